@@ -46,6 +46,11 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   // The count the header announces.
   const bool header_read = r.step > 0.0;
   const long announced = header_read ? readers::points_of_range(r.xmin, r.step, r.xmax) : 0;
+  // A range that gives more points than the store holds fails the load before any count is read.
+  const bool range_read = header_read && f.code != pl::Failure_Code::End_Of_File && f.code != pl::Failure_Code::Missing_Key &&
+                          f.code != pl::Failure_Code::Too_Few_Points && f.code != pl::Failure_Code::Bad_Step &&
+                          !(f.code == pl::Failure_Code::Not_Finite && f.detail != pl::Intensity_Not_Finite);
+  if (range_read && !room_for_points(G, announced)) return;
   switch (f.code) {
     case pl::Failure_Code::None: break;
     case pl::Failure_Code::End_Of_File:

@@ -30,6 +30,11 @@ using readers::next_line;
 using readers::report;
 
 constexpr double Store_Eps = 1.0E-6;
+// The title field holds 256 characters; a longer heading line is cut to it.
+constexpr std::size_t Title_Length = 256;
+
+// Fixed-column data lines: a field missing at the end of a short line reads as 0.
+constexpr pl::Read_Rules Blank_Fields{.blank_fields = true};
 
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 // The same message as formats 5, 6, 8 and 10 word it, without the leading blank.
@@ -54,7 +59,9 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
     return false;
   }
   const long count = readers::points_of_range(G.Data_Import.x_start, G.Data_Import.x_step, G.Data_Import.x_end);
-  // A zero step or a count below 1 has no pattern in any member.
+  // A zero step or a count below 1 has no pattern in any member: the count of a zero step is a
+  // division by zero (harm 2), and a count below 1 would leave the slot a point count of 0 or
+  // less, a pattern loaded without points (harm 4).
   if ((check_few && count <= 1) || count < 1) {
     G.Plot_State.info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
                                      (fmt == 6 ? "Graviel message:" : "Graviel message: ") + name,
@@ -68,6 +75,29 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
   }
   n = static_cast<int>(count);
   return true;
+}
+
+// A heading line whose text is the title (kept unless the file ends there); false after the
+// box of a read error.
+bool title_line(Graviel_Job& G, const std::string& message) {
+  std::string line;
+  const bool got = read_line(G, G.Data_Import.data_unit, line, 512);
+  gestion_des_erreurs(G, file_name(G), message);
+  if (!G.Plot_State.Lecture_ok) return false;
+  if (got) G.Text_Fonts.legend_main.text = line.substr(0, Title_Length);
+  return true;
+}
+
+// The start, step and end in free format (the next read starts on the line after them), their
+// checks and the room for their n points.
+bool free_range_line(Graviel_Job& G, Free_Numbers& numbers, int fmt, bool check_order, int& n) {
+  std::vector<double> range;
+  if (!numbers.read(G, 3, range, Range_Line_Message)) return false;
+  numbers.drop_line();
+  G.Data_Import.x_start = range[0];
+  G.Data_Import.x_step = range[1];
+  G.Data_Import.x_end = range[2];
+  return range_checks(G, fmt, check_order, true, n) && room_for_points(G, n);
 }
 
 void set_x_from_range(Graviel_Job& G, int p, int n) {
@@ -100,7 +130,9 @@ bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string&
 // The data of a parsed file were read and the store has room for its n points; otherwise the box
 // of message at the failing line, with where the file ends or the line that is cut short.
 bool data_read(Graviel_Job& G, const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
-  if (r.ok()) return room_for_points(G, n);
+  // Too many points fail the load before any of the data is read.
+  if (!room_for_points(G, n)) return false;
+  if (r.ok()) return true;
   const auto& f = r.failure;
   std::string text = message;
   const long long declared = r.declared_points > 0 ? r.declared_points : n;
@@ -139,7 +171,7 @@ void counter_sigmas(graviel::Graviel_Job& G, int p, int n, const std::vector<dou
 void lecture_fichier_instrm1(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_old_qa7(in);
+  const auto r = pl::read_old_qa7(in, Blank_Fields);
   int n = 0;
   if (!range_of(G, r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(G, 3, true, true, n) ||
       !data_read(G, r, n))
@@ -154,7 +186,7 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
 void lecture_fichier_instrm3(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_qb3(in);
+  const auto r = pl::read_qb3(in, Blank_Fields);
   if (!r.ok()) {
     const auto& f = r.failure;
     const int header = f.key == "the number of data sets" ? 1
@@ -190,7 +222,8 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
 void lecture_fichier_instrm4(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_synchrotron_sigma(in);
+  // No check of the range but its count: a step of either sign whose count gives points is read.
+  const auto r = pl::read_synchrotron_sigma(in, 1, pl::Read_Rules{.any_step = true});
   int n = 0;
   if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 5, false, false, n)) return;
   // The message of this format names the count the file needs, and the slot keeps its count.
@@ -216,10 +249,7 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   const std::string name = file_name(G);
   std::string line;
-  const bool got_title = read_line(G, G.Data_Import.data_unit, line, 512);
-  gestion_des_erreurs(G, name, std::string("Error reading line 1"));
-  if (!G.Plot_State.Lecture_ok) return;
-  if (got_title) G.Text_Fonts.legend_main.text = line;
+  if (!title_line(G, "Error reading line 1")) return;
   for (int k = 2; k <= 3; ++k) {
     read_line(G, G.Data_Import.data_unit, line, 512);
     gestion_des_erreurs(G, name, std::string("Error reading lines 2 & 3"));
@@ -244,14 +274,8 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   gestion_des_erreurs(G, name, std::string("Error reading line 4"));
   if (!G.Plot_State.Lecture_ok) return;
   Free_Numbers numbers;
-  std::vector<double> range;
-  if (!numbers.read(G, 3, range, Range_Line_Message)) return;
-  numbers.drop_line();
-  G.Data_Import.x_start = range[0];
-  G.Data_Import.x_step = range[1];
-  G.Data_Import.x_end = range[2];
   int n = 0;
-  if (!range_checks(G, 6, true, true, n) || !room_for_points(G, n)) return;
+  if (!free_range_line(G, numbers, 6, true, n)) return;
   std::vector<double> y;
   if (!numbers.read(G, n, y, "Error reading intensities")) return;
   numbers.drop_line();
@@ -308,7 +332,7 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   std::string line;
   double step = 0.0, start = 0.0, m1 = 0.0, m2 = 0.0;
   if (!heading_line(G, line, "Error reading line 1", {})) return;
-  G.Text_Fonts.legend_main.text = line;
+  G.Text_Fonts.legend_main.text = line.substr(0, Title_Length);
   if (!heading_line(G, line, "Error reading the \"Step\" parameter", {{17, &step}})) return;
   if (!heading_line(G, line, "Error reading the \"2Theta_min\" parameter", {{1, &start}})) return;
   if (!heading_line(G, line, "Error reading the \"Monitor\" parameter", {{1, &m1}, {9, &m2}})) return;
@@ -352,24 +376,25 @@ void lecture_fichier_instrm6(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = true;
 }
 
+// HRPT and DMC (format 8): the title, a line passed over, the range, then the n counts and the n
+// deviations, each read in free format from a line of its own on.
 void lecture_fichier_instrm8(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
-  auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_count_sigma_blocks(in);
-  const auto& f = r.failure;
-  if (f.key == "the first heading line") return fail_at(G, f.line, "Error reading line 1");
-  if (f.key == "the second heading line") return fail_at(G, f.line, "Error reading line 2");
-  G.Text_Fonts.legend_main.text = r.title;
+  std::string line;
+  if (!title_line(G, "Error reading line 1")) return;
+  read_line(G, G.Data_Import.data_unit, line, 512);
+  gestion_des_erreurs(G, file_name(G), std::string("Error reading line 2"));
+  if (!G.Plot_State.Lecture_ok) return;
+  Free_Numbers numbers;
   int n = 0;
-  if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 8, false, true, n)) return;
-  n = static_cast<int>(std::min<std::size_t>(r.ok() ? r.points() : static_cast<std::size_t>(n), 2000000000));
-  if (!data_read(G, r, n, f.key == "counts" ? "Error reading intensities" : "Error reading standard deviations")) return;
-  // Every count has its deviation in the second block.
-  if (r.esd.empty())
-    return fail_at(G, in.line_number(), "Error reading standard deviations: the file ends before value 1 of " + std::to_string(n));
+  if (!free_range_line(G, numbers, 8, false, n)) return;
+  std::vector<double> y, esd;
+  if (!numbers.read(G, n, y, "Error reading intensities")) return;
+  numbers.drop_line();
+  if (!numbers.read(G, n, esd, "Error reading standard deviations")) return;
   for (int i = 1; i <= n; ++i) {
-    G.Graviel_Params.Y(i, p) = r.y[static_cast<std::size_t>(i - 1)];
-    const double si = r.esd[static_cast<std::size_t>(i - 1)];
+    G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
+    const double si = esd[static_cast<std::size_t>(i - 1)];
     set_sig(G, i, si <= 1.0E-5 ? 1.0 : si);
   }
   set_x_from_range(G, p, n);
@@ -386,7 +411,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
     return;
   }
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_variable_time(in);
+  const auto r = pl::read_variable_time(in, {}, Blank_Fields);
   if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
   if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;

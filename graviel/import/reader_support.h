@@ -157,6 +157,7 @@ class Free_Numbers {
       std::string line;
       if (!next_line(G, line)) {
         end_of_file = true;
+        --G.Data_Import.data_line;  // a message names the file's last line, not one past it
         return false;
       }
       items_ = free_items(line);

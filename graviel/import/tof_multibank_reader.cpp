@@ -38,8 +38,7 @@ void lecture_fichier_instrm14(Graviel_Job& G) {
       if (G.Plot_State.ier > 0) gestion_des_erreurs(G, name, at_line(G, line));
       break;
     }
-    const std::string a = adjustl(line);
-    if (!a.empty() && (a[0] == '!' || a[0] == '#')) continue;
+    if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
     if (line.compare(0, 4, "BANK") == 0) {
       if (b + 1 > G.Graviel_Params.MaxCourbes) {
         readers::fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");

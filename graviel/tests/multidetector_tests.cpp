@@ -138,6 +138,22 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 11), c[140 + 10]);
 }
 
+// Analysers: a number that cannot be read stops the load, also on a line shorter than the first;
+// a shorter line of numbers ends the scan.
+TEST(GravielMultiDetector, AnalyserLineWithAWordFails) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 1000);
+  const auto dir = graviel_test::scratch("multidet51");
+  graviel_test::write_file(dir / "short.dat", "1 2 3 4 5 6 7\n1.1 2 3 4 6 6 7\n1 2\n");
+  ASSERT_TRUE(load(G, dir / "short.dat", 51));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  graviel_test::write_file(dir / "word.dat", "1 2 3 4 5 6 7\n1 2 x\n");
+  EXPECT_FALSE(load(G, dir / "word.dat", 51));
+  const auto box = platform::Scripted.of("box").back().box;
+  EXPECT_NE(box.text.find("Error reading \"ESRF multi analysers\" format\n(line 2)"), std::string::npos) << box.text;
+}
+
 TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -146,7 +162,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   const std::vector<double> c = pbso4(400);
   // K53: 50 lines of 8 cells, the first angle from columns 19 to 25 of line 7.
   std::ostringstream k;
-  k << "PbSO4 K53 title\n2\n3\n4\n5\n6\n" << std::string(18, ' ') << "  12000\n";
+  k << "  PbSO4 K53 title   \n2\n3\n4\n5\n6\n" << std::string(18, ' ') << "  12000\n";
   for (int l = 0; l < 50; ++l) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%3d", l);
@@ -164,7 +180,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   EXPECT_NEAR(G.Graviel_Params.X(1, 1), x1, 1e-9);
   EXPECT_NEAR(G.Graviel_Params.X(400, 1), x1 + 399 * 0.2, 1e-9);
   EXPECT_EQ(G.Graviel_Params.Y(17, 1), c[16]);
-  EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 K53 title");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "  PbSO4 K53 title");  // only the trailing blanks go
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
 
   // 9W2: x in hundredths of a degree; sigma 1 for a count of 0, 2 for 4.

@@ -333,14 +333,20 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities\n(line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
       {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
-      {2, "10.0 0.01 12.0\n1 2 3\n", "the file ends before value 4 of 201\n(line 2)"},
+      // More points than the store holds fail before the counts are read.
+      {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
+      {3, "10.0 0.01 12.0\n 1   100\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
       {2, std::string(15, 'a') + "\n" + "a\nb\nc\nd\ne\nf\ng\nh\ni\nj\nk\nl\nm\nn\no\np\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // the range line within 15 lines
       {2, "title\n" + [] { std::string c; for (int k = 0; k < 14; ++k) c += "! note\n"; return c; }() + "10.0 0.5 12.0\n1 2 3 4 5\n",
        " Error reading the \"2Theta_min step 2Theta_max\" line\n(line 15)"},  // comment lines count among the 15
       {5, "10.0 0.01 12.0\n", "! NPTS = 201. Please increase MaxPoints in \"graviel.set !"},  // the file's count
+      // Format 5 checks no range, but a zero step has no count (a division by zero) and an end
+      // before the start with a positive step no point: neither is loaded.
+      {5, "10.0 0.0 12.0\n", "! Problem with THmin, step & THmax !"},
+      {5, "12.0 0.5 10.0\n", "! Problem with THmin, step & THmax !"},
       {8, "t\nl2\n10.0 0.5 19.5\n1 2 3 4 5 6 7 8 9 10\n1 2 3 4 5 6 7 8 9 10\n1 2 zz\n",
-       "the line ends before point 10 of 20\n(line 6)"},
+       "Error reading standard deviations\n(line 6)"},  // the 20 counts in free format, then the deviations
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data\n(line 2)"},
       {10, "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     0       100     1       100     1       100\n", " ! Zero time at     1point !"},
       {4, "1\n2\n3\n 0 0 190.0 0 0 0 0 0 0.025\n", "! Erroneous format: THmin > 180.00 !"},
@@ -611,6 +617,8 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
       {"title\nfac_y 2\nBANK 1\n1000 1 0.5\n1010 2 0.5\n# note\n1020 3 0.5\n\n1030 4 0.5\nBANK 2\n2000 3 1\n", 1, {3}, 1000.0},
       {"title\nBANK 1\n1000 1 0.5\n1010 2\n1020 3 0.5\n", 1, {1}, 1000.0},
       {"title\nBANK 1\n1000 1 0.5\n1010 2 0.5\nEND\n", 1, {2}, 1000.0},
+      // Only a line whose first character is "!" or "#" is a comment: an indented one ends the file.
+      {"title\nBANK 1\n1000 1 0.5\n  # note\n1010 2 0.5\n", 1, {1}, 1000.0},
       {"title\nBANK 1\n1000 1 0.5\n1002 2 0.5\n1006 3 0.5\nBANK 2 RALF\n2000 4 0.4\n2001 5 0.5\n", 2, {2, 1}, 500.0},
   };
   for (const Case& c : cases) {
@@ -640,6 +648,78 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
     EXPECT_NE(last_box().find(k.words), std::string::npos) << last_box();
     EXPECT_EQ(G.Plot_State.Npat, 0);
   }
+}
+
+// Format 8: the point count is trunc((end - start) / step + 1.5), and the counts and then the
+// deviations are read in free format over as many lines as they take, each block from a new line.
+TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm8_free");
+  graviel_test::write_file(dir / "h8.dat", "HRPT run\nl2\n0.0 1.0 2.6\n1 2\n3 4\n5 6 7 0\n");
+  ASSERT_TRUE(load(G, dir / "h8.dat", 8)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 1), 3.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 3.0);
+  EXPECT_EQ(G.Graviel_Params.Y(4, 1), 4.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 5.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(3, 1), 7.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 1.0);  // a deviation of 0 becomes 1
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "HRPT run");
+  // The title field holds 256 characters.
+  graviel_test::write_file(dir / "long.dat", std::string(300, 't') + "\nl2\n0.0 1.0 2.6\n1 2 3 4\n5 6 7 8\n");
+  ASSERT_TRUE(load(G, dir / "long.dat", 8)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, std::string(256, 't'));
+}
+
+// Format 5 checks neither the order of start and end nor the sign of the step: a descending
+// range whose count gives points is read as written.
+TEST(GravielPatternReaders, Format5DescendingRange) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm4_descending");
+  std::string f5 = "20.0 -0.5 18.0\n";
+  for (int k = 0; k < 5; ++k) f5 += fmt("%8.0f", 100.0 + k);
+  f5 += "\n";
+  for (int k = 0; k < 5; ++k) f5 += fmt("%8.1f", 10.0 + k);
+  f5 += "\n";
+  graviel_test::write_file(dir / "s5.dat", f5);
+  ASSERT_TRUE(load(G, dir / "s5.dat", 5)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, 1), 18.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 1), 104.0);
+}
+
+// Formats 3, 4 and 10: a pair missing at the end of a short data line reads as blank fields (0),
+// which the fix-ups then treat as any zero.
+TEST(GravielPatternReaders, ShortFixedDataLinesReadAsBlank) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm_short_lines");
+  graviel_test::write_file(dir / "q3.dat", "10.0 0.5 12.0\n 4   400 4   400 4   400 4   400\n");
+  ASSERT_TRUE(load(G, dir / "q3.dat", 3)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 1), 1.0);  // counter 0 and count 0 become 1
+  EXPECT_EQ(G.Graviel_Params.sigY(5, 1), 1.0);
+  graviel_test::write_file(dir / "q4.dat", "1\n2\n3\n 0 0 10.0 0 0 0 0 0 0.5\n   5\n 4     400 4     400 4     400 4     400\n");
+  ASSERT_TRUE(load(G, dir / "q4.dat", 4)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 5);
+  EXPECT_EQ(G.Graviel_Params.sigY(4, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(5, 2), 1.0);
+  // Format 10 (normalised without a question in silent mode): the missing third time is 0.
+  graviel_test::start(G, platform::Script().box(1), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "t10.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n    1.       100    1.       100\n");
+  EXPECT_FALSE(load(G, dir / "t10.dat", 10));
+  EXPECT_EQ(last_box().rfind(" ! Zero time at     3point !", 0), 0u) << last_box();
 }
 
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.

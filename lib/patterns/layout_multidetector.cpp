@@ -96,8 +96,7 @@ Analyser_Scan read_analyser_scan(Line_Source& in) {
     if (!line.empty() && line[0] == '#') continue;
     const Items_Read r = scan_reals(line, v);
     if (r.count < columns) {
-      if (r.status == Scan::OK) break;  // a shorter line ends the scan
-      if (item_count(line) < columns) break;
+      if (r.status == Scan::OK) break;  // a shorter line of numbers ends the scan
       fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "item", std::string(r.bad));
       return s;
     }
@@ -149,7 +148,9 @@ Cell_Scan read_cell_scan(Line_Source& in) {
     h = cut(line, Record_Width);
     p.header.push_back(h);
   }
-  p.title = std::string(trimmed(std::string_view(header[0]).substr(0, std::min<std::size_t>(70, header[0].size()))));
+  // The title: the first 70 characters of line 1 without their trailing blanks (leading ones kept).
+  p.title = header[0].substr(0, std::min<std::size_t>(70, header[0].size()));
+  p.title.erase(p.title.find_last_not_of(' ') + 1);
   while (in.next(line)) {
     line = cut(line, Record_Width);
     for (std::size_t j = 0; j < 8; ++j) {

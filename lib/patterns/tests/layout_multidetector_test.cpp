@@ -53,9 +53,11 @@ TEST(LayoutMultidetector, AnalyserColumnsSharedAnglesAndTheShortLineThatEnds) {
       {"count no number", "1 2 3 4 5 6 7\n1 2 3 4 x 6 7\n", pl::Failure_Code::Bad_Value, "item", 2},
       {"infinite count", "1 2 3 4 5 6 7\n1 2 3 4 inf 6 7\n", pl::Failure_Code::Bad_Value, "item", 2},
   }, "a.dat", pl::read_analyser_scan);
-  // A word among fewer items than the first line's is a short line, not a fault.
+  // A word that cannot be read is a fault also among fewer items than the first line's.
   pl::Buffer_Source shorter("1 2 3 4 5 6 7\n1 2 x\n", "a.dat");
-  EXPECT_TRUE(pl::read_analyser_scan(shorter).ok());
+  const pl::Analyser_Scan cut = pl::read_analyser_scan(shorter);
+  EXPECT_EQ(cut.failure.key, "item");
+  EXPECT_EQ(cut.failure.line, 2);
 }
 
 std::string module_scan(int steps, bool cut_last) {
@@ -112,7 +114,7 @@ TEST(LayoutMultidetector, FourHundredAndEightHundredCells) {
     pl::Buffer_Source src(cell_scan(50, "6", std::string(18, ' ') + "  12000"), "d.00");
     const pl::Cell_Scan s = pl::read_cell_scan(src);
     ASSERT_TRUE(s.ok()) << s.failure.key;
-    EXPECT_EQ(s.pattern.title, "K86 scan of PbSO4");
+    EXPECT_EQ(s.pattern.title, "  K86 scan of PbSO4");  // leading blanks kept, trailing ones cut
     ASSERT_EQ(s.pattern.points(), 400u);
     EXPECT_NEAR(s.pattern.x[0], (12000.0 + 343.0 - 22300.0) / 100.0, 1e-9);
     EXPECT_NEAR(s.pattern.x[399], s.pattern.x[0] + 399 * 0.2, 1e-9);
