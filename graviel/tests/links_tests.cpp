@@ -578,6 +578,10 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_EQ(runs[4].argv, (std::vector<std::string>{"nimrax"}));
   EXPECT_EQ(lines_of(dir / "ito_inp.dat"), (std::vector<std::string>{"ito input"}));
   EXPECT_TRUE(graviel_test::box_texts().empty());
+  // The any-file chooser is a save chooser that asks no replace question for a file to edit.
+  const std::vector<platform::Record> choosers = platform::Scripted.of("file-dialog");
+  ASSERT_GE(choosers.size(), 3u);
+  EXPECT_EQ(choosers[2].detail.find("Select a file to edit (no replace question)"), 0u) << choosers[2].detail;
 }
 
 // The edit and run dialogs open in the working folder on the last file of their kind; the bare

@@ -53,7 +53,7 @@ struct Box_Request {
 // folder, a NUL, then the names each followed by a NUL.
 inline constexpr int Select_Multiple_Files = 4;
 // A save selector that asks no question when an existing file is chosen (a file to edit).
-inline constexpr int Save_Without_Replace_Question = 8;
+inline constexpr int Save_Without_Replace_Question = 1 << 20;  // above every flag a kit passes
 
 struct File_Request {
   std::string filter;  // "Name|pattern;pattern|..."
