@@ -69,15 +69,25 @@ std::optional<double> read_real(const std::string& item) {
 
 std::optional<int> read_int(const std::string& item) { return number_words::whole_int(after_blanks(item)); }
 
-bool read_numbers(const std::string& text, int n, std::vector<double>& out) {
+bool read_values(const std::string& text, const std::string& kinds, std::vector<double>& out) {
   out.clear();
-  for (const std::string& item : free_items(text)) {
-    if (static_cast<int>(out.size()) >= n) break;
-    const std::optional<double> v = read_real(item);
+  const std::vector<std::string> items = free_items(text);
+  if (items.size() < kinds.size()) return false;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    std::optional<double> v;
+    if (kinds[k] == 'i') {
+      if (const std::optional<int> i = read_int(items[k])) v = *i;
+    } else {
+      v = read_real(items[k]);
+    }
     if (!v) return false;
     out.push_back(*v);
   }
-  return static_cast<int>(out.size()) >= n;
+  return true;
+}
+
+bool read_numbers(const std::string& text, int n, std::vector<double>& out) {
+  return read_values(text, std::string(static_cast<std::size_t>(std::max(n, 0)), 'r'), out);
 }
 
 double field_real(const std::string& line, int column, int width) {

@@ -57,6 +57,9 @@ std::string trim(const std::string& s);
 // Free-format read of up to n numbers (blank, comma or tab separated); false when fewer than n
 // items read as numbers.
 bool read_numbers(const std::string& text, int n, std::vector<double>& out);
+// Free-format values of the kinds given, one letter each: 'i' an integer (a word such as 2.0
+// does not read as one), 'r' a real; false when fewer items, or one not of its kind.
+bool read_values(const std::string& text, const std::string& kinds, std::vector<double>& out);
 // Items of a line split as free format does (blanks and commas; a quoted text is one item).
 std::vector<std::string> free_items(const std::string& text);
 // A free-format number; nullopt when the item does not read as one.

@@ -103,12 +103,13 @@ std::string phase_label(Graviel_Job& G, int i, int j, double lambda) {
 
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   const double lambda = shown_wavelength(G);
-  const bool prf = rietveld_prf(G) && !G.Menu_State.reflexion_file;
+  const bool tavrel_profile = rietveld_prf(G);  // the refinement program's profile, a reflection list over it or not
+  const bool prf = tavrel_profile && !G.Menu_State.reflexion_file;
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = G.Plot_State.file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool rietveld = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+  const bool rietveld = tavrel_profile || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
                                             (G.Plot_State.prof_fit_type.JANA2000_2006 ||
                                              G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF));
   const bool profile = !G.Menu_State.reflexion_file && rietveld;
@@ -181,7 +182,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       } else {
         label = phase_label(G, i, j, lambda);
       }
-      if (rietveld_prf(G) && !G.Reflection_Lists.write_position) label.clear();  // a reflection list over it too
+      if (tavrel_profile && !G.Reflection_Lists.write_position) label.clear();  // a reflection list over it too
     } else {
       label = trim(h.hkl);
       for (int k = i + 1; k <= G.Graviel_Params.nombre_de_points(j); ++k) {

@@ -48,28 +48,24 @@ void log_line(Graviel_Job& G, const std::string& t) {
   if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
-// The result step: a stored result curve is drawn and can be selected and saved.
-void result_step(Graviel_Job& G, bool mark_background_search = true) {
+// The result step: a stored result curve is drawn and can be selected and saved. The
+// background-search flag is not set: the curve of a sum, difference or average (the
+// supplementary slot) or of the derivative and the filters (the calculated curve) is no search
+// result, and with the flag set the next peak or background search would remove the last loaded
+// pattern as an earlier search result and write its own result over that pattern's data.
+void result_step(Graviel_Job& G) {
   if (G.Plot_State.sup != 1) return;
   dessin(G);
   update_menu_item(113, 0);
   update_menu_item(117, 0);
   G.Plot_State.peak_search = false;
-  if (mark_background_search) G.Plot_State.background_search = true;
 }
 
 // The result step with the result curve marked as drawn first.
-void result_step_drawn(Graviel_Job& G, bool mark_background_search = true) {
+void result_step_drawn(Graviel_Job& G) {
   if (G.Plot_State.sup == 1 && G.Plot_State.Npat + G.Plot_State.sup <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(G.Plot_State.Npat + G.Plot_State.sup) = 1;
-  result_step(G, mark_background_search);
+  result_step(G);
 }
-
-// After the sum, difference and average (in the supplementary slot) and after the derivative
-// and the filters (the calculated curve) the background-search flag is not set: their curve is
-// no search result, and with the flag set the next peak or background search would remove the
-// last loaded pattern as an earlier search result and write its own result over that pattern's
-// data.
-constexpr bool Result_Curve_Marks_Background_Search = false;
 
 bool one_drawn_with_room(graviel::Graviel_Job& G) { return G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.sup_file != 0; }
 
@@ -485,21 +481,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          log_line(G, "> Add Y data");
          if (!G.Plot_State.sup_file) return;
          addition(G);
-         result_step(G, Result_Curve_Marks_Background_Search);
+         result_step(G);
        }},
       {602,
        [](Graviel_Job& G) {
          log_line(G, "> Plot difference curve");
          if (!G.Plot_State.sup_file) return;
          if (G.Plot_State.nb_pattern_to_plot == 2) soustraction(G, " ");
-         result_step(G, Result_Curve_Marks_Background_Search);
+         result_step(G);
        }},
       {603,
        [](Graviel_Job& G) {
          log_line(G, "> Plot averaged curve");
          if (!G.Plot_State.sup_file) return;
          moyenne(G);
-         result_step(G, Result_Curve_Marks_Background_Search);
+         result_step(G);
        }},
       {604, [](Graviel_Job& G) { multiply_patterns(G); }},
       {605,
@@ -507,21 +503,21 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
          log_line(G, "> Plot derivatived curve");
          if (!one_drawn_with_room(G)) return;
          calcul_derivative(G);
-         result_step_drawn(G, Result_Curve_Marks_Background_Search);
+         result_step_drawn(G);
        }},
       {606,
        [](Graviel_Job& G) {
          log_line(G, "> Plot smoothed curve");
          if (!one_drawn_with_room(G)) return;
          calcul_smoothing(G);
-         if (G.Plot_State.click_on_ok) result_step_drawn(G, Result_Curve_Marks_Background_Search);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G);
        }},
       {607,
        [](Graviel_Job& G) {
          log_line(G, "> Plot Fourier filtered curve");
          if (!one_drawn_with_room(G)) return;
          calcul_fourier_filtering(G);
-         if (G.Plot_State.click_on_ok) result_step_drawn(G, Result_Curve_Marks_Background_Search);
+         if (G.Plot_State.click_on_ok) result_step_drawn(G);
        }},
       {608,
        [](Graviel_Job& G) {

@@ -72,25 +72,6 @@ int count_values(graviel::Graviel_Job& G, const std::string& line) {
 // unusable line holds none.
 int column_count(graviel::Graviel_Job& G, const std::string& line) { return std::max(count_values(G, line), 0); }
 
-// Free-format values of the kinds given, one letter each: 'i' an integer (a word such as 2.0
-// does not read as one), 'r' a real.
-bool read_values(const std::string& text, const std::string& kinds, std::vector<double>& out) {
-  out.clear();
-  const std::vector<std::string> items = free_items(text);
-  if (items.size() < kinds.size()) return false;
-  for (std::size_t k = 0; k < kinds.size(); ++k) {
-    std::optional<double> v;
-    if (kinds[k] == 'i') {
-      if (const std::optional<int> i = read_int(items[k])) v = *i;
-    } else {
-      v = read_real(items[k]);
-    }
-    if (!v) return false;
-    out.push_back(*v);
-  }
-  return true;
-}
-
 bool read_integers(const std::string& text, int n, std::vector<double>& out) {
   return read_values(text, std::string(static_cast<std::size_t>(std::max(n, 0)), 'i'), out);
 }

@@ -298,9 +298,6 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     std::vector<int> ints;
     if (getnum_count(rest, nums, ints) == 1) d.ireso = ints[0];
   }
-  auto take = [](const std::string& text, std::size_t count, double* out) {
-    return read_free_reals(text, count, out);
-  };
   while (file_units::read_line(u, line) == file_units::IO_OK) {
     line = left_adjusted(line.substr(0, std::min<std::size_t>(line.size(), 150)));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
@@ -327,9 +324,9 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
         d.prof = true;
       }
     } else if (key == "THRG") {
-      d.thrg = take(vals, 3, d.range.data());
+      d.thrg = read_free_reals(vals, 3, d.range.data());
     } else if (key == "WAVE") {
-      d.wave = take(vals, 3, d.wave_values.data());
+      d.wave = read_free_reals(vals, 3, d.wave_values.data());
     } else if (key == "GEOM") {
       const std::string word = upper(free_word4(vals));
       if (!word.empty()) {
@@ -343,30 +340,30 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
         const std::size_t vcol = d.geometry_code == 4 ? 9 : 10;
         if ((d.geometry_code == 3 || d.geometry_code == 4 || d.geometry_code == 5) &&
             line.size() > vcol)
-          take(line.substr(vcol), 1, &d.geometry_value);
+          read_free_reals(line.substr(vcol), 1, &d.geometry_value);
       }
     } else if (key == "CTHM") {
-      d.cthm = take(vals, 1, &d.cthm_value);
+      d.cthm = read_free_reals(vals, 1, &d.cthm_value);
     } else if (key == "RKK") {
-      d.rkk = take(vals, 1, &d.rkk_value);
+      d.rkk = read_free_reals(vals, 1, &d.rkk_value);
     } else if (key == "ASYM") {
-      d.asym = take(vals, 2, d.asym_values.data());
+      d.asym = read_free_reals(vals, 2, d.asym_values.data());
     } else if (key == "D2TOF") {
-      d.d2tof = take(vals, d.ireso == 6 ? 2 : 1, d.d2tof_values.data());
+      d.d2tof = read_free_reals(vals, d.ireso == 6 ? 2 : 1, d.d2tof_values.data());
     } else if (key == "TWOTH") {
-      d.twoth = take(vals, 1, &d.twoth_value);
+      d.twoth = read_free_reals(vals, 1, &d.twoth_value);
     } else if (key == "TOFRG") {
-      d.tofrg = take(vals, 3, d.range.data());
+      d.tofrg = read_free_reals(vals, 3, d.range.data());
     } else if (key == "D2TOT") {
-      d.d2tot = take(vals, 4, d.d2tot_values.data());
+      d.d2tot = read_free_reals(vals, 4, d.d2tot_values.data());
     } else if (key == "SIGMA") {
-      d.sigma = take(vals, 3, d.sigma_values.data());
+      d.sigma = read_free_reals(vals, 3, d.sigma_values.data());
     } else if (key == "GAMMA") {
-      d.gamma = take(vals, 3, d.gamma_values.data());
+      d.gamma = read_free_reals(vals, 3, d.gamma_values.data());
     } else if (key == "ALFBE") {
-      d.alfbe = take(vals, 4, d.alfbe_values.data());
+      d.alfbe = read_free_reals(vals, 4, d.alfbe_values.data());
     } else if (key == "ALFBT") {
-      d.alfbt = take(vals, 4, d.alfbt_values.data());
+      d.alfbt = read_free_reals(vals, 4, d.alfbt_values.data());
     } else {
       std::vector<double> v(10, 0.0);
       std::vector<int> vi(10, 0);
