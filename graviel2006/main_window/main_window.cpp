@@ -631,7 +631,8 @@ int Message_Loop(Graviel2006_Job& G) {
       Ihand_ClipBoard(G, type, message.value);
       continue;
     }
-    if (G.Quick_View.QuickViewOpen && message.win == G.Quick_View.QuickViewWindow && message.win != 0) {
+    // By its window number: a reset clears the in-use flag while the window stays open.
+    if (message.win == G.Quick_View.QuickViewWindow && message.win != 0) {
       ihand_winqvprf(G, type, message.value, message.x, message.y);
       continue;
     }

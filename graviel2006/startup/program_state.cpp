@@ -73,8 +73,7 @@ void Close_All_Profiles(Graviel2006_Job& G) {
   Set_Status(G, 4, " ");
   G.Store.Shift_Offsets = {0.0, 0.0};
   G.Store.Numor_Data_Flag = false;
-  // The Quick View flag is left as it is: it is true only while that window is open, and
-  // cleared under an open window the window would get none of its messages and never close.
+  G.Quick_View.QuickViewOpen = false;
   G.Preferences.DisplayPreferences.QuickViewShowExcl = true;
   G.Reflection_Generator.NGenRefl = 0;
   G.Reflection_Generator.GenRefl.clear();

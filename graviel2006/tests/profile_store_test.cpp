@@ -3,6 +3,7 @@
 
 #include "graviel2006_test_support.h"
 #include "graviel2006/io/data_files.h"
+#include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -78,7 +79,9 @@ TEST(ProfileStore, ResetUnloadsTheGeneratorAndClipboardDialogs) {
     G.Reflection_Generator.GenRefl = {{25, 500, " 1 0 0"}};
     G.Reflection_Generator.NGenRefl = 1;
     G.Preferences.DisplayPreferences.QuickViewShowExcl = false;
+    G.Quick_View.QuickViewOpen = true;
     Close_All_Profiles(G);
+    EXPECT_FALSE(G.Quick_View.QuickViewOpen);
     EXPECT_EQ(G.Reflection_Generator.NGenRefl, 0);
     EXPECT_TRUE(G.Reflection_Generator.GenRefl.empty());
     EXPECT_FALSE(G.Reflection_Generator.HKLGenShown);
@@ -87,6 +90,23 @@ TEST(ProfileStore, ResetUnloadsTheGeneratorAndClipboardDialogs) {
     EXPECT_EQ(platform::loaded_dialog(156), nullptr) << loaded;
     EXPECT_EQ(platform::loaded_dialog(128), nullptr) << loaded;
   }
+}
+
+// A reset while the Quick View window is open: the window still gets its own events (here its
+// close request) by its number.
+TEST(ProfileStore, QuickViewWindowStillClosesAfterAReset) {
+  Session session("store_reset_qv", platform::Script{}
+                                        .menu(40030)
+                                        .menu(Cmd::Reset)
+                                        .event(platform::Event{platform::Event_Close_Request, 0})
+                                        .menu(Cmd::Exit)
+                                        .box());
+  Graviel2006_Job& G = session.G;
+  platform::Scripted.script.steps[2].event.window = 1;  // the Quick View window, the first child
+  EXPECT_EQ(Message_Loop(G), 0);
+  EXPECT_EQ(G.Quick_View.QuickViewWindow, 1);
+  EXPECT_EQ(platform::window(1), nullptr);
+  EXPECT_FALSE(G.Quick_View.QuickViewOpen);
 }
 
 // Two jobs side by side: loading, settings and closing in one leave the other as it was.
