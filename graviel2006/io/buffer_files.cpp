@@ -59,6 +59,8 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   if (!ask_data_format(format)) return;
   G.Store.Data_Format_Number = format;
   const auto sep = name.rfind(G.Config.Path_Separator);
+  // A name without a folder is in the current one: an empty folder would make each bare listed
+  // name a file of the root folder, another file than the one listed (an input misread).
   const std::string buffer_folder = sep == std::string::npos ? std::string(".") : name.substr(0, sep);
   KSX_Pattern_Layouts::Buffer_Source source;
   std::string reason;
@@ -67,7 +69,7 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     return;
   }
   const auto list = KSX_Pattern_Layouts::read_buffer_list(source);
-  if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim(list.title->substr(0, 50));
+  if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim_right(list.title->substr(0, 50));
   const bool was_empty = G.Store.nperfiles == 0;
   for (std::size_t i = 0; i < list.names.size(); ++i) {
     if (G.Store.nperfiles + 1 > MaxProfiles) {
@@ -87,8 +89,9 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     kdp::Read_Diffraction_Pattern(trim(path), slot.pattern, Format_Keyword(format));
     if (kdp::Pattern_Error) {
       // The profiles loaded before stay (the store is not emptied): they may carry the user's
-      // edits (excluded regions, treatments), which one unreadable listed file must not drop
-      // without a question. The files after the bad one are not read.
+      // unsaved edits (excluded regions, treatments), which one unreadable listed file would
+      // destroy without a question (damage to unsaved work). The files after the bad one are not
+      // read.
       Show_Error_Box("ERROR Opening file: " + trim(file) + "\n" + kdp::Pattern_Error_Message());
       --G.Store.nperfiles;
       break;

@@ -54,12 +54,12 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   Session session("buffer_list", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
   Graviel2006_Job& G = session.G;
   for (const char* n : {"a.xys", "b.xys", "c.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
-  write_file(session.dir / "list.buf", "! set of three\nTITLE First title\nCOMMENT Heating run\na.xys\nb.xys\n\nc.xys\n");
+  write_file(session.dir / "list.buf", "! set of three\nTITLE First title\nCOMMENT   Heating run\na.xys\nb.xys\n\nc.xys\n");
   Load_Buffer_File(G, (session.dir / "list.buf").string());
   EXPECT_EQ(G.Store.nperfiles, 2);  // the blank line ends the list
   EXPECT_EQ(Slot(G, 1).display.file_name, "a.xys");
   EXPECT_EQ(Slot(G, 1).display.directory, "");
-  EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "Heating run");
+  EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "  Heating run");  // from character 9 on
 
   // A listed file that cannot be read: its message, the profiles loaded before stay.
   write_file(session.dir / "bad.xys", "Title\n10.0 100 10\n10.1 abc 10\n");
@@ -91,6 +91,19 @@ TEST(BufferFiles, BareNamesFromTheBufferFilesFolderAndPathsAsTheyStand) {
   EXPECT_EQ(Slot(G, 2).display.directory, "");
   EXPECT_EQ(Slot(G, 3).display.file_name, "c.xys");
   EXPECT_EQ(Slot(G, 3).display.directory, "sub");
+}
+
+// A buffer file named without a folder is in the current folder, and so are its bare names (an
+// empty folder would look for them in the root folder).
+TEST(BufferFiles, ABufferNamedWithoutAFolderFindsItsNamesInTheCurrentFolder) {
+  Session session("buffer_here", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.xys", pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "here.buf", "a.xys\n");
+  Load_Buffer_File(G, "here.buf");
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.xys");
 }
 
 }  // namespace
