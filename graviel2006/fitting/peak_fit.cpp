@@ -159,22 +159,35 @@ int open_listing(const std::string& out_path, int& status) {
   return lun;
 }
 
-// The listing base_pf.out begun by write_listing, the cycles of run_cycles listed there and the
-// file closed (status 1 when that fails); false, with status 1 and the reason shown, when the
-// listing cannot be opened: then nothing is fitted.
-bool run_listed_cycles(Graviel2006_Job& G, const std::string& base, const std::string& title, int npk,
-                       KSX_Peak_Fitting::Fit_Work& work,
-                       void (*write_listing)(const Peak_Fit_Type&, int, const std::string&, const std::string&, int),
-                       void (*run_cycles)(Peak_Fit_Type&, KSX_Peak_Fitting::Fit_Work&, int, const std::function<bool()>&),
-                       int& status) {
+// The listing base_pf.out replaced and begun by write_listing with the starting values; -1, with
+// status 1 and the reason shown, when it cannot be opened: then nothing is fitted.
+int begin_listing(Graviel2006_Job& G, const std::string& base, const std::string& title, int npk,
+                  void (*write_listing)(const Peak_Fit_Type&, int, const std::string&, const std::string&, int),
+                  int& status) {
   const std::string out_path = base + "_pf.out";
   if (Export_Refused(G, out_path)) {
     status = 1;
-    return false;
+    return -1;
   }
   const int lun = open_listing(out_path, status);
-  if (lun < 0) return false;
+  if (lun < 0) return -1;
   write_listing(G.Fitting.Peak_Fit, lun, title, "              (peak fitting of graviel-2006)", npk);
+  return lun;
+}
+
+// The points of the range into work, the cycles of run_cycles listed on lun and the listing
+// closed (status 1 when that fails); false, with status 1 and the message shown, when the
+// points cannot be taken: the listing keeps the starting values and nothing is fitted.
+bool run_listed_cycles(Graviel2006_Job& G, const std::string& base, int lun,
+                       const KSX_Diffraction_Patterns::Diffraction_Pattern& pattern, KSX_Peak_Fitting::Fit_Work& work,
+                       double& x1, double& x2,
+                       void (*run_cycles)(Peak_Fit_Type&, KSX_Peak_Fitting::Fit_Work&, int, const std::function<bool()>&),
+                       int& status, const char* allocation_message) {
+  const std::string out_path = base + "_pf.out";
+  if (!fit_points(G, pattern, work, x1, x2, status, allocation_message)) {
+    report_close(lun, out_path);
+    return false;
+  }
   run_cycles(G.Fitting.Peak_Fit, work, lun, [&G] { return ask_continue(G); });
   if (!report_close(lun, out_path)) status = 1;
   return true;
@@ -204,47 +217,58 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
   const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
   Prepare_CW_Run(G.Fitting.Peak_Fit);
   const std::string base = Fit_Base_Name(name);
+  // The resolution table: appended to, or created with its heading, before the listing.
+  const std::string irf_path = base + "_pf.IRF";
+  int irf = -1;
+  if (G.Fitting.CW_Output_Options.irf) {
+    const bool exists = std::filesystem::exists(irf_path);
+    irf = Export_Refused(G, irf_path) ? -2 : free_unit();
+    if (irf == -2) {
+      status = 1;
+    } else if (irf < 0 || file_units::open(irf, irf_path, file_units::Mode::Append) != file_units::IO_OK) {
+      Show_Error_Box(" => Error writing file: " + irf_path + " (" + file_units::failure_reason(irf) + ")");
+      status = 1;
+      irf = -1;
+    } else if (!exists) {
+      w(irf, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
+      w(irf, fixfmt::X(5) + I(npk, 3) + "    <<<< Include number of points in the following list");
+    }
+  }
+  const auto close_irf = [&] {
+    if (irf >= 0 && !report_close(irf, irf_path)) status = 1;
+  };
+  const int lun = begin_listing(G, base, pattern.title, npk, Write_CW_Listing, status);
+  if (lun < 0) {
+    close_irf();
+    return;
+  }
   double x1 = 0.0, x2 = 0.0;
   KSX_Peak_Fitting::Fit_Work work;
-  // No point inside the range: nothing to fit, and no file is written.
-  if (!fit_points(G, pattern, work, x1, x2, status, "Error allocating Space for Fitting Procedure!")) return;
-  if (!run_listed_cycles(G, base, pattern.title, npk, work, Write_CW_Listing, Run_CW_Cycles, status)) return;
-  if (G.Fitting.CW_Output_Options.irf) {
-    const std::string irf_path = base + "_pf.IRF";
-    const bool exists = std::filesystem::exists(irf_path);
-    const int u = Export_Refused(G, irf_path) ? -2 : free_unit();
-    if (u == -2) {
-      status = 1;
-    } else if (u < 0 || file_units::open(u, irf_path, file_units::Mode::Append) != file_units::IO_OK) {
-      Show_Error_Box(" => Error writing file: " + irf_path + " (" + file_units::failure_reason(u) + ")");
-      status = 1;
-    } else {
-      if (!exists) {
-        w(u, "! Resolution function (IRESO=8) : 2theta(deg.)   HG(deg.)   HL(deg.)   S_L   D_L");
-        w(u, fixfmt::X(5) + I(npk, 3) + "    <<<< Include number of points in the following list");
+  // No point inside the range: nothing is fitted (the plot ranges of an empty fit would be read
+  // from empty arrays, a read out of range).
+  if (!run_listed_cycles(G, base, lun, pattern, work, x1, x2, Run_CW_Cycles, status,
+                         "Error allocating Space for Fitting Procedure!")) {
+    close_irf();
+    return;
+  }
+  if (irf >= 0) {
+    const double S_L = G.Fitting.Peak_Fit.Fit_State.pv[1], D_L = G.Fitting.Peak_Fit.Fit_State.pv[2];
+    for (int k = 0; k < npk; ++k) {
+      double fwhm = 0.0, eta = 0.0;
+      Peak_Shape(G.Fitting.Peak_Fit, k, fwhm, eta);
+      const double pos = G.Fitting.Peak_Fit.Fit_State.pv[11 + 4 * k];
+      if (fwhm < 1e-6 || eta > 1.0 || eta < 1e-6) {
+        w(irf, " " + F(pos, 12, 6) + " " + "    ******" + "    ******" + F(S_L, 12, 6) + F(D_L, 12, 6));
+        continue;
       }
-      const double S_L = G.Fitting.Peak_Fit.Fit_State.pv[1], D_L = G.Fitting.Peak_Fit.Fit_State.pv[2];
-      for (int k = 0; k < npk; ++k) {
-        double fwhm = 0.0, eta = 0.0;
-        Peak_Shape(G.Fitting.Peak_Fit, k, fwhm, eta);
-        const double pos = G.Fitting.Peak_Fit.Fit_State.pv[11 + 4 * k];
-        if (fwhm < 1e-6 || eta > 1.0 || eta < 1e-6) {
-          w(u, " " + F(pos, 12, 6) + " " + "    ******" + "    ******" + F(S_L, 12, 6) +
-                   F(D_L, 12, 6));
-          continue;
-        }
-        bool br = false;
-        const double h = fwhm;
-        const double q = Brent_Root([&](double t) { return TCH_Eta_Residual(t, eta); }, 0.0, 1.0,
-                                    1e-6, br);
-        const double hl = q * h;
-        const double hg = Brent_Root([&](double t) { return TCH_FWHM_Residual(t, h, hl); }, 0.0,
-                                     h, 1e-6, br);
-        w(u, " " + F(pos, 12, 6) + " " + F(hg, 12, 6) + F(hl, 12, 6) + F(S_L, 12, 6) +
-                 F(D_L, 12, 6));
-      }
-      if (!report_close(u, irf_path)) status = 1;
+      bool br = false;
+      const double h = fwhm;
+      const double q = Brent_Root([&](double t) { return TCH_Eta_Residual(t, eta); }, 0.0, 1.0, 1e-6, br);
+      const double hl = q * h;
+      const double hg = Brent_Root([&](double t) { return TCH_FWHM_Residual(t, h, hl); }, 0.0, h, 1e-6, br);
+      w(irf, " " + F(pos, 12, 6) + " " + F(hg, 12, 6) + F(hl, 12, 6) + F(S_L, 12, 6) + F(D_L, 12, 6));
     }
+    close_irf();
   }
 
   show_fitted_curve(G, pattern, work, npk, 11, 4, x1, x2);
@@ -255,19 +279,24 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
 void Fit_TOF_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                  int& status) {
   using namespace tof_diffraction;
-  const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
-  Prepare_TOF_Run(G.Fitting.Peak_Fit);
-  const std::string base = Fit_Base_Name(name);
-  double x1 = 0.0, x2 = 0.0;
-  KSX_Peak_Fitting::Fit_Work work;
-  if (!fit_points(G, pattern, work, x1, x2, status, "Error allocating Space for TOF Fitting Procedure!")) return;
-  // Without a d-to-TOF coefficient no variance can be computed.
+  // Without a d-to-TOF coefficient every d is infinite and every variance infinite or NaN: the
+  // fit would give garbage values (a plainly wrong result), so it is refused.
   if (G.Fitting.Peak_Fit.Fit_Settings.d_to_tof == 0.0) {
     Show_Error_Box("The d to TOF coefficient is 0: type it or load an IRF file!");
     status = 1;
     return;
   }
-  if (!run_listed_cycles(G, base, pattern.title, npk, work, Write_TOF_Listing, Run_TOF_Cycles, status)) return;
+  const int npk = KSX_Peak_Fitting::Used_Peak_Count(G.Fitting.Peak_Fit);
+  Prepare_TOF_Run(G.Fitting.Peak_Fit);
+  const std::string base = Fit_Base_Name(name);
+  const int lun = begin_listing(G, base, pattern.title, npk, Write_TOF_Listing, status);
+  if (lun < 0) return;
+  double x1 = 0.0, x2 = 0.0;
+  KSX_Peak_Fitting::Fit_Work work;
+  // No point inside the range: nothing is fitted (as in the constant-wavelength fit).
+  if (!run_listed_cycles(G, base, lun, pattern, work, x1, x2, Run_TOF_Cycles, status,
+                         "Error allocating Space for TOF Fitting Procedure!"))
+    return;
   show_fitted_curve(G, pattern, work, npk, 8, 6, x1, x2);
   Store_TOF_Results(G.Fitting.Peak_Fit);
 }

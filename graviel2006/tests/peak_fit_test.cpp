@@ -280,12 +280,17 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   EXPECT_EQ(Fit_Base_Name("plain"), "plain");
   EXPECT_EQ(Fit_Base_Name(".hidden"), ".hidden");
 
-  // No point inside the range: refused, nothing written.
+  // No point inside the range: nothing is fitted; the resolution table has its heading and the
+  // listing its starting values, both written before the points are taken.
   G.Fitting.Peak_Fit.Fit_Settings.background[0].x = 100.0, G.Fitting.Peak_Fit.Fit_Settings.background[1].x = 101.0;
   status = 0;
   Fit_CW_Run(G, "empty.dat", pattern, status);
   EXPECT_EQ(status, 1);
-  EXPECT_FALSE(std::filesystem::exists("empty_pf.out"));
+  const std::string out = read_file("empty_pf.out");
+  EXPECT_NE(out.find(" => Total number of refined parameters: "), std::string::npos);
+  EXPECT_EQ(out.find("Marquardt"), std::string::npos) << out;
+  const std::string head = read_file("empty_pf.IRF");
+  EXPECT_EQ(std::count(head.begin(), head.end(), '\n'), 2) << head;
 }
 
 TEST(CwPeakFit, ParameterNames) {

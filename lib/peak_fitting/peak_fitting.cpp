@@ -27,6 +27,7 @@ using cw_diffraction_pv::Component;
 void component_widths(Component& c, double theta, double U, double V, double W, double Z,
                       double g) {
   const double t = std::tan(theta);
+  // A negative Caglioti sum gives a zero Gaussian width, not the NaN of its root (garbage).
   const double hg = std::sqrt(std::max(0.0, (U * t + V) * t + W));
   c.fwhm = hg + Z / std::cos(theta) + g;
   if (hg > 1e-4) {
@@ -245,6 +246,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
       c1.eta = eta0 + X * P + e;
       c1.intensity = I0 * f;
       Component& c2 = cw.ka2[k];
+      // A Ka2 angle beyond 90 degrees has no arcsine: kept just below it, not NaN (garbage).
       const double s2 = std::clamp(fit.Fit_Lambda_Ratio * std::sin(theta), -0.999999, 0.999999);
       const double theta2 = std::asin(s2);
       c2.twoth = theta2 * 114.59156;
@@ -268,7 +270,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
     const double I0 = p[b + 1];
     for (int comp = 0; comp < (cw.doublet == 1 ? 2 : 1); ++comp) {
       const Component& c = comp == 0 ? cw.ka1[k] : cw.ka2[k];
-      if (c.fwhm <= 0.0) continue;
+      if (c.fwhm <= 0.0) continue;  // no width: the window test would divide by zero
       const double r = std::abs(2.0 * (x - c.twoth) / c.fwhm);
       if (comp == 0 ? !(r < 80.0) : !(r <= 80.0)) continue;
       const double eta = comp == 0 ? std::max(c.eta, 1e-6) : c.eta;
