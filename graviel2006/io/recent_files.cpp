@@ -13,7 +13,6 @@
 #include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "text/file_names.h"
 #include "text/text_lines.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -60,7 +59,7 @@ void Open_Recent_File(Graviel2006_Job& G, const std::string& name) {
     Show_Error_Box("Bad name: len_trim=0");
     return;
   }
-  const auto dot = file_names::last_dot(n);
+  const auto dot = n.rfind('.');
   if (dot == std::string::npos) {
     Show_Error_Box("Bad name: without extension");
     return;
