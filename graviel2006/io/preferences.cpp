@@ -103,7 +103,7 @@ std::vector<Line> layout(Graviel2006_Job& G) {
 
 std::string record(const Line& line) {
   if (line.refs.empty()) return line.title;
-  if (line.format.empty()) return trim(*std::get<std::string*>(line.refs[0]));
+  if (line.format.empty()) return trim_right(*std::get<std::string*>(line.refs[0]));
   std::vector<fixfmt::Value> v;
   for (const Ref& r : line.refs) {
     if (auto* i = std::get_if<int*>(&r)) v.emplace_back(static_cast<long long>(**i));
@@ -115,7 +115,7 @@ std::string record(const Line& line) {
 bool parse(const Line& line, const std::string& text) {
   if (line.refs.empty()) return true;
   if (line.format.empty()) {
-    *std::get<std::string*>(line.refs[0]) = trim(text.substr(0, std::min(text.size(), line.length)));
+    *std::get<std::string*>(line.refs[0]) = trim_right(text.substr(0, std::min(text.size(), line.length)));
     return true;
   }
   // Straight into the values: a record that fails keeps what it read before the failing field.
@@ -192,16 +192,18 @@ void Read_Preferences(Graviel2006_Job& G, const std::string& path, bool& error, 
     const bool have = next < lines.size();
     const std::string text = have ? lines[next] : std::string();
     if (line.number == 14 || line.number == 15) {
+      // Both are read as texts of up to 100 characters before their tests.
+      const std::string head = text.substr(0, std::min<std::size_t>(text.size(), 100));
       if (!have) {
         message = line.message;
         return;
       }
       // Optional lines: a file written before they existed goes straight to the next section.
-      if (line.number == 14 && text.find("tavrel") == std::string::npos) continue;
-      if (line.number == 15 && text.find('<') != std::string::npos) continue;
+      if (line.number == 14 && head.find("tavrel") == std::string::npos) continue;
+      if (line.number == 15 && head.find('<') != std::string::npos) continue;
       ++next;
-      if (line.number == 15 && trim(text).empty()) continue;
-      parse(line, text);
+      if (line.number == 15 && trim(head).empty()) continue;
+      parse(line, head);
       continue;
     }
     ++next;

@@ -31,6 +31,7 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   G.Preferences.DisplayPreferences.ExclIgnoreSides = true;
   G.Preferences.DisplayPreferences.FillColourCount = 12;
   G.Preferences.DisplayPreferences.Title2DMulti = "My series";
+  G.Preferences.DisplayPreferences.ContourTitle = "   Indented contour";  // leading blanks are kept
   G.Preferences.DisplayPreferences.FillColours[19] = 42;
   G.Config.SuiteExeName = "tavrelc";
   G.Config.ConsolePrefix = "konsole -e";
@@ -58,6 +59,7 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   EXPECT_FALSE(G.Config.AskBeforeExit);
   EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles, written.ProfileStyles);
   EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "My series");
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourTitle, "   Indented contour");
   EXPECT_EQ(G.Preferences.DisplayPreferences.FillColours, written.FillColours);
   EXPECT_TRUE(G.Preferences.DisplayPreferences.ExclIgnoreSides);
   EXPECT_EQ(G.Preferences.DisplayPreferences.FillColourCount, 12);
@@ -87,6 +89,17 @@ TEST(PreferencesFile, OlderFilesAndDamagedFiles) {
   EXPECT_FALSE(error) << message;
   EXPECT_EQ(G.Config.SuiteExeName, "tavrelw");
   EXPECT_EQ(G.Preferences.DisplayPreferences.ProfileStyles[6].LineColour, 77);
+
+  // Line 14 is tested in its first 100 characters: a stem further right makes it no program
+  // name, and it is read again as line 15, the console prefix (its first 30 characters).
+  write_file(path, joined(l, 0, 13) + std::string(100, ' ') + "tavrelq\n" + joined(l, 14, 59));
+  Set_MultiFile_Titles(G);
+  G.Config.SuiteExeName = "tavrelw";
+  G.Config.ConsolePrefix = "xterm -e";
+  Read_Preferences(G, path, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Error reading setting of profiles data");
+  EXPECT_EQ(G.Config.SuiteExeName, "tavrelw");
 
   // Cut after line 20: rows 1 to 4 come from the file, the later ones keep what they held.
   write_file(path, joined(l, 0, 20));
