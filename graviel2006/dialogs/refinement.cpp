@@ -38,7 +38,9 @@ void follow_folder(Graviel2006_Job& G, const std::string& path) {
   fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
 }
 
-// A program of the suite folder (the bare name when there is none).
+// A program of the suite folder (the bare name when there is none: a blank folder before the
+// separator would name a program of the root folder, which is not there, and the run would fail
+// without a word).
 std::string program_path(Graviel2006_Job& G, const std::string& name) {
   const std::string suite = trim(G.Config.SuiteDir);
   return suite.empty() ? trim(name) : suite + G.Config.Path_Separator + trim(name);
@@ -86,6 +88,8 @@ void Run_Refinement(Graviel2006_Job& G, int& status) {
   follow_folder(G, pcr);
   const bool no_data = Control_File_Needs_No_Data(pcr);
   std::string code = pcr;
+  // The dot of the file's own name: a dot in a folder would cut the code inside the folder and
+  // run another job than the one chosen.
   const auto dot = file_names::last_dot(pcr);
   if (dot != std::string::npos) {
     const std::string ext = pcr.substr(dot);
@@ -156,6 +160,8 @@ void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& s
       pull_kit::WSelectFile("Input PCR File (*.pcr)|*.pcr|", 0, name, "Select PCR file");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) {
         follow_folder(G, name);
+        // The file's own extension only, as for the single run (a folder's dot would name
+        // another job).
         const auto dot = file_names::last_dot(name);
         pull_kit::WDialogSelect(151);
         pull_kit::WDialogPutString(1326, dot == std::string::npos ? name : name.substr(0, dot));

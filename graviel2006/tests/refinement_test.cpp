@@ -265,6 +265,10 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   EXPECT_EQ(Sequential_Command(G, answer),
             (Argv{"/opt/suite/tavrelw", "cyc", "job", "run.dat", "1", "20", "Y", "N", "N", "N"}));
 
+  // No suite folder: the program by its name as the system finds it, not one of the root folder.
+  G.Config.SuiteDir.clear();
+  EXPECT_EQ(Sequential_Command(G, answer)[0], "tavrelw");
+
   platform::Scripted.script.push(151, 2);
   Sequential_Refinement_Setup(G, answer, status, message);
   EXPECT_EQ(status, -1);
