@@ -502,7 +502,8 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     message = "ERROR: file type IGOR";
     return;
   }
-  pattern.title = trim(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200)))).substr(0, 180);
+  // Without its trailing blanks; a leading blank (the refinement program's title after COMM) stays.
+  pattern.title = trim_right(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200)))).substr(0, 180);
   if (!source.next(line)) {
     message = "ERROR: Reading line 2";
     return;

@@ -103,7 +103,7 @@ TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
     src.combined = combined;
     const Read_Result r = read(G, session, src.text());
     ASSERT_FALSE(r.error) << r.message;
-    EXPECT_EQ(r.p.title, "Test phase run    CELL: 8.48 5.40 6.96");
+    EXPECT_EQ(r.p.title, " Test phase run    CELL: 8.48 5.40 6.96");  // the leading blank stays
     EXPECT_EQ(r.p.scat_var, "2theta");
     EXPECT_DOUBLE_EQ(r.p.wavelength1, 1.5406);
     ASSERT_EQ(r.p.npts, 60);
