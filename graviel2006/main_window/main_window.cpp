@@ -45,7 +45,6 @@
 #include "text/file_units.h"
 #include "text/number_words.h"
 #include "text/text_lines.h"
-#include "text/file_names.h"
 #include "graviel2006/job/graviel2006_job.h"
 
 namespace fs = std::filesystem;
@@ -295,7 +294,7 @@ void Start_Program(Graviel2006_Job& G, const std::vector<std::string>& args) {
   Plot_Empty(G);
   if (G.Config.Command_Line_File.empty()) return;
   change_dir(start);
-  const auto dot = file_names::last_dot(G.Config.Command_Line_File);
+  const auto dot = G.Config.Command_Line_File.rfind('.');
   if (dot == std::string::npos) {
     pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Unkown Data File format",
                           "Graviel-2006");

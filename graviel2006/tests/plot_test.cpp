@@ -1015,11 +1015,13 @@ TEST(StartUp, CommandLineOpensByExtension) {
   boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 3u);
   EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+  // A dot in a folder is a dot of the name: its "extension" is no known one, and nothing is said.
   Reset_Program_State(G);
   Start_Program(G, {"run.2/nodot"});
   boxes = platform::Scripted.of("box");
-  ASSERT_EQ(boxes.size(), 5u);
-  EXPECT_EQ(boxes.back().box.text, "ERROR: Unkown Data File format");
+  ASSERT_EQ(boxes.size(), 4u);
+  EXPECT_EQ(boxes.back().box.title, "Loading preferences file");
+  EXPECT_EQ(G.Store.nperfiles, 0);
 }
 
 TEST(StartUp, WithoutTheSuiteFolderTheWarningAndNoSettingsFiles) {
