@@ -351,7 +351,9 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
     pull_kit::WDialogGetCheckBox(Box_In_Use, on);
     J.Control.Phase_Flags(q).Sol = on != 0 ? 1 : 0;
     if (on == 0) return back_to_hub(Shift_Dialog);
-    // The switch is written on the phase's second line, which the file holds only with More.
+    // The switch is written on the phase's second line, which the file holds only with More:
+    // without it the shifts the user turned on would be dropped at saving without a word
+    // (a failure reported as success).
     if (J.Control.Phase_Flags(q).More == 0) J.Control.Phase_Flags(q).More = 1;
     pull_kit::InfoError(1);
     for (int j = 0; j < 3; ++j) {

@@ -174,6 +174,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
   for (int q = J.Control.Nph + 1; q <= 8; ++q)
     pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
   pull_kit::WDialogPutInteger(1045, J.Control.NCY);
+  pull_kit::WDialogRangeInteger(1045, 0, 100000);
   pull_kit::WDialogPutReal(1049, J.Control.Eps);
   pull_kit::WDialogPutReal(1052, J.Control.R_at);
   pull_kit::WDialogPutReal(1054, J.Control.R_an);

@@ -351,9 +351,9 @@ void Open_Control_File(Scribon_State& S) {
     S.Editor_State.File_Code.clear();
     return;
   }
-  const std::array<int, 7> stamp = File_Stamp(pcr_name(S));
+  // The stamp is taken before reading; a model put back after a failed read brings its own.
+  S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
   if (!read_keeping_model(S)) return;
-  S.Editor_State.Pcr_Stamp = stamp;
   after_read(S);
   Set_Main_Buttons_State(true);
   Set_File_Menu_State(true);

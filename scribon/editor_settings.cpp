@@ -129,9 +129,10 @@ void Read_Settings(Scribon_State& S) {
   if (!fs::exists(name, ec)) {
     S.Editor_State.Tavrel = Default_Tavrel(S);
   } else {
-    // A pipe or a device in its place is not opened (it would block the start): the file
-    // service refuses it as not a regular file, and the editor says so and starts with its
-    // defaults.
+    // A pipe or a device in its place is not opened (it would block the start: a hang): the
+    // file service refuses it as not a regular file, and the editor says so and starts with its
+    // defaults; unread in silence, the settings would be written over at exit without a word
+    // (damage to an input).
     std::string failure;
     if (!read_file(S, name, failure)) {
       S.Editor_State.Tavrel = Default_Tavrel(S);

@@ -174,8 +174,9 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   const std::string first2 = name.substr(0, std::min<std::size_t>(2, name.size()));
   const std::size_t pat = name.find("_pat");
   const std::size_t ph = name.find("_ph");
+  // Each read sets the status to its own outcome: the status is that of the last read.
   auto read = [&](std::size_t from, std::size_t to, int& v) {
-    if (!tavrel::Param_Number_In(name, from, to, v)) status = Name_Read_Error;
+    status = tavrel::Param_Number_In(name, from, to, v) ? 0 : Name_Read_Error;
   };
 
   if (pat != npos && ph != npos) {
@@ -221,7 +222,6 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   }
   d.Kind = 2;
   read(ph != npos ? ph + 3 : 2, name.size(), d.Phase);
-  if (status != 0) return;
   if (d.Phase < 1 || d.Phase > J.Control.Nph || J.Control.Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
   const int first = tavrel::First_Atom_Of_Phase(J, d.Phase);
   const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);

@@ -380,7 +380,9 @@ std::string read_ascii(const std::vector<std::string>& lines, const std::string&
 
 // Reads the control data back through the editor's reader from the writer's text, so that the
 // imported data are held exactly as a saved and opened file would hold them (space group,
-// site symmetry, codes). The failure text, blank on success.
+// site symmetry, codes): taken over as set, the phase's group would never be built, and the
+// constraints applied at saving and the dialogs would work on a group not set up (a plainly
+// wrong result). The failure text, blank on success.
 std::string model_text() {
   auto& J = tavrel::job::Current();
   std::string text;
@@ -443,6 +445,8 @@ bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::stri
   S.Editor_State.Saved = saved;
   S.Editor_State.New_File = new_file;
   S.Editor_State.File_Code = code;
+  // No stamp: the one of the file held before, compared with a control file of the new code,
+  // would offer to read that file over the imported data (work not saved lost).
   S.Editor_State.Pcr_Stamp = {};
   J.Reader.Single_Layout = true;
   J.Control.Aut = true;
@@ -546,7 +550,7 @@ std::string folder_of(const Scribon_State& S, const std::string& path) {
 
 // The chosen path cut before its last "." when that dot is in the file's name: cut at a dot of a
 // folder, the code would name another file (run.1/test would import run.ins of the folder above,
-// or report it missing).
+// or report it missing): a job other than the one named, without a word.
 std::string code_of(const Scribon_State& S, const std::string& path) {
   const std::string t = fixfmt::trimmed(path);
   const auto dot = t.find_last_of('.');

@@ -62,6 +62,19 @@ TEST(BetaCodes, TiesOfKnownSites) {
   }
 }
 
+// A site of the identity alone ties nothing: every value stays as it was, whatever the
+// multipliers of the codes, also where a beta is not refined; each refined beta keeps its own
+// multiplier under its number.
+TEST(BetaCodes, ASiteOfTheIdentityAloneKeepsEveryValue) {
+  const Six b{0.010, 0.012, 0.014, 0.002, 0.003, 0.004};
+  Six betas = b, codes{11, 0, 0.5, -2, 0, 61};
+  int n_par = 6;
+  Set_Beta_Codes({0.1, 0.2, 0.3}, betas, group("P 1"), n_par, codes);
+  expect_six(betas, b, "betas");
+  expect_six(codes, {11, 0, 70.5, -82, 0, 61}, "codes");
+  EXPECT_EQ(n_par, 8);
+}
+
 TEST(BetaCodes, NothingRefinedChangesNothing) {
   Six betas{0.010, 0.012, 0.014, 0.002, 0.003, 0.004};
   const Six before = betas;

@@ -924,6 +924,30 @@ TEST(EditorReading, AFailedReadKeepsTheModelAndTouchesNoFileOfItsFolder) {
   }
 }
 
+// With no model held, a file that fails to read keeps its code and its stamp, taken before the
+// reading: rewritten later by another program, it is offered for reading again.
+TEST(EditorFiles, AFailedOpenWithoutAModelKeepsTheStampOfTheFile) {
+  const fs::path dir = scratch("failed_stamp");
+  const struct Removed {
+    fs::path d;
+    ~Removed() { fs::remove_all(d); }
+  } removed{dir};
+  write_file(dir / "broken.pcr", "COMM broken\nnot a control line at all\n");
+  Session s(dir, platform::Script{}.box().box(platform::Answer_No));
+  Start_Editor(Scribon(), {});
+  Scribon().Editor_State.File_Code = "broken";
+  Open_Control_File(Scribon());
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "broken");
+  EXPECT_EQ(Scribon().Editor_State.Pcr_Stamp, File_Stamp((dir / "broken.pcr").string()));
+  const auto t0 = fs::last_write_time(dir / "broken.pcr");
+  write_file(dir / "broken.pcr", "COMM broken again\nnot a control line at all\n");
+  fs::last_write_time(dir / "broken.pcr", t0 + std::chrono::seconds(10));
+  External_Change_Check(Scribon());
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(box_texts()[1], "The PCR File was modified by external program\r\nRe-load PCR File?");
+}
+
 // Print sends the chosen file to the printer as plain text; a file that cannot be read is named
 // in an error box.
 TEST(EditorFiles, PrintSendsTheChosenFileAsText) {

@@ -78,9 +78,14 @@ TEST(ParamNames, DecodingByStemLabelAndNumbers) {
       {"Kx_2_ph1", 4, 1, 0, 2, 1, 0, 0},
       {"Kz_1_ph2", 4, 3, 0, 1, 2, 0, 0},
       {"kx_1_ph1", 0, 0, 0, 0, 0, 0, 1},              // lower-case k is no vector
-      {"X_Fe1", 2, 0, 0, 0, 0, 0, Name_Read_Error},   // phase read from the third character fails
+      // The phase read from the third character fails: no phase, so no decoding.
+      {"X_Fe1", 0, 0, 0, 0, 0, 0, 1},
       {"Zero_patX", 1, 1, 0, 0, 0, 0, Name_Read_Error},
-      {"Scale_phA_pat1", 3, 1, 0, 0, 0, 1, Name_Read_Error},
+      // The status is that of the last read: the pattern's, the vector number's.
+      {"Scale_phA_pat1", 3, 1, 0, 0, 0, 1, 0},
+      {"Scale_ph1_patX", 3, 1, 0, 0, 1, 0, Name_Read_Error},
+      {"Kx_1_phA", 4, 1, 0, 1, 0, 0, 0},
+      {"Ky_A_ph2", 4, 2, 0, 0, 2, 0, Name_Read_Error},
   };
   for (const Case& c : cases) {
     Decoded_Param d;

@@ -77,6 +77,12 @@ TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
   EXPECT_EQ(J.Control.Ste(1), 2);
 }
 
+// The cycles field takes 0 to 100000: a larger count held is shown, and stored, at the top.
+TEST(RefinementHub, CyclesFieldRange) {
+  edit_pbso4(Script{}.push(104, 1), [] { tavrel::job::Current().Control.NCY = 250000; });
+  EXPECT_EQ(tavrel::job::Current().Control.NCY, 100000);
+}
+
 TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
   auto& J = tavrel::job::Current();
   edit_pbso4(Script{}.change(104, 1059, "1").push(104, 1));

@@ -421,7 +421,10 @@ void Set_Beta_Codes(const std::array<double, 3>& x, std::array<double, 6>& beta,
         M[a] = M[b] = 0.0;
         P[a] = P[b] = 0;
       }
-  for (int j = 1; j < 6; ++j) {
+  // A site of the identity alone ties nothing and leaves every value as it is: the merged
+  // multipliers are then the codes' own, and the multiplying of each beta by its own one would
+  // zero an unrefined beta and rescale the others (a plainly wrong result).
+  for (int j = 1; j < 6 && site.order > 1; ++j) {
     if (cur[j] == '0') {
       P[j] = 0;
       beta[j] = 0.0;
