@@ -192,6 +192,11 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   // The right button shows the whole image again.
   Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(6), gy(6));
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 20, 1, 10}));
+  // The selection ends where the button is released, also away from the last move.
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(6), gy(3));
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(9), gy(5));
+  Detector2D_Mouse(G, platform::Event_Mouse_Up, 1, v.Win2D_Handle, gx(10), gy(7));
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(v.Image_Range_Shown[k], (std::array<double, 4>{6, 10, 3, 7})[k], 1e-9) << k;
 }
 
 TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
