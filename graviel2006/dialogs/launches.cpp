@@ -67,12 +67,16 @@ void open_internal_editor(Graviel2006_Job& G, const std::string& file) {
   pk::WEditFile(trim(file), 0, 0);
 }
 
+// The program's icon among the bitmaps of the resources.
+constexpr int Program_Icon = 2001;
+
 void about_box(Graviel2006_Job& G) {
   pk::WDialogLoad(103);
   pk::WDialogSelect(103);
   pk::WDialogPutString(1230, trim(G.Config.Program_Title));
   // The version and the date as two 30-character fields joined.
   pk::WDialogPutString(1231, trim_right(fixfmt::pad(G.Config.Version_Text, 30) + fixfmt::pad(G.Config.Date_Text, 30)));
+  pk::WDialogPutImage(1288, Program_Icon);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   pk::WDialogUnload(103);
 }

@@ -488,15 +488,16 @@ void Pref_Button_Pressed(Graviel2006_Job& G, int button) {
   }
   for (const Colour_Button& b : colour_buttons(G)) {
     if (b.button != button) continue;
-    if (pick_colour(*b.colour)) {
-      if (button == 1060) {
-        int v = 0;
-        pk::WDialogSelect(117);
-        pk::WDialogGetCheckBox(1396, v);
-        if (v) G.Preferences_Dialog.Working_Prefs.ExclColour = G.Preferences_Dialog.Working_Prefs.FrameForeColour;
-      }
-      repaint_colour_buttons(G);
+    const bool chosen = pick_colour(*b.colour);
+    // After the frame's foreground colour, chosen or not, the excluded regions take it when they
+    // match it.
+    int match = 0;
+    if (button == 1060) {
+      pk::WDialogSelect(117);
+      pk::WDialogGetCheckBox(1396, match);
+      if (match) G.Preferences_Dialog.Working_Prefs.ExclColour = G.Preferences_Dialog.Working_Prefs.FrameForeColour;
     }
+    if (chosen || match) repaint_colour_buttons(G);
     return;
   }
   if (button >= 1464 && button <= 1483) {

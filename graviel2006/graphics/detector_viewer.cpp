@@ -681,8 +681,9 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
   pk::IGrPlotMode(0);
   pk::WMessageEnable(platform::Event_Mouse_Up, 0);
   G.Detector.Rubber = false;
-  const auto end = to_plot(G.Detector.Rubber_X1, G.Detector.Rubber_Y1);
-  if (!In_Frame_Range(G, end[0], end[1])) return;
+  // The release position ends the selection (the last move may lie elsewhere).
+  const auto& end = p;
+  if (!inside) return;
   const auto start = to_plot(G.Detector.Rubber_X0, G.Detector.Rubber_Y0);
   if (s.Display_Mode == 1) {
     select_graphics(G);

@@ -350,7 +350,9 @@ void Model3D_Build(Graviel2006_Job& G) {
   for (int j = 1; j < ny; ++j)
     for (int i = 1; i < nx; ++i) {
       const int k = (j - 1) * nx + i;
-      // The cell's quadrilateral wound so that its front (the lit side in the kit) faces up.
+      // The cell's quadrilateral wound so that its front (the lit side in the kit) faces up: in
+      // the order k, k+1, k+nx+1, k+nx its normal points down and the surface under the light
+      // above it would be drawn unlit (a plainly wrong picture).
       pk::W3dFacet({k, k + nx, k + nx + 1, k + 1, k}, 1);
     }
   // X rod: turned -90 degrees about z, moved in that frame.
@@ -375,7 +377,8 @@ void Model3D_Build(Graviel2006_Job& G) {
   pk::W3dJustify(2);
   // Each label is the profile-axis value at its disc: the rows lie evenly along the rod, so the
   // disc at fraction f of the rod stands at row 1 + f (ny - 1), between two rows when that is
-  // not a whole number.
+  // not a whole number. The row numbers 3ny/4, ny/2 and ny/4 would put a row's value at another
+  // row's disc (five rows: the discs at -D/2 and -D/4 both read row 1), a plainly wrong axis.
   const auto y_at = [&](double f) {
     const double row = f * (ny - 1);
     const int below = std::clamp(static_cast<int>(row), 0, ny - 1), above = std::min(below + 1, ny - 1);

@@ -79,7 +79,8 @@ void step_numor(Graviel2006_Job& G, int direction) {
     if (s.Numor_Shown == s.Numor_First || s.Numor_Shown == s.Numor_Last) break;
   }
   // None found: the first numor of the range; when that one is not loaded either, the first
-  // loaded record, since a numor that is not loaded has no image to show.
+  // loaded record: a numor that is not loaded has no record, and showing it would read the
+  // record before the first (a read out of range).
   s.Numor_Shown = s.Numor_First;
   Find_Numor_Index(G, s.Numor_Shown, index);
   if (index <= 0 && !s.Numors.empty()) s.Numor_Shown = s.Numors.front().numor;
@@ -106,6 +107,9 @@ void read_range(Graviel2006_Job& G) {
   pk::WDialogShow(-1, -1, 0, pk::Modeless);
   std::vector<ID::SXTAL_Numor_Type> list;
   bool failed = false;
+  // The directory list is kept for the next reading: released here, a second Read without a new
+  // scan would find no file, read nothing and end as a reading without error (a failure
+  // reported as success).
   for (std::size_t k = 0; k < s.Dir_Numors.size() && k < s.Dir_Files.size(); ++k) {
     const int v = s.Dir_Numors[k];
     if (v <= 0 || v < s.Numor_First || v > s.Numor_Last) continue;
@@ -133,6 +137,8 @@ void read_range(Graviel2006_Job& G) {
   s.Numor_Shown = s.Numors.empty() ? 0 : s.Numors.front().numor;
   pk::WDialogSelect(Panel);
   pk::WDialogRangeInteger(1585, s.Numor_First, s.Numor_Last);
+  // A range that held no numor file is not marked as read (green label, fields enabled): there
+  // is no numor to show (a failure reported as success).
   if (failed || s.Numors.empty()) return;
   s.Numor_List_Valid = true;
   pk::WDialogColour(1592, 0, 65280);
@@ -149,6 +155,8 @@ void read_range(Graviel2006_Job& G) {
   states({1648, 1653, 1654}, platform::Field_Enabled);
   for (int item : {40189, 40183, 40186}) pk::WMenuSetState(item, 2, 1);
   for (int item : {40190, 40181, 40182, 40185, 40184, 40187}) pk::WMenuSetState(item, 2, 0);
+  // The modes follow the marks just set: left as they were, the numors would be drawn as an
+  // omega scan or in another scale than the tool bar says (a plainly wrong picture).
   s.Display_Mode = 0, s.Second_Plot = 0, s.Intensity_Scale = 0, s.Select_Line = 0;
   Show_Numor_Info(G);
   Refresh_Detector_View(G);
@@ -285,9 +293,9 @@ void Show_Frame_Info(Graviel2006_Job& G) {
   if (s.Display_Mode == 1 || s.Projection_All) return;
   pk::WDialogSelect(Panel);
   const bool first = s.Current_Frame <= 1, last = s.Current_Frame >= s.N_Frames;
+  // Frame 1 comes first: of a single frame, next and last stay enabled (they keep frame 1).
   states({2022, 2016}, first ? platform::Field_Disabled : platform::Field_Enabled);
   states({2018, 2020}, last && !first ? platform::Field_Disabled : platform::Field_Enabled);
-  if (first && last) states({2018, 2020}, platform::Field_Disabled);
   pk::WDialogPutInteger(1586, s.Current_Frame);
   if (!s.Recip_Space) pk::WDialogPutString(1589, Frame_Angles_Text(G));
 }
@@ -380,8 +388,8 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
     case 1578: {
       std::string dir;
       pk::WDialogGetString(1579, dir);
+      // A cancelled selector leaves the name as it was, which is taken and scanned again.
       pk::WSelectDir(0, dir, "Select Data Directory");
-      if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
       ID::Set_Instrm_Directory(trim(dir));
       pk::WDialogSelect(Panel);
       pk::WDialogPutString(1579, ID::Instrm_Dir);

@@ -110,7 +110,7 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
     return;
   }
   if (smin <= 0.0001) smin = 0.0002;
-  // A NaN product (an undefined constant) is refused too.
+  // A NaN product (an undefined constant) is refused too: the limits would be garbage.
   if (!(smin * smax >= 0.0001)) {
     message = "Error liminf*limsup < 0.0001";
     return;
@@ -132,7 +132,8 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
   RU::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({G.Reflection_Generator.GenCell[0], G.Reflection_Generator.GenCell[1], G.Reflection_Generator.GenCell[2]}, {G.Reflection_Generator.GenCell[3], G.Reflection_Generator.GenCell[4], G.Reflection_Generator.GenCell[5]}, cell);
-  // Positive angles may still close no cell (120 120 120).
+  // Positive angles may still close no cell (120 120 120): its volume is not a number, and the
+  // estimate of the reflections and the marks would be garbage (a plainly wrong result).
   if (KSX_Crystal_Metrics::Crys_Error) {
     message = "Wrong cell parameters";
     return;

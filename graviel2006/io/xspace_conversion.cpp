@@ -108,7 +108,8 @@ double Tof_To_D(double tof, double dtt1, double dtt2) {
   if (std::fabs(dtt2) <= 1e-6) return tof / dtt1;
   // No shortcut for a small dtt2 / dtt1^2: with dtt1 = 5000 and dtt2 = 3 it is 1.2e-7, yet the
   // quadratic term moves d at 30000 microseconds by 0.4 %, and the way back (d -> TOF keeps the
-  // quadratic term) would leave every point of the profile shifted. The form below stays exact.
+  // quadratic term) would leave every point of the profile shifted (a plainly wrong result). The
+  // form below stays exact.
   const double a = dtt2 / (dtt1 * dtt1);
   const double w = std::sqrt(1.0 + 4.0 * a * tof);
   double r1 = (w - 1.0) / (2.0 * a), r2 = (-1.0 - w) / (2.0 * a);

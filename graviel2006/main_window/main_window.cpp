@@ -506,7 +506,6 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
     case Cmd::OpenGL_Model:
       return run_graph(G, value);
     case Cmd::Run_Tavrel: {
-      Close_All_Profiles(G);
       Set_Menus_None(G);
       int status = -1;
       Run_Refinement(G, status);

@@ -17,7 +17,7 @@ std::vector<Argv> processes() {
   return out;
 }
 
-// The About box shows the version and the date as two 30-character fields joined.
+// The About box shows the version and the date as two 30-character fields joined, and the icon.
 TEST(Launches, AboutShowsTheVersionAndTheDateInTheirFields) {
   Session session("about", platform::Script{}.dialog(103, {}, 1));
   Graviel2006_Job& G = session.G;
@@ -26,6 +26,11 @@ TEST(Launches, AboutShowsTheVersionAndTheDateInTheirFields) {
   for (const auto& r : platform::Scripted.records)
     if (r.kind == "field" && r.detail.rfind("103/1231=", 0) == 0) shown = r.detail.substr(9);
   EXPECT_EQ(shown, "Version: 0.50                 June 2013");
+  // The picture field shows the program's icon.
+  bool icon = false;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("103/1288=", 0) == 0) icon = r.detail.find(" bitmap 2001") != std::string::npos;
+  EXPECT_TRUE(icon);
 }
 
 TEST(Launches, CompanionFilesAndTheSuitePrograms) {

@@ -38,15 +38,16 @@ int field_state(int field) {
   return pull_kit::WInfoField(field, 1);
 }
 
-TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
-  Session session("numor_panel", platform::Script{}.change(181, 1655, "0.2 0 0\n0 0.25 0\n0 0 0.3").push(181, 1));
+// The panel of a viewer whose QE8 data directory holds the numors given, with the range
+// 1001..1005 typed in (no field-change message: the directory is not scanned again).
+void panel_on_numors(Session& session, const std::vector<int>& numors) {
   Graviel2006_Job& G = session.G;
   G.Detector.Viewer = Detector_Viewer_State{};
   KSX_Instrm_Data::Reset_Data_Directories();
   KSX_Instrm_Data::Set_Data_Directory("");  // a blank root: the session's current directory
   const auto data = session.dir / "data" / "QE8";
   std::filesystem::create_directories(data);
-  for (int n : {1001, 1002, 1004}) write_lines(data / std::to_string(n), qe8_numor(n));
+  for (int n : numors) write_lines(data / std::to_string(n), qe8_numor(n));
   pull_kit::WindowOpenChild(G.Detector.Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   pull_kit::WDialogLoad(165);
   pull_kit::WDialogPutOption(1577, 3);  // QE8
@@ -54,6 +55,12 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   pull_kit::WDialogSelect(165);
   pull_kit::WDialogPutInteger(1582, 1001);
   pull_kit::WDialogPutInteger(1583, 1005);
+}
+
+TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
+  Session session("numor_panel", platform::Script{}.change(181, 1655, "0.2 0 0\n0 0.25 0\n0 0 0.3").push(181, 1));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002, 1004});
   const std::size_t cursors_before = platform::Scripted.of("cursor").size();
   Numor_List_Dialog(G, 1584);
   ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
@@ -116,6 +123,44 @@ TEST(NumorPanel, ReadingARangeWithAGapAndSteppingThroughIt) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+TEST(NumorPanel, ASecondReadingAnEmptyRangeASingleFrameAndACancelledFolderChoice) {
+  Session session("numor_panel_again", platform::Script{}.cancel_file());
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002});
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(s.N_Numors, 2);
+  // Read again without a new scan, from the omega scan in the logarithmic scale: the same two
+  // numors, drawn as the tool bar's marks say (contour plot, linear scale).
+  s.Display_Mode = 1, s.Intensity_Scale = 1;
+  Numor_List_Dialog(G, 1584);
+  EXPECT_EQ(s.N_Numors, 2);
+  EXPECT_TRUE(s.Numor_List_Valid);
+  EXPECT_EQ(s.Display_Mode, 0);
+  EXPECT_EQ(s.Intensity_Scale, 0);
+  // A numor of a single frame: at frame 1, "next" and "last" stay enabled; "first" and
+  // "previous" are disabled.
+  s.N_Frames = 1, s.Current_Frame = 1;
+  Show_Frame_Info(G);
+  EXPECT_EQ(field_state(2018), platform::Field_Enabled);
+  EXPECT_EQ(field_state(2020), platform::Field_Enabled);
+  EXPECT_EQ(field_state(2016), platform::Field_Disabled);
+  // A range without any numor file is not marked as read.
+  pull_kit::WDialogPutInteger(1582, 2001);
+  pull_kit::WDialogPutInteger(1583, 2003);
+  Numor_List_Dialog(G, 1584);
+  EXPECT_FALSE(s.Numor_List_Valid);
+  EXPECT_EQ(s.N_Numors, 0);
+  // The folder selector cancelled: the folder of field 1579 is taken and listed again, which
+  // puts its first numor into the range.
+  Numor_List_Dialog(G, 1578);
+  int first = 0;
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetInteger(1582, first);
+  EXPECT_EQ(first, 1001);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   Session session("numor_mouse");
   Graviel2006_Job& G = session.G;
@@ -147,6 +192,11 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   // The right button shows the whole image again.
   Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(6), gy(6));
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 20, 1, 10}));
+  // The selection ends where the button is released, also away from the last move.
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(6), gy(3));
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(9), gy(5));
+  Detector2D_Mouse(G, platform::Event_Mouse_Up, 1, v.Win2D_Handle, gx(10), gy(7));
+  for (std::size_t k = 0; k < 4; ++k) EXPECT_NEAR(v.Image_Range_Shown[k], (std::array<double, 4>{6, 10, 3, 7})[k], 1e-9) << k;
 }
 
 TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {

@@ -416,8 +416,17 @@ TEST(PeakSearch, FitCommandsOfTheMainWindow) {
   load(G, simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
   Slot(G, 1).pattern.scat_var = "Energy";
   G.Fitting.Peak_Fit.Fit_Settings.peak_count = 3;
+  G.Fitting.Peak_Fit.Fit_Settings.cycles = 12;
+  G.Fitting.Peak_Fit.Fit_Settings.lambda1 = 1.540599;
+  FitRangeLow(G.Fitting.Peak_Fit) = {25.0, 100.0, true};
+  G.Fitting.Peak_Fit.Fit_Peak_Table[0].label = "p1";
   EXPECT_TRUE(Run_Peak_Command(G, 40095));  // Enable: a fresh fit selection
   EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 0);
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.cycles, 30);
+  EXPECT_FALSE(FitRangeLow(G.Fitting.Peak_Fit).defined);
+  EXPECT_TRUE(G.Fitting.Peak_Fit.Fit_Peak_Table[0].label.empty());
+  // The wavelength the fit starts from is not part of the cleared set-up.
+  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 1.540599);
   EXPECT_EQ(G.Store.Plot_Mode, "calculation");
   EXPECT_TRUE(Run_Peak_Command(G, 40150));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));

@@ -47,6 +47,20 @@ TEST(PreferencesDialog, ApplySavesAndTheFileReadsBack) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// With the excluded regions matched to the frame's foreground, the foreground button gives them
+// that colour afterwards, also when its colour selector is cancelled.
+TEST(PreferencesDialog, ForegroundButtonMatchesTheExcludedRegionsEvenWhenCancelled) {
+  Session session("prefs_excl", platform::Script{}.push(111, 1060).cancel_colour().push(115, 1).push(115, 2));
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  Display_Preferences& d = G.Preferences.DisplayPreferences;
+  d.ExclMatchFore = true, d.FrameForeColour = 255 * 65536, d.ExclColour = 255;
+  Preferences_Dialog(G);
+  EXPECT_EQ(d.ExclColour, 255 * 65536);
+  EXPECT_EQ(d.FrameForeColour, 255 * 65536);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
 

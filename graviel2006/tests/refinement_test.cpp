@@ -241,9 +241,14 @@ TEST(RefinementLaunch, MissingPrfAfterTheRunLeavesTheStoreEmpty) {
 TEST(RefinementLaunch, CancelledSelectorRunsNothing) {
   Session session("cancel_run", platform::Script{}.cancel_file().box());
   Graviel2006_Job& G = session.G;
+  // The choice of the profiles shown stays as the user left it: the run installs the menus of
+  // the empty window and does not close the profiles' settings.
+  G.Store.ProfileShown[0] = false;
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40135));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Error loading PRF file ..."}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  EXPECT_FALSE(G.Store.ProfileShown[0]);
 }
 
 TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {

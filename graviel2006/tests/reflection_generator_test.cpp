@@ -133,6 +133,18 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
   }
+  // Positive angles that close no cell (120, 120, 120) are refused like a negative length.
+  G.Store.xspace = "2theta", G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
+  G.Reflection_Generator.GenCrystalSystem = "Triclinic";
+  G.Reflection_Generator.GenSpaceGroup = "P 1";
+  for (int f : {1423, 1425, 1427}) pull_kit::WDialogPutReal(f, 4.0);
+  for (int f : {1429, 1432, 1433}) pull_kit::WDialogPutReal(f, 120.0);
+  HKLGen_Generate(G, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Wrong cell parameters");
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
+  G.Reflection_Generator.GenCrystalSystem = "Cubic";
+  G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
   // In d-space the lower limit of s comes from the right end of the window.
   G.Store.xspace = "d-space", G.View.Limits.view_xmin = 1.0, G.View.Limits.view_xmax = 2.0;
   pull_kit::WDialogPutReal(1423, 4.0);
