@@ -143,7 +143,7 @@ TEST(Output_Writers, Graviel2006) {
        {"graviel2006/dialogs/peak_search.cpp", "write_text_file(\"peak.aps\", text)"},
        {"graviel2006/dialogs/smoothing.cpp", "write_text_file(\"graviel-2006.eff\", text)"},
        {"graviel2006/fitting/peak_fit.cpp", "file_units::open(lun, out_path, file_units::Mode::Replace)"},
-       {"graviel2006/fitting/peak_fit.cpp", "file_units::open(u, irf_path, file_units::Mode::Append)"},
+       {"graviel2006/fitting/peak_fit.cpp", "file_units::open(irf, irf_path, file_units::Mode::Append)"},
        {"graviel2006/io/background_points.cpp", "write_text_file(name, text)"},
        {"graviel2006/io/buffer_files.cpp", "write_text_file(name, text)"},
        {"graviel2006/io/numor_files.cpp", "write_text_file(path, line + \"\\n\")"},
