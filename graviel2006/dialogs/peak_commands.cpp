@@ -27,18 +27,8 @@ bool shown_ok(bool error, const std::string& message) {
   return !error;
 }
 
-// The fit set-up cleared: 30 cycles, no fit range, no peaks, the peak records blank. The
-// wavelengths and the profile's starting values stay for the next fit.
-void Reset_Profile_Fit(Graviel2006_Job& G) {
-  Peak_Fit_Settings& s = G.Fitting.Peak_Fit.Fit_Settings;
-  s.cycles = 30;
-  s.background = {};
-  s.peak_count = 0;
-  for (auto& r : G.Fitting.Peak_Fit.Fit_Peak_Table) r = Fit_Peak_Record{};
-}
-
 void enter_fit_selection(Graviel2006_Job& G) {
-  Reset_Profile_Fit(G);
+  Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
   int mode = 1;
   Set_MoveMode_Menus(G, mode);
   Set_Status(G, 1, "Select the range for fitting procedure on two Background points");
@@ -91,7 +81,7 @@ bool Run_Peak_Command(Graviel2006_Job& G, int command) {
       return true;
     case 40146:
       pk::WMenuSetState(40194, 2, 0);
-      Reset_Profile_Fit(G);
+      Reset_Peak_Fit_Table(G.Fitting.Peak_Fit);
       Set_Status(G, 1, "Select the range for fitting procedure on two Background points");
       Plot_Redraw(G);
       return true;

@@ -425,8 +425,8 @@ TEST(PeakSearch, FitCommandsOfTheMainWindow) {
   EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.cycles, 30);
   EXPECT_FALSE(FitRangeLow(G.Fitting.Peak_Fit).defined);
   EXPECT_TRUE(G.Fitting.Peak_Fit.Fit_Peak_Table[0].label.empty());
-  // The wavelength the fit starts from is not part of the cleared set-up.
-  EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 1.540599);
+  // The whole peak-fit state is reset, the wavelengths included.
+  EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.lambda1, 0.0);
   EXPECT_EQ(G.Store.Plot_Mode, "calculation");
   EXPECT_TRUE(Run_Peak_Command(G, 40150));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
