@@ -124,14 +124,6 @@ void save_sup_command(Graviel_Job& G) {
   else if (G.Plot_State.nb_pattern_to_plot == 1) save_as_sup_file(G, G.Plot_State.num_file_on_screen);
 }
 
-void excluded_colour_command(Graviel_Job& G) {
-  log_line(G, "> Select color for the excluded regions:");
-  const int c = push_kit::choose_color("Select color for excluded regions:", G.Settings.excluded_region_color);
-  if (c < 0) return;
-  G.Settings.excluded_region_color = c;
-  if (G.Plot_State.Npat > 0) dessin(G);
-}
-
 void save_peaks(Graviel_Job& G, bool prn) {
   G.Data_Writers.save_as_PRN = prn;
   if (G.Plot_State.peak_search) {
@@ -237,7 +229,6 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
          create_hpgl_file(G);
        }},
       {134, [](Graviel_Job& G) { create_bmp_file(G, ""); }},
-      {217, [](Graviel_Job& G) { excluded_colour_command(G); }},
       {708,
        [](Graviel_Job& G) {
          log_line(G, "> Save as PRF template");

@@ -86,6 +86,18 @@ void y_scale_case(Graviel_Job& G, bool current, const char* line, void (*apply)(
   apply(G, "plot");
 }
 
+// The colour of the excluded regions: the main window is defined again with its screen brush
+// and the start screen as its picture, and a plot is drawn again over it.
+void excluded_colour_command(Graviel_Job& G) {
+  log_line(G, "> Select color for the excluded regions:");
+  const int c = push_kit::choose_color("Select color for excluded regions:", G.Settings.excluded_region_color);
+  if (c < 0) return;
+  G.Settings.excluded_region_color = c;
+  redefine_main_window(G);
+  if (G.Plot_State.Npat > 0) dessin(G);
+  else start_screen(G);
+}
+
 void grid_command(Graviel_Job& G) {
   log_line(G, "> Grid: ");
   dialog_box_grille(G);
@@ -299,6 +311,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {214, [](Graviel_Job& G) { frame_step(G, 0.01); }},
         {215, [](Graviel_Job& G) { frame_step(G, -0.01); }},
         {216, [](Graviel_Job& G) { excluded_regions_command(G); }},
+        {217, [](Graviel_Job& G) { excluded_colour_command(G); }},
         {218,
          [](Graviel_Job& G) {
            log_line(G, "> Draw an horizontal line (Y constant):");

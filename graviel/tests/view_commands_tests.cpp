@@ -143,6 +143,32 @@ TEST(View_Commands, Screen_Colours_Repaint_The_Start_Screen) {
   EXPECT_EQ(G.Plot_State.back_text_color, 0x00FF00);
 }
 
+// A colour of the excluded regions chosen with nothing loaded: the main window is defined again
+// and shows the start screen; with a pattern loaded it is drawn again; a cancel keeps the colour.
+TEST(View_Commands, Excluded_Region_Colour_Redefines_The_Main_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script().colour(0x0000FF).colour(0x00FF00).cancel_colour());
+  ASSERT_EQ(G.Plot_State.Npat, 0);
+  platform::Window* w = platform::window(0);
+  w->drawing.clear();
+  w->background = -5;
+  ASSERT_TRUE(rw_control(G, 217));
+  EXPECT_EQ(G.Settings.excluded_region_color, 0x0000FF);
+  EXPECT_EQ(w->background, G.Plot_State.back_screen_color);
+  int texts = 0;
+  for (const platform::Primitive& p : w->drawing.primitives) texts += p.kind == platform::Primitive_Kind::Text;
+  EXPECT_EQ(texts, 3);  // the start screen's lines
+  begin(G, Script().colour(0x00FF00).cancel_colour());
+  w = platform::window(0);
+  w->drawing.clear();
+  ASSERT_TRUE(rw_control(G, 217));
+  EXPECT_EQ(G.Settings.excluded_region_color, 0x00FF00);
+  EXPECT_FALSE(w->drawing.primitives.empty());  // the pattern drawn again
+  ASSERT_TRUE(rw_control(G, 217));
+  EXPECT_EQ(G.Settings.excluded_region_color, 0x00FF00);
+}
+
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
