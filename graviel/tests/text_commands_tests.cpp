@@ -214,6 +214,30 @@ TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
   EXPECT_EQ(std::count_if(order.begin(), order.end(), [](const std::string& s) { return s.rfind("close", 0) == 0; }), 4);
 }
 
+// The reflection-positions list, the report of the constant-time normalisation and the reading
+// box go with the reset too.
+TEST(Reset, Closes_The_Reflection_List_The_Normalisation_Report_And_The_Reading_Box) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
+  G.Plot_State.graviel_path_name.clear();
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.editor = true;
+  w.title = "reflections list";
+  const int list = G.Reflection_Lists.reflexions_list_window = platform::open_window(w);
+  w.title = " Constant time normalization of UXD data:  ";
+  const int report = G.Raw_Readers.normalisation_window = platform::open_window(w);
+  create_reading_data_box(G, "process");
+  ASSERT_TRUE(platform::loaded_dialog(reading_data_box));
+  reinitialisation(G);
+  EXPECT_EQ(platform::window(list), nullptr);
+  EXPECT_EQ(platform::window(report), nullptr);
+  EXPECT_EQ(G.Reflection_Lists.reflexions_list_window, 0);
+  EXPECT_EQ(G.Raw_Readers.normalisation_window, 0);
+  EXPECT_FALSE(platform::loaded_dialog(reading_data_box));
+}
+
 // A child window the user closed leaves its handle in the job; a window opened after it never
 // takes that handle, so the reset's close of the stale handle leaves the newer window open.
 TEST(Reset, A_Stale_Child_Handle_Closes_No_Newer_Window) {
