@@ -25,6 +25,15 @@ std::vector<std::string> lines_of(const fs::path& p) {
   return v;
 }
 
+// A text window of the plot, as the commands open them.
+int child_window(const std::string& title) {
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.title = title;
+  w.editor = true;
+  return platform::open_window(w);
+}
+
 bool item_checked(int id) {
   const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
   return m && m->checked;
@@ -180,13 +189,7 @@ TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
   G.Plot_State.graviel_path_name.clear();
-  const auto child = [](const std::string& title) {
-    platform::Window w;
-    w.kind = platform::Window_Kind::Child;
-    w.title = title;
-    w.editor = true;
-    return platform::open_window(w);
-  };
+  const auto child = child_window;
   G.Help_Texts.Graviel_ins_window = child("Graviel help");
   G.Hkl_Generation.hkl_generation_parameters.hkl_window = child("hkl list");
   G.Calc_Commands.text_windows["centroid"] = child("centroid");
@@ -221,13 +224,8 @@ TEST(Reset, Closes_The_Reflection_List_The_Normalisation_Report_And_The_Reading_
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
   G.Plot_State.graviel_path_name.clear();
-  platform::Window w;
-  w.kind = platform::Window_Kind::Child;
-  w.editor = true;
-  w.title = "reflections list";
-  const int list = G.Reflection_Lists.reflexions_list_window = platform::open_window(w);
-  w.title = " Constant time normalization of UXD data:  ";
-  const int report = G.Raw_Readers.normalisation_window = platform::open_window(w);
+  const int list = G.Reflection_Lists.reflexions_list_window = child_window("reflections list");
+  const int report = G.Raw_Readers.normalisation_window = child_window(" Constant time normalization of UXD data:  ");
   create_reading_data_box(G, "process");
   ASSERT_TRUE(platform::loaded_dialog(reading_data_box));
   reinitialisation(G);
