@@ -251,6 +251,7 @@ int rw_main(Graviel_Job& G) {
     main.width = static_cast<int>(sw * G.Startup.window_width);
     main.height = static_cast<int>(sh * G.Startup.window_height);
     main.menu = Main_Menu;
+    main.background = G.Plot_State.back_screen_color;  // the brush of the settings' screen colour
     platform::open_window(main);
     set_powder_toolbar(G);
   }

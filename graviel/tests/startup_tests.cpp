@@ -540,7 +540,7 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
 }
 
 // The main window lies where the settings' fractions of the screen put its left and top edges,
-// with their width and height.
+// with their width and height, and is created with the brush of the screen colour.
 TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -551,12 +551,14 @@ TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
   G.Startup.window_height = 0.4;
   platform::close_window(0);  // the program makes its main window itself
   G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
+  G.Plot_State.back_screen_color = platform::rgb(1, 2, 3);
   rw_main(G);
   G.Plot_State.run_Graviel_by_command_line = false;
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
   const platform::Window* w = platform::window(0);
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->background, platform::rgb(1, 2, 3));  // created with the brush of the screen colour
   EXPECT_EQ(w->x, static_cast<int>(sw * 0.25));
   EXPECT_EQ(w->y, static_cast<int>(sh * 0.5));
   EXPECT_EQ(w->width, static_cast<int>(sw * 0.5));
