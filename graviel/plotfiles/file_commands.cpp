@@ -141,8 +141,7 @@ void open_template(Graviel_Job& G) {
       push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", G.Plot_State.data_directory);
   if (!chosen) return;
   G.Plot_State.scroll_name.TPL = *chosen;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.scroll_name.selected = *chosen;
   log_line(G, " PRF template file:" + trim(*chosen));
   const std::string keep = G.Plot_State.current_file_name;
@@ -161,11 +160,10 @@ void open_template(Graviel_Job& G) {
 }
 
 // A program of the suite started by its command; in_folder: the command lies in the program's
-// folder (a blank folder leaves the bare name, not a name at the root of the disc).
+// folder, whose name goes before it with a separator.
 void run_suite_program(Graviel_Job& G, const char* log, const std::string& name, bool in_folder) {
   log_line(G, log);
-  const std::string folder = trim(G.Plot_State.graviel_path_name);
-  start_arguments(G, {in_folder && !folder.empty() ? folder + path_separator() + trim(name) : trim(name)}, false);
+  start_arguments(G, {in_folder ? trim(G.Plot_State.graviel_path_name) + path_separator() + trim(name) : trim(name)}, false);
 }
 
 }  // namespace
