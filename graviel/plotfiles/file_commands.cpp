@@ -148,15 +148,14 @@ void open_template(Graviel_Job& G) {
   G.Plot_State.current_file_name = *chosen;
   lecture_fichier_gvz(G, "TPL");
   G.Plot_State.current_file_name = keep;
-  if (!G.Plot_State.Lecture_ok) {
-    // Nothing of the template is applied and the plot stays as it was; the patterns shown stay
-    // drawable (left false, the flag would make every later redraw return without drawing).
-    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
-    return;
-  }
+  const bool read = G.Plot_State.Lecture_ok;
+  // A template that cannot be read applies nothing and the plot stays as it was; the patterns
+  // shown stay drawable (left false, the flag would make every later redraw return without
+  // drawing).
+  if (!read) G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
   if (G.Plot_State.scale_Y.SQRT) sqrt_y_scale(G, "plot");
   else if (G.Plot_State.scale_Y.LOG) log_y_scale(G, "plot");
-  dessin(G);
+  if (read) dessin(G);
 }
 
 // A program of the suite started by its command; in_folder: the command lies in the program's

@@ -431,9 +431,15 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   rw_control(G, 126);
   G.Text_Fonts.legend_X.position_X = 0.9;
   rw_control(G, 709);
+  // The Y scale in force is applied again after the template, read or not.
+  G.Plot_State.scale_Y = {};
+  G.Plot_State.scale_Y.SQRT = true;
+  G.Text_Fonts.legend_Y.text = "left by hand";
   rw_control(G, 709);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.9, 1e-9);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text.rfind("SQRT[", 0), 0u);
+  EXPECT_TRUE(G.Plot_State.scale_Y.SQRT);
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_TRUE(G.Plot_State.Lecture_ok);
 }
