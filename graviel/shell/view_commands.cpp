@@ -19,6 +19,7 @@
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
+#include "graviel/links/links_state.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
@@ -177,8 +178,7 @@ void open_profile_file(Graviel_Job& G) {
       push_kit::Open_File_Dialog(title, trim(adjustl(e.type)) + "|" + trim(e.extension), G.Plot_State.data_directory);
   if (!chosen) return;
   G.Plot_State.scroll_name.rietveld = *chosen;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = *chosen;
   G.Plot_State.file_type.RIETVELD = true;
   lecture_rietveld_file(G);

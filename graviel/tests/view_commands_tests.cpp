@@ -283,7 +283,10 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   ASSERT_TRUE(graviel_test::fs::exists(prf));
   begin(G, Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
   G.Plot_State.my_cmd_line_default_format_prf = 101;
+  G.Links.fichier_reduit.clear();
   ASSERT_TRUE(rw_control(G, 2017));
+  EXPECT_EQ(G.Links.fichier_reduit, "pbso4.prf");  // the bare name of the chosen file
+  EXPECT_EQ(G.Plot_State.scroll_name.rietveld, prf);
   ASSERT_EQ(G.Plot_State.Npat, 4);
   EXPECT_TRUE(G.Plot_State.file_type.RIETVELD);
   EXPECT_EQ(G.Plot_State.Num_file_format, 101);
