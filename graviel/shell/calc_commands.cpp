@@ -141,6 +141,9 @@ void profile_fitting_command(Graviel_Job& G) {
       cwl_corvek_procedure(G, "", 1);
     else
       tof_corvek_procedure(G);
+    // The fit again on a fit file's values is for this command only: left set, every later fit
+    // would start at once from those values on whatever pattern is shown, under the fit file's
+    // data name (a fit of other data than the pattern shown).
     G.Corvek.corvek_again = false;
     return;
   }

@@ -567,6 +567,28 @@ TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
   G.Menu_State.corvek_calcul = false;
 }
 
+// A fit started again on a fit file's values leaves no such start behind: the next fit of an
+// ordinary pattern names that pattern's file and has its peaks picked with the mouse.
+TEST(Calc_Commands, A_Fit_Again_On_A_Fit_File_Is_For_That_Command_Only) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().box());
+  load(G, 1, {1, 2, 3}, {1, 2, 3});
+  G.Graviel_Params.data_file(1).name = "fitted.cvx";
+  G.Plot_State.Num_file_format = 100;
+  G.Plot_State.peak_search = false;
+  G.Menu_State.corvek_calcul = false;
+  ASSERT_TRUE(rw_control(G, 612));  // at once, on the fit file's values (none here: a message)
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
+  EXPECT_FALSE(G.Corvek.corvek_again);
+  G.Graviel_Params.data_file(1).name = "other.xy";
+  G.Plot_State.Num_file_format = 1;
+  ASSERT_TRUE(rw_control(G, 612));
+  EXPECT_TRUE(G.Menu_State.corvek_calcul);  // the peaks are picked with the mouse
+  EXPECT_EQ(G.Calc_Commands.fit_file_name, "other.xy");
+  G.Menu_State.corvek_calcul = false;
+}
+
 TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
