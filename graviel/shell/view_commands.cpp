@@ -180,8 +180,7 @@ void open_profile_file(Graviel_Job& G) {
   G.Plot_State.scroll_name.rietveld = *chosen;
   get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = *chosen;
-  G.Plot_State.file_type.RIETVELD = true;
-  lecture_rietveld_file(G);
+  lecture_rietveld_file(G);  // a file read is marked as a Rietveld plot by the reader
   if (G.Plot_State.Lecture_ok) dessin(G);
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;

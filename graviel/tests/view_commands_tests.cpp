@@ -267,6 +267,25 @@ TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
   EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 1);
 }
 
+// A profile file that cannot be read leaves no Rietveld plot behind: the menus of a Rietveld
+// plot stay greyed.
+TEST(View_Commands, Profile_File_Not_Read_From_The_Toolbar_Leaves_No_Rietveld_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("open_prf_bad");
+  graviel_test::write_file(dir / "bad.prf", "not a profile file\n");
+  begin(G, Script().file((dir / "bad.prf").string()).box().box().box());
+  G.Plot_State.my_cmd_line_default_format_prf = 101;
+  ASSERT_TRUE(rw_control(G, 2017));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.RIETVELD);
+  const platform::Menu_Item* list = platform::Resources.menus.at(Main_Menu).item(800);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->greyed);
+  EXPECT_TRUE(platform::Resources.menus.at(Main_Menu).item(801)->greyed);
+}
+
 TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
