@@ -269,8 +269,9 @@ int rw_main(Graviel_Job& G) {
   });
   install_calc_services(G);
   set_status_bar(G);
-  redefinition_menus();
-  effacer_ecran(G);
+  // The window shows what its paint procedure draws: the start screen. The menus and the tool
+  // bar keep the states they were defined with.
+  start_screen(G);
   if (G.Plot_State.log_file) write_log_header(G);
   if (!G.Plot_State.run_Graviel_by_command_line) graviel_message_loop();
   return 0;

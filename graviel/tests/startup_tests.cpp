@@ -567,6 +567,29 @@ TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
   EXPECT_GT(w->y, 0);
 }
 
+// The main window starts with the menus and the tool bar as they are defined: before any data
+// are loaded the linear fit can be chosen, and the tool bar shows 27 buttons and 9 separators.
+TEST(GravielStartup, MainWindowStartsWithTheDefinedMenuAndToolbarStates) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  platform::close_window(0);  // the program makes its main window itself
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_program_resources("graviel.res")) << platform::Resource_Error_Text;
+  graviel_test::open_main_window(G);
+  const platform::Menu_Item* fit = platform::Resources.menus.at(Main_Menu).item(626);
+  ASSERT_NE(fit, nullptr);
+  EXPECT_FALSE(fit->greyed);
+  EXPECT_TRUE(platform::Resources.menus.at(Main_Menu).item(113)->greyed);
+  const std::vector<platform::Toolbar_Button>& bar = platform::Window_Toolbars.at(0).at(1).buttons;
+  ASSERT_EQ(bar.size(), 55u);
+  int buttons = 0, separators = 0;
+  for (const platform::Toolbar_Button& b : bar)
+    if (!b.hidden) (b.separator() ? separators : buttons) += 1;
+  EXPECT_EQ(buttons, 27);
+  EXPECT_EQ(separators, 9);
+}
+
 // Every menu entry whose status-bar help the program's design gives carries it in the main
 // window's menu, and each menu its status text.
 TEST(GravielStartup, MenuEntriesCarryTheirStatusBarHelp) {
