@@ -299,6 +299,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 void start_add_peaks(Graviel_Job& G) {
   G.Peak_Editing.add_peaks = true;
   G.Peak_Editing.remove_peaks = false;
+  new_status(G);  // the point-selection layout, whose first field tells the mode
   set_status_item(G, 1, "Mouse: Left: select position & intensity  / Right: Valid & exit");
   G.Peak_Editing.edited_points_count = 0;
   dessin(G);
@@ -309,6 +310,7 @@ void start_add_peaks(Graviel_Job& G) {
 void start_remove_peaks(Graviel_Job& G) {
   G.Peak_Editing.remove_peaks = true;
   G.Peak_Editing.add_peaks = false;
+  new_status(G);  // the point-selection layout, whose first field tells the mode
   set_status_item(G, 1, "Mouse: Left: select peak to remove / Right: Valid & exit");
   G.Peak_Editing.edited_points_count = 0;
   dessin(G);

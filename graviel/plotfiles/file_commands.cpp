@@ -124,14 +124,6 @@ void save_sup_command(Graviel_Job& G) {
   else if (G.Plot_State.nb_pattern_to_plot == 1) save_as_sup_file(G, G.Plot_State.num_file_on_screen);
 }
 
-void excluded_colour_command(Graviel_Job& G) {
-  log_line(G, "> Select color for the excluded regions:");
-  const int c = push_kit::choose_color("Select color for excluded regions:", G.Settings.excluded_region_color);
-  if (c < 0) return;
-  G.Settings.excluded_region_color = c;
-  if (G.Plot_State.Npat > 0) dessin(G);
-}
-
 void save_peaks(Graviel_Job& G, bool prn) {
   G.Data_Writers.save_as_PRN = prn;
   if (G.Plot_State.peak_search) {
@@ -149,31 +141,28 @@ void open_template(Graviel_Job& G) {
       push_kit::Open_File_Dialog("Select a PRF template file (.TPL)", "PRF template|*.TPL", G.Plot_State.data_directory);
   if (!chosen) return;
   G.Plot_State.scroll_name.TPL = *chosen;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.scroll_name.selected = *chosen;
   log_line(G, " PRF template file:" + trim(*chosen));
   const std::string keep = G.Plot_State.current_file_name;
   G.Plot_State.current_file_name = *chosen;
   lecture_fichier_gvz(G, "TPL");
   G.Plot_State.current_file_name = keep;
-  if (!G.Plot_State.Lecture_ok) {
-    // Nothing of the template is applied and the plot stays as it was; the patterns shown stay
-    // drawable (left false, the flag would make every later redraw return without drawing).
-    G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
-    return;
-  }
+  const bool read = G.Plot_State.Lecture_ok;
+  // A template that cannot be read applies nothing and the plot stays as it was; the patterns
+  // shown stay drawable (left false, the flag would make every later redraw return without
+  // drawing).
+  if (!read) G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
   if (G.Plot_State.scale_Y.SQRT) sqrt_y_scale(G, "plot");
   else if (G.Plot_State.scale_Y.LOG) log_y_scale(G, "plot");
-  dessin(G);
+  if (read) dessin(G);
 }
 
 // A program of the suite started by its command; in_folder: the command lies in the program's
-// folder (a blank folder leaves the bare name, not a name at the root of the disc).
+// folder, whose name goes before it with a separator.
 void run_suite_program(Graviel_Job& G, const char* log, const std::string& name, bool in_folder) {
   log_line(G, log);
-  const std::string folder = trim(G.Plot_State.graviel_path_name);
-  start_arguments(G, {in_folder && !folder.empty() ? folder + path_separator() + trim(name) : trim(name)}, false);
+  start_arguments(G, {in_folder ? trim(G.Plot_State.graviel_path_name) + path_separator() + trim(name) : trim(name)}, false);
 }
 
 }  // namespace
@@ -237,7 +226,6 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
          create_hpgl_file(G);
        }},
       {134, [](Graviel_Job& G) { create_bmp_file(G, ""); }},
-      {217, [](Graviel_Job& G) { excluded_colour_command(G); }},
       {708,
        [](Graviel_Job& G) {
          log_line(G, "> Save as PRF template");

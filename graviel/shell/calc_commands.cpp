@@ -125,6 +125,9 @@ void profile_fitting_command(Graviel_Job& G) {
   if (!G.Corvek.corvek_again) {
     const int q = G.Plot_State.file_type.SC_9W6 ? 1 : std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes);
     G.Calc_Commands.fit_file_name = G.Graviel_Params.data_file(q).name;
+    // The format goes with the name: the Reload reads the fit's data file by it, and left unset
+    // it would read that file with no format at all or with an earlier file's (the reload would
+    // fail, or misread the file).
     G.Calc_Commands.fit_file_format = G.Plot_State.Num_file_format;
   }
   if (G.Plot_State.X_space != 1 && G.Plot_State.X_space != 6 && G.Plot_State.X_space != 7) {
@@ -138,6 +141,9 @@ void profile_fitting_command(Graviel_Job& G) {
       cwl_corvek_procedure(G, "", 1);
     else
       tof_corvek_procedure(G);
+    // The fit again on a fit file's values is for this command only: left set, every later fit
+    // would start at once from those values on whatever pattern is shown, under the fit file's
+    // data name (a fit of other data than the pattern shown).
     G.Corvek.corvek_again = false;
     return;
   }

@@ -18,6 +18,7 @@
 #include "graviel/fit/corvek.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reading_box.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/index_inputs.h"
@@ -622,14 +623,16 @@ void reinitialisation(Graviel_Job& G) {
       G.Calc_Commands.text_windows.erase(it);
     }
   for (int* h : {&G.Hkl_Generation.hkl_generation_parameters.hkl_window, &G.Identification.hkl_info_window, &G.Reflection_Lists.liste_hkl_window,
-                 &G.Point_Picking.selected_points_window,
+                 &G.Reflection_Lists.reflexions_list_window, &G.Point_Picking.selected_points_window,
                  &G.Info_Windows.peaks_window, &G.Info_Windows.background_window, &G.Identification.cvx_info_window,
                  &G.Info_Windows.file_infos_window, &G.Cell_Tools.sg_info_window, &G.Cell_Tools.sg_prompt_window,
-                 &G.Molecular_Weight.mw_window, &G.Resolution_File.IRF_IRESO_window})
+                 &G.Molecular_Weight.mw_window, &G.Resolution_File.IRF_IRESO_window, &G.Raw_Readers.normalisation_window})
     close_child_window(*h);
   close_result_windows(G);  // the other result windows (peaks and background found, linear fit)
   close_molecular_weight_window(G);
+  close_reading_data_box();
   push_kit::release_mouse_events(0);
+  close_reading_data_box();
   G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = false;  // no resolution curve is shown any more
   write_graviel_dir(G, false);  // skipped silently when it cannot be written
   effacer_ecran(G);

@@ -251,6 +251,7 @@ int rw_main(Graviel_Job& G) {
     main.width = static_cast<int>(sw * G.Startup.window_width);
     main.height = static_cast<int>(sh * G.Startup.window_height);
     main.menu = Main_Menu;
+    main.background = G.Plot_State.back_screen_color;  // the brush of the settings' screen colour
     platform::open_window(main);
     set_powder_toolbar(G);
   }
@@ -268,8 +269,9 @@ int rw_main(Graviel_Job& G) {
   });
   install_calc_services(G);
   set_status_bar(G);
-  redefinition_menus();
-  effacer_ecran(G);
+  // The window shows what its paint procedure draws: the start screen. The menus and the tool
+  // bar keep the states they were defined with.
+  start_screen(G);
   if (G.Plot_State.log_file) write_log_header(G);
   if (!G.Plot_State.run_Graviel_by_command_line) graviel_message_loop();
   return 0;

@@ -19,6 +19,7 @@
 #include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
+#include "graviel/links/links_state.h"
 #include "graviel/plot/peak_editing.h"
 #include "graviel/plot/plot_driver.h"
 #include "graviel/plot/point_picking.h"
@@ -84,6 +85,18 @@ void y_scale_case(Graviel_Job& G, bool current, const char* line, void (*apply)(
   log_line(G, line);
   if (q_only && G.Plot_State.X_space != 2) return;
   apply(G, "plot");
+}
+
+// The colour of the excluded regions: the main window is defined again with its screen brush
+// and the start screen as its picture, and a plot is drawn again over it.
+void excluded_colour_command(Graviel_Job& G) {
+  log_line(G, "> Select color for the excluded regions:");
+  const int c = push_kit::choose_color("Select color for excluded regions:", G.Settings.excluded_region_color);
+  if (c < 0) return;
+  G.Settings.excluded_region_color = c;
+  redefine_main_window(G);
+  if (G.Plot_State.Npat > 0) dessin(G);
+  else start_screen(G);
 }
 
 void grid_command(Graviel_Job& G) {
@@ -165,11 +178,9 @@ void open_profile_file(Graviel_Job& G) {
       push_kit::Open_File_Dialog(title, trim(adjustl(e.type)) + "|" + trim(e.extension), G.Plot_State.data_directory);
   if (!chosen) return;
   G.Plot_State.scroll_name.rietveld = *chosen;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = G.Plot_State.scroll_name.selected = *chosen;
-  G.Plot_State.file_type.RIETVELD = true;
-  lecture_rietveld_file(G);
+  lecture_rietveld_file(G);  // a file read is marked as a Rietveld plot by the reader
   if (G.Plot_State.Lecture_ok) dessin(G);
   G.Plot_State.sup = 0;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
@@ -299,6 +310,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {214, [](Graviel_Job& G) { frame_step(G, 0.01); }},
         {215, [](Graviel_Job& G) { frame_step(G, -0.01); }},
         {216, [](Graviel_Job& G) { excluded_regions_command(G); }},
+        {217, [](Graviel_Job& G) { excluded_colour_command(G); }},
         {218,
          [](Graviel_Job& G) {
            log_line(G, "> Draw an horizontal line (Y constant):");

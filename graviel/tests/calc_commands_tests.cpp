@@ -567,6 +567,28 @@ TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
   G.Menu_State.corvek_calcul = false;
 }
 
+// A fit started again on a fit file's values leaves no such start behind: the next fit of an
+// ordinary pattern names that pattern's file and has its peaks picked with the mouse.
+TEST(Calc_Commands, A_Fit_Again_On_A_Fit_File_Is_For_That_Command_Only) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().box());
+  load(G, 1, {1, 2, 3}, {1, 2, 3});
+  G.Graviel_Params.data_file(1).name = "fitted.cvx";
+  G.Plot_State.Num_file_format = 100;
+  G.Plot_State.peak_search = false;
+  G.Menu_State.corvek_calcul = false;
+  ASSERT_TRUE(rw_control(G, 612));  // at once, on the fit file's values (none here: a message)
+  EXPECT_FALSE(G.Menu_State.corvek_calcul);
+  EXPECT_FALSE(G.Corvek.corvek_again);
+  G.Graviel_Params.data_file(1).name = "other.xy";
+  G.Plot_State.Num_file_format = 1;
+  ASSERT_TRUE(rw_control(G, 612));
+  EXPECT_TRUE(G.Menu_State.corvek_calcul);  // the peaks are picked with the mouse
+  EXPECT_EQ(G.Calc_Commands.fit_file_name, "other.xy");
+  G.Menu_State.corvek_calcul = false;
+}
+
 TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -593,6 +615,33 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Plot_Driver.plot_in_excluded_regions = false;
+}
+
+// The profile fit names the file and the format of its data: the Reload after it reads that
+// file by its own format.
+TEST(Calc_Commands, Reload_After_A_Profile_Fit_Reads_The_Fits_File_By_Its_Format) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("reload_fit");
+  graviel_test::write_file(dir / "f.xy", "10 1\n11 2\n12 3\n13 4\n");
+  begin(G, Script());
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "f.xy").string();
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.X_space = 1;
+  G.Calc_Commands.fit_file_name.clear();
+  G.Calc_Commands.fit_file_format = 0;
+  ASSERT_TRUE(rw_control(G, 612));  // the peaks are to be picked with the mouse
+  EXPECT_EQ(G.Calc_Commands.fit_file_format, 1);
+  G.Menu_State.corvek_calcul = false;
+  G.Graviel_Params.Y(2, 1) = 99.0;
+  ASSERT_TRUE(rw_control(G, 613));
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 1);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
 }
 
 TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {

@@ -196,7 +196,16 @@ TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
     G.Plot_State.log_file = true;
     G.Plot_State.log_file_name = (graviel_test::scratch("peak_log") / "graviel.log").string();
     (c.adding ? G.Peak_Editing.remove_peaks : G.Peak_Editing.add_peaks) = true;  // the other mode ends
+    general_status_bar(G);
+    G.Log_Status.status_items[1].text = "left over";
     ASSERT_TRUE(rw_control(G, c.command));
+    // The status bar takes the point-selection layout, its first field telling the mode.
+    ASSERT_EQ(G.Log_Status.nb_status_in_status_bar, 3);
+    ASSERT_EQ(G.Log_Status.status_items.size(), 3u);
+    EXPECT_EQ(G.Log_Status.status_items[0].text, c.adding ? "Mouse: Left: select position & intensity  / Right: Valid & exit"
+                                                          : "Mouse: Left: select peak to remove / Right: Valid & exit");
+    EXPECT_EQ(G.Log_Status.status_items[1].text, " ");
+    EXPECT_EQ(G.Log_Status.status_items[2].text, " ");
     // The redraw registers the mode's handler and the mode flags are cleared after it.
     EXPECT_FALSE(G.Peak_Editing.add_peaks);
     EXPECT_FALSE(G.Peak_Editing.remove_peaks);

@@ -413,7 +413,10 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   G.Text_Fonts.legend_X.position_X = 0.9;
   G.Plot_Driver.frame_width_set = 0.7;
   G.Graviel_Params.Y(2, 1) = 555.0;
+  G.Links.fichier_reduit.clear();
   rw_control(G, 709);
+  EXPECT_EQ(G.Links.fichier_reduit, "style.TPL");  // the bare name of the chosen template
+  EXPECT_EQ(G.Plot_State.scroll_name.TPL, (dir / "style.TPL").string());
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).color, 255);
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).pen_width, 3);
   EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.444, 1e-9);
@@ -428,9 +431,15 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   rw_control(G, 126);
   G.Text_Fonts.legend_X.position_X = 0.9;
   rw_control(G, 709);
+  // The Y scale in force is applied again after the template, read or not.
+  G.Plot_State.scale_Y = {};
+  G.Plot_State.scale_Y.SQRT = true;
+  G.Text_Fonts.legend_Y.text = "left by hand";
   rw_control(G, 709);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.9, 1e-9);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text.rfind("SQRT[", 0), 0u);
+  EXPECT_TRUE(G.Plot_State.scale_Y.SQRT);
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_TRUE(G.Plot_State.Lecture_ok);
 }
@@ -452,7 +461,8 @@ TEST(Plot_Files, Wired_Commands_Start_Their_Programs_And_Dialogs) {
   const auto started = platform::Scripted.of("process");
   ASSERT_EQ(started.size(), 3u);
   EXPECT_EQ(started[0].argv.back(), (dir / "wdicvol04.ini").string());
-  EXPECT_EQ(started[1].argv, std::vector<std::string>{"scribon"});
+  // The editor's command lies in the program's folder, here blank: the separator stands first.
+  EXPECT_EQ(started[1].argv, std::vector<std::string>{std::string(1, path_separator()) + "scribon"});
   EXPECT_EQ(started[2].argv, std::vector<std::string>{"quorbar"});
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 1u);

@@ -540,7 +540,7 @@ TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
 }
 
 // The main window lies where the settings' fractions of the screen put its left and top edges,
-// with their width and height.
+// with their width and height, and is created with the brush of the screen colour.
 TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -551,18 +551,43 @@ TEST(GravielStartup, MainWindowTakesThePlaceOfTheSettings) {
   G.Startup.window_height = 0.4;
   platform::close_window(0);  // the program makes its main window itself
   G.Plot_State.run_Graviel_by_command_line = true;  // the window without its loop
+  G.Plot_State.back_screen_color = platform::rgb(1, 2, 3);
   rw_main(G);
   G.Plot_State.run_Graviel_by_command_line = false;
   const auto [sw, sh] = platform::backend().screen_size ? platform::backend().screen_size()
                                                          : std::pair<int, int>{1280, 1024};
   const platform::Window* w = platform::window(0);
   ASSERT_NE(w, nullptr);
+  EXPECT_EQ(w->background, platform::rgb(1, 2, 3));  // created with the brush of the screen colour
   EXPECT_EQ(w->x, static_cast<int>(sw * 0.25));
   EXPECT_EQ(w->y, static_cast<int>(sh * 0.5));
   EXPECT_EQ(w->width, static_cast<int>(sw * 0.5));
   EXPECT_EQ(w->height, static_cast<int>(sh * 0.4));
   EXPECT_GT(w->x, 0);
   EXPECT_GT(w->y, 0);
+}
+
+// The main window starts with the menus and the tool bar as they are defined: before any data
+// are loaded the linear fit can be chosen, and the tool bar shows 27 buttons and 9 separators.
+TEST(GravielStartup, MainWindowStartsWithTheDefinedMenuAndToolbarStates) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  platform::close_window(0);  // the program makes its main window itself
+  platform::Resources = platform::Resource_Set{};
+  ASSERT_TRUE(platform::load_program_resources("graviel.res")) << platform::Resource_Error_Text;
+  graviel_test::open_main_window(G);
+  const platform::Menu_Item* fit = platform::Resources.menus.at(Main_Menu).item(626);
+  ASSERT_NE(fit, nullptr);
+  EXPECT_FALSE(fit->greyed);
+  EXPECT_TRUE(platform::Resources.menus.at(Main_Menu).item(113)->greyed);
+  const std::vector<platform::Toolbar_Button>& bar = platform::Window_Toolbars.at(0).at(1).buttons;
+  ASSERT_EQ(bar.size(), 55u);
+  int buttons = 0, separators = 0;
+  for (const platform::Toolbar_Button& b : bar)
+    if (!b.hidden) (b.separator() ? separators : buttons) += 1;
+  EXPECT_EQ(buttons, 27);
+  EXPECT_EQ(separators, 9);
 }
 
 // Every menu entry whose status-bar help the program's design gives carries it in the main

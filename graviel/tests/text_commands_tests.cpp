@@ -25,6 +25,15 @@ std::vector<std::string> lines_of(const fs::path& p) {
   return v;
 }
 
+// A text window of the plot, as the commands open them.
+int child_window(const std::string& title) {
+  platform::Window w;
+  w.kind = platform::Window_Kind::Child;
+  w.title = title;
+  w.editor = true;
+  return platform::open_window(w);
+}
+
 bool item_checked(int id) {
   const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
   return m && m->checked;
@@ -180,13 +189,7 @@ TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
   G.Plot_State.graviel_path_name.clear();
-  const auto child = [](const std::string& title) {
-    platform::Window w;
-    w.kind = platform::Window_Kind::Child;
-    w.title = title;
-    w.editor = true;
-    return platform::open_window(w);
-  };
+  const auto child = child_window;
   G.Help_Texts.Graviel_ins_window = child("Graviel help");
   G.Hkl_Generation.hkl_generation_parameters.hkl_window = child("hkl list");
   G.Calc_Commands.text_windows["centroid"] = child("centroid");
@@ -212,6 +215,25 @@ TEST(Reset, Closes_The_Child_Windows_Then_Ends_The_Mouse_Capture) {
   EXPECT_EQ(order.back(), "mouse-release 0");
   EXPECT_EQ(std::count(order.begin(), order.end(), "mouse-release 0"), 1);
   EXPECT_EQ(std::count_if(order.begin(), order.end(), [](const std::string& s) { return s.rfind("close", 0) == 0; }), 4);
+}
+
+// The reflection-positions list, the report of the constant-time normalisation and the reading
+// box go with the reset too.
+TEST(Reset, Closes_The_Reflection_List_The_Normalisation_Report_And_The_Reading_Box) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
+  G.Plot_State.graviel_path_name.clear();
+  const int list = G.Reflection_Lists.reflexions_list_window = child_window("reflections list");
+  const int report = G.Raw_Readers.normalisation_window = child_window(" Constant time normalization of UXD data:  ");
+  create_reading_data_box(G, "process");
+  ASSERT_TRUE(platform::loaded_dialog(reading_data_box));
+  reinitialisation(G);
+  EXPECT_EQ(platform::window(list), nullptr);
+  EXPECT_EQ(platform::window(report), nullptr);
+  EXPECT_EQ(G.Reflection_Lists.reflexions_list_window, 0);
+  EXPECT_EQ(G.Raw_Readers.normalisation_window, 0);
+  EXPECT_FALSE(platform::loaded_dialog(reading_data_box));
 }
 
 // A child window the user closed leaves its handle in the job; a window opened after it never

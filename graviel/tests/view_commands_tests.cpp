@@ -143,6 +143,32 @@ TEST(View_Commands, Screen_Colours_Repaint_The_Start_Screen) {
   EXPECT_EQ(G.Plot_State.back_text_color, 0x00FF00);
 }
 
+// A colour of the excluded regions chosen with nothing loaded: the main window is defined again
+// and shows the start screen; with a pattern loaded it is drawn again; a cancel keeps the colour.
+TEST(View_Commands, Excluded_Region_Colour_Redefines_The_Main_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script().colour(0x0000FF).colour(0x00FF00).cancel_colour());
+  ASSERT_EQ(G.Plot_State.Npat, 0);
+  platform::Window* w = platform::window(0);
+  w->drawing.clear();
+  w->background = -5;
+  ASSERT_TRUE(rw_control(G, 217));
+  EXPECT_EQ(G.Settings.excluded_region_color, 0x0000FF);
+  EXPECT_EQ(w->background, G.Plot_State.back_screen_color);
+  int texts = 0;
+  for (const platform::Primitive& p : w->drawing.primitives) texts += p.kind == platform::Primitive_Kind::Text;
+  EXPECT_EQ(texts, 3);  // the start screen's lines
+  begin(G, Script().colour(0x00FF00).cancel_colour());
+  w = platform::window(0);
+  w->drawing.clear();
+  ASSERT_TRUE(rw_control(G, 217));
+  EXPECT_EQ(G.Settings.excluded_region_color, 0x00FF00);
+  EXPECT_FALSE(w->drawing.primitives.empty());  // the pattern drawn again
+  ASSERT_TRUE(rw_control(G, 217));
+  EXPECT_EQ(G.Settings.excluded_region_color, 0x00FF00);
+}
+
 TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -241,6 +267,25 @@ TEST(View_Commands, Markers_Styles_And_Pen_Widths_Per_Pattern) {
   EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 1);
 }
 
+// A profile file that cannot be read leaves no Rietveld plot behind: the menus of a Rietveld
+// plot stay greyed.
+TEST(View_Commands, Profile_File_Not_Read_From_The_Toolbar_Leaves_No_Rietveld_Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("open_prf_bad");
+  graviel_test::write_file(dir / "bad.prf", "not a profile file\n");
+  begin(G, Script().file((dir / "bad.prf").string()).box().box().box());
+  G.Plot_State.my_cmd_line_default_format_prf = 101;
+  ASSERT_TRUE(rw_control(G, 2017));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.RIETVELD);
+  const platform::Menu_Item* list = platform::Resources.menus.at(Main_Menu).item(800);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(list->greyed);
+  EXPECT_TRUE(platform::Resources.menus.at(Main_Menu).item(801)->greyed);
+}
+
 TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -257,7 +302,10 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   ASSERT_TRUE(graviel_test::fs::exists(prf));
   begin(G, Script().file(prf).dialog(Tics_Positions_Dialog, {{104, "3"}}, 1).colour(0x0000FF));
   G.Plot_State.my_cmd_line_default_format_prf = 101;
+  G.Links.fichier_reduit.clear();
   ASSERT_TRUE(rw_control(G, 2017));
+  EXPECT_EQ(G.Links.fichier_reduit, "pbso4.prf");  // the bare name of the chosen file
+  EXPECT_EQ(G.Plot_State.scroll_name.rietveld, prf);
   ASSERT_EQ(G.Plot_State.Npat, 4);
   EXPECT_TRUE(G.Plot_State.file_type.RIETVELD);
   EXPECT_EQ(G.Plot_State.Num_file_format, 101);
