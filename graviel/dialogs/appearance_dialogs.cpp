@@ -148,16 +148,12 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_marker = true;
-    if (G.Calc_Dialogs.same_for_all) {
-      if (typed) {
-        const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
-        for_shown(G, [&](Curve_Features& f) { f.type = type, f.size = s; });
-      }
-    } else {
-      Curve_Features& f = drawing_record(G, i);
-      f.type = type;  // stays written when the size does not read
-      if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
-    }
+    if (!G.Calc_Dialogs.same_for_all) drawing_record(G, i).type = type;  // stays written when the size does not read
+    if (!typed) return;  // a size that does not read ends the call
+    if (G.Calc_Dialogs.same_for_all)
+      for_shown(G, [&](Curve_Features& f) { f.type = type, f.size = *typed; });
+    else
+      drawing_record(G, i).size = *typed;
   }
   log_records(G, G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
     return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
@@ -178,15 +174,13 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_pen_width = true;
     std::optional<int> width;
-    if (typed && *typed == static_cast<int>(*typed)) width = static_cast<int>(*typed);
-    if (width) {
-      const int v = std::min(*width, 5);  // an emptied field gives 0, as read
-      if (G.Calc_Dialogs.same_for_all) {
-        for_shown(G, [&](Curve_Features& f) { f.pen_width = v; });
-        G.Plot_State.common_pen_width = v;
-      } else {
-        drawing_record(G, i).pen_width = v;
-      }
+    if (typed && std::abs(*typed) < 1e9 && *typed == std::trunc(*typed)) width = static_cast<int>(*typed);
+    if (!width) return;  // a width that does not read ends the call
+    if (G.Calc_Dialogs.same_for_all) {
+      for_shown(G, [&](Curve_Features& f) { f.pen_width = *width; });  // an emptied field gives 0, as read
+      G.Plot_State.common_pen_width = *width;
+    } else {
+      drawing_record(G, i).pen_width = *width;
     }
   }
   log_records(G, G.Appearance_Dialogs.modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });
