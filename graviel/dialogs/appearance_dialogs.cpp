@@ -112,7 +112,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
   const int current = std::clamp(G.Graviel_Params.pattern(i).style, 0, 5);  // always the pattern's own style
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
-  d.finish(98);
+  d.finish_at(98, 10, 60);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
   const bool ok = show(Style_Dialog);
   const int code = checked_radio(2, 6);
@@ -138,7 +138,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   d.add(10, Field_Kind::Label, "Select size of marker:", 10, 120, 100).font_bold = true;
   platform::Field& size = d.add(11, Field_Kind::Text, number_text(now.size), 10, 131, 25);
   size.spin = true, size.low = 0.0, size.high = 5.0, size.real_step = 0.5;
-  d.finish(153);
+  d.finish_at(153, 10, 60);
   const bool ok = show(Marker_Dialog);
   const int type = checked_radio(2, 8) + 1;
   const std::optional<double> typed = field_number(11);
@@ -166,7 +166,7 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
-  d.finish(43);
+  d.finish_at(43, 5, 55);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
   const std::optional<double> typed = field_number(2);

@@ -224,4 +224,22 @@ TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
   std::filesystem::remove_all(dir);
 }
 
+// OK and Cancel stand where the item lists place them.
+TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Style_Dialog, {}, Cancel).dialog(Marker_Dialog, {}, Cancel).dialog(Pen_Width_Dialog, {}, Cancel);
+  begin(G, std::move(s), 1, {1});
+  dialog_box_select_style(G, 1);
+  dialog_box_select_marker(G, 1);
+  dialog_box_select_pen_width(G, 1);
+  const std::tuple<int, int, int, int> places[] = {{Style_Dialog, 98, 10, 60}, {Marker_Dialog, 153, 10, 60}, {Pen_Width_Dialog, 43, 5, 55}};
+  for (const auto& [id, y, ok_x, cancel_x] : places) {
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(id);
+    EXPECT_EQ(std::make_pair(d.field(1)->x, d.field(1)->y), std::make_pair(ok_x, y)) << id;
+    EXPECT_EQ(std::make_pair(d.field(2)->x, d.field(2)->y), std::make_pair(cancel_x, y)) << id;
+  }
+}
+
 }  // namespace
