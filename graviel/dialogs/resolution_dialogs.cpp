@@ -141,7 +141,7 @@ void dialog_box_u_v_w(Graviel_Job& G) {
           200);
     const double values[] = {R.my_U, R.my_V, R.my_W, R.my_Z};
     uvwz_rows(d, values);
-    d.finish(82);
+    d.finish_at(82, 50, 125);
   });
   G.Plot_State.click_on_ok = false;
   if (!loaded) return;
