@@ -430,6 +430,7 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
     const auto v = number_words::first_finite_reals(line, 3);
     if (!v) break;
     const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
+    if (k != std::trunc(k)) break;  // the index is an integer: a record without one ends the reading
     // Indices outside the profiles' points are skipped.
     const long idx = std::lround(k);
     if (idx < 1 || idx > N) continue;
