@@ -57,6 +57,12 @@ void Dialog_In_Code::finish(int y, const std::string& second, const std::string&
   platform::Resources.dialogs[store.id] = store;
 }
 
+void Dialog_In_Code::finish_at(int y, int ok_x, int cancel_x) {
+  finish(y);
+  for (platform::Field& f : platform::Resources.dialogs[store.id].fields)
+    if (f.kind == platform::Field_Kind::Button && (f.id == 1 || f.id == 2)) f.x = f.id == 1 ? ok_x : cancel_x;
+}
+
 void Dialog_In_Code::show_modeless(int height) {
   store.height = height;
   platform::unload_dialog(store.id);

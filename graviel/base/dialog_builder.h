@@ -19,6 +19,9 @@ struct Dialog_In_Code {
   // OK and Cancel at y (or the two captions given); registers the dialog in the program's
   // resources (replacing an earlier one).
   void finish(int y, const std::string& second = "Cancel", const std::string& first = "OK");
+  // The same with OK at (ok_x, y) and Cancel at (cancel_x, y), where the dialog's item list
+  // places them.
+  void finish_at(int y, int ok_x, int cancel_x);
   // A box without OK and Cancel: registered with the height given (replacing an earlier one) and
   // shown beside the program (modeless).
   void show_modeless(int height);

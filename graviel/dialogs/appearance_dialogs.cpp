@@ -112,7 +112,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
   const int current = std::clamp(G.Graviel_Params.pattern(i).style, 0, 5);  // always the pattern's own style
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
-  d.finish(98);
+  d.finish_at(98, 10, 60);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
   const bool ok = show(Style_Dialog);
   const int code = checked_radio(2, 6);
@@ -138,7 +138,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   d.add(10, Field_Kind::Label, "Select size of marker:", 10, 120, 100).font_bold = true;
   platform::Field& size = d.add(11, Field_Kind::Text, number_text(now.size), 10, 131, 25);
   size.spin = true, size.low = 0.0, size.high = 5.0, size.real_step = 0.5;
-  d.finish(153);
+  d.finish_at(153, 10, 60);
   const bool ok = show(Marker_Dialog);
   const int type = checked_radio(2, 8) + 1;
   const std::optional<double> typed = field_number(11);
@@ -148,16 +148,12 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_marker = true;
-    if (G.Calc_Dialogs.same_for_all) {
-      if (typed) {
-        const double s = std::clamp(*typed, 0.0, 5.0);  // the spinner's range
-        for_shown(G, [&](Curve_Features& f) { f.type = type, f.size = s; });
-      }
-    } else {
-      Curve_Features& f = drawing_record(G, i);
-      f.type = type;  // stays written when the size does not read
-      if (typed) f.size = std::clamp(*typed, 0.0, 5.0);
-    }
+    if (!G.Calc_Dialogs.same_for_all) drawing_record(G, i).type = type;  // stays written when the size does not read
+    if (!typed) return;  // a size that does not read ends the call
+    if (G.Calc_Dialogs.same_for_all)
+      for_shown(G, [&](Curve_Features& f) { f.type = type, f.size = *typed; });
+    else
+      drawing_record(G, i).size = *typed;
   }
   log_records(G, G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
     return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
@@ -170,7 +166,7 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
-  d.finish(43);
+  d.finish_at(43, 5, 55);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
   const std::optional<double> typed = field_number(2);
@@ -178,15 +174,13 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_pen_width = true;
     std::optional<int> width;
-    if (typed && *typed == static_cast<int>(*typed)) width = static_cast<int>(*typed);
-    if (width) {
-      const int v = std::min(*width, 5);  // an emptied field gives 0, as read
-      if (G.Calc_Dialogs.same_for_all) {
-        for_shown(G, [&](Curve_Features& f) { f.pen_width = v; });
-        G.Plot_State.common_pen_width = v;
-      } else {
-        drawing_record(G, i).pen_width = v;
-      }
+    if (typed && std::abs(*typed) < 1e9 && *typed == std::trunc(*typed)) width = static_cast<int>(*typed);
+    if (!width) return;  // a width that does not read ends the call
+    if (G.Calc_Dialogs.same_for_all) {
+      for_shown(G, [&](Curve_Features& f) { f.pen_width = *width; });  // an emptied field gives 0, as read
+      G.Plot_State.common_pen_width = *width;
+    } else {
+      drawing_record(G, i).pen_width = *width;
     }
   }
   log_records(G, G.Appearance_Dialogs.modif_pattern_pen_width, [](const Curve_Features& f) { return fixfmt::I(f.pen_width, 3); });

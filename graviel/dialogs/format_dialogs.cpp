@@ -47,7 +47,7 @@ void close_help_text_window(Graviel_Job& G) {
 void dialog_box_format_raw_data(Graviel_Job& G, std::string& file_filter) {
   int& last = G.Format_Dialogs.raw_format_last;  // the default at the first call, then the radio last on
   const int count = std::min(N_Raw_Formats, static_cast<int>(G.Graviel_Params.graviel_raw_data_file.extent(1)));
-  if (last == 0) last = G.Settings.my_RAW_data_default_format >= 51 && G.Settings.my_RAW_data_default_format <= 50 + count ? G.Settings.my_RAW_data_default_format - 50 : 6;
+  if (last == 0) last = G.Settings.my_RAW_data_default_format - 50;  // a default outside the group selects no radio
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
   const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
                             G.Graviel_Params.graviel_raw_data_file, count, last);

@@ -141,7 +141,7 @@ void dialog_box_u_v_w(Graviel_Job& G) {
           200);
     const double values[] = {R.my_U, R.my_V, R.my_W, R.my_Z};
     uvwz_rows(d, values);
-    d.finish(82);
+    d.finish_at(82, 50, 125);
   });
   G.Plot_State.click_on_ok = false;
   if (!loaded) return;
@@ -212,7 +212,7 @@ void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max
           250);
     uvwz_rows(d, values);
     range_items(d, 11, 94, tth_min, tth_max);
-    d.finish(130);
+    d.finish_at(130, 75, 150);
   });
   G.Plot_State.click_on_ok = false;
   if (!loaded) return;
@@ -246,7 +246,7 @@ void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int 
       d.add(5 + 2 * k, Field_Kind::Text, start_text(values[k]), x + 15, y, 40);
     }
     range_items(d, 16, 94, tth_min, tth_max);
-    d.finish(130);
+    d.finish_at(130, 75, 150);
   });
   G.Plot_State.click_on_ok = false;
   if (!loaded) return;
@@ -272,7 +272,7 @@ void dialog_box_irf_ireso_4(Graviel_Job& G, double& tth_min, double& tth_max) {
     Dialog_In_Code d(IRF_Range_Dialog, "Instrumental resolution:", 250);
     heading(d, 1, "Enter 2theta limits for IRF calculation:", 5, 5, 250);
     range_items(d, 2, 58, tth_min, tth_max);
-    d.finish(94);
+    d.finish_at(94, 75, 150);
   });
   G.Plot_State.click_on_ok = false;
   if (!loaded) return;

@@ -254,8 +254,10 @@ void dialog_box_enter_integer(Graviel_Job& G, int& value, const std::string& wha
   pull_kit::WDialogSelect(Integer_Dialog);
   pull_kit::WDialogSize(width, 63);
   pull_kit::WDialogPutString(101, "Number of " + key + ending);
+  if (platform::Dialog_Store* d = platform::loaded_dialog(Integer_Dialog))
+    if (platform::Field* f = d->field(101)) f->font_bold = true;  // the label in the bold font
   pull_kit::WDialogRangeInteger(102, 0, top);
-  pull_kit::WDialogPutInteger(102, std::clamp(value, 0, top));
+  pull_kit::WDialogPutInteger(102, value);  // the current value, as it stands
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const int button = exit_button();
   int entered = value;

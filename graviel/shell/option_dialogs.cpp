@@ -24,7 +24,7 @@ std::string filter_of(const File_Type_Entry& e) { return trim(e.type) + "|" + tr
 
 void dialog_box_format(Graviel_Job& G, std::string& file_filter) {
   int& last = G.Format_Dialogs.pattern_format_last;  // the default at the first call, then the radio last on
-  if (last == 0) last = G.Settings.my_PAT_default_format >= 1 && G.Settings.my_PAT_default_format <= 16 ? G.Settings.my_PAT_default_format : 1;
+  if (last == 0) last = G.Settings.my_PAT_default_format;  // a default outside the group selects no radio
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
   const int place =
       list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", G.Graviel_Params.graviel_data_file, 16, last);
@@ -39,7 +39,7 @@ void dialog_box_format(Graviel_Job& G, std::string& file_filter) {
 
 void select_rietveld_format(Graviel_Job& G, std::string& file_filter) {
   int& last = G.Format_Dialogs.profile_format_last;  // the default at the first call, then the radio last on
-  if (last == 0) last = G.Settings.my_PROF_default_format >= 100 && G.Settings.my_PROF_default_format <= 106 ? G.Settings.my_PROF_default_format - 99 : 2;
+  if (last == 0) last = G.Settings.my_PROF_default_format - 99;  // a default outside the group selects no radio
   G.Plot_State.click_on_ok = false;
   const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
                                 "Format of Rietveld/profile data file:", G.Graviel_Params.prof_fit_file, 7, last);

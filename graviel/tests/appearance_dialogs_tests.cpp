@@ -1,6 +1,9 @@
 // The curve appearance dialogs through the Options commands and the scripted backend: which
 // record each choice writes, the all-patterns and pattern-by-pattern modes, and the 3-D step.
 #include "graviel/dialogs/appearance_dialogs.h"
+
+#include <fstream>
+
 #include "graviel/shell/calc_dialogs.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
@@ -180,6 +183,63 @@ TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   ASSERT_TRUE(rw_control(G, 210));  // cancelled: nothing changes
   EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Series.lines3D_step, 0);
+}
+
+// The size and width are written as read, with no bound of their own; a value that does not read
+// ends the call before its log lines.
+TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Marker_Dialog, [] {
+    auto v = radio(0, 8);
+    v.push_back({111, "7.5"});
+    return v;
+  }(), OK);
+  s.dialog(Pen_Width_Dialog, {{102, "9"}}, OK);
+  s.dialog(Marker_Dialog, [] {
+    auto v = radio(2, 8);
+    v.push_back({111, "big"});
+    return v;
+  }(), OK);
+  s.dialog(Pen_Width_Dialog, {{102, "wide"}}, OK);
+  begin(G, std::move(s), 2, {2});
+  const auto dir = graviel_test::scratch("appearance_log");
+  ASSERT_TRUE(rw_control(G, 309));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 7.5);
+  ASSERT_TRUE(rw_control(G, 311));
+  EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  ASSERT_TRUE(rw_control(G, 309));
+  ASSERT_TRUE(rw_control(G, 311));
+  G.Plot_State.log_file = false;
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 3);  // the type stays written
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 7.5);
+  EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{" ", "> Change patterns markers", " ", "> Change pen width:"}));
+  std::filesystem::remove_all(dir);
+}
+
+// OK and Cancel stand where the item lists place them.
+TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Style_Dialog, {}, Cancel).dialog(Marker_Dialog, {}, Cancel).dialog(Pen_Width_Dialog, {}, Cancel);
+  begin(G, std::move(s), 1, {1});
+  dialog_box_select_style(G, 1);
+  dialog_box_select_marker(G, 1);
+  dialog_box_select_pen_width(G, 1);
+  const std::tuple<int, int, int, int> places[] = {{Style_Dialog, 98, 10, 60}, {Marker_Dialog, 153, 10, 60}, {Pen_Width_Dialog, 43, 5, 55}};
+  for (const auto& [id, y, ok_x, cancel_x] : places) {
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(id);
+    EXPECT_EQ(std::make_pair(d.field(1)->x, d.field(1)->y), std::make_pair(ok_x, y)) << id;
+    EXPECT_EQ(std::make_pair(d.field(2)->x, d.field(2)->y), std::make_pair(cancel_x, y)) << id;
+  }
 }
 
 }  // namespace

@@ -393,6 +393,29 @@ TEST(Calc_Commands, Background_Threshold_And_Integer_Entry) {
   EXPECT_FALSE(G.Plot_State.click_on_ok);
 }
 
+// The integer field shows the current value as it stands; there is no lower cut.
+TEST(Calc_Commands, Integer_Entry_Shows_The_Current_Value) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3622, {}, 1));
+  int points = -4;
+  dialog_box_enter_integer(G, points, "points in window", 1000);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(points, -4);
+  // The label stands in the bold font.
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::pair<std::string, bool> label;
+  b.run_dialog = [&label](platform::Dialog_Store& d) {
+    if (const platform::Field* f = d.field(101)) label = {f->text, f->font_bold};
+    return 2;
+  };
+  int regions = 3;
+  dialog_box_enter_integer(G, regions, "excluded regions", 10);
+  b.run_dialog = keep;
+  EXPECT_EQ(label, (std::pair<std::string, bool>{"Number of excluded regions (<10):", true}));
+}
+
 TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -262,4 +262,26 @@ TEST(Format_Dialogs, SettingsDefaultFormatsArePreselected) {
   EXPECT_EQ(G.Plot_State.Num_file_format, 5);
 }
 
+// A default format outside its group selects no radio button; OK on that choice gives format 0.
+TEST(Format_Dialogs, ADefaultOutsideTheGroupSelectsNoRadio) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  constexpr int Pattern = 3520;
+  Script s;
+  s.dialog(Pattern, {}, OK);
+  s.dialog(Raw_Format_Dialog, {}, OK);
+  graviel_test::start(G, std::move(s));
+  G.Settings.my_PAT_default_format = 20;
+  G.Settings.my_RAW_data_default_format = 70;
+  std::string filter = "kept";
+  dialog_box_format(G, filter);
+  for (int id = 103; id <= 118; ++id) EXPECT_EQ(field(Pattern, id).int_value, 0) << id;
+  EXPECT_EQ(G.Plot_State.Num_file_format, 0);
+  dialog_box_format_raw_data(G, filter);
+  for (int id = 103; id <= 110; ++id) EXPECT_EQ(field(Raw_Format_Dialog, id).int_value, 0) << id;
+  EXPECT_EQ(G.Plot_State.Num_file_format, 0);
+  EXPECT_EQ(filter, "kept");
+  G.Settings.my_PAT_default_format = 1, G.Settings.my_RAW_data_default_format = 56;
+}
+
 }  // namespace

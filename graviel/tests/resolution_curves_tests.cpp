@@ -252,6 +252,26 @@ TEST_F(Resolution_Curves, RangeCorrections) {
   }
 }
 
+// OK and Cancel stand where the item lists place them.
+TEST_F(Resolution_Curves, ButtonsOfTheParameterDialogs) {
+  platform::Script s;
+  s.dialog(Caglioti_Dialog, {}, 2).dialog(IRF_HG_HL_Dialog, {}, 2).dialog(IRF_Range_Dialog, {}, 2).dialog(UVW_Dialog, {}, 2);
+  begin(std::move(s), "buttons");
+  double lo = 10, hi = 150;
+  dialog_box_caglioti_params(G, lo, hi);
+  dialog_box_irf_hg_hl(G, lo, hi, 1);
+  dialog_box_irf_ireso_4(G, lo, hi);
+  dialog_box_u_v_w(G);
+  const std::tuple<int, int, int, int> dialogs[] = {
+      {Caglioti_Dialog, 130, 75, 150}, {IRF_HG_HL_Dialog, 130, 75, 150}, {IRF_Range_Dialog, 94, 75, 150}, {UVW_Dialog, 82, 50, 125}};
+  for (const auto& [id, y, ok_x, cancel_x] : dialogs) {
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(id);
+    ASSERT_NE(d.field(1), nullptr);
+    EXPECT_EQ(std::make_pair(d.field(1)->x, d.field(1)->y), std::make_pair(ok_x, y)) << id;
+    EXPECT_EQ(std::make_pair(d.field(2)->x, d.field(2)->y), std::make_pair(cancel_x, y)) << id;
+  }
+}
+
 TEST_F(Resolution_Curves, EmptyAndZeroParametersGiveWOf005AndABadFieldStops) {
   platform::Script s;
   s.dialog(Caglioti_Dialog, {{F(4), ""}, {F(6), "0.0"}, {F(8), ""}, {F(10), ""}}, 1);

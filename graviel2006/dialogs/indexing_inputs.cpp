@@ -249,6 +249,8 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     pk::WDialogGetString(1569, v.k_range);
     pk::WDialogGetString(1570, v.k_div);
     pk::WDialogGetString(1575, v.wavelength);
+    for (std::string* t : {&v.title, &v.lattice, &v.cell, &v.tolerance, &v.k_range, &v.k_div, &v.wavelength})
+      if (t->size() > 80) t->resize(80);  // the texts are read back in 80 characters
     pk::WDialogGetRadioButton(1571, v.output);
     int check = 0;
     pk::WDialogGetCheckBox(1574, check);

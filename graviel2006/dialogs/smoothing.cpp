@@ -44,7 +44,7 @@ int points(const Diffraction_Pattern& p) {
 // A deep copy of slot from appended to the store; false (with the store's message) when full.
 bool append_copy(Graviel2006_Job& G, int from) {
   if (G.Store.nperfiles + 1 > MaxProfiles) {
-    Show_Info_Box("The maximum number of profiles has been attained!");
+    Show_Error_Box("The maximum number of profiles has been attained!");
     return false;
   }
   const Profile_Slot copy = Slot(G, from);
@@ -68,8 +68,14 @@ void name_derived(Profile_Slot& s, const std::string& kind, const std::string& t
 
 std::string fmt_line(int i, double a, double b) { return fixfmt::I(i, 5) + fixfmt::F(a, 14, 5) + fixfmt::F(b, 14, 5) + "\n"; }
 
-// Dialog 140; false when cancelled or refused. value, radio (1 first, 2 all), new profile and
-// efficiency boxes.
+void close_smoothing_dialog() {
+  pk::WMessageEnable(platform::Event_Field_Changed, 0);
+  pk::WDialogUnload(140);
+}
+
+// Dialog 140; false when cancelled or refused (the dialog then closed). value, radio (1 first,
+// 2 all), new profile and efficiency boxes; on OK the dialog stays open while the caller
+// processes and closes it.
 bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, int& create, int& efficiency) {
   const int id = 140;
   pk::WDialogLoad(id);
@@ -81,10 +87,7 @@ bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, 
   if (!fourier) pk::WDialogFieldState(1282, 0);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
-  auto close = [&] {
-    pk::WMessageEnable(platform::Event_Field_Changed, 0);
-    pk::WDialogUnload(id);
-  };
+  auto close = [] { close_smoothing_dialog(); };
   for (;;) {
     int type = 0;
     pk::Win_Message m;
@@ -109,14 +112,23 @@ bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, 
   pk::WDialogGetCheckBox(1330, create);
   efficiency = 0;
   if (fourier) pk::WDialogGetCheckBox(1647, efficiency);
-  close();
   return true;
 }
 
+void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int create, int efficiency);
+
 void smooth(Graviel2006_Job& G, bool fourier) {
+  // With no profile loaded slot 1 is empty: a smoothed copy of it would be a profile of no
+  // points in the store (a plainly wrong result), so nothing is asked or made.
   if (G.Store.nperfiles < 1) return;
   int value = 5, radio = 1, create = 1, efficiency = 0;
   if (!smoothing_dialog(G, fourier, value, radio, create, efficiency)) return;
+  smooth_chosen(G, fourier, value, radio, create, efficiency);
+  close_smoothing_dialog();
+}
+
+// The smoothing of the profiles chosen in dialog 140, which is still open.
+void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int create, int efficiency) {
   auto eligible = [&](const Profile_Display_Record& r) {
     const std::string k = kind_word(r);
     return fourier ? (k == "DATA" || k == "SMOO") : !(k == "PRF" || k == "MONO");
@@ -218,7 +230,7 @@ void Fourier_Smooth_Array(std::vector<double>& y, int n, double p) {
     if (std::fabs(f) <= 1e-8) {
       w[u(2 * j)] = w[u(2 * j + 1)] = 0.0;
     } else {
-      f = std::max(0.0, (1.0 - j * j * c) / M);
+      f = std::max(0.0, (1.0 - static_cast<double>(j) * j * c) / M);
       w[u(2 * j)] *= f, w[u(2 * j + 1)] *= f;
     }
   }
@@ -418,6 +430,7 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
     const auto v = number_words::first_finite_reals(line, 3);
     if (!v) break;
     const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
+    if (k != std::trunc(k)) break;  // the index is an integer: a record without one ends the reading
     // Indices outside the profiles' points are skipped.
     const long idx = std::lround(k);
     if (idx < 1 || idx > N) continue;

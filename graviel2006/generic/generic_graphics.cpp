@@ -328,6 +328,9 @@ void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format) {
   pk::WSelectFile("Graphic Plot File|*.ps; *.emf|", 0, name, "Export Graphics Files", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return;
   name = trim(name);
+  // The extension is forced within the file's own name: the last dot of a folder's name would
+  // send the plot to a file beside that folder, over any file of that name there (damage to a
+  // file the user did not name).
   const auto dot = file_names::last_dot(name);
   name = dot == std::string::npos ? name + "." + format : name.substr(0, dot + 1) + format;
   if (Export_Refused(G, name)) return;

@@ -130,6 +130,8 @@ void closing_step(Graviel2006_Job& G) {
 // The numor files picked in the selector: folder and names; false when cancelled or when no
 // instrument is known.
 bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::string>& names, std::string& instrument) {
+  // The selection is kept whole, not cut to a fixed length: a pick of many files would lose
+  // its last names, or read a cut one, without a word (a failure reported as success).
   std::string selection;
   pk::WSelectFile("Numor Data File |*.*;*.Z|", platform::Select_Multiple_Files, selection, "Select Numors to open");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return false;
@@ -393,6 +395,7 @@ void Open_Numor_Files(Graviel2006_Job& G) {
   G.Store.nperfiles = 0;
   for (std::string name : names) {
     std::string path = trim(folder) + sep(G) + name;
+    name = cut(name, 60);  // the profile's and the recent list's name
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;
     id::Read_Powder_Numor(path, trim(instrument), num);
@@ -420,6 +423,7 @@ void View_Numor_Header(Graviel2006_Job& G) {
   const std::string inst = upper(trim(instrument));
   for (std::string name : names) {
     std::string path = trim(folder) + sep(G) + name;
+    name = cut(name, 60);
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;
     if (inst == "QB3" || inst == "QK5" || inst == "QD2" || inst == "QA7" || inst == "QC5") {
@@ -430,6 +434,9 @@ void View_Numor_Header(Graviel2006_Job& G) {
       if (!id::Instrm_Data_Error) id::Write_SXTAL_Numor_Info(sx, unit);
     } else {
       Show_Info_Box("Impossible to read Numor of Instrument " + trim(instrument));
+      // The copies go here too: an unpacked file left in the temporary folder would stop the
+      // tool unpacking a numor of the same name later, which would then be read from the stale
+      // file of another folder (a plainly wrong result).
       if (packed) remove_copies(path);
       break;
     }

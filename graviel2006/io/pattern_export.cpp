@@ -14,21 +14,20 @@
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
-#include "text/file_names.h"
 #include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
 
 namespace {
 
-// The file to write: asked in the save selector, given the extension when it has no "." and
+// The file to write: asked in the save selector, given the extension when it holds no "." and
 // confirmed when it exists; blank when the user gave up.
 std::string choose_file(Graviel2006_Job& G, const std::string& filter, const std::string& ext, const std::string& box_title) {
   std::string name;
   pull_kit::WSelectFile(filter, 0, name, "Export Pattern File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
   name = trim(name);
-  if (!file_names::has_dot(name)) name += ext;
+  if (name.find('.') == std::string::npos) name += ext;  // a dot anywhere, a folder's too, keeps the name
   if (Export_Refused(G, name)) return std::string();
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", box_title, platform::Icon_Stop))

@@ -242,4 +242,24 @@ TEST(IndexingInputs, DicvolSpacingDataFollowTheLoadedProfiles) {
 }
 
 }  // namespace
+// The drevin dialog's texts are read back in 80 characters.
+TEST(IndexingInputs, DrevinTextsAreReadIn80Characters) {
+  const std::string typed = std::string(70, 'a') + " " + std::string(29, 'b');
+  Session session("drevin_80", platform::Script{}.dialog(164, {{1565, typed}, {1569, typed}}, 1).file("long.sat"), false);
+  Graviel2006_Job& G = session.G;
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.file_name = "a.dat";
+  G.Store.Profiles[0].pattern.scat_var = "2theta";
+  G.Indexing.PeakList.peaks = {{20.88, 1500.5, 40.0}};
+  G.Store.xspace = "2theta";
+  int status = 1;
+  std::string message, written;
+  Write_Indexing_Input(G, "drevinFormat", status, message, &written);
+  ASSERT_EQ(status, 0) << message;
+  const auto sat = lines_of(read_file("long.sat"));
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "TITLE " + typed.substr(0, 80)), sat.end());
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "K_RANGE " + typed.substr(0, 80)), sat.end());
+}
+
 }  // namespace graviel2006

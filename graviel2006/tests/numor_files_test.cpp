@@ -139,6 +139,57 @@ TEST(Numors, AnUnreadableNumorFromAThreeDimensionalPlotLeavesAnEmptyWindow) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A pick of more names than a fixed selection text would hold loads every file; a profile's
+// name is the file name cut to 60 characters.
+TEST(Numors, ALongPickLoadsEveryFileAndNamesAreCutTo60) {
+  Session session("numor_long_pick");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3";
+  std::string pick = folder.string();
+  const std::string long_name = "102576_" + std::string(60, 'a');
+  numor_layouts::write_lines(folder / long_name, numor_layouts::qb3_numor(102576));
+  pick += std::string(1, '\0') + long_name;
+  for (int k = 0; k < 80; ++k) {
+    const std::string name = std::to_string(200000 + k);
+    numor_layouts::write_lines(folder / name, numor_layouts::qb3_numor(102576));
+    pick += std::string(1, '\0') + name;
+  }
+  ASSERT_GT(pick.size(), 512u);
+  platform::Scripted.script.file(pick);
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  ASSERT_EQ(G.Store.nperfiles, 81);
+  EXPECT_EQ(Slot(G, 1).display.file_name, long_name.substr(0, 60));
+  EXPECT_EQ(Slot(G, 81).display.file_name, "200079");
+  expect_qb3_profile(G, 81);
+}
+
+// Headers of an instrument without a numor reader: the box, and no copy left in the temporary
+// folder (a stale unpacked file would stand in for a later numor of the same name).
+TEST(Numors, HeadersOfAnUnknownInstrumentLeaveNoCopy) {
+  Session session("numor_unknown");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qz9", tmp = session.dir / "tmp";
+  fs::create_directories(tmp);
+  numor_layouts::write_lines(folder / "000001", numor_layouts::qb3_numor(102576));
+  ASSERT_EQ(std::system(("gzip -f -S .Z " + (folder / "000001").string()).c_str()), 0);
+  setenv("TMP", tmp.c_str(), 1);
+  unsetenv("TEMP");
+  G.Config.CompressionCommand = "gzip -d -f";
+  G.Numors.Working_Folder = session.dir.string() + "/";
+  platform::Scripted.run_processes = true;
+  int viewer = 1;
+  while (platform::Windows.count(viewer)) ++viewer;
+  platform::Scripted.script.file((folder / "000001.Z").string()).box().event(platform::Event{platform::Event_Close_Request, 0, viewer});
+  View_Numor_Header(G);
+  platform::Scripted.run_processes = false;
+  unsetenv("TMP");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Impossible to read Numor of Instrument qz9");
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_TRUE(fs::exists(folder / "000001.Z"));
+}
+
 TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
   Session session("numor_headers");
   Graviel2006_Job& G = session.G;

@@ -110,7 +110,8 @@ TEST(PatternExport, AnExportOntoAnOpenDataFileIsRefused) {
   EXPECT_EQ(read_file("data/scan.dat"), "data\n");
 }
 
-TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
+// A name that holds a dot anywhere, in a folder's name too, is written as it was typed.
+TEST(PatternExport, ANameWithADotAnywhereKeepsItsForm) {
   Session session("export_dotted", platform::Script{}.file("run.2/free").file("v1.0/points.xy"), false);
   Graviel2006_Job& G = session.G;
   std::filesystem::create_directories("run.2");
@@ -119,8 +120,8 @@ TEST(PatternExport, ANameInADottedFolderStillGetsTheExtension) {
   Write_Free_Pattern(G);
   Write_XYS_Pattern(G);
   EXPECT_TRUE(session.errors().empty());
-  EXPECT_TRUE(std::filesystem::exists("run.2/free.dat"));
-  EXPECT_FALSE(std::filesystem::exists("run.2/free"));
+  EXPECT_TRUE(std::filesystem::exists("run.2/free"));
+  EXPECT_FALSE(std::filesystem::exists("run.2/free.dat"));
   EXPECT_TRUE(std::filesystem::exists("v1.0/points.xy"));  // a name with its own dot is kept
 }
 

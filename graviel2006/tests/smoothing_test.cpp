@@ -138,6 +138,48 @@ TEST(Smoothing, AllProfilesSkipTheCalculatedOneWithOneBox) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile p2.dat\ris of PRF type. It will be ignored"}));
 }
 
+// The profiles are treated while dialog 140 is still open: a refusal's box comes before the
+// dialog closes.
+TEST(Smoothing, ProfilesAreTreatedBeforeTheDialogCloses) {
+  Session session("smooth_order", platform::Script{}.change(140, 1021, "1").push(140, 1).box());
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Slot(G, 2).display.kind = "PRF";
+  G.Store.Plot_Mode = "multi";
+  Smooth_Fourier(G);
+  int box = -1, closed = -1;
+  for (std::size_t i = 0; i < platform::Scripted.records.size(); ++i) {
+    const auto& r = platform::Scripted.records[i];
+    if (r.kind == "box" && box < 0) box = static_cast<int>(i);
+    if (r.kind == "dialog-close" && r.detail == "140") closed = static_cast<int>(i);
+  }
+  ASSERT_GE(box, 0);
+  EXPECT_LT(box, closed);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile p2.dat\ris not of DATA type. It will be ignored"}));
+}
+
+// With no profile loaded nothing is asked and no empty smoothed profile is made.
+TEST(Smoothing, NoProfileMakesNothing) {
+  Session session("smooth_none", platform::Script{}.push(140, 1));
+  Graviel2006_Job& G = session.G;
+  G.Store.nperfiles = 0;
+  Smooth_Profiles_SG(G);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+}
+
+// A full store makes no smoothed profile and says so in the store's own error box.
+TEST(Smoothing, FullStoreMakesNoNewProfile) {
+  Session session("smooth_full", platform::Script{}.push(140, 1).box());
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  G.Store.nperfiles = MaxProfiles;
+  G.Store.Plot_Mode = "single";
+  Smooth_Profiles_SG(G);
+  EXPECT_EQ(G.Store.nperfiles, MaxProfiles);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"The maximum number of profiles has been attained!"}));
+}
+
 TEST(Arithmetic, SumAverageAndDifferenceMakeNewProfiles) {
   Session session("arith", platform::Script{}
                                .change_cell(141, 1331, 4, 2, "1")
@@ -228,6 +270,22 @@ TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOn
   Read_Efficiency_File(G, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "ERROR opening the file missing.eff");
+}
+
+// A record whose index is not an integer cannot be read: the reading ends there.
+TEST(Arithmetic, EfficiencyRecordWithoutAnIntegerIndexEndsTheReading) {
+  Session session("arith_eff_index", platform::Script{}.file("i.eff"));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1, 5);
+  write_file("i.eff", "1 0 2.0\n2.5 0 4.0\n3 0 4.0\n");
+  const auto p = Slot(G, 1).pattern;
+  bool error = true;
+  std::string message;
+  Read_Efficiency_File(G, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]);
+  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p.y[2]);
 }
 
 }  // namespace
