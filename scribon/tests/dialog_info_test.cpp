@@ -806,6 +806,31 @@ TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
   J.Control.Irf(1, 1) = 0;
 }
 
+// A kind of pattern that no button of the tab shows (-2) is kept by OK on the untouched tab; a
+// button chosen stores its kind.
+TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
+  const fs::path dir = example_folder("contribution_jtyp", "pbso4_xray");
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  J.Control.Contrib(1, 1) = 1;
+  const int old = J.Control.Jtyp(1, 1);
+  struct Case { int button; int stored; };
+  for (const Case c : {Case{0, -2}, Case{1304, 2}, Case{1306, -3}}) {
+    SCOPED_TRACE(c.button);
+    J.Control.Jtyp(1, 1) = -2;
+    int p = 1, k = 1;
+    pull_kit::WDialogLoad(168);
+    pull_kit::WDialogSelect(216);
+    Load_Contribution_Tab(p, k);
+    if (c.button != 0) pull_kit::WDialogPutRadioButton(c.button);
+    Store_Contribution_Tab(p, k);
+    EXPECT_EQ(J.Control.Jtyp(1, 1), c.stored);
+    pull_kit::WDialogUnload(168);
+  }
+  J.Control.Jtyp(1, 1) = old;
+}
+
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
 // operators and the inversion; unticking one stores 1 for it.
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
