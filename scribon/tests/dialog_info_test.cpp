@@ -534,6 +534,32 @@ TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
   });
 }
 
+// The range of the calculation window of a reflection follows the scattering variable with the
+// range fields: 0 to 360 for 2theta, up to 1.0E16 for time of flight.
+TEST(PatternsInfo, DataFileWindowTakesTheRangeOfTheScatteringVariable) {
+  const fs::path dir = example_folder("pattern_data_window", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(109, 1163, "1")
+                    .change(109, 1168, "500")
+                    .push(300, 1)
+                    .change(109, 1162, "1")
+                    .push(300, 1),
+                [] {
+                  auto& J = tavrel::job::Current();
+                  int i = 1;
+                  ASSERT_EQ(J.Control.Cry, 0);
+                  J.Control.Uni(1) = 0;
+                  Edit_Pattern_Data(Scribon(), i);
+                  EXPECT_EQ(J.Control.Uni(1), 1);
+                  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 500.0);
+                  Edit_Pattern_Data(Scribon(), i);
+                  EXPECT_EQ(J.Control.Uni(1), 0);
+                  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 360.0);
+                  J.Control.Wdt(1) = 10.0;
+                });
+}
+
 // The data-file dialog: a name with a long extension keeps six characters of it; the anode
 // list puts its wavelengths; a peak shape without a place among the first entries keeps its value.
 TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
@@ -671,6 +697,53 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).X[2], 0.2);
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 70.25);
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
+}
+
+// A refused OK (a table without points) stores no row: the analytical set loaded stays as it
+// was when the dialog is then cancelled. A set of a kind outside 0 to 2 is shown and kept.
+TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
+  const fs::path dir = example_folder("scatt_refused", "pbso4_xray");
+  Session s(dir,
+            Script{}
+                .change_cell(122, 1193, 1, 1, "ZN")
+                .change(122, 1192, "1")
+                .change(122, 1297, "1")
+                .change_cell(122, 1194, 1, 1, "S")
+                .change_cell(122, 1194, 2, 1, "0.0")
+                .change_cell(122, 1194, 3, 1, "0.0")
+                .push(122, 1)
+                .box()
+                .push(122, 2)
+                .push(122, 1));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  J.Control.Nsc(1) = 1;
+  tavrel::Scatt_Factor_Entry e;
+  e.Name = "PB";
+  e.A = 0.1;
+  e.B = 0.2;
+  e.Kind = 2;
+  J.Reader.Scatt_Entries(1, 1) = e;
+  J.Control.Scatt_Factor_Names(1, 1) = "PB";
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Name, "PB");
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "PB");
+  // Kind 5: shown on its row (12 cells), so OK keeps the set and the count.
+  e.Kind = 5;
+  e.F[2] = 3.0;
+  J.Reader.Scatt_Entries(1, 1) = e;
+  Edit_Scattering_Sets(Scribon(), i);
+  EXPECT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "PB");
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 3.0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  J.Control.Nsc(1) = 0;
 }
 
 // The window of the Fourier filter is a real spin box stepping by 0.5.
