@@ -126,6 +126,50 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
   EXPECT_EQ(J.Control.NCyclM, 77);
 }
 
+// The switch grid of the annealing options opens disabled, holding the stored switches; a count
+// changed enables it. OK reads the switches of the count shown.
+TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
+  const fs::path dir = example_folder("general_switches", "pbso4_annealing");
+  edit_and_save(dir, "pbso4sa",
+                Script{}
+                    .push(103, 1040)
+                    .push(146, 1)
+                    .push(103, 1)
+                    .push(103, 1040)
+                    .change(146, 1230, "2")
+                    .change_cell(146, 1231, 1, 2, "1")
+                    .push(146, 1)
+                    .push(103, 1),
+                [] {
+                  auto& J = tavrel::job::Current();
+                  ASSERT_EQ(J.Control.Cry, 3);
+                  J.Control.Var_Real_Imag = 3;
+                  J.Reader.Real_Imag_Switch.fill(0);
+                  J.Reader.Real_Imag_Switch[0] = 1;
+                  J.Reader.Real_Imag_Switch[2] = 1;
+                  platform::Backend& b = platform::backend();
+                  const auto keep = b.show_dialog;
+                  std::vector<int> states;
+                  b.show_dialog = [&states, &keep](platform::Dialog_Store& d, int mode) {
+                    if (d.id == 146)
+                      if (const platform::Field* f = d.field(1231)) states.push_back(f->state);
+                    if (keep) keep(d, mode);
+                  };
+                  Push_Button(Btn_General);
+                  EXPECT_EQ(J.Control.Var_Real_Imag, 3);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[0], 1);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[1], 0);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[2], 1);
+                  Push_Button(Btn_General);
+                  b.show_dialog = keep;
+                  EXPECT_EQ(states, (std::vector<int>{platform::Field_Disabled, platform::Field_Disabled}));
+                  EXPECT_EQ(J.Control.Var_Real_Imag, 2);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[0], 1);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[1], 1);
+                  J.Control.Var_Real_Imag = 0;
+                });
+}
+
 // In the single-pattern layout OK stores the word COMM, one blank and the text shown, also for a
 // title left as it was: the word and two blanks become the word and one, and a long title is
 // shown and stored cut to 80 characters after the word.
