@@ -790,6 +790,31 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
   EXPECT_EQ(r.Index[1][2], 1);
 }
 
+// The special grid as loaded: the type and the number of coefficients on the record's first row
+// only, the matrix column without text, the three matrix rows in columns 3 to 5.
+TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
+  const fs::path src = sash_fixture("sash_loaded_fixture");
+  Example_Session s(src.string(), "pbso4.pcr", Script{});
+  pull_kit::WDialogLoad(174);
+  pull_kit::WDialogSelect(174);
+  const std::array<int, 3> counts = Load_Atoms_Grids(1, 0);
+  EXPECT_EQ(counts[2], 1);
+  auto occupied = [](int column, int row) { return pull_kit::WInfoGridCell(1355, column, row, pull_kit::Grid_Cell_Occupied); };
+  EXPECT_EQ(occupied(6, 1), 1);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(occupied(2, row), 0);
+    EXPECT_EQ(occupied(3, row), 1);
+    if (row > 1) {
+      EXPECT_EQ(occupied(6, row), 0);
+    }
+  }
+  int option = 0;
+  pull_kit::WGridGetCellOption(1355, 1, 1, option);
+  EXPECT_EQ(option, 1);
+  pull_kit::WDialogUnload(174);
+}
+
 // Another atom's kind changed while the number of special form-factor atoms stays: the special
 // grid keeps what was typed into it.
 TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
