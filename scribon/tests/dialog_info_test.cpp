@@ -948,6 +948,79 @@ TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
   J.Control.Jtyp(1, 1) = old;
 }
 
+// Basis functions of a magnetic phase: a count of representations typed becomes the working
+// count as typed (two complex functions, one typed), so the tabs loaded again by the list show
+// the function real and OK stores the count positive. A long operator text of this mode is shown to 120 characters.
+TEST(SymmetryInfo, RepresentationCountTypedIsTakenAsTyped) {
+  const fs::path dir = example_folder("symmetry_ireps", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change(150, 1250, "1").change(148, 1236, "3").push(148, 1), [] {
+    auto& J = tavrel::job::Current();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    const tavrel::Phase_Flags_Type kept = f;
+    const std::vector<std::string> lines = J.Reader.Sym_Lines(1);
+    const std::string op = "x,y,z" + std::string(95, ' ') + "+1/2";
+    f.Jbt = 1;
+    f.Isy = -2;
+    f.Nsym = 1;
+    f.MagMat = -2;
+    f.N_Bas = 0;
+    J.Reader.Sym_Lines(1) = {"SYMM " + op, "BASR 1 0 0", "BASI 0 1 0", "BASR 0 0 1", "BASI 1 1 0"};
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    std::string shown;
+    b.show_dialog = [&shown, &keep](platform::Dialog_Store& d, int mode) {
+      if (d.id == 148) {
+        pull_kit::WDialogSelect(145);
+        pull_kit::WGridGetCellString(1237, 2, 1, shown);
+        pull_kit::WDialogSelect(148);
+      }
+      if (keep) keep(d, mode);
+    };
+    int p = 1, jbt = 1;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    b.show_dialog = keep;
+    EXPECT_EQ(fixfmt::trimmed(shown), op);
+    EXPECT_EQ(f.MagMat, 1);
+    f = kept;
+    J.Reader.Sym_Lines(1) = lines;
+  });
+}
+
+// A mode the list does not show (Isy 1): the list entered keeps the mode and disables the
+// automatic button.
+TEST(SymmetryInfo, AModeTheListDoesNotShowDisablesTheAutomaticButton) {
+  const fs::path dir = example_folder("symmetry_odd_mode", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.focus(148, 1246, 1236).push(148, 2), [] {
+    auto& J = tavrel::job::Current();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    const int isy = f.Isy;
+    f.Isy = 1;
+    platform::Backend b = platform::backend();
+    const auto wait = b.wait_event;
+    std::vector<int> states;
+    b.wait_event = [wait, &states]() {
+      platform::Event e = wait();
+      if (e.type == platform::Event_Push_Button) {
+        pull_kit::WDialogSelect(148);
+        states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
+      }
+      return e;
+    };
+    const platform::Backend before = platform::backend();
+    platform::set_backend(std::move(b));
+    int p = 1, jbt = 0;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    platform::set_backend(before);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0], 0);
+    f.Isy = isy;
+  });
+}
+
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
 // operators and the inversion; unticking one stores 1 for it.
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
