@@ -187,18 +187,18 @@ void fill_linear(Scribon_State& S) {
 void fill_atom_pages() {
   auto& J = tavrel::job::Current();
   using namespace tavrel;
-  for (int page : {Page_Dist, Page_Angle, Page_Moment}) {
-    pull_kit::WDialogSelect(page);
-    pull_kit::WDialogColour(Phase_Field, -1, 65535);
-    pull_kit::WDialogRangeInteger(Phase_Field, 1, std::max(J.Control.Nph, 1));
-    pull_kit::WDialogPutInteger(Phase_Field, 1);
-    pull_kit::WDialogColour(Phase_Name_Label, 16711680, -1);
-    pull_kit::WDialogPutString(Phase_Name_Label, J.Control.Nph >= 1 ? fixfmt::trimmed(J.Control.Phase_Name(1)) : "");
-  }
   pull_kit::WDialogSelect(Dialog);
   if (J.Control.Nph == 0) {
     for (int page : {Page_Dist, Page_Angle, Page_Moment}) pull_kit::WDialogTabState(Tabs, page, 0);
     return;
+  }
+  for (int page : {Page_Dist, Page_Angle, Page_Moment}) {
+    pull_kit::WDialogSelect(page);
+    pull_kit::WDialogColour(Phase_Field, -1, 65535);
+    pull_kit::WDialogRangeInteger(Phase_Field, 1, J.Control.Nph);
+    pull_kit::WDialogPutInteger(Phase_Field, 1);
+    pull_kit::WDialogColour(Phase_Name_Label, 16711680, -1);
+    pull_kit::WDialogPutString(Phase_Name_Label, fixfmt::trimmed(J.Control.Phase_Name(1)));
   }
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);

@@ -543,6 +543,34 @@ TEST(Restraints, ALimitKeepsItsParameterBesideALongerName) {
   EXPECT_NE(J.Arrays.ILI(1), tavrel::Code_Number(J.Control.Atom_Params.Code(1, 1)));
 }
 
+// Without phases the atom pages are disabled and not filled: the phase field keeps the
+// resource's range.
+TEST(Restraints, WithoutPhasesTheAtomPagesAreNotFilled) {
+  std::vector<double> highs;
+  const auto before = [&highs] {
+    auto& E = tavrel::job::Current();
+    const int nph = E.Control.Nph;
+    E.Control.Nph = 0;
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    b.show_dialog = [&highs, keep, nph](platform::Dialog_Store& d, int mode) {
+      if (d.id == 139) {
+        for (int page : {297, 311, 312}) {
+          pull_kit::WDialogSelect(page);
+          const platform::Field* f = pull_kit::Current_Dialog()->field(1507);
+          highs.push_back(f && f->high ? *f->high : -1.0);
+        }
+        pull_kit::WDialogSelect(139);
+        // Cancel stores nothing: the phases are back for the save that follows.
+        tavrel::job::Current().Control.Nph = nph;
+      }
+      if (keep) keep(d, mode);
+    };
+  };
+  edit_pbso4(Script{}.push(139, 2), before, Btn_Restraints);
+  EXPECT_EQ(highs, (std::vector<double>{16.0, 16.0, 16.0}));
+}
+
 // A count brought to 0 and back lays its rows out afresh: the variables chosen before are back
 // at the blank entry, so the rows name no parameter and no limit is stored.
 TEST(Restraints, ACountBackFromZeroLaysItsRowsOutAfresh) {
