@@ -790,6 +790,38 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   J.Control.Nsc(1) = 0;
 }
 
+// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
+// without its coefficients) is refused: the file would write it as an empty table.
+TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
+  const fs::path dir = example_folder("scatt_beside_table", "pbso4_xray");
+  Session s(dir, Script{}
+                     .change(122, 1189, "1")
+                     .change(122, 1186, "1")
+                     .change_cell(122, 1193, 1, 1, "PB")
+                     .change_cell(122, 1193, 2, 1, "0.5")
+                     .change(122, 1192, "1")
+                     .change(122, 1297, "1")
+                     .change_cell(122, 1194, 1, 1, "S")
+                     .change_cell(122, 1194, 2, 1, "0.0")
+                     .change_cell(122, 1194, 3, 1, "0.0")
+                     .change_cell(122, 1194, 4, 1, "0.1")
+                     .change_cell(122, 1194, 5, 1, "16.0")
+                     .push(122, 1)
+                     .box()
+                     .push(122, 2));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  J.Control.Nsc(1) = 0;
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(J.Control.Nsc(1), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // The window of the Fourier filter is a real spin box stepping by 0.5.
 TEST(PatternsInfo, FourierWindowStepsByAHalf) {
   const fs::path dir = example_folder("fourier_step", "pbso4_xray");
