@@ -199,11 +199,10 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
     for (int k = 1; k <= 3; ++k) {
       const int row = rows + k;
       pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
-      pull_kit::WGridPutCellOption(g.special, 1, row, ylmp ? 1 : 2);
-      pull_kit::WGridPutCellString(g.special, 2, row, "Row " + std::to_string(k));
+      if (k == 1) pull_kit::WGridPutCellOption(g.special, 1, row, ylmp ? 1 : 2);
       for (int j = 1; j <= 3; ++j)
         pull_kit::WGridPutCellReal(g.special, 2 + j, row, rec.Matrix[static_cast<std::size_t>(3 * (k - 1) + j - 1)], "(f8.4)");
-      pull_kit::WGridPutCellInteger(g.special, 6, row, n);
+      if (k == 1) pull_kit::WGridPutCellInteger(g.special, 6, row, n);
       if (k > 1)
         for (int c : {1, 2, 6}) pull_kit::WGridStateCell(g.special, c, row, 2);
       pull_kit::WGridPutCellString(g.special, 7, row, k == 1 ? "l" : k == 2 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));

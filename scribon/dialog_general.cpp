@@ -72,7 +72,6 @@ void Edit_SA_Options(Scribon_State& S) {
   if (J.Reader.Seed_Random > 0) WDialogPutInteger(1029, J.Reader.Seed_Random);
   if (J.Control.Var_Real_Imag != 0) {
     WDialogPutInteger(1230, J.Control.Var_Real_Imag);
-    state(1231, true);
     switch_rows(J.Control.Var_Real_Imag);
   }
   WDialogShow(-1, -1, 0, Semi_Modeless);

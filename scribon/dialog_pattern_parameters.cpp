@@ -52,7 +52,7 @@ void Edit_Instrumental_Parameters(Scribon_State& S, int pattern) {
   pull_kit::WDialogSize(0, thermal ? 140 : 70);
   if (uni == 0) {
     pull_kit::WDialogPutString(1345, "2_Theta");
-  } else {
+  } else if (uni == 1 || uni == 2) {
     const char* caption = uni == 2 ? "Energy" : thermal ? "T.O.F. (TOF vs D_Spacing -> R. Vessen)"
                                                         : "T.O.F. (TOF vs D_Spacing -> quadratic)";
     pull_kit::WDialogPutString(1345, caption);

@@ -71,7 +71,7 @@ void wavelength_fields(bool on) {
 void scattering_variable(int uni, int cry) {
   WDialogSelect(109);
   const double high = uni == 0 ? 360.0 : 1.0e16;
-  for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, high);
+  for (int f : {1165, 1166, 1167, 1168, 1169}) WDialogRangeReal(f, 0.0, high);
   if (uni == 0) {
     WDialogPutString(1098, "Theta_min:");
     WDialogPutString(1130, "Theta_max:");
@@ -272,11 +272,11 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
   WDialogSelect(109);
   const int uni = J.Control.Uni(i);
   if (uni == 0) {
-    for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, 360.0);
+    for (int f : {1165, 1166, 1167, 1168, 1169}) WDialogRangeReal(f, 0.0, 360.0);
     WDialogPutRadioButton(1162);
     WDialogPutReal(1169, J.Control.PSD(i));
   } else if (uni == 1 || uni == 2) {
-    for (int f : {1165, 1166, 1167, 1169}) WDialogRangeReal(f, 0.0, 1.0e16);
+    for (int f : {1165, 1166, 1167, 1168, 1169}) WDialogRangeReal(f, 0.0, 1.0e16);
     WDialogPutRadioButton(uni == 1 ? 1163 : 1164);
     WDialogPutString(1098, uni == 1 ? "TOF_min:" : "E_min:");
     WDialogPutString(1130, uni == 1 ? "TOF_max:" : "E_max:");

@@ -245,6 +245,8 @@ void Store_Contribution_Tab(int& p, int& k) {
     return;
   }
   J.Control.Contrib(p, k) = 1;
+  // A kind no button shows (-2) stays while the group shows its first button: storing 0 would
+  // change the loaded file's value without the user choosing one.
   J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k));
   if (const int j = get_option(1307); j >= 1 && j <= 13) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 (with partial structure factors from a file) stay -4:

@@ -1,8 +1,10 @@
 // The restraints dialog (139): range limits of refined parameters, linear restraints between
 // them, and the distance, angle and moment restraints of a phase.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -185,23 +187,25 @@ void fill_linear(Scribon_State& S) {
 void fill_atom_pages() {
   auto& J = tavrel::job::Current();
   using namespace tavrel;
-  for (int page : {Page_Dist, Page_Angle, Page_Moment}) {
-    pull_kit::WDialogSelect(page);
-    pull_kit::WDialogColour(Phase_Field, -1, 65535);
-    pull_kit::WDialogRangeInteger(Phase_Field, 1, std::max(J.Control.Nph, 1));
-    pull_kit::WDialogPutInteger(Phase_Field, 1);
-    pull_kit::WDialogColour(Phase_Name_Label, 16711680, -1);
-    pull_kit::WDialogPutString(Phase_Name_Label, J.Control.Nph >= 1 ? fixfmt::trimmed(J.Control.Phase_Name(1)) : "");
-  }
   pull_kit::WDialogSelect(Dialog);
   if (J.Control.Nph == 0) {
     for (int page : {Page_Dist, Page_Angle, Page_Moment}) pull_kit::WDialogTabState(Tabs, page, 0);
     return;
   }
+  for (int page : {Page_Dist, Page_Angle, Page_Moment}) {
+    pull_kit::WDialogSelect(page);
+    pull_kit::WDialogColour(Phase_Field, -1, 65535);
+    pull_kit::WDialogRangeInteger(Phase_Field, 1, J.Control.Nph);
+    pull_kit::WDialogPutInteger(Phase_Field, 1);
+    pull_kit::WDialogColour(Phase_Name_Label, 16711680, -1);
+    pull_kit::WDialogPutString(Phase_Name_Label, fixfmt::trimmed(J.Control.Phase_Name(1)));
+  }
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);
-  yellow(Dist_Count, 100);
-  const int nd = std::clamp(f.Dis, 0, std::min(100, static_cast<int>(J.Reader.Distance_Restraints(1).size())));
+  // Up to 100 restraints of each kind; a phase that holds more keeps them: a field limited to
+  // 100 would make OK drop the restraints above the hundredth from the loaded file.
+  const int nd = std::clamp(f.Dis, 0, std::min(std::max(100, f.Dis), static_cast<int>(J.Reader.Distance_Restraints(1).size())));
+  yellow(Dist_Count, std::max(100, nd));
   pull_kit::WDialogPutInteger(Dist_Count, nd);
   pull_kit::WDialogFieldState(Dist_Grid, nd == 0 ? 0 : 1);
   pull_kit::WGridRows(Dist_Grid, nd);
@@ -219,8 +223,8 @@ void fill_atom_pages() {
   if (!magnetic(f.Jbt)) {
     pull_kit::WDialogTabState(Tabs, Page_Moment, 0);
     pull_kit::WDialogSelect(Page_Angle);
-    yellow(Angle_Count, 100);
-    const int na = std::clamp(f.Ang, 0, std::min(100, static_cast<int>(J.Reader.Angle_Restraints(1).size())));
+    const int na = std::clamp(f.Ang, 0, std::min(std::max(100, f.Ang), static_cast<int>(J.Reader.Angle_Restraints(1).size())));
+    yellow(Angle_Count, std::max(100, na));
     pull_kit::WDialogPutInteger(Angle_Count, na);
     pull_kit::WDialogFieldState(Angle_Grid, na == 0 ? 0 : 1);
     pull_kit::WGridRows(Angle_Grid, na);
@@ -241,8 +245,8 @@ void fill_atom_pages() {
   } else {
     pull_kit::WDialogTabState(Tabs, Page_Angle, 0);
     pull_kit::WDialogSelect(Page_Moment);
-    yellow(Moment_Count, 100);
-    const int nm = std::clamp(f.Mom, 0, std::min(100, static_cast<int>(J.Reader.Moment_Restraints(1).size())));
+    const int nm = std::clamp(f.Mom, 0, std::min(std::max(100, f.Mom), static_cast<int>(J.Reader.Moment_Restraints(1).size())));
+    yellow(Moment_Count, std::max(100, nm));
     pull_kit::WDialogPutInteger(Moment_Count, nm);
     pull_kit::WDialogFieldState(Moment_Grid, nm == 0 ? 0 : 1);
     pull_kit::WGridRows(Moment_Grid, nm);
@@ -402,14 +406,16 @@ constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Gri
                                           {Page_Angle, Angle_Count, Angle_Grid},
                                           {Page_Moment, Moment_Count, Moment_Grid}};
 
-// The grid takes as many rows as its page's count asks for, and is editable when there are any;
-// rows already laid out for that count are left as typed.
-void follow_count(Scribon_State& S, const Counted_Grid& g) {
+// A changed count: 0 disables the grid; another count enables it and lays out that many rows
+// afresh (the variable lists back at the blank entry). The window reports a typed count when the
+// field is left, so a message whose count is the one last seen (last) is no change.
+void follow_count(Scribon_State& S, const Counted_Grid& g, int& last) {
   pull_kit::WDialogSelect(g.page);
   const int n = count_of(g.count);
+  if (n == last) return;
+  last = n;
   pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
-  const int shown = pull_kit::WInfoGrid(g.grid, pull_kit::Grid_Rows);
-  if (n == 0 || n == shown) return;
+  if (n == 0) return;
   if (g.grid == Limits_Grid) {
     variable_rows(S, g.grid, n, {1});
   } else if (g.grid == Linear_Grid) {
@@ -443,6 +449,12 @@ void Edit_Restraints(Scribon_State& S) {
   fill_limits(S);
   fill_linear(S);
   fill_atom_pages();
+  // The counts the grids were laid out for.
+  std::array<int, std::size(Counted_Grids)> last{};
+  for (std::size_t k = 0; k < last.size(); ++k) {
+    pull_kit::WDialogSelect(Counted_Grids[k].page);
+    last[k] = count_of(Counted_Grids[k].count);
+  }
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   for (;;) {
@@ -457,8 +469,8 @@ void Edit_Restraints(Scribon_State& S) {
         if (failure != "-") dialog_support::info_box(failure);
       }
     } else if (type == platform::Event_Field_Changed) {
-      for (const Counted_Grid& g : Counted_Grids)
-        if (m.value == g.count) follow_count(S, g);
+      for (std::size_t k = 0; k < last.size(); ++k)
+        if (m.value == Counted_Grids[k].count) follow_count(S, Counted_Grids[k], last[k]);
     }
     pull_kit::WDialogSelect(Dialog);
   }

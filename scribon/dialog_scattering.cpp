@@ -23,7 +23,10 @@ constexpr int Tabulated_Rows = 600;
 bool neutron(int i) { auto& J = tavrel::job::Current(); return std::abs(J.Control.Job(i)) == 1 || std::abs(J.Control.Job(i)) == 3; }
 
 // A set of a pattern given as a table: in the control file every set of a pattern with a
-// negative count is a table, except the sets that carry no further lines.
+// negative count is a table, except the sets that carry no further lines. The values of a table
+// share the coefficient store, so telling a table by its third coefficient would show a table
+// whose third value exceeds 0.001 as a row of coefficients, and OK would replace the loaded
+// table by them.
 bool tabulated(int i, const tavrel::Scatt_Factor_Entry& s) {
   return tavrel::job::Current().Control.Nsc(i) < 0 && s.Kind != 2 && !(s.Kind == 0 && neutron(i));
 }
@@ -70,6 +73,8 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         ++trow;  // a blank row between two tables
         continue;
       }
+      // A set of another kind (outside 0 to 2) is shown as a row too: left out, OK would store
+      // the rows after it in its place and drop it from the loaded sets.
       ++arow;
       WGridPutCellString(Analytical, 1, arow, name);
       WGridPutCellReal(Analytical, 2, arow, s.A, "(f12.5)");

@@ -158,7 +158,7 @@ void Load_Symmetry_Tabs(const Working& w) {
         WDialogSelect(145);
         const int c = k % 2 == 1 ? 1 : 4;
         WGridPutCellInteger(1237, c, rows_for(k), k);
-        WGridPutCellString(1237, c + 1, rows_for(k), left_cut(text, 80));
+        WGridPutCellString(1237, c + 1, rows_for(k), left_cut(text, w.mode == -1 ? 80 : 120));
       } else if ((key == "MSYM" || key == "DSYM") && w.mode == -1) {
         WDialogSelect(149);
         const int grid = key == "MSYM" ? 1241 : 1242;
@@ -269,6 +269,7 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       w.symbol = left_cut(get_string(1233), 20);
       w.mode = mode_of_list(w.mode);
       Load_Symmetry_Tabs(w);
+      if (get_option(1236) < 1 || get_option(1236) > 3) state(1246, false);
       if (e.m.value == 1233) state(1246, left_cut(get_string(1233), 20) != opening);
     } else if (e.push(1246)) {
       WDialogSelect(Symmetry_Dialog);
@@ -298,7 +299,7 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       const int n = get_int(1250);
       state(1243, n >= 1);
       if (n >= 1) WGridRows(1243, 2 * n * w.ops);
-      w.mag = get_check(1252) != 0 ? -n : n;
+      w.mag = n;
     } else if (e.into(1252)) {
       WDialogSelect(150);
       const int m = get_int(1250);

@@ -126,6 +126,50 @@ TEST(GeneralInfo, TitleRunKindAndAnnealingOptionsReachTheFile) {
   EXPECT_EQ(J.Control.NCyclM, 77);
 }
 
+// The switch grid of the annealing options opens disabled, holding the stored switches; a count
+// changed enables it. OK reads the switches of the count shown.
+TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
+  const fs::path dir = example_folder("general_switches", "pbso4_annealing");
+  edit_and_save(dir, "pbso4sa",
+                Script{}
+                    .push(103, 1040)
+                    .push(146, 1)
+                    .push(103, 1)
+                    .push(103, 1040)
+                    .change(146, 1230, "2")
+                    .change_cell(146, 1231, 1, 2, "1")
+                    .push(146, 1)
+                    .push(103, 1),
+                [] {
+                  auto& J = tavrel::job::Current();
+                  ASSERT_EQ(J.Control.Cry, 3);
+                  J.Control.Var_Real_Imag = 3;
+                  J.Reader.Real_Imag_Switch.fill(0);
+                  J.Reader.Real_Imag_Switch[0] = 1;
+                  J.Reader.Real_Imag_Switch[2] = 1;
+                  platform::Backend& b = platform::backend();
+                  const auto keep = b.show_dialog;
+                  std::vector<int> states;
+                  b.show_dialog = [&states, &keep](platform::Dialog_Store& d, int mode) {
+                    if (d.id == 146)
+                      if (const platform::Field* f = d.field(1231)) states.push_back(f->state);
+                    if (keep) keep(d, mode);
+                  };
+                  Push_Button(Btn_General);
+                  EXPECT_EQ(J.Control.Var_Real_Imag, 3);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[0], 1);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[1], 0);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[2], 1);
+                  Push_Button(Btn_General);
+                  b.show_dialog = keep;
+                  EXPECT_EQ(states, (std::vector<int>{platform::Field_Disabled, platform::Field_Disabled}));
+                  EXPECT_EQ(J.Control.Var_Real_Imag, 2);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[0], 1);
+                  EXPECT_EQ(J.Reader.Real_Imag_Switch[1], 1);
+                  J.Control.Var_Real_Imag = 0;
+                });
+}
+
 // In the single-pattern layout OK stores the word COMM, one blank and the text shown, also for a
 // title left as it was: the word and two blanks become the word and one, and a long title is
 // shown and stored cut to 80 characters after the word.
@@ -534,6 +578,32 @@ TEST(GeneralInfo, KindsOfRunTheDialogDoesNotOffer) {
   });
 }
 
+// The range of the calculation window of a reflection follows the scattering variable with the
+// range fields: 0 to 360 for 2theta, up to 1.0E16 for time of flight.
+TEST(PatternsInfo, DataFileWindowTakesTheRangeOfTheScatteringVariable) {
+  const fs::path dir = example_folder("pattern_data_window", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(109, 1163, "1")
+                    .change(109, 1168, "500")
+                    .push(300, 1)
+                    .change(109, 1162, "1")
+                    .push(300, 1),
+                [] {
+                  auto& J = tavrel::job::Current();
+                  int i = 1;
+                  ASSERT_EQ(J.Control.Cry, 0);
+                  J.Control.Uni(1) = 0;
+                  Edit_Pattern_Data(Scribon(), i);
+                  EXPECT_EQ(J.Control.Uni(1), 1);
+                  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 500.0);
+                  Edit_Pattern_Data(Scribon(), i);
+                  EXPECT_EQ(J.Control.Uni(1), 0);
+                  EXPECT_DOUBLE_EQ(J.Control.Wdt(1), 360.0);
+                  J.Control.Wdt(1) = 10.0;
+                });
+}
+
 // The data-file dialog: a name with a long extension keeps six characters of it; the anode
 // list puts its wavelengths; a peak shape without a place among the first entries keeps its value.
 TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
@@ -673,6 +743,85 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
 }
 
+// A refused OK (a table without points) stores no row: the analytical set loaded stays as it
+// was when the dialog is then cancelled. A set of a kind outside 0 to 2 is shown and kept.
+TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
+  const fs::path dir = example_folder("scatt_refused", "pbso4_xray");
+  Session s(dir,
+            Script{}
+                .change_cell(122, 1193, 1, 1, "ZN")
+                .change(122, 1192, "1")
+                .change(122, 1297, "1")
+                .change_cell(122, 1194, 1, 1, "S")
+                .change_cell(122, 1194, 2, 1, "0.0")
+                .change_cell(122, 1194, 3, 1, "0.0")
+                .push(122, 1)
+                .box()
+                .push(122, 2)
+                .push(122, 1));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  J.Control.Nsc(1) = 1;
+  tavrel::Scatt_Factor_Entry e;
+  e.Name = "PB";
+  e.A = 0.1;
+  e.B = 0.2;
+  e.Kind = 2;
+  J.Reader.Scatt_Entries(1, 1) = e;
+  J.Control.Scatt_Factor_Names(1, 1) = "PB";
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Name, "PB");
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "PB");
+  // Kind 5: shown on its row (12 cells), so OK keeps the set and the count.
+  e.Kind = 5;
+  e.F[2] = 3.0;
+  J.Reader.Scatt_Entries(1, 1) = e;
+  Edit_Scattering_Sets(Scribon(), i);
+  EXPECT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "PB");
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 3.0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  J.Control.Nsc(1) = 0;
+}
+
+// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
+// without its coefficients) is refused: the file would write it as an empty table.
+TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
+  const fs::path dir = example_folder("scatt_beside_table", "pbso4_xray");
+  Session s(dir, Script{}
+                     .change(122, 1189, "1")
+                     .change(122, 1186, "1")
+                     .change_cell(122, 1193, 1, 1, "PB")
+                     .change_cell(122, 1193, 2, 1, "0.5")
+                     .change(122, 1192, "1")
+                     .change(122, 1297, "1")
+                     .change_cell(122, 1194, 1, 1, "S")
+                     .change_cell(122, 1194, 2, 1, "0.0")
+                     .change_cell(122, 1194, 3, 1, "0.0")
+                     .change_cell(122, 1194, 4, 1, "0.1")
+                     .change_cell(122, 1194, 5, 1, "16.0")
+                     .push(122, 1)
+                     .box()
+                     .push(122, 2));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  J.Control.Nsc(1) = 0;
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(J.Control.Nsc(1), 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // The window of the Fourier filter is a real spin box stepping by 0.5.
 TEST(PatternsInfo, FourierWindowStepsByAHalf) {
   const fs::path dir = example_folder("fourier_step", "pbso4_xray");
@@ -804,6 +953,104 @@ TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
     pull_kit::WDialogUnload(168);
   }
   J.Control.Irf(1, 1) = 0;
+}
+
+// A kind of pattern that no button of the tab shows (-2) is kept by OK on the untouched tab; a
+// button chosen stores its kind.
+TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
+  const fs::path dir = example_folder("contribution_jtyp", "pbso4_xray");
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  J.Control.Contrib(1, 1) = 1;
+  const int old = J.Control.Jtyp(1, 1);
+  struct Case { int button; int stored; };
+  for (const Case c : {Case{0, -2}, Case{1304, 2}, Case{1306, -3}}) {
+    SCOPED_TRACE(c.button);
+    J.Control.Jtyp(1, 1) = -2;
+    int p = 1, k = 1;
+    pull_kit::WDialogLoad(168);
+    pull_kit::WDialogSelect(216);
+    Load_Contribution_Tab(p, k);
+    if (c.button != 0) pull_kit::WDialogPutRadioButton(c.button);
+    Store_Contribution_Tab(p, k);
+    EXPECT_EQ(J.Control.Jtyp(1, 1), c.stored);
+    pull_kit::WDialogUnload(168);
+  }
+  J.Control.Jtyp(1, 1) = old;
+}
+
+// Basis functions of a magnetic phase: a count of representations typed becomes the working
+// count as typed (two complex functions, one typed), so the tabs loaded again by the list show
+// the function real and OK stores the count positive. A long operator text of this mode is shown to 120 characters.
+TEST(SymmetryInfo, RepresentationCountTypedIsTakenAsTyped) {
+  const fs::path dir = example_folder("symmetry_ireps", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change(150, 1250, "1").change(148, 1236, "3").push(148, 1), [] {
+    auto& J = tavrel::job::Current();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    const tavrel::Phase_Flags_Type kept = f;
+    const std::vector<std::string> lines = J.Reader.Sym_Lines(1);
+    const std::string op = "x,y,z" + std::string(95, ' ') + "+1/2";
+    f.Jbt = 1;
+    f.Isy = -2;
+    f.Nsym = 1;
+    f.MagMat = -2;
+    f.N_Bas = 0;
+    J.Reader.Sym_Lines(1) = {"SYMM " + op, "BASR 1 0 0", "BASI 0 1 0", "BASR 0 0 1", "BASI 1 1 0"};
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    std::string shown;
+    b.show_dialog = [&shown, &keep](platform::Dialog_Store& d, int mode) {
+      if (d.id == 148) {
+        pull_kit::WDialogSelect(145);
+        pull_kit::WGridGetCellString(1237, 2, 1, shown);
+        pull_kit::WDialogSelect(148);
+      }
+      if (keep) keep(d, mode);
+    };
+    int p = 1, jbt = 1;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    b.show_dialog = keep;
+    EXPECT_EQ(fixfmt::trimmed(shown), op);
+    EXPECT_EQ(f.MagMat, 1);
+    f = kept;
+    J.Reader.Sym_Lines(1) = lines;
+  });
+}
+
+// A mode the list does not show (Isy 1): the list entered keeps the mode and disables the
+// automatic button.
+TEST(SymmetryInfo, AModeTheListDoesNotShowDisablesTheAutomaticButton) {
+  const fs::path dir = example_folder("symmetry_odd_mode", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.focus(148, 1246, 1236).push(148, 2), [] {
+    auto& J = tavrel::job::Current();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    const int isy = f.Isy;
+    f.Isy = 1;
+    platform::Backend b = platform::backend();
+    const auto wait = b.wait_event;
+    std::vector<int> states;
+    b.wait_event = [wait, &states]() {
+      platform::Event e = wait();
+      if (e.type == platform::Event_Push_Button) {
+        pull_kit::WDialogSelect(148);
+        states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
+      }
+      return e;
+    };
+    const platform::Backend before = platform::backend();
+    platform::set_backend(std::move(b));
+    int p = 1, jbt = 0;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    platform::set_backend(before);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_EQ(states[0], 0);
+    f.Isy = isy;
+  });
 }
 
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the

@@ -488,6 +488,36 @@ TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
   EXPECT_NEAR(J.Control.Atom_Params.Value(4, 6), moment, 1e-6);
 }
 
+// The instrumental dialog of a pattern whose scattering variable has no layout (integrated
+// intensities, 10) keeps the resource's caption, labels and open box of column 8, and stays empty.
+TEST(PatternDialogs, InstrumentalLayoutOnlyForTheThreeScatteringVariables) {
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(131, 1));
+  auto& J = tavrel::job::Current();
+  const int uni = J.Control.Uni(1);
+  J.Control.Uni(1) = 10;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.show_dialog;
+  platform::Dialog_Store shown;
+  b.show_dialog = [&shown, &keep](platform::Dialog_Store& d, int mode) {
+    if (d.id == 131) shown = d;
+    if (keep) keep(d, mode);
+  };
+  Edit_Instrumental_Parameters(Scribon(), 1);
+  b.show_dialog = keep;
+  J.Control.Uni(1) = uni;
+  const platform::Field* caption = shown.field(1345);
+  const platform::Field* grid = shown.field(1415);
+  ASSERT_NE(caption, nullptr);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(caption->text, "2_Theta");
+  ASSERT_GE(grid->grid.columns.size(), 8u);
+  EXPECT_EQ(grid->grid.columns[1 - 1].label, "Zero");
+  EXPECT_EQ(grid->grid.columns[3 - 1].label, "Displacement");
+  EXPECT_EQ(grid->grid.columns[7 - 1].label, "Wavelength");
+  const int state = grid->grid.styles.empty() || grid->grid.styles[0].size() < 8 ? -1 : grid->grid.styles[0][7].state;
+  EXPECT_NE(state, 2);
+}
+
 // Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
 // Refine All does nothing while the grid is off.
 TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
@@ -788,6 +818,31 @@ TEST(AtomsDialogs, SpecialFormFactorRecordIsEdited) {
   EXPECT_EQ(r.Index[0][0], 4);
   EXPECT_EQ(r.Index[1][0], 2);
   EXPECT_EQ(r.Index[1][2], 1);
+}
+
+// The special grid as loaded: the type and the number of coefficients on the record's first row
+// only, the matrix column without text, the three matrix rows in columns 3 to 5.
+TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
+  const fs::path src = sash_fixture("sash_loaded_fixture");
+  Example_Session s(src.string(), "pbso4.pcr", Script{});
+  pull_kit::WDialogLoad(174);
+  pull_kit::WDialogSelect(174);
+  const std::array<int, 3> counts = Load_Atoms_Grids(1, 0);
+  EXPECT_EQ(counts[2], 1);
+  auto occupied = [](int column, int row) { return pull_kit::WInfoGridCell(1355, column, row, pull_kit::Grid_Cell_Occupied); };
+  EXPECT_EQ(occupied(6, 1), 1);
+  for (int row = 1; row <= 3; ++row) {
+    SCOPED_TRACE(row);
+    EXPECT_EQ(occupied(2, row), 0);
+    EXPECT_EQ(occupied(3, row), 1);
+    if (row > 1) {
+      EXPECT_EQ(occupied(6, row), 0);
+    }
+  }
+  int option = 0;
+  pull_kit::WGridGetCellOption(1355, 1, 1, option);
+  EXPECT_EQ(option, 1);
+  pull_kit::WDialogUnload(174);
 }
 
 // Another atom's kind changed while the number of special form-factor atoms stays: the special

@@ -529,6 +529,90 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
   EXPECT_EQ(boxes, std::vector<std::string>{"There are some fields undefined"});
 }
 
+// With one phase a limit relation shows the entry equal to its parameter's name, also where an
+// earlier entry contains that name (x of atom QX_S before x of atom S): OK keeps the parameter.
+TEST(Restraints, ALimitKeepsItsParameterBesideALongerName) {
+  auto& J = tavrel::job::Current();
+  const auto before = [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Atom_Label(1) = "QX_S";
+    E.Control.Atom_Params.Code(1, 1) = 291.0;
+    E.Control.Atom_Params.Code(2, 1) = 301.0;
+    E.Control.Nre = 1;
+    E.Arrays.ILI(1) = 30;
+    E.Arrays.VLIM1(30) = 0.0;
+    E.Arrays.VLIM2(30) = 0.5;
+  };
+  EXPECT_EQ(edit_pbso4(Script{}.push(139, 1), before, Btn_Restraints), std::vector<std::string>{});
+  ASSERT_EQ(J.Control.Nre, 1) << Last_Saved;
+  EXPECT_EQ(J.Arrays.ILI(1), tavrel::Code_Number(J.Control.Atom_Params.Code(2, 1)));
+  EXPECT_NE(J.Arrays.ILI(1), tavrel::Code_Number(J.Control.Atom_Params.Code(1, 1)));
+}
+
+// Without phases the atom pages are disabled and not filled: the phase field keeps the
+// resource's range.
+TEST(Restraints, WithoutPhasesTheAtomPagesAreNotFilled) {
+  std::vector<double> highs;
+  const auto before = [&highs] {
+    auto& E = tavrel::job::Current();
+    const int nph = E.Control.Nph;
+    E.Control.Nph = 0;
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    b.show_dialog = [&highs, keep, nph](platform::Dialog_Store& d, int mode) {
+      if (d.id == 139) {
+        for (int page : {297, 311, 312}) {
+          pull_kit::WDialogSelect(page);
+          const platform::Field* f = pull_kit::Current_Dialog()->field(1507);
+          highs.push_back(f && f->high ? *f->high : -1.0);
+        }
+        pull_kit::WDialogSelect(139);
+        // Cancel stores nothing: the phases are back for the save that follows.
+        tavrel::job::Current().Control.Nph = nph;
+      }
+      if (keep) keep(d, mode);
+    };
+  };
+  edit_pbso4(Script{}.push(139, 2), before, Btn_Restraints);
+  EXPECT_EQ(highs, (std::vector<double>{16.0, 16.0, 16.0}));
+}
+
+// A count brought to 0 and back lays its rows out afresh: the variables chosen before are back
+// at the blank entry, so the rows name no parameter and no limit is stored.
+TEST(Restraints, ACountBackFromZeroLaysItsRowsOutAfresh) {
+  auto& J = tavrel::job::Current();
+  Script s = Script{}.switch_tab(139, 1508, 294).change(294, 1214, "2");
+  s.change_cell(294, 1215, 1, 1, "2").change_cell(294, 1215, 1, 2, "3");
+  s.change(294, 1214, "0").change(294, 1214, "2");
+  for (int row = 1; row <= 2; ++row)
+    s.change_cell(294, 1215, 2, row, "-0.1").change_cell(294, 1215, 3, row, "0.1").change_cell(294, 1215, 4, row, "0.01");
+  s.push(139, 1);
+  EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{});
+  EXPECT_EQ(J.Control.Nre, 0) << Last_Saved;
+}
+
+// A phase with more than 100 distance restraints keeps them all through OK.
+TEST(Restraints, MoreThanAHundredDistanceRestraintsAreKept) {
+  auto& J = tavrel::job::Current();
+  const auto before = [] {
+    auto& E = tavrel::job::Current();
+    auto& list = E.Reader.Distance_Restraints(1);
+    list.resize(120);
+    for (std::size_t k = 0; k < list.size(); ++k) {
+      list[k] = tavrel::Distance_Restraint{};
+      list[k].Label1 = "Pb";
+      list[k].Label2 = "S";
+      list[k].Rot = 1;
+      list[k].Dist = 3.0 + 0.001 * static_cast<double>(k);
+      list[k].Sigma = 0.01;
+    }
+    E.Control.Phase_Flags(1).Dis = 120;
+  };
+  EXPECT_EQ(edit_pbso4(Script{}.push(139, 1), before, Btn_Restraints), std::vector<std::string>{});
+  ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 120) << Last_Saved;
+  EXPECT_NEAR(J.Reader.Distance_Restraints(1)[119].Dist, 3.119, 1e-6);
+}
+
 // The annealing example's limits: kept as read, one changed.
 TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
   auto& J = tavrel::job::Current();
