@@ -158,12 +158,13 @@ void molecular_weight(Graviel_Job& G) {
       if (!answer) return;
       if (blank(*answer)) continue;
       const std::optional<double> v = read_real(first_item(*answer));
-      // Counts of 0 or less, undefined ones and answers that are no number are asked again.
+      // Counts of 0 or less and undefined ones are asked again without a word; an answer that is
+      // no number is asked again, saying why.
       if (v && std::isfinite(*v) && *v > 0.0) {
         count = *v;
         break;
       }
-      write_line(G, "  >>> \"" + trim(adjustl(*answer)) + "\" is not a number of atoms above 0");
+      if (!v) write_line(G, "  >>> \"" + trim(adjustl(*answer)) + "\" is not a number of atoms above 0");
     }
     int slot = 0;
     for (int j = 1; j <= 201 && slot == 0; ++j)
