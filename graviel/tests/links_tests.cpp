@@ -762,6 +762,27 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
 }
 
+// A refinement user program whose run left no last-run file plots nothing: the file named last
+// is not loaded as its result.
+TEST_F(Links, RefinementUserProgramWithoutALastRunFilePlotsNothing) {
+  begin("user_refine", platform::Script{});
+  write_file(dir / "other.prf", "an older profile\n");
+  G.Plot_State.current_file_name = (dir / "other.prf").string();
+  G.Graviel_Params.user_progr(1) = "/opt/tools/refine";
+  G.Graviel_Params.user_progr_name(1) = "REFINE";
+  G.Graviel_Params.version(user_program_entry(1)) = "Windows version";
+  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 0;
+  G.Graviel_Params.tavrel_progr(1) = 1;
+  G.Plot_State.Npat = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  run_progr(G, 1);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "other.prf").string());
+  G.Graviel_Params.tavrel_progr(1) = 0;
+}
+
 // An EXPO program names the working folder in its configuration and runs in its own folder,
 // only when its path is a full one.
 TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
