@@ -352,7 +352,7 @@ void dialog_box_treor(Graviel_Job& G) {
   pair(d, 17, "zero_shift:", zero, 150, 125, 70);
   d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
   pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
-  d.finish(168);
+  d.finish(165);  // 300 x 185
   if (!show_dialog(G, Treor_Dialog)) {
     close_help(G.Help_Texts.treor_ins_window);
     return;
