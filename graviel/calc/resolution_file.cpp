@@ -187,8 +187,8 @@ void read_table(Graviel_Job& G, Irf_Input& f) {
   }
   const std::vector<std::string> items = free_items(a);
   const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
-  // The table holds at most 100 points.
-  if (!count || *count < 0 || *count > Table_Size)
+  // The table holds at most 100 points; a count below 1 reads no value line.
+  if (!count || *count > Table_Size)
     return fail(G, "Problem reading number of points in " + name(G) + " file");
   G.Resolution.npts_IRF = 0;
   for (int i = 1; i <= *count; ++i) {
@@ -261,15 +261,18 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   }
   if (!f.next(title)) return fail(G, "Problem reading " + name(G) + " file");
   RF.irf_ok = true;
+  bool parameters_read = false;  // the time-of-flight or constant-wavelength path ran
   if (R.IRESO == 4 || R.IRESO == 8) {
     read_table(G, f);
   } else if (R.IRESO != 0 && G.Plot_State.data_tof) {
     read_tof(G, f);
+    parameters_read = true;
   } else if (R.IRESO != 0 && G.Plot_State.data_2theta) {
     read_cw(G, f);
+    parameters_read = true;
   }
   if (!RF.irf_ok) return;
-  if (R.IRESO != 0 && R.IRESO != 4 && R.IRESO != 8) {
+  if (parameters_read) {
     // The values read stay fixed in the fits.
     for (int j = 1; j <= 9; ++j) fit_parameter_code(G, j) = 0;
   }
