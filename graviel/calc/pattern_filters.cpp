@@ -219,7 +219,7 @@ void data_normalization(Graviel_Job& G) {
       for (int i = 2; i <= G.Graviel_Params.nombre_de_points(k); ++i) ymax = std::max(ymax, G.Graviel_Params.Y(i, k));
       if (ymax == 0.0) continue;  // a flat zero pattern: rate/0 would fill it with NaN (a division by zero)
       const double f = rate / ymax;
-      const bool scale_sigma = G.Calc_State.sigma_arrays && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(k) && !G.Graviel_Params.sigY.empty();
+      const bool scale_sigma = G.Data_Import.keep_sigmas && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(k) && !G.Graviel_Params.sigY.empty();
       for (int i = 1; i <= G.Graviel_Params.nombre_de_points(k); ++i) {
         G.Graviel_Params.Y(i, k) *= f;
         if (scale_sigma) G.Graviel_Params.sigY(i, k) *= f;

@@ -144,6 +144,21 @@ void reset_for_sequential_curves(Graviel_Job& G) {
   call_reread_settings(G);
 }
 
+void ready_sequential_sigma(Graviel_Job& G) {
+  if (!G.Data_Import.keep_sigmas) {
+    G.Data_Import.keep_sigmas = true;
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+    G.Graviel_Params.sigma.fill(0);
+    G.Graviel_Params.raw_sigma.fill(0);
+    return;
+  }
+  // Arrays kept at a smaller size than the store's are made to its size: the curves' errors
+  // would be written beyond them (a write out of range).
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes ||
+      G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+}
+
 std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok) {
   std::vector<std::string> v;
   std::ifstream in(path);
@@ -216,8 +231,7 @@ void lecture_seq_file(Graviel_Job& G) {
     G.Plot_State.SEQ_skip_background = keep_skip;
     G.Plot_State.file_type.TVSEQ_SEQ = true;
   }
-  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
-    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  ready_sequential_sigma(G);
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
   std::vector<int> numbers;

@@ -378,7 +378,7 @@ TEST_F(GravielWavelength, NormalisationLeavesAZeroPatternFinite) {
 }
 
 TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
-  G.Calc_State.sigma_arrays = true;
+  G.Data_Import.keep_sigmas = true;  // the store keeps one sigma column per pattern
   sample(1, 5, 0, 1, [](double x) { return 500 * x + 500; });  // maximum 2500
   G.Graviel_Params.sigma(1) = 1;
   G.Graviel_Params.sigY(3, 1) = 50.0;
@@ -404,7 +404,7 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   typed = "x";
   data_normalization(G);
   EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 1.0, 1e-12);
-  G.Calc_State.sigma_arrays = false;
+  G.Data_Import.keep_sigmas = false;
 }
 
 }  // namespace

@@ -1407,6 +1407,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   G.Text_Fonts.legend_X.text = "Temperature (K)";
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Data_Import.keep_sigmas);  // the store keeps one sigma column per curve from now on
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // the X legend as typed
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");
