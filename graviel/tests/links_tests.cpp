@@ -1315,6 +1315,7 @@ TEST_F(Links, SequentialDistancePlot) {
   G.View_Commands.trace_sigma = false;
   select_tvseq_file(G, "dis");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Data_Import.keep_sigmas);  // one sigma column per curve from now on
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
