@@ -458,8 +458,8 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   }
 }
 
-// The TREOR dialog is 300 x 185 dialog units.
-TEST_F(IndexInputs, TreorDialogSize) {
+// The DICVOL dialog is 450 x 285 dialog units, the TREOR dialog 300 x 185.
+TEST_F(IndexInputs, DicvolAndTreorDialogSizes) {
   begin("treor_size", platform::Script{});
   G.Graviel_Params.data_file(1).title = "size.dat";
   G.Plot_State.Npat = 2;
@@ -473,9 +473,10 @@ TEST_F(IndexInputs, TreorDialogSize) {
     sizes.emplace_back(d.width, d.height);
     return 2;
   };
+  dialog_box_dicvol06(G);
   dialog_box_treor(G);
   b.run_dialog = keep;
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{300, 185}}));
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{450, 285}, {300, 185}}));
 }
 
 // The ITO and McMaille dialogs are 250 x 80 dialog units; a wavelength of 0 writes the line "9"
