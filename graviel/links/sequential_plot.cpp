@@ -348,6 +348,10 @@ void lecture_seq_file(Graviel_Job& G) {
   for (const char* s : standard)
     if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
   if (replace) G.Text_Fonts.legend_X.text = "PARVAL";
+  // The Y legend names the curve shown only when it is the one curve shown, also among the
+  // curves of an earlier summary file.
+  G.Text_Fonts.legend_Y.text = G.Plot_State.nb_pattern_to_plot == 1 ? trim(G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).title) : std::string();
+  G.Legend_Dialogs.change_legende = true;
   G.Plot_State.Npat += ncurves;
   dessin(G);
   modification_menus(G);

@@ -1203,6 +1203,18 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
     if (f.kind == platform::Field_Kind::Button) buttons.push_back(f.text);
   EXPECT_EQ(buttons, (std::vector<std::string>{"YES", "NO"}));
 
+  // A second summary file adds its curves after the shown ones; one of them ticked makes three
+  // curves shown, so the Y legend stays blank.
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "lab6.SEQ").string())
+                                  .dialog(Skip_Background_Dialog, {}, 1)
+                                  .dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  rw_control(G, 919);
+  ASSERT_EQ(G.Plot_State.Npat, 14);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "");
+
   // A summary without its phase count is refused.
   begin("seqplot_bad", platform::Script{});
   write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\n");
