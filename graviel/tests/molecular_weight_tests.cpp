@@ -138,9 +138,10 @@ TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
     EXPECT_EQ(G.Molecular_Weight.mw_weight, 0.0);
     (void)lines;
   }
-  // The refusal is shown before the return that closes the window.
-  {
-    const auto lines = run(G, {"1", "Xx", "2"});
+  // The refusal is shown before the return that closes the window; a line holding no symbol
+  // (a lone comma) is no empty line: it names no element.
+  for (const std::vector<std::string>& answers : {std::vector<std::string>{"1", "Xx", "2"}, {"1", ",", "O", "2"}}) {
+    const auto lines = run(G, answers);
     EXPECT_TRUE(has(lines, " >>> incorrect atomic symbol !!"));
     EXPECT_FALSE(has(lines, "    Atom   Atomic weight   Stoechiometry        % atomic        % weight"));
   }
