@@ -153,6 +153,19 @@ TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
   EXPECT_NE(std::find(w.begin(), w.end(), "     20.0000      0.150000       0.250000"), w.end());
 }
 
+// A table's WAVE line whose numbers do not read stops nothing: the points are read and shown,
+// only the ok flag stays cleared.
+TEST_F(Resolution_File, TableWithAnUnreadableWaveLineIsStillRead) {
+  begin(platform::Script{}, "tablewave");
+  G.Resolution.IRF_known = false;
+  read("w.irf", "Table\nWAVE x\n2\n10 0.1 0.2\n20 0.15 0.25\n", 4, "yes");
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution.npts_IRF, 2);
+  EXPECT_TRUE(G.Resolution.IRF_known);
+  EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window != 0 && platform::window(G.Resolution_File.IRF_IRESO_window));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
 TEST_F(Resolution_File, BadTablesKeepThePointsBefore) {
   struct Case {
     const char* text;
