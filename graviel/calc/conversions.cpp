@@ -96,6 +96,8 @@ bool energy_gate(Graviel_Job& G) {
   return true;
 }
 
+// k/x, or 99 for an x of zero: also for the region bounds and window limits, which k/0 would
+// make unbounded (a division by zero).
 double reciprocal(graviel::Graviel_Job& G, double k, double x) { return std::fabs(x) > G.Plot_State.eps ? k / x : no_value; }
 
 // d = lambda / (2 sin theta) for a 2theta above 0.1 degree, else 99.
@@ -126,6 +128,9 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
     const double f = factor(G.Graviel_Params.p1(p));
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) G.Graviel_Params.X(i, p) *= f;
   }
+  // Without a coefficient of pattern 1 (or of the first drawn pattern) the regions (or the
+  // window) stay as they are: divided by 0 they would be unbounded, multiplied by it all at 0
+  // (a division by zero, garbage values).
   const double k1 = G.Graviel_Params.p1(1), kf = first_drawn(G, G.Graviel_Params.p1);
   if (std::fabs(k1) >= G.Plot_State.eps) convert_regions(G, [&](double x) { return x * factor(k1); }, false);
   if (std::fabs(kf) >= G.Plot_State.eps) convert_window(G, [&](double x) { return x * factor(kf); }, false, false);
@@ -150,7 +155,7 @@ void calcul_tof(Graviel_Job& G, double tof, double& u, double& d) {
   const double z1 = G.Data_Import.GLB1, z2 = G.Data_Import.GLB8, z3 = G.Data_Import.GLB9;
   u = 0.0;
   d = 0.0;
-  if (tof < 0.1 || std::fabs(z2) < 1.0E-12) return;  // no calibration slope: no d
+  if (tof < 0.1 || std::fabs(z2) < 1.0E-12) return;  // no calibration slope: no d (r and d would divide by zero)
   const double r = z3 / (z2 * z2);
   if (std::fabs(r) <= 1.0E-4) {
     u = tof - z1;
@@ -261,6 +266,9 @@ void passage_d_tof(Graviel_Job& G) {
 
 void passage_energy_q(Graviel_Job& G) {
   if (!energy_gate(G)) return;
+  // Only the first drawn pattern is asked its coefficient: a further one without it keeps its
+  // values, which 1/0 would make unbounded (a division by zero); so do the regions and window
+  // without pattern 1's.
   convert_points(G, [&](double x, int p) {
     return std::fabs(G.Graviel_Params.p1(p)) >= G.Plot_State.eps ? two_pi * x * (1.0 / G.Graviel_Params.p1(p)) : x;
   });

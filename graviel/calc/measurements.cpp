@@ -63,7 +63,9 @@ void calcul_centroide(Graviel_Job& G, int context) {
   if (S == 0.0) return;  // no net intensity: no centroid
   const double Xc = SX / S;
   double H = G.Measurements.previous_H;
-  for (int i = i1 + 1; i <= i2; ++i) {
+  // The search starts at the first point of the frame; only the pattern's first point, which has
+  // no point before it to interpolate from, is passed over (a read out of range).
+  for (int i = std::max(i1, 2); i <= i2; ++i) {
     const bool past = G.Plot_State.X_space == 3 ? G.Graviel_Params.X(i, q) <= Xc : G.Graviel_Params.X(i, q) >= Xc;
     if (!past) continue;
     H = net(i - 1) + (net(i) - net(i - 1)) * (Xc - G.Graviel_Params.X(i - 1, q)) / (G.Graviel_Params.X(i, q) - G.Graviel_Params.X(i - 1, q));
@@ -140,7 +142,9 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
   auto v = [&](double x) {
     return sig2(i1) + (sig2(i2) - sig2(i1)) * (x - G.Graviel_Params.X(i1, p)) / (G.Graviel_Params.X(i2, p) - G.Graviel_Params.X(i1, p));
   };
-  for (int i = i1 + 1; i <= i2; ++i) {
+  // The search starts at the first point of the frame; only the pattern's first point, which has
+  // no point before it to interpolate from, is passed over (a read out of range).
+  for (int i = std::max(i1, 2); i <= i2; ++i) {
     const double dx = G.Graviel_Params.X(i, p) - G.Graviel_Params.X(i - 1, p);
     const double a = dx * (0.5 * (G.Graviel_Params.Y(i, p) + G.Graviel_Params.Y(i - 1, p)) - 0.5 * (bg(G.Graviel_Params.X(i, p)) + bg(G.Graviel_Params.X(i - 1, p))));
     r.I += a;

@@ -157,7 +157,9 @@ void change_wave_length(Graviel_Job& G) {
     return;
   }
   const double l0 = G.Graviel_Params.longueur_d_onde(q), l1 = G.Graviel_Params.longueur_d_onde(p);
-  // The file name of q without its extension (a dot in a folder name is not one), then ".NWL".
+  // The file name of q without its extension, then ".NWL": the last dot is that of the file's own
+  // name, since one in a folder name would write the curve over a file of another name in
+  // another folder (damage to another file).
   const std::string full(fixfmt::trim_right(G.Graviel_Params.data_file(q).name));
   const auto dot = file_names::last_dot(full);
   const std::string file = (dot != std::string::npos ? full.substr(0, dot) : full) + ".NWL";
@@ -182,7 +184,7 @@ void change_wave_length(Graviel_Job& G) {
     G.Graviel_Params.Y(kept, p) = G.Graviel_Params.Y(i, q);
   }
   G.Graviel_Params.nombre_de_points(p) = kept;
-  G.Graviel_Params.data_file(p).name = "new_wave_length";
+  G.Graviel_Params.data_file(p).name = G.Graviel_Params.data_file(p).title = "new_wave_length";
   G.Graviel_Params.data_file(p).format = 1;
   G.Graviel_Params.trace_pattern(p) = 1;
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
@@ -215,9 +217,9 @@ void data_normalization(Graviel_Job& G) {
       if (!G.Graviel_Params.trace_pattern(k) || G.Graviel_Params.nombre_de_points(k) < 1) continue;
       double ymax = G.Graviel_Params.Y(1, k);
       for (int i = 2; i <= G.Graviel_Params.nombre_de_points(k); ++i) ymax = std::max(ymax, G.Graviel_Params.Y(i, k));
-      if (ymax == 0.0) continue;  // nothing to scale a flat zero pattern to
+      if (ymax == 0.0) continue;  // a flat zero pattern: rate/0 would fill it with NaN (a division by zero)
       const double f = rate / ymax;
-      const bool scale_sigma = G.Calc_State.sigma_arrays && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(k) && !G.Graviel_Params.sigY.empty();
+      const bool scale_sigma = G.Data_Import.keep_sigmas && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(k) && !G.Graviel_Params.sigY.empty();
       for (int i = 1; i <= G.Graviel_Params.nombre_de_points(k); ++i) {
         G.Graviel_Params.Y(i, k) *= f;
         if (scale_sigma) G.Graviel_Params.sigY(i, k) *= f;

@@ -70,7 +70,8 @@ void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
 // The multi-bank time-of-flight data shown: its bank (the pattern on screen), or 0.
 int bank_shown(graviel::Graviel_Job& G) { return G.Plot_State.data_tof && G.Plot_State.Npat > 1 ? G.Plot_State.num_file_on_screen : 0; }
 
-void read_cw(Graviel_Job& G, Irf_Input& f) {
+// Each path returns false where the reading stops (the file closed, no window).
+bool read_cw(Graviel_Job& G, Irf_Input& f) {
   Resolution_File_Block& RF = G.Resolution_File;
   Resolution_Block& R = G.Resolution;
   std::string line;
@@ -98,14 +99,14 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
     }
     if (starts(a, "WAVE")) {
       read_wave(G, from_column(a, 5));
-      if (!RF.irf_ok) return;
+      if (!RF.irf_ok) return false;
       continue;
     }
     // The parameter line.
     double v[6];
     if (!numbers(a, 6, v)) {
       fail(G, "Problem reading " + name(G) + " file");
-      return;
+      return false;
     }
     R.my_U = v[0], R.my_V = v[1], R.my_W = v[2], R.my_X = v[3], R.my_Y = v[4], R.my_Z = v[5];
     fit_parameter(G, 4) = R.my_U, fit_parameter(G, 5) = R.my_V, fit_parameter(G, 6) = R.my_W;
@@ -118,11 +119,12 @@ void read_cw(Graviel_Job& G, Irf_Input& f) {
     }
     if (R.IRESO == -1) fit_parameter(G, 8) = R.my_X, fit_parameter(G, 9) = R.my_Y;
     R.IRF_known = true;
-    return;
+    return true;
   }
+  return true;
 }
 
-void read_tof(Graviel_Job& G, Irf_Input& f) {
+bool read_tof(Graviel_Job& G, Irf_Input& f) {
   Resolution_File_Block& RF = G.Resolution_File;
   Irf_Values& r = RF.irf_values;
   const int bank = bank_shown(G);
@@ -132,7 +134,7 @@ void read_tof(Graviel_Job& G, Irf_Input& f) {
     const std::string a = adjustl(line);
     if (a.empty() || comment(a)) continue;
     if (starts(a, "END")) {
-      if (bank == 0 || banks == bank) return;
+      if (bank == 0 || banks == bank) return true;
       continue;
     }
     if (starts(a, "JOBT")) {
@@ -169,43 +171,60 @@ void read_tof(Graviel_Job& G, Irf_Input& f) {
   if (bank != 0 && banks < bank) {
     message(G, "! NO IRF defined for the BANK #" + fx::I(bank, 1) + " in the " + name(G) + " IRF file !");
     RF.irf_ok = false;
+    return false;
   }
+  return true;
 }
 
-void read_table(Graviel_Job& G, Irf_Input& f) {
+bool read_table(Graviel_Job& G, Irf_Input& f) {
   for (auto* a : {&G.Graviel_Params.X_IRESO_4, &G.Graviel_Params.HG_IRESO_4, &G.Graviel_Params.HL_IRESO_4})
     if (a->extent(1) < Table_Size) *a = ksx::Array<double, 1>(Table_Size);
   std::string line, a;
   do {
-    if (!f.next(line)) return fail(G, "Problem reading " + name(G) + " file");
+    if (!f.next(line)) {
+      fail(G, "Problem reading " + name(G) + " file");
+      return false;
+    }
     a = adjustl(line);
   } while (comment(a));
   if (starts(a, "WAVE")) {
     read_wave(G, from_column(a, 5));
-    if (!f.next(line)) return fail(G, "Problem reading number of points in " + name(G) + " file");
+    if (!f.next(line)) {
+      fail(G, "Problem reading number of points in " + name(G) + " file");
+      return false;
+    }
     a = adjustl(line);
   }
   const std::vector<std::string> items = free_items(a);
   const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
-  // The table holds at most 100 points.
-  if (!count || *count < 0 || *count > Table_Size)
-    return fail(G, "Problem reading number of points in " + name(G) + " file");
+  // The table holds at most 100 points; a count below 1 reads no value line.
+  if (!count || *count > Table_Size) {
+    fail(G, "Problem reading number of points in " + name(G) + " file");
+    return false;
+  }
   G.Resolution.npts_IRF = 0;
   for (int i = 1; i <= *count; ++i) {
     // 2theta, HG, HL: over as many lines as they need; the rest of the last line is passed over.
     std::vector<double> v;
     while (v.size() < 3) {
-      if (!f.next(line)) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file");
+      if (!f.next(line)) {
+        fail(G, "Problem reading values of HG,HL in " + name(G) + " file");
+        return false;
+      }
       for (const std::string& item : free_items(line)) {
         if (v.size() == 3) break;
         const std::optional<double> x = read_real(item);
-        if (!x) return fail(G, "Problem reading values of HG,HL in " + name(G) + " file");
+        if (!x) {
+          fail(G, "Problem reading values of HG,HL in " + name(G) + " file");
+          return false;
+        }
         v.push_back(*x);
       }
     }
     G.Graviel_Params.X_IRESO_4(i) = v[0], G.Graviel_Params.HG_IRESO_4(i) = v[1], G.Graviel_Params.HL_IRESO_4(i) = v[2];
     G.Resolution.npts_IRF = i;
   }
+  return true;
 }
 
 std::string line_of(const std::string& s) { return std::string(fx::trim_right(s)); }
@@ -261,15 +280,20 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
   }
   if (!f.next(title)) return fail(G, "Problem reading " + name(G) + " file");
   RF.irf_ok = true;
+  bool parameters_read = false;  // the time-of-flight or constant-wavelength path ran
+  bool go_on = true;             // false where a path stopped the reading
   if (R.IRESO == 4 || R.IRESO == 8) {
-    read_table(G, f);
+    go_on = read_table(G, f);
   } else if (R.IRESO != 0 && G.Plot_State.data_tof) {
-    read_tof(G, f);
+    go_on = read_tof(G, f);
+    parameters_read = true;
   } else if (R.IRESO != 0 && G.Plot_State.data_2theta) {
-    read_cw(G, f);
+    go_on = read_cw(G, f);
+    parameters_read = true;
   }
-  if (!RF.irf_ok) return;
-  if (R.IRESO != 0 && R.IRESO != 4 && R.IRESO != 8) {
+  // A table's WAVE line that does not read clears the ok flag but stops nothing.
+  if (!go_on) return;
+  if (parameters_read) {
     // The values read stay fixed in the fits.
     for (int j = 1; j <= 9; ++j) fit_parameter_code(G, j) = 0;
   }

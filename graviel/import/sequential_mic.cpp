@@ -39,7 +39,9 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   ++G.Plot_State.Npat;
   if (G.Plot_State.Npat == 1) {
     const std::string legend = G.Text_Fonts.legend_X.text, folder = G.Data_Import.current_folder;
+    const bool mic_mode = G.Plot_State.file_type.TVSEQ_mic;
     redimension_store(G, 1000, 1000);
+    G.Plot_State.file_type.TVSEQ_mic = mic_mode;
     G.Text_Fonts.legend_X.text = legend;
     G.Data_Import.current_folder = folder;
   }

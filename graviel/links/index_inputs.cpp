@@ -175,7 +175,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   d.add(48, Field_Kind::Check, "A priori search of zero_shift", 5, 198, 130);
   d.add(49, Field_Kind::Check, "Zero shift refinement", 140, 198, 110).int_value = 1;
   d.add(50, Field_Kind::Check, "DICVOL06 option", 255, 198, 100);
-  d.finish(250);
+  d.finish(265);  // 450 x 285
 
   if (!pull_kit::WDialogLoad(Dicvol_Dialog)) return;
   pull_kit::WDialogSelect(Dicvol_Dialog);
@@ -352,7 +352,7 @@ void dialog_box_treor(Graviel_Job& G) {
   pair(d, 17, "zero_shift:", zero, 150, 125, 70);
   d.add(19, Field_Kind::Label, "* Figure of merit as stop limit:", 5, 140, 150);
   pair(d, 20, "MERIT:", MERIT, 5, 152, 70);
-  d.finish(168);
+  d.finish(165);  // 300 x 185
   if (!show_dialog(G, Treor_Dialog)) {
     close_help(G.Help_Texts.treor_ins_window);
     return;

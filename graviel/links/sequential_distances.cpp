@@ -53,7 +53,7 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   if (G.Plot_State.Npat == 1)
     start_sequential_curves(G, G.Sequential_Run.TVSEQ_dist, G.Sequential_Distances.SEQ_dis_list.selected_dist,
                             G.Plot_State.file_type.TVSEQ_dist);
-  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  ready_sequential_sigma(G);
   G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);

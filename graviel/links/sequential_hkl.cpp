@@ -42,7 +42,7 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
   if (G.Plot_State.Npat == 1)
     start_sequential_curves(G, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Hkl.TVSEQ_list.selected_hkl, G.Plot_State.file_type.TVSEQ_hkl);
-  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes) allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  ready_sequential_sigma(G);
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_hkl), ok);
   std::size_t i = 0;

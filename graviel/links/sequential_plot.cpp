@@ -144,6 +144,21 @@ void reset_for_sequential_curves(Graviel_Job& G) {
   call_reread_settings(G);
 }
 
+void ready_sequential_sigma(Graviel_Job& G) {
+  if (!G.Data_Import.keep_sigmas) {
+    G.Data_Import.keep_sigmas = true;
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+    G.Graviel_Params.sigma.fill(0);
+    G.Graviel_Params.raw_sigma.fill(0);
+    return;
+  }
+  // Arrays kept at a smaller size than the store's are made to its size: the curves' errors
+  // would be written beyond them (a write out of range).
+  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes ||
+      G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+}
+
 std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok) {
   std::vector<std::string> v;
   std::ifstream in(path);
@@ -216,8 +231,7 @@ void lecture_seq_file(Graviel_Job& G) {
     G.Plot_State.SEQ_skip_background = keep_skip;
     G.Plot_State.file_type.TVSEQ_SEQ = true;
   }
-  if (G.Graviel_Params.sigY.extent(1) < G.Graviel_Params.MaxPoints || G.Graviel_Params.sigY.extent(2) < G.Graviel_Params.MaxCourbes || G.Graviel_Params.sigma.size() < static_cast<std::size_t>(G.Graviel_Params.MaxCourbes))
-    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  ready_sequential_sigma(G);
   // The main pass into curves held aside until the whole file has been read.
   std::vector<Curve> c(static_cast<std::size_t>(ncurves));
   std::vector<int> numbers;
@@ -334,6 +348,10 @@ void lecture_seq_file(Graviel_Job& G) {
   for (const char* s : standard)
     if (!lx.empty() && std::string(s).compare(0, lx.size(), lx) == 0) replace = true;
   if (replace) G.Text_Fonts.legend_X.text = "PARVAL";
+  // The Y legend names the curve shown only when it is the one curve shown, also among the
+  // curves of an earlier summary file.
+  G.Text_Fonts.legend_Y.text = G.Plot_State.nb_pattern_to_plot == 1 ? trim(G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).title) : std::string();
+  G.Legend_Dialogs.change_legende = true;
   G.Plot_State.Npat += ncurves;
   dessin(G);
   modification_menus(G);
@@ -349,6 +367,8 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     G.Plot_State.file_type.TVSEQ_hkl = true;
     lecture_tvseq_hkl_list(G, "?");
     if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+    // The microstructure curves are no longer the ones shown (their kind would otherwise stay on
+    // with the hkl one).
     if (G.Plot_State.file_type.TVSEQ_hkl) G.Plot_State.file_type.TVSEQ_mic = false;
     return;
   }
@@ -368,8 +388,12 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
         "Select sequential mic file", "Sequential Tavrel .mic files|*_seq.mic", G.Plot_State.data_directory);
     if (!chosen) return;
     G.Raw_Readers.seq_mic_file_name = *chosen;
+    G.Plot_State.file_type.TVSEQ_mic = true;
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     lecture_seq_mic(G, "?");
+    // The hkl curves are no longer the ones shown: with their kind still on, the next and
+    // previous buttons would step the hkl list instead of the microstructure one shown (a job
+    // other than the one named).
     if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
     return;

@@ -30,6 +30,9 @@ struct Dialog_In_Code;
 // The first curve of such a plot: the store made anew keeping the item file, its selection, the
 // folder, the X legend and the file names; the plot marked as shown, one pattern.
 void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& selected, bool& shown);
+// The error arrays of the sequential curves: when the store does not keep one sigma column per
+// pattern yet, it does from now on (sigY, sigma and raw_sigma made again, the flags cleared).
+void ready_sequential_sigma(Graviel_Job& G);
 // The selection dialog's title, "Select <what> to plot:" or, from a phase's command (origin
 // "#n"), "Select <what> to plot for phase #n:".
 std::string sequential_list_title(const std::string& what, const std::string& origin);

@@ -175,6 +175,8 @@ void run_progr(Graviel_Job& G, int n) {
         trace_dernier_fichier_prf(G);
       }
     } else {
+      // The profile file is plotted only when the last-run file named it: without one the file
+      // last shown would be loaded as this run's result (a failure shown as success).
       get_dernier_fichier_pcr(G);
       if (G.Plot_State.Lecture_ok) trace_dernier_fichier_prf(G);
     }

@@ -176,6 +176,8 @@ void run_viewer(Graviel_Job& G, const std::string& kind) {
   if (!row) return;
   if (std::string(row->kind) == "CIF") {
     const std::string pcr = trim(G.Links.file_name.PCR);
+    // The dot is the first of the file's own name: the first of the whole path would cut a
+    // dotted folder and open a CIF file of another name than the control file's (wrong result).
     const auto dot = file_names::first_dot(pcr);
     if (dot != std::string::npos) *row->remembered = G.Plot_State.current_file_name = pcr.substr(0, dot + 1) + "CIF";
   }

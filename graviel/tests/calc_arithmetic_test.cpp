@@ -341,8 +341,44 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
   std::filesystem::remove_all(dir);
 }
 
+// The new pattern's short name is "new_wave_length"; a source without an extension in a dotted
+// folder gets its .NWL file beside it, named after it.
+TEST_F(GravielWavelength, NewWavelengthFileOfANameWithoutExtension) {
+  const auto dir = scratch_folders::make(std::filesystem::temp_directory_path() /
+                                         ("graviel_nwl_" + std::to_string(::getpid()) + ".d"));
+  G.Plot_State.Npat = 0;
+  sample(1, 5, 20.0, 1.0, [](double x) { return x; }, (dir / "abc").string());
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.calc_services.select_longueurdonde = [this](int p) {
+    G.Graviel_Params.longueur_d_onde(p) = 0.7093;
+    G.Plot_State.click_on_ok = true;
+  };
+  platform::use_scripted_backend(platform::Script().box());
+  change_wave_length(G);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "new_wave_length");
+  EXPECT_TRUE(std::filesystem::exists(dir / "abc.NWL"));
+  EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, (dir / "abc.NWL").string() + " has been created");
+  std::filesystem::remove_all(dir);
+}
+
+// A selected pattern whose points are all zero is left as it is; the others are scaled.
+TEST_F(GravielWavelength, NormalisationLeavesAZeroPatternFinite) {
+  sample(1, 3, 0, 1, [](double) { return 0.0; });
+  sample(2, 3, 0, 1, [](double x) { return x + 1; });
+  G.Calc_State.calc_services.fields_dialog = [](const std::string&,
+                                                const std::vector<std::pair<std::string, std::string>>&) {
+    return std::optional<std::vector<std::string>>({"100"});
+  };
+  data_normalization(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  for (int i = 1; i <= 3; ++i) EXPECT_EQ(G.Graviel_Params.Y(i, 1), 0.0) << i;
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 2), 100.0, 1e-12);
+}
+
 TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
-  G.Calc_State.sigma_arrays = true;
+  G.Data_Import.keep_sigmas = true;  // the store keeps one sigma column per pattern
   sample(1, 5, 0, 1, [](double x) { return 500 * x + 500; });  // maximum 2500
   G.Graviel_Params.sigma(1) = 1;
   G.Graviel_Params.sigY(3, 1) = 50.0;
@@ -368,7 +404,7 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   typed = "x";
   data_normalization(G);
   EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 1.0, 1e-12);
-  G.Calc_State.sigma_arrays = false;
+  G.Data_Import.keep_sigmas = false;
 }
 
 }  // namespace

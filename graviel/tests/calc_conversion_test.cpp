@@ -190,6 +190,49 @@ TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
   EXPECT_NEAR(G.Graviel_Params.X(2, 1), 40.0, 1e-9);
 }
 
+// Where a coefficient or a value of zero would divide, the values stay finite: a region bound of
+// 0 goes to 99, a pattern or pattern 1 without a coefficient keeps its values, a calibration
+// without slope gives d = 0.
+TEST_F(GravielConversions, NoDivisionByZero) {
+  load(1, {1.0, 2.0}, {1, 1});
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Graviel_Params.ALOW(1) = 0.0;
+  G.Graviel_Params.AHIGH(1) = 1.0;
+  passage_d_q_q_d(G);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 99.0);
+  EXPECT_NEAR(G.Graviel_Params.ALOW(1), 2 * pi, 1e-12);
+
+  // Time of flight: pattern 1 not drawn and without coefficient, pattern 2 with its own.
+  G.Plot_State.Npat = 0;
+  load(1, {5000.0}, {1});
+  load(2, {10000.0}, {1});
+  G.Graviel_Params.trace_pattern(1) = 0;
+  G.Graviel_Params.p1(1) = 0.0;
+  G.Graviel_Params.p1(2) = 5000.0;
+  G.Graviel_Params.ALOW(1) = 5000.0;
+  G.Graviel_Params.AHIGH(1) = 6000.0;
+  passage_tof_d(G);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 2), 2.0, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 5000.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 6000.0);
+
+  // Energy: the first drawn pattern has its coefficient, the second none.
+  G.Plot_State.Npat = 0;
+  load(1, {20.0}, {1});
+  load(2, {30.0}, {1});
+  G.Graviel_Params.p1(1) = 60.0;
+  G.Graviel_Params.p1(2) = 0.0;
+  G.Calc_State.coef_p1 = 1;
+  passage_energy_q(G);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 2 * pi * 20.0 / 60.0, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 30.0);
+
+  G.Data_Import.GLB1 = 0, G.Data_Import.GLB8 = 0, G.Data_Import.GLB9 = 1;
+  double u = 1, d = 1;
+  calcul_tof(G, 5000, u, d);
+  EXPECT_EQ(d, 0.0);
+}
+
 TEST_F(GravielConversions, ZeroShiftAndCalibratedTimeOfFlight) {
   G.Data_Import.GLB1 = 0.01;
   G.Data_Import.GLB8 = 0.02;

@@ -72,6 +72,21 @@ TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
   G.Plot_State.X_space = 1;
 }
 
+// The height at the centroid is searched from the first point of the frame: a centroid below it
+// (net intensities of both signs) is reached between that point and the one before it.
+TEST_F(GravielMeasurements, CentroidHeightFromTheFirstPointOfTheFrame) {
+  // Points 3..10 are in the frame; the background is flat at 100, the net values 10 0 -10 1 1 0 0 0
+  // put the centroid at -3.5, and point 2 has net 0.
+  load(1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {100, 100, 110, 100, 90, 101, 101, 100, 100, 100}, "c.dat");
+  G.Plot_State.X_space = 1;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_Driver.first_X = 3.0;
+  G.Plot_Driver.last_X = 10.0;
+  calcul_centroide(G, 0);
+  EXPECT_NEAR(G.Measurements.centroid_result.Xc, -3.5, 1e-2);
+  EXPECT_NEAR(G.Measurements.centroid_result.H, -55.0, 1e-1);  // n(2) + (n(3) - n(2)) (Xc - 2)
+}
+
 TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
   struct Case {
     std::vector<double> y;

@@ -39,6 +39,7 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
   };
   const std::vector<Case> cases{
       {{"10", "10", "10", "90", "90", "90"}, "1000.000"},
+      {{"10 20", "10", "10", "90", "90", "90"}, "1000.000"},  // a free-format read takes the first item
       {{"4", "4", "6", "90", "90", "120"}, "83.138"},
       {{"5.1", "6.2", "7.3", "81", "95.5", "103"}, ""},  // checked against the metric tensor below
       {{"10", "10", "10", "0", "90", "90"}, "-"},         // an angle of 0 is refused

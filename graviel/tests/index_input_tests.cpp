@@ -458,6 +458,27 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   }
 }
 
+// The DICVOL dialog is 450 x 285 dialog units, the TREOR dialog 300 x 185.
+TEST_F(IndexInputs, DicvolAndTreorDialogSizes) {
+  begin("treor_size", platform::Script{});
+  G.Graviel_Params.data_file(1).title = "size.dat";
+  G.Plot_State.Npat = 2;
+  G.Graviel_Params.nombre_de_points(2) = 3;
+  G.Calc_State.selected_points_number = 3;
+  G.Plot_State.data_directory = dir.string() + "/";
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::vector<std::pair<int, int>> sizes;
+  b.run_dialog = [&sizes](platform::Dialog_Store& d) {
+    sizes.emplace_back(d.width, d.height);
+    return 2;
+  };
+  dialog_box_dicvol06(G);
+  dialog_box_treor(G);
+  b.run_dialog = keep;
+  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{450, 285}, {300, 185}}));
+}
+
 // The ITO and McMaille dialogs are 250 x 80 dialog units; a wavelength of 0 writes the line "9"
 // and stays the pattern's wavelength.
 TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {

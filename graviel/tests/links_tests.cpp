@@ -762,6 +762,27 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
 }
 
+// A refinement user program whose run left no last-run file plots nothing: the file named last
+// is not loaded as its result.
+TEST_F(Links, RefinementUserProgramWithoutALastRunFilePlotsNothing) {
+  begin("user_refine", platform::Script{});
+  write_file(dir / "other.prf", "an older profile\n");
+  G.Plot_State.current_file_name = (dir / "other.prf").string();
+  G.Graviel_Params.user_progr(1) = "/opt/tools/refine";
+  G.Graviel_Params.user_progr_name(1) = "REFINE";
+  G.Graviel_Params.version(user_program_entry(1)) = "Windows version";
+  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 0;
+  G.Graviel_Params.tavrel_progr(1) = 1;
+  G.Plot_State.Npat = 1;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  run_progr(G, 1);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "other.prf").string());
+  G.Graviel_Params.tavrel_progr(1) = 0;
+}
+
 // An EXPO program names the working folder in its configuration and runs in its own folder,
 // only when its path is a full one.
 TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
@@ -1182,6 +1203,18 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
     if (f.kind == platform::Field_Kind::Button) buttons.push_back(f.text);
   EXPECT_EQ(buttons, (std::vector<std::string>{"YES", "NO"}));
 
+  // A second summary file adds its curves after the shown ones; one of them ticked makes three
+  // curves shown, so the Y legend stays blank.
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "lab6.SEQ").string())
+                                  .dialog(Skip_Background_Dialog, {}, 1)
+                                  .dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  rw_control(G, 919);
+  ASSERT_EQ(G.Plot_State.Npat, 14);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "");
+
   // A summary without its phase count is refused.
   begin("seqplot_bad", platform::Script{});
   write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\n");
@@ -1294,6 +1327,7 @@ TEST_F(Links, SequentialDistancePlot) {
   G.View_Commands.trace_sigma = false;
   select_tvseq_file(G, "dis");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Data_Import.keep_sigmas);  // one sigma column per curve from now on
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
@@ -1386,6 +1420,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   G.Text_Fonts.legend_X.text = "Temperature (K)";
   select_tvseq_file(G, "hkl");
   ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_TRUE(G.Data_Import.keep_sigmas);  // the store keeps one sigma column per curve from now on
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // the X legend as typed
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");

@@ -138,9 +138,10 @@ TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
     EXPECT_EQ(G.Molecular_Weight.mw_weight, 0.0);
     (void)lines;
   }
-  // The refusal is shown before the return that closes the window.
-  {
-    const auto lines = run(G, {"1", "Xx", "2"});
+  // The refusal is shown before the return that closes the window; a line holding no symbol
+  // (a lone comma) is no empty line: it names no element.
+  for (const std::vector<std::string>& answers : {std::vector<std::string>{"1", "Xx", "2"}, {"1", ",", "O", "2"}}) {
+    const auto lines = run(G, answers);
     EXPECT_TRUE(has(lines, " >>> incorrect atomic symbol !!"));
     EXPECT_FALSE(has(lines, "    Atom   Atomic weight   Stoechiometry        % atomic        % weight"));
   }
@@ -162,13 +163,14 @@ TEST(GravielMolecularWeight, EmptyAndBadAnswersAreAskedAgainAndANegativeCountGiv
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   // A word for the number of types, an empty symbol, empty count, count 0, a negative count and
-  // a word are asked again; the answers that are no number say why.
+  // a word are asked again; only the answers that are no number say why.
   run(G, {"abc", "1", "", "C", "", "0", "-2", "two", "4", ""});
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
   const auto asked = run(G, {"abc", "1", "C", "-2", "two", "4"});
   EXPECT_TRUE(has(asked, "  >>> \"abc\" is not a number of different atoms"));
   EXPECT_TRUE(has(asked, "  >>> \"two\" is not a number of atoms above 0"));
-  EXPECT_TRUE(has(asked, "  >>> \"-2\" is not a number of atoms above 0"));
+  EXPECT_FALSE(has(asked, "  >>> \"-2\" is not a number of atoms above 0"));
+  EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& l) { return l.find(">>>") != std::string::npos; }), 2);
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
   EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
   const auto lines = run(G, {"-3"});

@@ -153,6 +153,19 @@ TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
   EXPECT_NE(std::find(w.begin(), w.end(), "     20.0000      0.150000       0.250000"), w.end());
 }
 
+// A table's WAVE line whose numbers do not read stops nothing: the points are read and shown,
+// only the ok flag stays cleared.
+TEST_F(Resolution_File, TableWithAnUnreadableWaveLineIsStillRead) {
+  begin(platform::Script{}, "tablewave");
+  G.Resolution.IRF_known = false;
+  read("w.irf", "Table\nWAVE x\n2\n10 0.1 0.2\n20 0.15 0.25\n", 4, "yes");
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution.npts_IRF, 2);
+  EXPECT_TRUE(G.Resolution.IRF_known);
+  EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window != 0 && platform::window(G.Resolution_File.IRF_IRESO_window));
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
 TEST_F(Resolution_File, BadTablesKeepThePointsBefore) {
   struct Case {
     const char* text;
@@ -178,6 +191,28 @@ TEST_F(Resolution_File, BadTablesKeepThePointsBefore) {
     EXPECT_EQ(G.Resolution.npts_IRF, c.stored) << c.text;
     EXPECT_EQ(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window), true) << c.text;
   }
+}
+
+// A table whose count is below 1 holds no point and is no error; with neither data kind set
+// nothing is read and the fit's refinement switches stay as they were.
+TEST_F(Resolution_File, EmptyTableAndNoDataKind) {
+  begin(platform::Script{}, "emptytable");
+  read("e.irf", "T\n-2\n", 4);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution.npts_IRF, 0);
+  EXPECT_TRUE(G.Resolution.IRF_known);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+
+  for (int j = 1; j <= 9; ++j) fit_parameter_code(G, j) = 1;
+  graviel_test::write_file(dir / "k.irf", "T\n0.004 -0.002 0.003 0.01 0 0\n");
+  G.Resolution_File.irf_file_name = (dir / "k.irf").string();
+  G.Resolution.IRESO = 1;
+  G.Resolution.my_U = 7.0;
+  G.Plot_State.data_tof = G.Plot_State.data_2theta = false;
+  read_irf_file(G, "no");
+  EXPECT_EQ(G.Resolution.my_U, 7.0);
+  for (int j = 1; j <= 9; ++j) EXPECT_EQ(fit_parameter_code(G, j), 1) << j;
+  G.Plot_State.data_2theta = true;
 }
 
 TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {

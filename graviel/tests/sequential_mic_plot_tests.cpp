@@ -61,6 +61,9 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   EXPECT_EQ(trim(G.Raw_Readers.seq_mic_file_name), (dir / "run_seq.mic").string());  // one name for the list file
   EXPECT_EQ(G.Links.fichier_reduit, "run_seq.mic");
   EXPECT_EQ(curve(G), sizes(2, 4));
+  // Drawn as a sequential plot from its first picture: room on both sides of the data files.
+  EXPECT_LT(G.Plot_State.zoom_Xmin, G.Graviel_Params.X(1, 1));
+  EXPECT_GT(G.Plot_State.zoom_Xmax, G.Graviel_Params.X(4, 1));
   rw_control(G, 2014);
   EXPECT_EQ(G.Raw_Readers.mic_reflection, 3);
   EXPECT_EQ(G.Plot_State.Npat, 1);

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
@@ -47,7 +48,7 @@ void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
   for (const std::string& f : field)
     if (trim(f).empty()) return;
   for (int k = 0; k < 6; ++k) {
-    const std::optional<double> v = read_real(field[k]);
+    const std::optional<double> v = first_real(field[k]);  // a free-format read: the field's first item
     if (!v || *v < 1.0e-6) return;  // the values read before stay
     G.Plot_State.unit_cell.param[static_cast<std::size_t>(k)] = *v;
   }
@@ -166,7 +167,9 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
     }
     KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed->substr(0, 20), g);
-    // An unknown symbol is said in the prompt window and asked again, never described as a group.
+    // An unknown symbol is said in the prompt window and asked again, never described as a group:
+    // the description of the unset group would stand as the typed group's (a failure shown as a
+    // result).
     if (KSX_Crystallographic_Symmetry::Symm_Error) {
       prompt_line(G, "   => Unknown space group \"" + trim(adjustl(typed->substr(0, 20))) + "\": " +
                          trim(adjustl(KSX_Crystallographic_Symmetry::Symm_Error_Text)));

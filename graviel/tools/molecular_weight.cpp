@@ -141,13 +141,15 @@ void molecular_weight(Graviel_Job& G) {
     MW_Atom_Type& t = G.Molecular_Weight.mw_types[static_cast<std::size_t>(i - 1)];
     const std::string ask_label = "  > Enter label for atom type #" + fx::I(i, 2) + ":";
     std::string symbol;
-    do {
+    for (;;) {
       write_line(G, "");
       write_line(G, ask_label);
       const std::optional<std::string> answer = read_line(G);
       if (!answer) return;
+      if (blank(*answer)) continue;  // only an empty line is asked again
       symbol = first_item(*answer).substr(0, 4);
-    } while (symbol.empty());
+      break;
+    }
     upper_case(symbol);
     const std::string ask_count = "  > Enter number of atoms (integer value) for atom type #" + fx::I(i, 2) + ":";
     double count = 0.0;
@@ -158,12 +160,13 @@ void molecular_weight(Graviel_Job& G) {
       if (!answer) return;
       if (blank(*answer)) continue;
       const std::optional<double> v = read_real(first_item(*answer));
-      // Counts of 0 or less, undefined ones and answers that are no number are asked again.
+      // Counts of 0 or less and undefined ones are asked again without a word; an answer that is
+      // no number is asked again, saying why.
       if (v && std::isfinite(*v) && *v > 0.0) {
         count = *v;
         break;
       }
-      write_line(G, "  >>> \"" + trim(adjustl(*answer)) + "\" is not a number of atoms above 0");
+      if (!v) write_line(G, "  >>> \"" + trim(adjustl(*answer)) + "\" is not a number of atoms above 0");
     }
     int slot = 0;
     for (int j = 1; j <= 201 && slot == 0; ++j)
