@@ -209,7 +209,7 @@ void enter_coef(Graviel_Job& G, int p) {
   }
   if (fx < G.Plot_State.eps) fx = 1.0;
   if (fy < G.Plot_State.eps) fy = 1.0;
-  const bool scale_sigma = G.Calc_State.sigma_arrays && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(p) && !G.Graviel_Params.sigY.empty();
+  const bool scale_sigma = G.Data_Import.keep_sigmas && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(p) && !G.Graviel_Params.sigY.empty();
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
     G.Graviel_Params.X(i, p) *= fx;
     G.Graviel_Params.Y(i, p) *= fy;

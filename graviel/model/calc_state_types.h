@@ -123,7 +123,6 @@ struct Calc_State_Block {
 
   // ---- Calculated curve ----
   std::string sup_comment;   // 128: title of the calculated curve, beginning "! "
-  bool sigma_arrays = false; // one sigY column per pattern (settings option)
   std::string info_text;     // 256: text of the next message box
   bool centroide = false;
   bool change_wl = false;

@@ -156,7 +156,7 @@ void graviel_set(Graviel_Job& G) {
       " Max_Patterns = " + fixfmt::I(G.Graviel_Params.MaxCourbes, 6) + "! max. number of patterns",
       " Max_Points   = " + fixfmt::I(G.Graviel_Params.MaxPoints, 6) + "! max. number of data points",
       " Max_Refl     = " + fixfmt::I(G.Graviel_Params.MaxRefl, 6) + "! max. number of Bragg reflexions",
-      std::string("! Sigma arrays: ") + (G.Calc_State.sigma_arrays ? "Y" : "N"),
+      std::string("! Sigma arrays: ") + (G.Data_Import.keep_sigmas ? "Y" : "N"),
       "!"};
   platform::Window w;
   w.kind = platform::Window_Kind::Child;

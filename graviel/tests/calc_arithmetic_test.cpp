@@ -125,7 +125,7 @@ TEST_F(GravielArithmetic, DifferenceSearchesOnlyThePointsOfTheSecondPattern) {
 }
 
 TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
-  G.Calc_State.sigma_arrays = true;
+  G.Data_Import.keep_sigmas = true;  // the settings option "sigma_arrays"
   sample(2, 3, 1, 1, [](double x) { return 10 * x; }, "sample.dat");
   G.Graviel_Params.sigma(2) = 1;
   G.Graviel_Params.sigY(1, 2) = 2.0;
@@ -155,7 +155,7 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   G.Calc_State.calc_services.fields_dialog = nullptr;  // cancelled
   enter_coef(G, 2);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
-  G.Calc_State.sigma_arrays = false;
+  G.Data_Import.keep_sigmas = false;
 }
 
 using GravielFilters = Store;

@@ -57,7 +57,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
   const fs::path dir = graviel_test::scratch("graviel_set");
   graviel_test::start(G, platform::Script().box(), 6, 200, 100);
   G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
-  G.Calc_State.sigma_arrays = false;
+  G.Data_Import.keep_sigmas = true;  // as "sigma_arrays = y" sets it
   // Missing: a message, then the limits drawn in black line after line.
   rw_control(G, 1122);
   EXPECT_EQ(graviel_test::box_texts(),
@@ -80,7 +80,7 @@ TEST(GravielTextWindows, SettingsViewerShowsTheFileOrTheLimits) {
                                              " Max_Patterns =      6! max. number of patterns",
                                              " Max_Points   =    200! max. number of data points",
                                              " Max_Refl     =    100! max. number of Bragg reflexions",
-                                             "! Sigma arrays: N", "!"}));
+                                             "! Sigma arrays: Y", "!"}));
   // Present: the file itself, in a window of its own in place of the first.
   graviel_test::write_file(dir / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 12\n");
   rw_control(G, 1122);
