@@ -78,8 +78,8 @@ std::string pattern_title(Graviel_Job& G, int i) {
 void change_pattern_color(Graviel_Job& G) {
   G.Appearance_Dialogs.modif_pattern_color = false;
   if (G.Calc_Dialogs.same_for_all) {
-    // The chooser opens at the colour it gave last.
-    const int c = push_kit::choose_color("Select color for all curves", std::max(0, G.Appearance_Dialogs.selected_color));
+    // No starting colour: the chooser opens at the colour it returned last.
+    const int c = push_kit::choose_color("Select color for all curves");
     if (c < 0) return;
     G.Appearance_Dialogs.selected_color = c;
     G.Appearance_Dialogs.modif_pattern_color = true;
@@ -89,7 +89,7 @@ void change_pattern_color(Graviel_Job& G) {
   }
   for (int i = 1; i <= last_pattern(G); ++i) {
     if (!shown(G, i)) continue;
-    const int c = push_kit::choose_color(pattern_title(G, i), std::max(0, drawing_record(G, i).color));
+    const int c = push_kit::choose_color(pattern_title(G, i));
     if (c < 0) continue;
     G.Appearance_Dialogs.selected_color = c;
     G.Appearance_Dialogs.modif_pattern_color = true;

@@ -98,6 +98,11 @@ TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).color, 0x112233);
   EXPECT_EQ(G.Graviel_Params.pattern(7).color, 0x445566);
   EXPECT_EQ(G.Appearance_Dialogs.selected_color, 0x445566);
+  // No starting colour is passed: the chooser opens where it returned last, grey at first use.
+  const auto choosers = platform::Scripted.of("colour-dialog");
+  ASSERT_EQ(choosers.size(), 2u);
+  EXPECT_EQ(choosers[0].initial_colour, platform::First_Selector_Colour);
+  EXPECT_EQ(choosers[1].initial_colour, 0x112233);
   ASSERT_TRUE(rw_control(G, 310));
   EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).style, 1);

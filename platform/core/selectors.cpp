@@ -5,7 +5,9 @@
 namespace platform {
 
 std::optional<int> select_colour(const Colour_Request& r) {
-  return backend().select_colour ? backend().select_colour(r) : std::nullopt;
+  std::optional<int> chosen = backend().select_colour ? backend().select_colour(r) : std::nullopt;
+  if (chosen) Last_Selected_Colour = *chosen;
+  return chosen;
 }
 
 std::optional<Font_Choice> select_font(const Font_Request& r) {

@@ -34,6 +34,11 @@ std::optional<Font_Choice> select_font(const Font_Request& r);
 
 // Fonts chosen during the run, by handle (from 1; 0 is no font).
 inline std::vector<Font_Choice> Chosen_Fonts;
+
+// The colour the selector returned last, where a selector opened without a starting colour
+// begins: grey before the first choice.
+inline constexpr int First_Selector_Colour = 128 | (128 << 8) | (128 << 16);
+inline int Last_Selected_Colour = First_Selector_Colour;
 int font_handle(const Font_Choice& f);  // the handle of f, added when new
 const Font_Choice* font_of(int handle);
 

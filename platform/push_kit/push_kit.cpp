@@ -150,6 +150,8 @@ void update_toolbar_item(int toolbar_id, int position, int state) {
     set_toolbar_button_at(toolbar_id, position, Button_State::Hidden, state == Toolbar_Item_Hidden);
 }
 
+int choose_color(const std::string& title) { return choose_color(title, Last_Selected_Colour); }
+
 int choose_color(const std::string& title, int initial) {
   Colour_Request r;
   r.title = title;

@@ -69,8 +69,10 @@ void update_toolbar_item(int command, int state);
 // can be hidden and shown this way too.
 void update_toolbar_item(int toolbar_id, int position, int state);
 
-// Colour selector: the chosen colour (red in the lowest byte), or -1 when cancelled.
-int choose_color(const std::string& title, int initial = 0);
+// Colour selector: the chosen colour (red in the lowest byte), or -1 when cancelled. Without a
+// starting colour it opens at the colour it returned last (grey at its first use).
+int choose_color(const std::string& title);
+int choose_color(const std::string& title, int initial);
 // Font selector for window: the handle of the chosen font (platform::font_of), or 0 when
 // cancelled; rotation (degrees) is kept with the font.
 int choose_font(int window, std::optional<double> rotation, const std::string& title);

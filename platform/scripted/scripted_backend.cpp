@@ -312,6 +312,7 @@ void install_grids_and_tools(Backend& b) {
   Timers.clear();
   Window_Toolbars.clear();
   Chosen_Fonts.clear();
+  Last_Selected_Colour = First_Selector_Colour;
   b.toolbars_changed = [](int window) { record("toolbar", describe_toolbars(window)); };
   b.cell_changed = [](const Dialog_Store& d, const Field& f, int column, int row) {
     record("cell", describe_cell(d, f, column, row));
@@ -319,6 +320,7 @@ void install_grids_and_tools(Backend& b) {
   b.select_colour = [](const Colour_Request& r) {
     Script_Step& step = take(Step_Kind::Colour, "\"" + r.title + "\"");
     record("colour-dialog", r.title + " -> " + (step.colour ? std::to_string(*step.colour) : "(cancelled)"));
+    Scripted.records.back().initial_colour = r.initial;
     return step.colour;
   };
   b.select_font = [](const Font_Request& r) {

@@ -139,6 +139,7 @@ struct Record {
   Box_Request box;                  // kind "box"
   std::vector<std::string> argv;    // kind "process"
   std::string folder;               // kind "process": the child's working folder (blank: the current one)
+  int initial_colour = 0;           // kind "colour-dialog": the colour the selector opened at
 };
 
 struct Scripted_State {
