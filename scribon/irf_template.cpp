@@ -225,9 +225,12 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
   return true;
 }
 
+// The page of a resolution type enabled and shown, the others disabled; a type that names no
+// form leaves the pages as they are.
 void show_pages(int ireso) {
+  const int page = form_page(ireso);
+  if (page == 0) return;
   pull_kit::WDialogSelect(Dlg);
-  const int page = cw(ireso) ? Page_Cw : ireso == 4 ? Page_Table : Page_Tof;
   pull_kit::WDialogTabState(Tab, page, 1);
   pull_kit::WDialogSetTab(Tab, page);
   for (int other : {Page_Cw, Page_Tof, Page_Table})

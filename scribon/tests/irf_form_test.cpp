@@ -418,6 +418,23 @@ TEST(IrfForm, LoadedGeometryEnablesBothFields) {
   fs::remove_all(dir);
 }
 
+// A loaded file whose type names no form (7) switches no page: the page shown stays enabled,
+// the others disabled; its first line is saved again unchanged.
+TEST(IrfForm, LoadedTypeWithoutAFormKeepsThePages) {
+  const fs::path dir = scratch("type7");
+  write_file(dir / "seven.irf", "Other ireso 7\n");
+  run_form(dir, platform::Script{}
+                  .change(Form, 1460, "seven")
+                  .push(Form, 1459)
+                  .switch_tab(Form, 1131, Cw)
+                  .change(Cw, 1466, "1")
+                  .change(Form, 1460, "seven_again")
+                  .push(Form, 1458)
+                  .push(Form, 1486));
+  EXPECT_EQ(read_file(dir / "seven_again.irf"), "Other ireso 7\n");
+  fs::remove_all(dir);
+}
+
 // Browse: the name chosen loses its extension, and only a dot of the file's own name is cut: a
 // folder with a dot in its name is kept, so Save writes in the folder chosen, not beside it.
 TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {
