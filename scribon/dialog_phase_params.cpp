@@ -73,7 +73,10 @@ int next_button(Scribon_State& S, const Counted_Grid& g) {
 void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
   auto& J = tavrel::job::Current();
   constexpr int Dialog = 172, Count = 1274, Grid = 1350;
-  const std::string format = "(f10.4)";
+  // The values are shown with the six decimals the control file gives them: the grid keeps the
+  // text shown, and with four decimals OK would store every value cut to them, touched or not
+  // (loaded work changed, damage).
+  const std::string format = "(f14.6)";
   auto& P = J.Control.Phase_Pattern_Params;
   auto label = [&](int n) {
     pull_kit::WGridRows(Grid, n);

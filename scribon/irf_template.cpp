@@ -132,10 +132,16 @@ int option(int field) {
   return choice;
 }
 
+// The cells of a block in the format of the block's line in the file, so that a value read
+// comes back whole: the grid keeps the text shown.
+constexpr const char* Cells_F12_4 = "(f12.4)";
+constexpr const char* Cells_F12_5 = "(f12.5)";
+constexpr const char* Cells_F14_5 = "(f14.5)";
+
 template <std::size_t N>
-void put_cells(int grid, const std::array<double, N>& v, int row = 1) {
+void put_cells(int grid, const std::array<double, N>& v, const char* format, int row = 1) {
   for (std::size_t k = 0; k < N; ++k)
-    pull_kit::WGridPutCellReal(grid, static_cast<int>(k + 1), row, v[k], "(f10.4)");
+    pull_kit::WGridPutCellReal(grid, static_cast<int>(k + 1), row, v[k], format);
 }
 
 void put_real(int field, double v) { pull_kit::WDialogPutReal(field, v); }
@@ -225,9 +231,12 @@ bool form_from_dialog(Irf_Form& f, std::string& message) {
   return true;
 }
 
+// The page of a resolution type enabled and shown, the others disabled; a type that names no
+// form leaves the pages as they are.
 void show_pages(int ireso) {
+  const int page = form_page(ireso);
+  if (page == 0) return;
   pull_kit::WDialogSelect(Dlg);
-  const int page = cw(ireso) ? Page_Cw : ireso == 4 ? Page_Table : Page_Tof;
   pull_kit::WDialogTabState(Tab, page, 1);
   pull_kit::WDialogSetTab(Tab, page);
   for (int other : {Page_Cw, Page_Tof, Page_Table})
@@ -313,9 +322,9 @@ void form_to_dialog(const Irf_Form& f) {
       for (int item = 1; item <= 13; ++item)
         if (Profile_Codes[item - 1] == f.Profile_Code) pull_kit::WDialogPutOption(Opt_Prof, item);
     if (f.Profile_Code == 7) state(Grid_Shape, false);
-    else put_cells(Grid_Shape, f.Shape);
+    else put_cells(Grid_Shape, f.Shape, Cells_F12_4);
     block(Chk_Wave, f.Wave_On, {Grid_Wave});
-    put_cells(Grid_Wave, f.Wave);
+    put_cells(Grid_Wave, f.Wave, Cells_F12_4);
     // Both fields of a present block are enabled, whatever the geometry.
     block(Chk_Geom, f.Geom_On, {Opt_Geom});
     if (f.Geometry >= 1 && f.Geometry <= 6) pull_kit::WDialogPutOption(Opt_Geom, f.Geometry);
@@ -326,13 +335,13 @@ void form_to_dialog(const Irf_Form& f) {
     block(Chk_Rkk, f.Rkk_On, {Real_Rkk});
     put_real(Real_Rkk, f.Rkk);
     block(Chk_Thrg, f.Thrg_On, {Grid_Thrg});
-    put_cells(Grid_Thrg, f.Range);
+    put_cells(Grid_Thrg, f.Range, Cells_F12_4);
     block(Chk_Asym, f.Asym_On, {Grid_Asym});
-    put_cells(Grid_Asym, f.Asym);
+    put_cells(Grid_Asym, f.Asym, Cells_F12_4);
     block(Chk_Uvw, f.Uvw_On, {Grid_Uvw});
     for (int r = 0; r < f.Uvw_Rows && r < 2; ++r)
       for (int k = 0; k < 6; ++k)
-        pull_kit::WGridPutCellReal(Grid_Uvw, k + 1, r + 1, f.Uvw[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)], "(f10.4)");
+        pull_kit::WGridPutCellReal(Grid_Uvw, k + 1, r + 1, f.Uvw[static_cast<std::size_t>(r)][static_cast<std::size_t>(k)], Cells_F12_5);
   } else if (page == Page_Tof) {
     pull_kit::WDialogSelect(Page_Tof);
     for (int x : {Real_Twoth, Grid_Tofrg, Grid_D2tof, Grid_Sigma, Grid_Gamma, Grid_D2tot, Grid_Alfbe, Grid_Alfbt})
@@ -342,19 +351,19 @@ void form_to_dialog(const Irf_Form& f) {
     block(Chk_Twoth, f.Twoth_On, {Real_Twoth});
     put_real(Real_Twoth, f.Twoth);
     block(Chk_Tofrg, f.Tofrg_On, {Grid_Tofrg});
-    put_cells(Grid_Tofrg, f.Range);
+    put_cells(Grid_Tofrg, f.Range, Cells_F12_4);
     block(Chk_D2tof, f.D2tof_On, {Grid_D2tof});
-    put_cells(Grid_D2tof, f.D2tof);
+    put_cells(Grid_D2tof, f.D2tof, Cells_F14_5);
     block(Chk_Sigma, f.Sigma_On, {Grid_Sigma});
-    put_cells(Grid_Sigma, f.Sigma);
+    put_cells(Grid_Sigma, f.Sigma, Cells_F14_5);
     block(Chk_Gamma, f.Gamma_On, {Grid_Gamma});
-    put_cells(Grid_Gamma, f.Gamma);
+    put_cells(Grid_Gamma, f.Gamma, Cells_F14_5);
     block(Chk_D2tot, f.D2tot_On, {Grid_D2tot});
-    put_cells(Grid_D2tot, f.D2tot);
+    put_cells(Grid_D2tot, f.D2tot, Cells_F14_5);
     block(Chk_Alfbe, f.Alfbe_On, {Grid_Alfbe});
-    put_cells(Grid_Alfbe, f.Alfbe);
+    put_cells(Grid_Alfbe, f.Alfbe, Cells_F14_5);
     block(Chk_Alfbt, f.Alfbt_On, {Grid_Alfbt});
-    put_cells(Grid_Alfbt, f.Alfbt);
+    put_cells(Grid_Alfbt, f.Alfbt, Cells_F14_5);
   } else if (page == Page_Table) {
     pull_kit::WDialogSelect(Page_Table);
     pull_kit::WDialogPutInteger(Spin_Points, f.N_Points);
@@ -362,8 +371,12 @@ void form_to_dialog(const Irf_Form& f) {
       const int row = (p + 1) / 2;
       for (int q = p, c0 = 1; q <= std::min(p + 1, f.N_Points); ++q, c0 = 5) {
         pull_kit::WGridPutCellString(Grid_Points, c0, row, I(q, 2));
+        // The half widths are shown with the six decimals of the file's lines: with four, a
+        // table loaded and saved again would have its widths changed by the form alone (loaded
+        // work changed, damage).
         for (int k = 0; k < 3; ++k)
-          pull_kit::WGridPutCellReal(Grid_Points, c0 + 1 + k, row, f.Points[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(k)], "(f10.4)");
+          pull_kit::WGridPutCellReal(Grid_Points, c0 + 1 + k, row, f.Points[static_cast<std::size_t>(q - 1)][static_cast<std::size_t>(k)],
+                                     k == 0 ? "(f10.4)" : "(f15.6)");
       }
     }
     points_grid(f.N_Points);

@@ -213,7 +213,7 @@ void Fill_Template_Pages() {
   pull_kit::WDialogFieldState(Spin_Operators, 0);
   pull_kit::WDialogFieldState(Grid_Operators, 0);
   pull_kit::WDialogSelect(Page_Atoms);
-  const int nat = J.Control.Nph >= 1 ? std::clamp(J.Control.Phase_Flags(1).Nat, 0, tavrel::NATS) : 0;
+  const int nat = std::clamp(J.Control.Phase_Flags(1).Nat, 0, tavrel::NATS);
   pull_kit::WDialogClearField(Grid_Atoms);
   pull_kit::WGridRows(Grid_Atoms, nat);
   for (int i = 1; i <= nat; ++i) {

@@ -418,6 +418,101 @@ TEST(IrfForm, LoadedGeometryEnablesBothFields) {
   fs::remove_all(dir);
 }
 
+// Values in the writer's full precision, and as wide as its fields take, come back from Load
+// the same: saved again, each file is the one loaded.
+TEST(IrfForm, LoadedValuesKeepTheWritersPrecision) {
+  const fs::path dir = scratch("precision");
+  Irf_Form cw;
+  cw.Title = "Fine";
+  cw.Ireso = 2;
+  cw.Prof_On = cw.Wave_On = cw.Thrg_On = cw.Asym_On = cw.Uvw_On = true;
+  cw.Profile_Code = 5;
+  cw.Shape = {0.1234, 12345.6789, 0.0};
+  cw.Wave = {1.5406, 1.5444, 0.5};
+  cw.Range = {2.0, 0.02, 150.0};
+  cw.Asym = {0.0123, 0.0456};
+  cw.Uvw = {{{0.00123, -0.00456, 0.01789, 0.00012, 0.03456, 0.0}, {0.02345, -0.01234, 0.00567, 0.0, 0.0, 0.0}}};
+  cw.Uvw_Rows = 2;
+  Irf_Form tof;
+  tof.Title = "Long bank";
+  tof.Ireso = 5;
+  tof.Tofrg_On = tof.D2tof_On = tof.Sigma_On = tof.Gamma_On = tof.D2tot_On = tof.Alfbe_On = tof.Alfbt_On = true;
+  tof.Range = {1000.0, 2.5, 180000.0};
+  tof.D2tof = {187654.32101, -1.23456};
+  tof.Sigma = {12.34567, 0.00123, 1.5};
+  tof.Gamma = {0.12345, 1.23456, 0.0};
+  tof.D2tot = {187650.12345, -2.34567, 0.75, 1.23456};
+  tof.Alfbe = {0.00012, 0.03456, 0.12345, 0.00789};
+  tof.Alfbt = {1.23456, 0.01234, 0.00001, 0.5};
+  Irf_Form table;
+  table.Title = "Widths";
+  table.Ireso = 4;
+  table.N_Points = 3;
+  table.Points[0] = {10.0, 0.012345, 0.001234};
+  table.Points[1] = {60.5, 0.023456, 0.002345};
+  table.Points[2] = {120.25, 0.034567, 0.003456};
+  platform::Script script;
+  for (const char* name : {"cw", "tof", "table"})
+    script.change(Form, 1460, name).push(Form, 1459).change(Form, 1460, std::string(name) + "_again").push(Form, 1458);
+  script.push(Form, 1486);
+  for (const auto& [name, form] : {std::pair<const char*, const Irf_Form*>{"cw", &cw}, {"tof", &tof}, {"table", &table}}) {
+    std::string text;
+    for (const std::string& l : lines_of(*form)) text += l + "\n";
+    write_file(dir / (std::string(name) + ".irf"), text);
+  }
+  run_form(dir, script);
+  for (const char* name : {"cw", "tof", "table"})
+    EXPECT_EQ(read_file(dir / (std::string(name) + "_again.irf")), read_file(dir / (std::string(name) + ".irf"))) << name;
+  fs::remove_all(dir);
+}
+
+// The real fields of a loaded file show their values with four decimals and keep them whole.
+TEST(IrfForm, LoadedRealFieldsShowFourDecimals) {
+  const fs::path dir = scratch("reals");
+  write_file(dir / "cw.irf", "Reals ireso 1\nCTHM 0.79932\nRKK 0.5\nGEOM SYNC 12.34567\n");
+  write_file(dir / "tof.irf", "Bank ireso 6\nTWOTH 144.84512\n");
+  std::vector<std::string> shown;
+  {
+    Session s(dir, platform::Script{}
+                       .change(Form, 1460, "cw").push(Form, 1459)
+                       .change(Form, 1460, "tof").push(Form, 1459)
+                       .push(Form, 1486));
+    Irf_Template_Dialog(Scribon());
+    for (const auto& r : platform::Scripted.of("field"))
+      for (const char* f : {"310/1497=", "310/1498=", "310/1500=", "309/1481="})
+        if (r.detail.rfind(f, 0) == 0 && r.detail.find("shown") != std::string::npos) shown.push_back(r.detail);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  auto last_of = [&](const std::string& field) {
+    std::string last;
+    for (const std::string& d : shown)
+      if (d.rfind(field, 0) == 0) last = d.substr(d.find("shown"));
+    return last;
+  };
+  EXPECT_EQ(last_of("310/1497="), "shown \"0.7993\"");
+  EXPECT_EQ(last_of("310/1498="), "shown \"0.5000\"");
+  EXPECT_EQ(last_of("310/1500="), "shown \"12.3457\"");
+  EXPECT_EQ(last_of("309/1481="), "shown \"144.8451\"");
+  fs::remove_all(dir);
+}
+
+// A loaded file whose type names no form (7) switches no page: the page shown stays enabled,
+// the others disabled; its first line is saved again unchanged.
+TEST(IrfForm, LoadedTypeWithoutAFormKeepsThePages) {
+  const fs::path dir = scratch("type7");
+  write_file(dir / "seven.irf", "Other ireso 7\n");
+  run_form(dir, platform::Script{}
+                  .change(Form, 1460, "seven")
+                  .push(Form, 1459)
+                  .switch_tab(Form, 1131, Cw)
+                  .change(Cw, 1466, "1")
+                  .change(Form, 1460, "seven_again")
+                  .push(Form, 1458)
+                  .push(Form, 1486));
+  EXPECT_EQ(read_file(dir / "seven_again.irf"), "Other ireso 7\n");
+  fs::remove_all(dir);
+}
+
 // Browse: the name chosen loses its extension, and only a dot of the file's own name is cut: a
 // folder with a dot in its name is kept, so Save writes in the folder chosen, not beside it.
 TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {

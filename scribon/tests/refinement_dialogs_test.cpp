@@ -234,6 +234,19 @@ TEST(FurtherParameters, NamesValuesAndCodesOfARigidBodyPhase) {
   EXPECT_NE(tavrel::Code_Number(J.Control.Phase_Pattern_Params.Code(1, 99, 1)), 0);
 }
 
+// OK keeps the values as loaded, in the six decimals the file gives them, whether or not they
+// were touched.
+TEST(FurtherParameters, OkKeepsTheLoadedDecimals) {
+  auto& J = tavrel::job::Current();
+  edit_and_save("pbso4_rigid", "pbso4r.pcr", Script{}.push(263, 1396).push(172, 1).push(104, 1), [] {
+    auto& edited = tavrel::job::Current();
+    edited.Control.Phase_Pattern_Params.Value(1, 98, 1) = 0.012345;
+    edited.Control.Phase_Pattern_Params.Value(1, 102, 1) = -123.456789;
+  });
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.012345, 1e-9);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 102, 1), -123.456789, 1e-9);
+}
+
 TEST(FurtherParameters, EmptyValueKeepsTheDialogOpen) {
   const auto boxes = edit_pbso4(Script{}
                                     .push(263, 1396)

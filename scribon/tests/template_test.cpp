@@ -340,6 +340,12 @@ TEST(SimpleTemplate, PagesShowTheStructureHeld) {
   pull_kit::WGridGetCellString(1374, 3, 3, text);
   EXPECT_EQ(shown(text), shown(fixfmt::F(J.Control.Atom_Params.Value(3, 1), 10, 5)));
   EXPECT_EQ(pull_kit::WInfoField(1395, pull_kit::Field_State), 0);
+  // With the phases deleted, the pages show what the first phase's place still holds.
+  J.Control.Nph = 0;
+  Fill_Template_Pages();
+  pull_kit::WDialogSelect(259);
+  EXPECT_EQ(pull_kit::WInfoGrid(1374, pull_kit::Grid_Rows), 5);
+  J.Control.Nph = 1;
   // A phase without atoms gives the atoms grid no row.
   J.Control.Phase_Flags(1).Nat = 0;
   Fill_Template_Pages();
