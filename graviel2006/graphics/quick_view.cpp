@@ -308,15 +308,14 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   pk::WGrTextFont(font_family(dp.TitleFont), 0, 0.012, 0.03);
   pk::IGrCharOut(A_X0, A_Y1 + 30, trim(p.title));
   // The scales: tick marks on the x axis and on the left y axis, each with its number, in the
-  // x-scale font and style (the y numbers too).
+  // x-scale colour, font and style (the y scale too).
   char buf[64];
   for (int t = 0; t <= 4; ++t) {
     const double xv = x1 + t * (x2 - x1) / 4, yv = ylow + t * (yhigh - ylow) / 4;
     const double gx = A_X0 + t * (A_X1 - A_X0) / 4, gy = A_Y0 + t * (A_Y1 - A_Y0) / 4;
-    pk::IGrColour(Black);
+    pk::IGrColour(dp.LabelXColour);
     pk::IGrMoveTo(gx, A_Y0), pk::IGrLineTo(gx, A_Y0 + 10);
     pk::IGrMoveTo(A_X0, gy), pk::IGrLineTo(A_X0 + 10, gy);
-    pk::IGrColour(dp.LabelXColour);
     pk::WGrTextFont(font_family(dp.ScaleXFont), font_style(dp.ScaleXStyle), 0.01, 0.025);
     std::snprintf(buf, sizeof buf, "%.2f", xv);
     pk::IGrCharOut(gx - 30, A_Y0 - 35, buf);

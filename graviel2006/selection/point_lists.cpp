@@ -124,14 +124,16 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
   for (int i = 0; i < peaks.count; ++i)
     if (std::fabs(peaks.records[u(i)].position - x) <= tol) {
       for (int j = i; j < peaks.count - 1; ++j) peaks.records[u(j)] = peaks.records[u(j + 1)];
-      peaks.records[u(peaks.count - 1)] = Fit_Peak_Record{};
       --peaks.count;
       Set_Status(G, 1, "A peak was deleted");
       return;
     }
+  // The record past the last peak gets the click's values; its use and refine flags and its other
+  // starting values stay as the reset or the fit set-up left them (a time-of-flight peak starts
+  // with no sigma, alpha or beta shift).
   Fit_Peak_Record& p = peaks.records[u(peaks.count)];
-  p = Fit_Peak_Record{};
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
+  if (tof) p.alpha_shift = p.beta_shift = 0;
   ++peaks.count;
   Set_Status(G, 1, "A peak was added");
 }

@@ -132,6 +132,34 @@ TEST(MouseClicks, FitSelectionTakesTheRangeThenThePeaks) {
   EXPECT_EQ(G.Config.Status_Parts[0], "A peak was added");
 }
 
+// A click writes the peak's position, intensity, width and marks into the record past the last
+// peak; the flags and starting values the fit set-up keeps there stay, also in the record a
+// deleted peak leaves behind.
+TEST(MouseClicks, AFitPeakClickKeepsTheSetUpValuesOfItsRecord) {
+  Session session("mouse_fit_record");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  auto& table = G.Fitting.Peak_Fit.Fit_Peak_Table;
+  table[0].use = 0, table[0].refine = {1, 0, 1, 0, 0, 1}, table[0].eta_shift = 0.3;
+  calculation_mode(G, 1);
+  click(G, 25, 100);
+  click(G, 35, 100);
+  click(G, 30, 1100);
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(table[0].position, 30, 1e-9);
+  EXPECT_EQ(table[0].use, 0);
+  EXPECT_EQ(table[0].refine, (std::array<int, 6>{1, 0, 1, 0, 0, 1}));
+  EXPECT_DOUBLE_EQ(table[0].eta_shift, 0.3);
+  click(G, 30, 1100);  // on the peak: removed, its record left as it was
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 0);
+  EXPECT_EQ(table[0].use, 0);
+  click(G, 31, 900);
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(table[0].position, 31, 1e-9);
+  EXPECT_EQ(table[0].refine, (std::array<int, 6>{1, 0, 1, 0, 0, 1}));
+}
+
 TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {
   Session session("mouse_zoom");
   Graviel2006_Job& G = session.G;

@@ -51,6 +51,22 @@ TEST(ProfileStore, CopiesShareNothingAndTrimmingKeepsTheFirstPoints) {
   EXPECT_DOUBLE_EQ(b.y[3999], 7998.0);
 }
 
+// A reset slot keeps nothing of the profile it held: a reader that writes only what its file
+// gives would otherwise pass the old temperature, monitor and step to the new profile.
+TEST(ProfileStore, AResetSlotKeepsNoValueOfItsFormerProfile) {
+  Session session("store_reset", {}, false);
+  Diffraction_Pattern p;
+  p.title = "old", p.npts = 3, p.x = {1, 2, 3}, p.y = {4, 5, 6};
+  p.t_sample = 300, p.monitor = 1e5, p.step = 0.05, p.constant_step = true;
+  Init_Pattern(p);
+  EXPECT_EQ(p.npts, 0);
+  EXPECT_TRUE(p.x.empty());
+  EXPECT_DOUBLE_EQ(p.t_sample, 0.0);
+  EXPECT_DOUBLE_EQ(p.monitor, 0.0);
+  EXPECT_DOUBLE_EQ(p.step, 0.0);
+  EXPECT_FALSE(p.constant_step);
+}
+
 // A point count above the arrays' size gives zeros after the values they hold, never a read past
 // their end.
 TEST(ProfileStore, TrimmingToMorePointsThanHeldPadsWithZeros) {

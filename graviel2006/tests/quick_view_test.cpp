@@ -79,7 +79,7 @@ TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
     for (const platform::Primitive& pr : d.primitives) {
       if (pr.kind != platform::Primitive_Kind::Line) continue;
       if (pr.colour == calc) ++(pr.line_style == platform::Line_Dashed ? dashed : solid);
-      if (pr.colour == 0 && pr.line_style == platform::Line_Solid) ++ticks;
+      if (pr.colour == G.Preferences.DisplayPreferences.LabelXColour && pr.line_style == platform::Line_Solid) ++ticks;
     }
   };
   for (const auto& [id, b] : platform::Bitmaps) count(b.drawing);
@@ -316,6 +316,33 @@ TEST(QuickView, ZoomedMarkersStayInsideAndTheYTitleRunsUpTheLeftAxis) {
     }
   EXPECT_EQ(marks, 2);
   EXPECT_EQ(titles, 1);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// The scales' tick marks and numbers, on both axes, take the x-scale colour; the border stays
+// black.
+TEST(QuickView, ScaleTicksAndNumbersTakeTheScaleColour) {
+  Session session("qvs");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {5, 50, 500}, "PRF");
+  const int scale = platform::rgb(21, 22, 23);
+  G.Preferences.DisplayPreferences.LabelXColour = scale;
+  Plot_QuickView_Profile(G, 10, 12, 0, 100);
+  int ticks = 0, numbers = 0, black_ticks = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Line && pr.points.size() == 2) {
+        const bool x_tick = pr.points[0].y == 120.0 && pr.points[1].y == 130.0 && pr.points[0].x == pr.points[1].x;
+        const bool y_tick = pr.points[0].x == 180.0 && pr.points[1].x == 190.0 && pr.points[0].y == pr.points[1].y;
+        if (x_tick || y_tick) (pr.colour == scale ? ticks : black_ticks) += 1;
+      }
+      if (pr.kind == platform::Primitive_Kind::Text && pr.colour == scale && pr.text != "2Theta" &&
+          pr.text != "Intensity (arb. units)")
+        ++numbers;
+    }
+  EXPECT_EQ(ticks, 10);
+  EXPECT_EQ(black_ticks, 0);
+  EXPECT_EQ(numbers, 10);
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
