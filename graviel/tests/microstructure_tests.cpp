@@ -148,6 +148,35 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   }
 }
 
+// Every fixed field of a .mic line is read: a line whose unused field holds no number is an
+// unreadable line. A load also drops the extra curve that followed the patterns loaded before.
+TEST(GravielMicrostructure, MicLineReadWholeAndExtraCurveDropped) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 200);
+  G.Menu_State.WHP_plot = true;
+  G.Menu_State.ASS_plot = false;
+  const auto dir = graviel_test::scratch("mic_fields");
+  graviel_test::write_file(dir / "a.mic", mic_file());
+  G.Plot_State.sup = 1;
+  ASSERT_TRUE(load(G, dir / "a.mic", 201));
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  std::string text = mic_file();
+  std::size_t end = 0;
+  for (int n = 0; n < 6; ++n) end = text.find('\n', end) + 1;
+  text.replace(end - 11, 10, "       bad");  // Beta_TCH of the last reflection
+  graviel_test::write_file(dir / "b.mic", text);
+  EXPECT_FALSE(load(G, dir / "b.mic", 201));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_NE(graviel_test::box_texts().back().find("!! Erroneous TVMIC format !!"), std::string::npos);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  // A negative (beta*/d*)2 changed to the Williamson-Hall plot gives a finite point, not NaN.
+  G.Graviel_Params.Y(1, 1) = -G.Graviel_Params.Y(1, 1);
+  change_from_ass_to_whp(G);
+  EXPECT_TRUE(std::isfinite(G.Graviel_Params.X(1, 1)));
+  G.Menu_State.WHP_plot = false;
+}
+
 // The store holds at most MaxPoints - 1 points of a file: the point that reaches MaxPoints fails
 // the load with the box naming MaxPoints + 1, and the slot is given back.
 TEST(GravielMicrostructure, MorePointsThanTheStore) {

@@ -44,8 +44,8 @@ struct Mic_List {
 // neither 2 nor 5 items), "values" (Bad_Value: a line with too few numbers or an item that is no
 // finite number).
 bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure);
-// Lines are read as 256 characters. Failure key: the field that holds no number ("s", "beta",
-// "h", "k", "l").
+// Lines are read as 256 characters, every field of the layout. Failure key: the field that holds
+// no number ("s", "HGo", ..., "beta", ..., "h", "k", "l", ..., "Beta_TCH").
 bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure);
 // Lines are read as 256 characters. Failure key "values": one of the first 19 (22) items is no
 // finite number.

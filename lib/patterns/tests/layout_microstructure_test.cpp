@@ -87,6 +87,11 @@ TEST(MicrostructureLayouts, DamagedFilesNameTheLine) {
       {"tvmic beta", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1) + "    0.2500" + std::string(65, ' ') + "abc\n",
        Failure_Code::Bad_Value, 4, "beta"},
       {"tvmic l", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 122) + "     x\n", Failure_Code::Bad_Value, 3, "l"},
+      // The fields the plot does not use are read all the same.
+      {"tvmic HGo", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 10) + "       abc" + tvmic_line(0.3, 0.1, 1, 1, 1).substr(20),
+       Failure_Code::Bad_Value, 3, "HGo"},
+      {"tvmic Iobs", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 128) + "  " + std::string(24, ' ') + "       1.0     n/a\n",
+       Failure_Code::Bad_Value, 3, "Iobs"},
       {"ipc item", pl::read_ipc, ipc_line(0.3, 0.1, false) + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16 17 18 19\n",
        Failure_Code::Bad_Value, 4, "values"},
   };
