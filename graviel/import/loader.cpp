@@ -257,6 +257,9 @@ void lecture_fichier(Graviel_Job& G) {
   }
   G.Data_Import.data_unit.close();
   if (!G.Plot_State.Lecture_ok) {
+    // Whatever the format, a failed load clears the UXD and XRDML modes.
+    G.Plot_State.file_type.UXD = false;
+    G.Plot_State.PAN_file.XRDML = false;
     // A multi-bank file that fails gives back every slot it took.
     while (G.Plot_State.Npat > first_slot) give_back_slot(G);
     give_back_slot(G);
