@@ -128,7 +128,9 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
     g += b;
   }
   graviel_test::write_file(dir / "v.gra", g);
+  G.Plot_State.sup = 1;  // a derived curve of the plot before: dropped by the load
   ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
+  EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_EQ(G.Plot_State.Npat, 4);
   for (int k = 1; k <= 4; ++k) ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), 500);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(500, 4), 10.0 + 0.02 * 499);
