@@ -299,6 +299,13 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_FALSE(load_result(G, dir / "n.CVX", 100));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A file shorter than its point count is refused, not shown with the store's earlier points.
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "s.CVX", t.substr(0, t.rfind('\n', t.find("20.0400")) + 1));
+  EXPECT_FALSE(load_result(G, dir / "s.CVX", 100));
+  EXPECT_NE(graviel_test::box_texts().front().find("the file ends before point 4 of 100"), std::string::npos)
+      << graviel_test::box_texts().front();
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 }  // namespace

@@ -596,6 +596,13 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A CPI file shorter than its range is refused, not shown with the store's earlier counts.
+  graviel_test::start(G, platform::Script().box(1), 6, 5000);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "short.cpi", cpi.substr(0, cpi.find("SCANDATA") + 9) + "1\n2\n");
+  EXPECT_FALSE(load(G, dir / "short.cpi", 12));
+  EXPECT_NE(last_box().find("the file ends before point 3 of 4001"), std::string::npos) << last_box();
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 // Multi-bank time of flight: y and sigma are stored times 1000 whatever the heading says; the
