@@ -596,6 +596,13 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A Rigaku text line without its y is refused, not taken as the end of the data.
+  graviel_test::start(G, platform::Script().box(1), 6, 5000);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "gap.txt", "Step\t0.02\n10.00\t125\n10.02\t\n10.04\t130\n");
+  EXPECT_FALSE(load(G, dir / "gap.txt", 15));
+  EXPECT_NE(last_box().find("Error reading Y data"), std::string::npos) << last_box();
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   // A CPI file shorter than its range is refused, not shown with the store's earlier counts.
   graviel_test::start(G, platform::Script().box(1), 6, 5000);
   G.Plot_State.run_graviel_by_command_file = true;
