@@ -46,7 +46,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(graviel_test::box_texts()[0], "Error reading the reflection position\n(line 2)");
+  EXPECT_EQ(graviel_test::box_texts()[0], "\n(line 2)");  // no message of its own, the line below it
 }
 
 // More reflections than the store holds: the line of the first one left out is named, and a
