@@ -326,7 +326,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   const auto dir = graviel_test::scratch("xtal");
   const std::string file = "YbMnO3 integrated intensities\n Sinthet/lamb   F2obs   F2calc\n" +
                            crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "  first   ") + crystal_line(0.20, 200.0, 210.0, 0, 0, 2, "third") +
-                           crystal_line(0.10, 50.0, 60.0, 0, 1, 0, "");
+                           "\n" + crystal_line(0.10, 50.0, 60.0, 0, 1, 0, "") + "\n";  // blank lines: no reflections
   graviel_test::write_file(dir / "x.prf", file);
   struct Case {
     bool stl, flip, sort;
