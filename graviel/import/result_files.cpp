@@ -536,6 +536,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
       G.Plot_State.Lecture_ok = false;
       G.Data_Import.data_unit.close();
       G.Plot_State.Npat = 0;
+      // The loaded count goes with the slots: left as the slot step raised it, the redraw would
+      // show the curves the store held before as loaded ones (a plainly wrong result).
       G.Plot_State.nb_pattern_to_plot = 0;
       return;
     }

@@ -386,6 +386,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   lecture_rietveld_file(G);
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 0);  // no curve of before counts as loaded
   EXPECT_FALSE(G.Data_Import.single_crystal_prf);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   G.Data_Import.plot_intensity_stl = G.Pattern_Readers.sort_by_x = false;
