@@ -22,12 +22,15 @@ TEST(GravielReflectionList, PositionsAndTexts) {
     lecture_fichier(G);
     ASSERT_TRUE(G.Plot_State.Lecture_ok);
   }
-  graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n40.1     2 0 0   \n");
+  graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n\n40.1     2 0 0   \n45.5\t(2 2 0)\n");
   G.Plot_State.current_file_name = (dir / "r.txt").string();
   read_reflections_file(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.Npat, 3);  // the list is no pattern
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 4);  // a blank line among them is no reflection
+  // The text follows the first blank (a tab is none); the position is the line's first number.
+  EXPECT_EQ(G.Graviel_Params.X(4, 4), 45.5);
+  EXPECT_EQ(G.Graviel_Params.H_ref(4).hkl, "2 0)");
   EXPECT_EQ(G.Graviel_Params.X(1, 4), 28.44);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(1 1 1)");
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "");
