@@ -2,7 +2,8 @@
 // an average size-strain plot, and the sequential microstructure file of a sequential refinement.
 //
 // WHP / ASS (written by the plotting program): after the comment lines, two or five free-format
-// numbers a line (x, y and optionally h, k, l); blank lines and comments ("!", "#") are passed over.
+// numbers a line (x, y and optionally h, k, l); blank lines and comments ("!", "#", "REM") are
+// passed over.
 //
 // TVMIC (the refinement program's .mic file): fixed columns, s = 1/d in columns 1-10, beta* in
 // 71-80, h, k, l in 111-116, 117-122, 123-128; a line whose s is below Mic_Store_Eps (a blank line
