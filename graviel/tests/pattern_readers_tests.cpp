@@ -596,6 +596,13 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A Rigaku ASCII file without a point count is refused, not loaded with the store's count.
+  graviel_test::start(G, platform::Script().box(1), 6, 5000);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "nocount.asc", "*SAMPLE\t= corundum\n*START\t= 20\n*STEP\t= 0.5\n");
+  EXPECT_FALSE(load(G, dir / "nocount.asc", 15));
+  EXPECT_NE(last_box().find("*COUNT"), std::string::npos) << last_box();
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   // A Rigaku text line without its y is refused, not taken as the end of the data.
   graviel_test::start(G, platform::Script().box(1), 6, 5000);
   G.Plot_State.run_graviel_by_command_file = true;
