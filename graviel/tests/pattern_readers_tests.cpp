@@ -472,6 +472,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "one.dat");
   EXPECT_TRUE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 0);  // the sigma flags made again, all clear
   EXPECT_EQ(G.Graviel_Params.TV_format(3), 14);
 
   // GSAS: an FXYE bank, an ESD bank and an ALT RALF bank in three slots.
