@@ -178,11 +178,12 @@ TEST(GravielMicrostructure, MicLineReadWholeAndExtraCurveDropped) {
 }
 
 // The store holds at most MaxPoints - 1 points of a file: the point that reaches MaxPoints fails
-// the load with the box naming MaxPoints + 1, and the slot is given back.
+// the load with the box naming MaxPoints + 1, and the slot is given back. A full store is refused
+// at the slot: the points would be written past the pattern arrays.
 TEST(GravielMicrostructure, MorePointsThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(), 6, 5);
+  graviel_test::start(G, platform::Script().box().box(), 6, 5);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   const auto dir = graviel_test::scratch("mic_long");
   graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n");
@@ -196,6 +197,10 @@ TEST(GravielMicrostructure, MorePointsThanTheStore) {
   EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 6. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 5);
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 6;
+  EXPECT_FALSE(load(G, dir / "long.whp", 202));
+  EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = 6 in Graviel.set !!");
+  EXPECT_EQ(G.Plot_State.Npat, 6);
 }
 
 }  // namespace

@@ -57,7 +57,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
 TEST(GravielReflectionList, LongerThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
   G.Pattern_Readers.reflection_file_loaded = false;
   const auto dir = graviel_test::scratch("refl_long");
   std::string text = "! 21 reflections\n";
@@ -69,6 +69,12 @@ TEST(GravielReflectionList, LongerThanTheStore) {
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "More reflections than Max_Points or Max_Refl in Graviel.set\n(line 22)");
+  // A list after as many patterns as the store holds is refused: its positions would be written
+  // past the pattern arrays.
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 6;
+  read_reflections_file(G);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = 6 in Graviel.set !!");
 }
 
 TEST(GravielReflectionList, ChosenInTheFileDialog) {
