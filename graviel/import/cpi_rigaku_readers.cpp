@@ -91,6 +91,9 @@ void data_cpi(Graviel_Job& G) {
   const int n = static_cast<int>(count);
   if (!pl::read_cpi_header(source, pl::Cpi_Part::Rest, h, failure)) return cpi_header_failure(G, failure);
   G.Graviel_Params.longueur_d_onde(p) = h.wavelength;
+  // The counts are read with their status: a file that ends early, or a count that does not
+  // read, fails the load (points missing at the end would keep what the store held, a plainly
+  // wrong result).
   std::vector<double> y;
   if (!pl::read_cpi_counts(source, static_cast<std::size_t>(n), y, failure)) {
     if (failure.code == pl::Failure_Code::End_Of_File)
@@ -158,6 +161,8 @@ void data_rigaku_asc(Graviel_Job& G) {
   if (h.start) G.Data_Import.x_start = *h.start;
   if (h.stop) G.Data_Import.x_end = *h.stop;
   if (h.step) G.Data_Import.x_step = *h.step;
+  // A header without a point count fails the load: the count would be whatever the store held
+  // (a plainly wrong result); so does a data part shorter than the count.
   if (!read) {
     if (failure.key == "no count") return fail_at(G, failure.line, "No \"*COUNT\" line with a point count before the data");
     if (failure.code == pl::Failure_Code::End_Of_File)
@@ -209,6 +214,7 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     return;
   }
   if (!header(G, line, "Error reading line 7")) return;
+  // The five curves need five slots: fewer would be written past the store.
   if (G.Graviel_Params.MaxCourbes < 5) {
     fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
     return;
@@ -226,6 +232,8 @@ void lecture_fichier_cvx(Graviel_Job& G) {
   static const int col10[] = {1, 11, 21, 31, 41, 51, 61, 72, 82, 90};
   static const int wid10[] = {10, 10, 10, 10, 10, 10, 10, 10, 8, 8};
   static const int dec10[] = {4, 2, 2, 2, 2, 4, 2, 2, 4, 4};
+  // The data lines are read with their status: a line missing or a field that does not read
+  // fails the load (the store's earlier values would be shown as points, a plainly wrong result).
   for (int i = 1; i <= n; ++i) {
     if (!next_line(G, line)) {
       fail_at(G, "Error reading data: the file ends before point " + std::to_string(i) + " of " + std::to_string(n));

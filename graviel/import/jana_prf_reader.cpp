@@ -39,6 +39,7 @@ std::string jana_message(const pl::Layout_Failure& f) {
 }  // namespace
 
 void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
+  // The four curves need four slots: fewer would be written past the store.
   if (G.Graviel_Params.MaxCourbes < 4) {
     fail_at(G, "!! Max_Patterns has to be greater than 4 in Graviel.set !!");
     return;

@@ -226,21 +226,12 @@ void lecture_fichier(Graviel_Job& G) {
     reader_ran = true;
   } else if (const int code = instrm_code_of_format(fmt); code != -1) {
     if (fmt == G.Plot_State.file_format.ISIS && !G.Data_Import.keep_sigmas) {
-      // The banks keep their own sigma columns from now on.
-      // The flags of the patterns loaded before and pattern 1's sigmas (column 1 holds them
-      // again after each load) are kept.
+      // The banks keep their own sigma columns from now on: the sigma arrays are made again, all
+      // flags clear. Column 1 holds pattern 1's sigmas again at once (the step that puts them
+      // back after a load is not run for these banks, see below).
       const int old_columns = G.Graviel_Params.sigY.extent(1) >= 1 ? G.Graviel_Params.sigY.extent(2) : 0;
-      std::vector<Logical> kept_sigma(static_cast<std::size_t>(G.Graviel_Params.MaxCourbes) + 1, 0), kept_raw = kept_sigma;
-      for (int k = 1; k < slot && k <= G.Graviel_Params.sigma.extent(1); ++k) {
-        kept_sigma[static_cast<std::size_t>(k)] = G.Graviel_Params.sigma(k);
-        kept_raw[static_cast<std::size_t>(k)] = G.Graviel_Params.raw_sigma(k);
-      }
       G.Data_Import.keep_sigmas = true;
       allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
-      for (int k = 1; k < slot; ++k) {
-        G.Graviel_Params.sigma(k) = kept_sigma[static_cast<std::size_t>(k)];
-        G.Graviel_Params.raw_sigma(k) = kept_raw[static_cast<std::size_t>(k)];
-      }
       if (slot > 1 && old_columns >= 1)
         for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1) && i <= G.Graviel_Params.tmp_sigY.extent(1); ++i) G.Graviel_Params.sigY(i, 1) = G.Graviel_Params.tmp_sigY(i);
     }
@@ -257,6 +248,9 @@ void lecture_fichier(Graviel_Job& G) {
   }
   G.Data_Import.data_unit.close();
   if (!G.Plot_State.Lecture_ok) {
+    // Whatever the format, a failed load clears the UXD and XRDML modes.
+    G.Plot_State.file_type.UXD = false;
+    G.Plot_State.PAN_file.XRDML = false;
     // A multi-bank file that fails gives back every slot it took.
     while (G.Plot_State.Npat > first_slot) give_back_slot(G);
     give_back_slot(G);
@@ -313,7 +307,11 @@ void lecture_fichier(Graviel_Job& G) {
       G.Data_Import.reference_format = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).format;
       G.Data_Import.reference_name = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).name;
     }
-  } else if (fmt != G.Plot_State.file_format.ISIS && fmt != G.Plot_State.file_format.SC_9W6 && G.Data_Import.keep_sigmas && G.Graviel_Params.sigma.extent(1) >= G.Plot_State.Npat && G.Graviel_Params.sigma(G.Plot_State.Npat) && G.Graviel_Params.sigY.extent(2) >= G.Plot_State.Npat) {
+  } else if (
+      // Not after the banks of format 14, which wrote their sigmas into their own columns:
+      // column 1 copied over the last bank's would give it the sigmas of another pattern (a
+      // plainly wrong result).
+      fmt != G.Plot_State.file_format.ISIS && fmt != G.Plot_State.file_format.SC_9W6 && G.Data_Import.keep_sigmas && G.Graviel_Params.sigma.extent(1) >= G.Plot_State.Npat && G.Graviel_Params.sigma(G.Plot_State.Npat) && G.Graviel_Params.sigY.extent(2) >= G.Plot_State.Npat) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) && i <= G.Graviel_Params.sigY.extent(1); ++i) G.Graviel_Params.sigY(i, G.Plot_State.Npat) = G.Graviel_Params.sigY(i, 1);
     for (int i = 1; i <= G.Graviel_Params.sigY.extent(1) && i <= G.Graviel_Params.tmp_sigY.extent(1); ++i) G.Graviel_Params.sigY(i, 1) = G.Graviel_Params.tmp_sigY(i);
   }

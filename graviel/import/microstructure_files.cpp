@@ -133,6 +133,7 @@ void lecture_mic_file(Graviel_Job& G) {
     if (G.Plot_State.nb_pattern_to_plot > 0) --G.Plot_State.nb_pattern_to_plot;
   };
   const int slot = G.Plot_State.Npat;
+  // A slot beyond the store is refused: the reader would write past the pattern arrays.
   if (slot < 1 || slot > G.Graviel_Params.MaxCourbes) {
     readers::box(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!", "Graviel Warning!");
     give_back();
@@ -143,6 +144,7 @@ void lecture_mic_file(Graviel_Job& G) {
   const int fmt = G.Plot_State.Num_file_format;
   G.Graviel_Params.data_file(slot).format = fmt;
   G.Graviel_Params.data_file(slot).name = name;
+  G.Plot_State.sup = 0;  // no derived curve follows the microstructure patterns
   G.Plot_State.Lecture_ok = true;
   lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   if (G.Plot_State.Lecture_ok) {
@@ -190,6 +192,7 @@ void change_from_ass_to_whp(Graviel_Job& G) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) {
       const double x = G.Graviel_Params.X(i, p), y = G.Graviel_Params.Y(i, p);
       if (std::fabs(x) < pl::Mic_Store_Eps) continue;
+      // The root of |y|: a negative (beta*/d*)2 of a hand-made ASS file would give NaN points.
       G.Graviel_Params.X(i, p) = std::sqrt(std::fabs(y)) / x;
       G.Graviel_Params.Y(i, p) = y / x;
     }

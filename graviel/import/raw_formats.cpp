@@ -82,10 +82,9 @@ bool data_file_extension(Graviel_Job& G, int format, const std::string& name) {
   if (format != G.Plot_State.file_format.BAXS && format != G.Plot_State.file_format.PAN &&
       format != G.Plot_State.file_format.RIGAKU)
     return true;
-  std::string bare, folder;
-  get_name_directory(name, bare, folder);
-  const std::size_t dot = bare.rfind('.');
-  const std::string ext = dot == std::string::npos ? std::string() : l_case(trim(bare.substr(dot + 1)));
+  // The text after the last "." of the name as given, its folder included.
+  const std::size_t dot = name.rfind('.');
+  const std::string ext = dot == std::string::npos ? std::string() : l_case(trim(name.substr(dot + 1)));
   G.Plot_State.PAN_file = PAN_File_Switches{};
   G.Plot_State.RIGAKU_file = RIGAKU_File_Switches{};
   G.Plot_State.BAXS_file = BAXS_File_Switches{};

@@ -32,6 +32,7 @@ void open_reflections_file(Graviel_Job& G) {
 void read_reflections_file(Graviel_Job& G) {
   const std::string name = readers::file_name(G);
   const int s = G.Plot_State.nb_pattern_to_plot + 1;
+  // A slot beyond the store is refused: the positions would be written past the pattern arrays.
   if (s > G.Graviel_Params.MaxCourbes) {
     G.Plot_State.info_box = push_kit::Message_Box("!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!",
                                      "Graviel Warning!", platform::Buttons_OK, platform::Icon_Exclamation);
@@ -65,7 +66,7 @@ void read_reflections_file(Graviel_Job& G) {
       return;
     }
     if (!read) {
-      readers::fail_at(G, failure.line, "Error reading the reflection position");
+      readers::fail_at(G, failure.line, "");  // the common read-error box, without a message of its own
       G.Data_Import.data_unit.close();
       return;
     }

@@ -494,7 +494,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
   // A result file that fails to load leaves the reading box as it stands (only a cancelled plot
   // type of a single-crystal file removes it).
   const Reading_Box reading(G, false);
-  // The kind of the file read before does not carry over to this one.
+  // The GRA and XND kinds of the file read before do not carry over to this one: left set, they
+  // would keep the tick rows of a later file's reflections from being placed (a plainly wrong
+  // result).
   G.Data_Import.gra_loaded = G.Data_Import.xnd_loaded = G.Data_Import.xnd_reflections = false;
   G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
   int advanced = 0;
@@ -514,6 +516,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
   }
   G.Graviel_Params.data_file(G.Plot_State.Npat).name = name;
   G.Graviel_Params.data_file(G.Plot_State.Npat).format = G.Plot_State.Num_file_format;
+  G.Plot_State.sup = 0;  // no derived curve follows the result curves
   G.Plot_State.Lecture_ok = true;
   G.Data_Import.single_crystal_prf = false;
   G.Pattern_Readers.dialog_ok = true;
@@ -533,6 +536,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
       G.Plot_State.Lecture_ok = false;
       G.Data_Import.data_unit.close();
       G.Plot_State.Npat = 0;
+      // The loaded count goes with the slots: left as the slot step raised it, the redraw would
+      // show the curves the store held before as loaded ones (a plainly wrong result).
       G.Plot_State.nb_pattern_to_plot = 0;
       return;
     }
@@ -553,6 +558,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
       G.Data_Import.cif_loaded = false;
     }
   } else {
+    // A format number without a reader is refused: a load that read nothing would end as a
+    // success with an empty slot.
     readers::box(G, "! Profile format " + std::to_string(G.Plot_State.Num_file_format) + " is not read by this version of Graviel !",
         "Graviel message: " + name);
     G.Plot_State.Lecture_ok = false;

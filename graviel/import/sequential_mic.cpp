@@ -56,7 +56,12 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   pl::Buffer_Source source;
   std::vector<std::array<int, 3>> table;
   pl::Layout_Failure failure;
-  const bool found = load_seq_file(G, source) && pl::read_seq_mic_reflections(source, table, failure);
+  if (!load_seq_file(G, source)) {  // nothing loaded, without a word
+    give_back(G);
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  const bool found = pl::read_seq_mic_reflections(source, table, failure);
   for (const std::array<int, 3>& r : table) {
     if (G.Raw_Readers.n_mic_reflections >= G.Graviel_Params.H_ref.extent(1)) break;  // the list is cut at the store's reflections
     char buf[48];
@@ -64,8 +69,9 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     G.Graviel_Params.H_ref(++G.Raw_Readers.n_mic_reflections).hkl = buf;
   }
   if (!found || G.Raw_Readers.n_mic_reflections == 0) {
-    // A file that cannot be read or holds no reflection is reported: a load that shows nothing
-    // and says nothing would look like a command that did not run.
+    // A file without a reflection table is refused before the choice: the dialog would offer an
+    // empty list and the values read for no reflection would be no values (a plainly wrong
+    // result); the box says why nothing is shown.
     G.Plot_State.info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(G.Raw_Readers.seq_mic_file_name),
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     give_back(G);

@@ -117,7 +117,8 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single)
   // that reached MaxPoints before the bad line ended there: only the store's report is shown.
   const bool data_fault = !r.ok();
   if (data_fault && !full) report_failure(G, r.failure);
-  if (single && scan.end == pl::Uxd_End::Comment_Line)
+  // A scan that reached MaxPoints ended there, before the line that heads the next one.
+  if (single && scan.end == pl::Uxd_End::Comment_Line && !full)
     readers::box(G, " ! Only the first scan of this multiple scan file can be displayed  !",
         "Graviel message: " + readers::file_name(G));
 

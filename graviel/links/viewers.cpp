@@ -136,6 +136,8 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
   const std::string folder = trim(trim(name) == "tavrel.ins" ? G.Plot_State.tavrel_path_name : G.Plot_State.graviel_path_name);
   const std::string file = folder.empty() ? trim(name) : folder + path_separator() + "docs" + path_separator() + trim(name);
   if (!platform::file_exists(file)) return message(G, file + " does not exist");
+  // The path goes to the editor as one argument, quoted like the editor: left bare, a folder
+  // whose name holds a blank would split it and another file would be opened.
   edition_fichier(G, file);
 }
 

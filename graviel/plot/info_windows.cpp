@@ -110,7 +110,10 @@ void display_file_infos(Graviel_Job& G) {
                "Xmin" + sp(13) + "Xmax",
            256);
   add_line(G.Info_Windows.file_infos_window, "   ", 256);
-  const bool ordinary = !G.Data_Import.prf_loaded && !G.Plot_State.file_type.MIC && !G.Data_Import.raw_data_loaded;
+  // The family of the format names: a result file (formats 100 to 106), a microstructure file,
+  // a file of the raw data formats, else an ordinary data file.
+  const bool result_file = G.Plot_State.file_type.RIETVELD, raw_file = G.Plot_State.file_type.RAW;
+  const bool ordinary = !result_file && !G.Plot_State.file_type.MIC && !raw_file;
   for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.data_file.extent(1); ++p) {
     std::string name, folder;
     get_name_directory(G.Graviel_Params.data_file(p).name, name, folder);
@@ -119,11 +122,11 @@ void display_file_infos(Graviel_Job& G) {
     auto pick = [&](const ksx::Array<File_Type_Entry, 1>& table, int index) {
       if (index >= 1 && index <= table.extent(1)) e = &table(index);
     };
-    if (G.Data_Import.prf_loaded)
+    if (result_file)
       pick(G.Graviel_Params.prof_fit_file, f - 100 + 1);
     else if (G.Plot_State.file_type.MIC)
       pick(G.Graviel_Params.MIC_file, f - 201 + 1);
-    else if (G.Data_Import.raw_data_loaded)
+    else if (raw_file)
       pick(G.Graviel_Params.graviel_raw_data_file, f - 51 + 1);
     else
       pick(G.Graviel_Params.graviel_data_file, f);

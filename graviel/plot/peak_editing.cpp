@@ -171,6 +171,10 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     if (m > 0 && list >= 1 && list <= G.Graviel_Params.MaxCourbes && e <= G.Graviel_Params.MaxCourbes) {
       const int n = G.Graviel_Params.nombre_de_points(list);
       if (n + m <= G.Graviel_Params.X.extent(1)) {
+        // The listed points are taken as the list pattern holds them, not from the point list:
+        // an X-space change converts the pattern but not the list, and the list's old values,
+        // written back into the pattern, would put the peaks at figures of another variable
+        // (a plainly wrong result).
         std::vector<double> x, y, b;
         double mean_b = 0.0;
         for (int i = 1; i <= n; ++i) {
@@ -202,7 +206,6 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     G.Peak_Editing.add_peaks = false;
     G.Calc_State.selected_points_number = G.Graviel_Params.nombre_de_points(G.Plot_State.Npat);
     G.Plot_State.sup = 0;
-    G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(G, fx, fy);
@@ -289,7 +292,6 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       set_list(G, kind, {}, {}, {});
     }
     G.Calc_State.selected_points_number = k;
-    G.Peak_Editing.edited_points_count = 0;
     dessin(G);
   } else if (event == Mouse_Move) {
     affichage_coordonnees(G, fx, fy);

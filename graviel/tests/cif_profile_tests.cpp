@@ -80,6 +80,15 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
   EXPECT_EQ(G.Data_Import.x_plot_min, 10.0);
   EXPECT_NEAR(G.Data_Import.x_plot_max, 10.0 + 0.025 * 49, 1e-9);
   EXPECT_FALSE(G.Data_Import.refinement_prf_mode);  // one diffractogram
+
+  // Names are compared with their case: a profile loop named in capitals is no profile loop,
+  // and the file has no profile points.
+  start(G);
+  std::string upper = o.str();
+  upper.replace(upper.find("_pd_calc_intensity_total"), 24, "_PD_CALC_INTENSITY_TOTAL");
+  graviel_test::write_file(dir / "u.cif", upper);
+  EXPECT_FALSE(load_cif(G, dir / "u.cif"));
+  EXPECT_FALSE(G.Data_Import.cif_loaded);
 }
 
 TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {

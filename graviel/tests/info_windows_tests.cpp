@@ -86,4 +86,36 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   EXPECT_EQ(fronts.back().detail, std::to_string(G.Info_Windows.file_infos_window));
 }
 
+// The family of the format names follows the kind of file loaded: an ordinary data file read by
+// the loader (which enables the profile fitting) keeps the data-file names and the sum column; a
+// file of the raw formats takes the raw-data names.
+TEST(GravielInfoWindows, FormatNamesOfTheKindOfFileLoaded) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.run_graviel_by_command_file = true;
+  const auto dir = graviel_test::scratch("file_infos_kind");
+  graviel_test::write_file(dir / "a.xy", "10 1\n20 2\n30 3\n");
+  G.Plot_State.current_file_name = (dir / "a.xy").string();
+  G.Plot_State.Num_file_format = 1;
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_TRUE(G.Data_Import.raw_data_loaded);
+  calcul_extrema(G);
+  const std::string data_name = fixfmt::pad(trim(adjustl(G.Graviel_Params.graviel_data_file(1).type)).substr(0, 22), 22);
+  const std::string raw_name = fixfmt::pad(trim(adjustl(G.Graviel_Params.graviel_raw_data_file(1).type)).substr(0, 22), 22);
+  display_file_infos(G);
+  std::vector<std::string> l = lines_of(G.Info_Windows.file_infos_window);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[2].substr(0, 6 + 12 + 2 + 22), "   1  a.xy          " + data_name);
+  EXPECT_EQ(l[2].size(), 6 + 12 + 2 + 22 + 8 + 5 * 17u);  // with the sum of the intensities
+  G.Plot_State.file_type.RAW = true;
+  G.Graviel_Params.data_file(1).format = 51;
+  display_file_infos(G);
+  l = lines_of(G.Info_Windows.file_infos_window);
+  EXPECT_EQ(l[2].substr(20, 22), raw_name);
+  EXPECT_EQ(l[2].size(), 6 + 12 + 2 + 22 + 8 + 4 * 17u);
+  G.Plot_State.file_type.RAW = false;
+}
+
 }  // namespace

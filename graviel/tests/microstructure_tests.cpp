@@ -148,12 +148,42 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   }
 }
 
+// Every fixed field of a .mic line is read: a line whose unused field holds no number is an
+// unreadable line. A load also drops the extra curve that followed the patterns loaded before.
+TEST(GravielMicrostructure, MicLineReadWholeAndExtraCurveDropped) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 200);
+  G.Menu_State.WHP_plot = true;
+  G.Menu_State.ASS_plot = false;
+  const auto dir = graviel_test::scratch("mic_fields");
+  graviel_test::write_file(dir / "a.mic", mic_file());
+  G.Plot_State.sup = 1;
+  ASSERT_TRUE(load(G, dir / "a.mic", 201));
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  std::string text = mic_file();
+  std::size_t end = 0;
+  for (int n = 0; n < 6; ++n) end = text.find('\n', end) + 1;
+  text.replace(end - 11, 10, "       bad");  // Beta_TCH of the last reflection
+  graviel_test::write_file(dir / "b.mic", text);
+  EXPECT_FALSE(load(G, dir / "b.mic", 201));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_NE(graviel_test::box_texts().back().find("!! Erroneous TVMIC format !!"), std::string::npos);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  // A negative (beta*/d*)2 changed to the Williamson-Hall plot gives a finite point, not NaN.
+  G.Graviel_Params.Y(1, 1) = -G.Graviel_Params.Y(1, 1);
+  change_from_ass_to_whp(G);
+  EXPECT_TRUE(std::isfinite(G.Graviel_Params.X(1, 1)));
+  G.Menu_State.WHP_plot = false;
+}
+
 // The store holds at most MaxPoints - 1 points of a file: the point that reaches MaxPoints fails
-// the load with the box naming MaxPoints + 1, and the slot is given back.
+// the load with the box naming MaxPoints + 1, and the slot is given back. A full store is refused
+// at the slot: the points would be written past the pattern arrays.
 TEST(GravielMicrostructure, MorePointsThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(), 6, 5);
+  graviel_test::start(G, platform::Script().box().box(), 6, 5);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   const auto dir = graviel_test::scratch("mic_long");
   graviel_test::write_file(dir / "long.whp", "! x\n0.1 1\n0.2 2\n0.3 3\n0.4 4\n");
@@ -167,6 +197,10 @@ TEST(GravielMicrostructure, MorePointsThanTheStore) {
   EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 6. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 5);
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 6;
+  EXPECT_FALSE(load(G, dir / "long.whp", 202));
+  EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = 6 in Graviel.set !!");
+  EXPECT_EQ(G.Plot_State.Npat, 6);
 }
 
 }  // namespace

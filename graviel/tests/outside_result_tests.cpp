@@ -128,7 +128,9 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
     g += b;
   }
   graviel_test::write_file(dir / "v.gra", g);
+  G.Plot_State.sup = 1;  // a derived curve of the plot before: dropped by the load
   ASSERT_TRUE(load_result(G, dir / "v.gra", 104)) << last_box();
+  EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_EQ(G.Plot_State.Npat, 4);
   for (int k = 1; k <= 4; ++k) ASSERT_EQ(G.Graviel_Params.nombre_de_points(k), 500);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(500, 4), 10.0 + 0.02 * 499);
@@ -232,6 +234,18 @@ TEST(GravielOutsideResults, LabelsFollowTheFlagsLeftByAnEarlierLoad) {
   }
 }
 
+// A result format without a reader is refused, not loaded as an empty success.
+TEST(GravielOutsideResults, AFormatWithoutReaderIsRefused) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(1), 6, 100, 20);
+  const auto dir = graviel_test::scratch("result_format");
+  graviel_test::write_file(dir / "x.res", "1 2\n");
+  EXPECT_FALSE(load_result(G, dir / "x.res", 107));
+  EXPECT_EQ(last_box(), "! Profile format 107 is not read by this version of Graviel !");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
 TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -297,6 +311,13 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_FALSE(load_result(G, dir / "n.CVX", 100));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A file shorter than its point count is refused, not shown with the store's earlier points.
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "s.CVX", t.substr(0, t.rfind('\n', t.find("20.0400")) + 1));
+  EXPECT_FALSE(load_result(G, dir / "s.CVX", 100));
+  EXPECT_NE(graviel_test::box_texts().front().find("the file ends before point 4 of 100"), std::string::npos)
+      << graviel_test::box_texts().front();
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 }  // namespace
@@ -317,7 +338,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   const auto dir = graviel_test::scratch("xtal");
   const std::string file = "YbMnO3 integrated intensities\n Sinthet/lamb   F2obs   F2calc\n" +
                            crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "  first   ") + crystal_line(0.20, 200.0, 210.0, 0, 0, 2, "third") +
-                           crystal_line(0.10, 50.0, 60.0, 0, 1, 0, "");
+                           "\n" + crystal_line(0.10, 50.0, 60.0, 0, 1, 0, "") + "\n";  // blank lines: no reflections
   graviel_test::write_file(dir / "x.prf", file);
   struct Case {
     bool stl, flip, sort;
@@ -377,6 +398,7 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   lecture_rietveld_file(G);
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 0);  // no curve of before counts as loaded
   EXPECT_FALSE(G.Data_Import.single_crystal_prf);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   G.Data_Import.plot_intensity_stl = G.Pattern_Readers.sort_by_x = false;

@@ -472,6 +472,7 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "one.dat");
   EXPECT_TRUE(G.Plot_State.data_tof);
   EXPECT_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));  // column 1 holds pattern 1's sigmas again
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 0);  // the sigma flags made again, all clear
   EXPECT_EQ(G.Graviel_Params.TV_format(3), 14);
 
   // GSAS: an FXYE bank, an ESD bank and an ALT RALF bank in three slots.
@@ -596,6 +597,28 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // Files that would load with what the store held are refused: a Rigaku ASCII file without a
+  // point count, a Rigaku text line without its y (not the end of the data), a CPI file shorter
+  // than its range.
+  const struct {
+    const char* name;
+    std::string text;
+    int format;
+    const char* words;
+  } refused[] = {
+      {"nocount.asc", "*SAMPLE\t= corundum\n*START\t= 20\n*STEP\t= 0.5\n", 15, "*COUNT"},
+      {"gap.txt", "Step\t0.02\n10.00\t125\n10.02\t\n10.04\t130\n", 15, "Error reading Y data"},
+      {"short.cpi", cpi.substr(0, cpi.find("SCANDATA") + 9) + "1\n2\n", 12, "the file ends before point 3 of 4001"},
+  };
+  for (const auto& r : refused) {
+    SCOPED_TRACE(r.name);
+    graviel_test::start(G, platform::Script().box(1), 6, 5000);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / r.name, r.text);
+    EXPECT_FALSE(load(G, dir / r.name, r.format));
+    EXPECT_NE(last_box().find(r.words), std::string::npos) << last_box();
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+  }
 }
 
 // Multi-bank time of flight: y and sigma are stored times 1000 whatever the heading says; the

@@ -117,6 +117,30 @@ TEST(GravielPeakEditing, AddedBackgroundPointsGoToTheShownBackgroundWindow) {
   button(G, 3, 0.5, 0.5);
 }
 
+// After an X-space change the list pattern holds converted abscissae while the peak list keeps
+// the old ones: an added peak is merged with the points as the pattern shows them. The edit
+// count stays as the right click leaves it.
+TEST(GravielPeakEditing, AddedPeaksMergeWithThePointsThePatternShows) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peaks(G);
+  for (int i = 1; i <= 4; ++i) G.Graviel_Params.position_pic(i) = 100.0 + i;  // not converted
+  rw_control(G, 415);
+  button(G, 1, fx_of(G, 25.0), fy_of(G, 70.0));
+  button(G, 3, 0.5, 0.5);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 1);
+  const double pos[] = {20.0, 25.0, 30.0, 30.05, 40.0};
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 5);
+  for (int i = 1; i <= 5; ++i) {
+    EXPECT_NEAR(G.Graviel_Params.X(i, 2), pos[i - 1], 1e-9) << i;
+    EXPECT_NEAR(G.Graviel_Params.position_pic(i), pos[i - 1], 1e-9) << i;
+  }
+  rw_control(G, 416);
+  button(G, 1, fx_of(G, 40.0), 0.5);
+  button(G, 3, 0.5, 0.5);
+  EXPECT_EQ(G.Peak_Editing.edited_points_count, 4);  // the points kept
+}
+
 TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

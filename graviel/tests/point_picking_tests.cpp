@@ -248,6 +248,27 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_NEAR(area, 500.0, 1.0);
 }
 
+// Without a free slot two clicks take no limits and integrate nothing.
+TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  install_calc_services(G);
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("integration_full");
+  fs::current_path(dir);
+  rw_control(G, 611);
+  G.Plot_State.sup_file = 0;
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
+  G.Measurements.integration_result = Integration_Result{};
+  button(G, 1, fx_of(14.2), fy_of(10.0));
+  button(G, 1, fx_of(25.8), fy_of(10.0));
+  EXPECT_EQ(G.Measurements.integration_result.I, 0.0);
+  EXPECT_FALSE(G.Calc_Commands.text_windows.count("integration"));
+  button(G, 3, 0.5, 0.5);
+  fs::current_path(here);
+}
+
 void move(graviel::Graviel_Job& G, double fx, double fy) {
   platform::Event e;
   e.type = platform::Event_Mouse_Move;

@@ -478,6 +478,27 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   }
 }
 
+// The extension is what follows the last "." of the whole name: a Philips file without extension
+// in a folder whose name holds a "." is refused. A failed load of any format clears the UXD
+// and XRDML modes.
+TEST(GravielRawReaders, ExtensionOfTheWholeNameAndModesClearedByAFailure) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G, 8, 50);
+  const auto dir = graviel_test::scratch("raw_dotted");
+  fs::create_directories(dir / "run.2");
+  graviel_test::write_file(dir / "run.2" / "philips", "3\n1\n1.0\n100\n130\n1\n2\n3\n");
+  EXPECT_FALSE(load(G, dir / "run.2" / "philips", 13));
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Extension and data file format not compatible");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  G.Plot_State.file_type.UXD = true;
+  G.Plot_State.PAN_file.XRDML = true;
+  graviel_test::write_file(dir / "bad.dat", "abc\n");
+  EXPECT_FALSE(load(G, dir / "bad.dat", 2));
+  EXPECT_FALSE(G.Plot_State.file_type.UXD);
+  EXPECT_FALSE(G.Plot_State.PAN_file.XRDML);
+}
+
 TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

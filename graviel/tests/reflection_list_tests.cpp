@@ -22,12 +22,15 @@ TEST(GravielReflectionList, PositionsAndTexts) {
     lecture_fichier(G);
     ASSERT_TRUE(G.Plot_State.Lecture_ok);
   }
-  graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n40.1     2 0 0   \n");
+  graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n\n40.1     2 0 0   \n45.5\t(2 2 0)\n");
   G.Plot_State.current_file_name = (dir / "r.txt").string();
   read_reflections_file(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.Npat, 3);  // the list is no pattern
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 4);  // a blank line among them is no reflection
+  // The text follows the first blank (a tab is none); the position is the line's first number.
+  EXPECT_EQ(G.Graviel_Params.X(4, 4), 45.5);
+  EXPECT_EQ(G.Graviel_Params.H_ref(4).hkl, "2 0)");
   EXPECT_EQ(G.Graviel_Params.X(1, 4), 28.44);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(1 1 1)");
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "");
@@ -46,7 +49,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(graviel_test::box_texts()[0], "Error reading the reflection position\n(line 2)");
+  EXPECT_EQ(graviel_test::box_texts()[0], "\n(line 2)");  // no message of its own, the line below it
 }
 
 // More reflections than the store holds: the line of the first one left out is named, and a
@@ -54,7 +57,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
 TEST(GravielReflectionList, LongerThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
   G.Pattern_Readers.reflection_file_loaded = false;
   const auto dir = graviel_test::scratch("refl_long");
   std::string text = "! 21 reflections\n";
@@ -66,6 +69,12 @@ TEST(GravielReflectionList, LongerThanTheStore) {
   EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "More reflections than Max_Points or Max_Refl in Graviel.set\n(line 22)");
+  // A list after as many patterns as the store holds is refused: its positions would be written
+  // past the pattern arrays.
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 6;
+  read_reflections_file(G);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = 6 in Graviel.set !!");
 }
 
 TEST(GravielReflectionList, ChosenInTheFileDialog) {

@@ -101,6 +101,13 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(graviel_test::box_texts().back(), "Number of data files = 0 !");
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  // A file that cannot be read: nothing loaded, the slot given back, no box.
+  const std::size_t boxes = graviel_test::box_texts().size();
+  G.Raw_Readers.seq_mic_file_name = (dir / "missing.mic").string();
+  lecture_seq_mic(G, "?");
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(graviel_test::box_texts().size(), boxes);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
 // A count that is no count of files, or a size that is no number: nothing is loaded, the slot is

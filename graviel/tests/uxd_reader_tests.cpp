@@ -155,6 +155,14 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
   const std::vector<std::string> texts = graviel_test::box_texts();
   ASSERT_EQ(texts.size(), before + 1);
   EXPECT_EQ(texts.back().find(" >>  x"), std::string::npos) << texts.back();
+  // Nor is the line that heads a second scan: no box about the first scan.
+  start_uxd(G);
+  graviel_test::write_file(dir / "full2.uxd", full + "; second scan\n_START=1\n_COUNTS\n1\n");
+  const std::size_t before2 = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "full2.uxd", 9));
+  const std::vector<std::string> texts2 = graviel_test::box_texts();
+  ASSERT_EQ(texts2.size(), before2 + 1);
+  EXPECT_EQ(texts2.back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
 }
 
 }  // namespace

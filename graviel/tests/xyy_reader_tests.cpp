@@ -39,7 +39,7 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   for (int i = 0; i < 3; ++i)
     text += std::to_string(10.0 + 0.025 * i) + "\t" + std::to_string(c[i]) + "\t" + std::to_string(std::sqrt(c[i])) + "\n";
   for (int i = 3; i < 5; ++i) text += std::to_string(10.0 + 0.025 * i) + "\t\t\t" + std::to_string(c[i]) + "\n";
-  graviel_test::write_file(dir / "t.xyy", text + "\n");
+  graviel_test::write_file(dir / "t.xyy", text);
   ASSERT_TRUE(load_xyy(G, dir / "t.xyy"));
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 1000);
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 1000);
@@ -88,6 +88,7 @@ TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
       {"notab.xyy", "x y\n1 2\n", "line 2"},           // one column: no intensity
       {"nan.xyy", "x\ty\n1\t2\n2\tabc\n", "line 3"},   // not a number
       {"empty.xyy", "x\ty\n", "contains no data"},
+      {"blank.xyy", "x\ty\n1\t2\n\n3\t4\n", "without intensity in the .XYY file !\n(line 3)"},  // a blank data line
       {"inf.xyy", "x\ty\n1\t2\n2\tinf\n", "not a number in the .XYY file !\n(line 3)"},
       {"missing.xyy", nullptr, "ERROR OPENING"},
   };

@@ -11,14 +11,17 @@ namespace pl = KSX_Pattern_Layouts;
 
 using Tokens = std::vector<cd::Cif_Token>;
 
+// A data name as the reader knows it: the same letters, case included.
+bool same_name(std::string_view a, std::string_view b) { return a == b; }
+
 // A loop of the token list: names [first_tag, first_value), values [first_value, end).
 struct Loop {
   std::size_t first_tag = 0, first_value = 0, end = 0;
   std::size_t n_tags() const { return first_value - first_tag; }
-  // 1-based column of a name (case-blind), 0 when absent.
+  // 1-based column of a name, 0 when absent.
   int column(const Tokens& k, std::string_view name) const {
     for (std::size_t i = first_tag; i < first_value; ++i)
-      if (cd::equal_nocase(k[i].text, name)) return static_cast<int>(i - first_tag) + 1;
+      if (same_name(k[i].text, name)) return static_cast<int>(i - first_tag) + 1;
     return 0;
   }
 };
@@ -42,8 +45,8 @@ std::string_view trim_blanks(std::string_view t) {
 
 // The kind of abscissa a data name announces, if any.
 std::optional<pl::X_Kind> abscissa_of(std::string_view name) {
-  if (cd::equal_nocase(name, "_pd_proc_2theta_corrected")) return pl::X_Kind::Two_Theta;
-  if (cd::equal_nocase(name, "_pd_meas_time_of_flight") || cd::equal_nocase(name, "_pd_proc_d_spacing"))
+  if (same_name(name, "_pd_proc_2theta_corrected")) return pl::X_Kind::Two_Theta;
+  if (same_name(name, "_pd_meas_time_of_flight") || same_name(name, "_pd_proc_d_spacing"))
     return pl::X_Kind::Time_Of_Flight;
   return std::nullopt;
 }
@@ -203,11 +206,11 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
       const std::string_view name = k[i].text;
       const bool has_value = i + 1 < k.size() && k[i + 1].kind == cd::Cif_Kind::Value;
       last = k[has_value ? i + 1 : i].line;
-      if (cd::equal_nocase(name, "_pd_block_id")) {
+      if (same_name(name, "_pd_block_id")) {
         const std::optional<std::string> id = block_id(lines, k[i]);
         if (!id) return stop(out, Cif_Part::Block_Id, pl::Failure_Code::Missing_Key, last, "_pd_block_id");
         out.title = *id;
-      } else if (cd::equal_nocase(name, "_diffrn_radiation_wavelength")) {
+      } else if (same_name(name, "_diffrn_radiation_wavelength")) {
         // A wavelength written with its uncertainty in parentheses reads as its value, as the
         // intensities do: valid CIF that stored files hold.
         const std::optional<double> w =
@@ -215,7 +218,7 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
         if (!w)
           return stop(out, Cif_Part::Wavelength, pl::Failure_Code::Bad_Value, last, "_diffrn_radiation_wavelength");
         out.wavelength = *w;
-      } else if (cd::equal_nocase(name, "_pd_calc_intensity_total") || cd::equal_nocase(name, "_refln_d_spacing")) {
+      } else if (same_name(name, "_pd_calc_intensity_total") || same_name(name, "_refln_d_spacing")) {
         return stop(out, Cif_Part::Loose_Column, pl::Failure_Code::Bad_Layout, last, std::string(name));
       } else if (const auto kind = abscissa_of(name)) {
         out.x_kind = kind;
@@ -234,7 +237,7 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
     // The abscissa a loop announces: its names before the one that makes it a profile or a
     // reflection loop (the names after that one are read as the loop's columns only).
     for (std::size_t j = l.first_tag; j < l.first_value; ++j) {
-      if (cd::equal_nocase(k[j].text, "_pd_calc_intensity_total") || cd::equal_nocase(k[j].text, "_refln_d_spacing")) break;
+      if (same_name(k[j].text, "_pd_calc_intensity_total") || same_name(k[j].text, "_refln_d_spacing")) break;
       if (const auto kind = abscissa_of(k[j].text)) out.x_kind = kind;
     }
     if (l.column(k, "_pd_calc_intensity_total") != 0) {

@@ -2,7 +2,8 @@
 // an average size-strain plot, and the sequential microstructure file of a sequential refinement.
 //
 // WHP / ASS (written by the plotting program): after the comment lines, two or five free-format
-// numbers a line (x, y and optionally h, k, l); blank lines and comments ("!", "#") are passed over.
+// numbers a line (x, y and optionally h, k, l); blank lines and comments ("!", "#", "REM") are
+// passed over.
 //
 // TVMIC (the refinement program's .mic file): fixed columns, s = 1/d in columns 1-10, beta* in
 // 71-80, h, k, l in 111-116, 117-122, 123-128; a line whose s is below Mic_Store_Eps (a blank line
@@ -44,8 +45,8 @@ struct Mic_List {
 // neither 2 nor 5 items), "values" (Bad_Value: a line with too few numbers or an item that is no
 // finite number).
 bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure);
-// Lines are read as 256 characters. Failure key: the field that holds no number ("s", "beta",
-// "h", "k", "l").
+// Lines are read as 256 characters, every field of the layout. Failure key: the field that holds
+// no number ("s", "HGo", ..., "beta", ..., "h", "k", "l", ..., "Beta_TCH").
 bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure);
 // Lines are read as 256 characters. Failure key "values": one of the first 19 (22) items is no
 // finite number.

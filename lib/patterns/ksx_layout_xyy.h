@@ -5,8 +5,8 @@
 // sigma column of the intensity column before it when its title starts "sig(" (any case). Each
 // data line gives x and one intensity, in the first intensity column that is not blank, and its
 // sigma when the next column is a sigma column (blank reads as 0). A run of data lines whose
-// intensity stands in one column is one pattern; blank lines are passed over. Fields are read
-// from their first 16 characters.
+// intensity stands in one column is one pattern; a blank line is a data line without intensity.
+// Fields are read from their first 16 characters.
 #pragma once
 
 #include <string>

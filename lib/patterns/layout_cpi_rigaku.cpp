@@ -103,6 +103,8 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
       continue;
     std::size_t sep = line.find('\t');
     if (sep == std::string_view::npos) sep = line.find(',');
+    // A line whose x or y is missing fails the load rather than ending the data there: the
+    // points after it would be dropped without a word (a failure reported as success).
     double x = 0.0, y = 0.0;
     if (sep != std::string_view::npos && sep >= 1) {
       if (!first_number(line.substr(0, sep), x)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "X");

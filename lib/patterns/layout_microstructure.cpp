@@ -73,7 +73,10 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
   source.back();
   while (source.next(raw)) {
     const std::string_view line = left_adjusted(record(raw, 132));
-    if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == '!' || line[0] == '#') continue;
+    // The comment lines of a data file: blank, "!" or "#" first, or "REM" in any case.
+    const bool rem = line.size() >= 3 && (line[0] == 'R' || line[0] == 'r') && (line[1] == 'E' || line[1] == 'e') &&
+                     (line[2] == 'M' || line[2] == 'm');
+    if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == '!' || line[0] == '#' || rem) continue;
     double v[5] = {};
     if (!first_reals(line, cols, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     add_point(list, v, 0, 1, 2);
@@ -89,16 +92,25 @@ bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
     std::size_t column, width;
     int decimals;
   };
-  static constexpr Field fields[] = {{"s", 1, 10, 4}, {"beta", 71, 10, 4}, {"h", 111, 6, 0}, {"k", 117, 6, 0}, {"l", 123, 6, 0}};
+  // Every field of the line is read, also those the plot does not use: a field that holds no
+  // number makes the line unreadable.
+  static constexpr Field fields[] = {
+      {"s", 1, 10, 4},          {"HGo", 11, 10, 4},     {"HGi", 21, 10, 4},      {"HLo", 31, 10, 4},
+      {"HLi", 41, 10, 4},       {"betaG", 51, 10, 4},   {"betaL", 61, 10, 4},    {"beta", 71, 10, 4},
+      {"betaVo", 81, 10, 4},    {"App-size", 91, 10, 2}, {"Max-strain", 101, 10, 4}, {"h", 111, 6, 0},
+      {"k", 117, 6, 0},         {"l", 123, 6, 0},       {"twotheta", 131, 8, 4}, {"HpVo", 139, 8, 4},
+      {"eta", 147, 8, 4},       {"Icalc", 155, 10, 2},  {"Iobs", 165, 10, 2},    {"Beta_TCH", 175, 10, 4}};
+  constexpr std::size_t n_fields = sizeof fields / sizeof fields[0];
   std::string_view raw;
   while (source.next(raw)) {
     const std::string_view line = record(raw, 256);
-    double v[5] = {};
-    for (std::size_t f = 0; f < 5; ++f)
+    double v[n_fields] = {};
+    for (std::size_t f = 0; f < n_fields; ++f)
       if (fixed_real(line, fields[f].column, fields[f].width, fields[f].decimals, v[f]) != Scan::OK)
         return fail(failure, Failure_Code::Bad_Value, source.line_number(), fields[f].key);
     if (v[0] < Mic_Store_Eps) break;
-    add_point(list, v, 0, 1, 2);
+    const double point[5] = {v[0], v[7], v[11], v[12], v[13]};
+    add_point(list, point, 0, 1, 2);
   }
   return true;
 }

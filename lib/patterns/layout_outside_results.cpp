@@ -208,6 +208,10 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
     ref.indices.assign(n, 0);
     bool ok = true;
     for (std::size_t k = 0; k < n; ++k) ok = int_field(line, 1 + 4 * k, 4, ref.indices[k]) && ok;
+    // The fields the plot does not use are read all the same: one that holds no number makes
+    // the line unconvertible.
+    double unused = 0.0;
+    ok = fixed_real(line, 1 + 4 * n, 5, 0, unused) == Scan::OK && ok;
     std::size_t col = 1 + 4 * n + 5;
     ok = int_field(line, col, 4, ref.phase) && ok;
     col += 4;
@@ -216,6 +220,14 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
       double a = 0.0, b = 0.0;
       ok = fixed_real(line, col, 10, 0, a) == Scan::OK && ok;
       ok = fixed_real(line, col + 10, 10, 0, b) == Scan::OK && ok;
+      if (groups == 2) {
+        if (three_value_groups) {
+          ok = fixed_real(line, col + 20, 10, 0, unused) == Scan::OK && ok;
+          ok = fixed_real(line, col + 30, 15, 0, unused) == Scan::OK && ok;
+        } else {
+          ok = fixed_real(line, col + 20, 15, 0, unused) == Scan::OK && ok;
+        }
+      }
       pos[g] = a - b;
       col += three_value_groups ? 45 : 35;
     }

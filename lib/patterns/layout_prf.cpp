@@ -353,6 +353,8 @@ void single_crystal(Line_Source& in, Profile_Result& r) {
   r.nphases = 1;
   std::string_view line;
   while (in.next(line)) {
+    // A blank line is no reflection: read by its columns it would add a point at 0 with the
+    // indices 0 0 0, which the file does not hold (a plainly wrong result).
     if (trimmed(line).empty()) continue;
     double v[5] = {};
     Prf_Reflection f;

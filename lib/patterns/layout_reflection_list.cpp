@@ -40,8 +40,10 @@ bool read_reflection_list(Line_Source& source, Reflection_List& list, Layout_Fai
   std::string_view raw;
   while (source.next(raw)) {
     const std::string_view line = left_adjusted(record(raw, 132));
+    // A blank line holds no position: counted as a reflection it would stand at whatever the
+    // store held there (a plainly wrong result).
     if (line.empty()) continue;
-    const std::size_t p = line.find_first_of(" \t");
+    const std::size_t p = line.find(' ');  // the text starts after the first blank
     std::string_view field = line.substr(0, p), item;
     double x = 0.0;
     if (!next_item(field, item) || scan_real(item, x) != Scan::OK)

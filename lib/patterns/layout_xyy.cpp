@@ -72,7 +72,7 @@ bool read_xyy(Line_Source& source, Xyy_Table& table, const Xyy_Options& options)
   // The data lines.
   std::size_t previous = 0;
   while (next()) {
-    if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+    // Every line after the titles is a data line: a blank one is a line without intensity.
     const int at = source.line_number();
     split_tabs(line, columns, f);
     std::size_t col = 0;  // counted from 1

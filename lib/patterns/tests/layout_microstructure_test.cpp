@@ -39,7 +39,7 @@ TEST(MicrostructureLayouts, PointsOfEachLayout) {
     pl::Mic_Point last;
   };
   const Row rows[] = {
-      {"whp two columns", pl::read_whp_ass, "  0.25  0.0031\n\n! note\n# note\n  0.31  0.0035\n", 2, false, {0.31, 0.0035}},
+      {"whp two columns", pl::read_whp_ass, "  0.25  0.0031\n\n! note\n# note\nRem note\n  0.31  0.0035\n", 2, false, {0.31, 0.0035}},
       {"ass hkl", pl::read_whp_ass, "0.05 1.5E-4 1 0 1\n0.04,2.0d-4,2,1,-1\n", 2, true, {0.04, 2.0e-4, 2, 1, -1}},
       {"tvmic to the zero line", pl::read_tvmic, tvmic_line(0.25, 0.0031, 1, 0, 1) + tvmic_line(0.42, 0.0042, 2, 0, -3) + "\n" +
            tvmic_line(0.5, 0.1, 9, 9, 9), 2, true, {0.42, 0.0042, 2, 0, -3}},
@@ -87,6 +87,11 @@ TEST(MicrostructureLayouts, DamagedFilesNameTheLine) {
       {"tvmic beta", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1) + "    0.2500" + std::string(65, ' ') + "abc\n",
        Failure_Code::Bad_Value, 4, "beta"},
       {"tvmic l", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 122) + "     x\n", Failure_Code::Bad_Value, 3, "l"},
+      // The fields the plot does not use are read all the same.
+      {"tvmic HGo", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 10) + "       abc" + tvmic_line(0.3, 0.1, 1, 1, 1).substr(20),
+       Failure_Code::Bad_Value, 3, "HGo"},
+      {"tvmic Iobs", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 128) + "  " + std::string(24, ' ') + "       1.0     n/a\n",
+       Failure_Code::Bad_Value, 3, "Iobs"},
       {"ipc item", pl::read_ipc, ipc_line(0.3, 0.1, false) + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16 17 18 19\n",
        Failure_Code::Bad_Value, 4, "values"},
   };

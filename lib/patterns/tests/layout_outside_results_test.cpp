@@ -226,6 +226,15 @@ TEST(OutsideResultLayouts, JanaLayouts) {
       {"unknown item count", jana, " 1 0\n 1 0\n" + refl + "1 2 3\n", pl::Failure_Code::Bad_Layout, 4, "layout"},
       {"no end of reflections", jana, head + refl, pl::Failure_Code::End_Of_File, 4, "reflection"},
       {"bad index", jana, head + "   x" + refl.substr(4), pl::Failure_Code::Bad_Value, 3, "h k l"},
+      // The fields not used are read too: the 5-column real, and the values after a and b of a
+      // two-component group.
+      {"bad unused real", jana, head + refl.substr(0, 12) + "   x." + refl.substr(17), pl::Failure_Code::Bad_Value, 3, "h k l"},
+      {"bad unused group value", jana,
+       " 2 1 0 1 3\n 2 1 0 1 3\n" + [] {
+         std::string l = jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}, {20.1, 0.0}});
+         return l.replace(l.find("1.0000E+00"), 10, "1.0000x+00");
+       }(),
+       pl::Failure_Code::Bad_Value, 3, "h k l"},
       {"no end of profile", jana, head + refl + " 999\n0 1 1 1 20\n", pl::Failure_Code::End_Of_File, 6, "profile"},
       {"short profile line", jana, head + " 999\n0 1 1 1 20\n0 1 1 1\n999.\n", pl::Failure_Code::Bad_Value, 5,
        "X Yobs Ycalc"},

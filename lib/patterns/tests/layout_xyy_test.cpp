@@ -10,14 +10,13 @@ namespace pl = KSX_Pattern_Layouts;
 using C = pl::Failure_Code;
 
 TEST(XyyLayout, PatternsPerColumnRunWithTheirSigmas) {
-  // As a spreadsheet export writes it: a comment, the titles after "!", CRLF line ends, a blank
-  // line, a run in column 2 with sigmas (one blank), then a run in column 4 and one back in column 2.
+  // As a spreadsheet export writes it: a comment, the titles after "!", CRLF line ends, a run in
+  // column 2 with sigmas (one blank), then a run in column 4 and one back in column 2.
   const std::string text =
       "! written by the table export\r\n"
       "  !2Theta\tPbSO4 a\tSig(a)\tPbSO4 b with a long title\r\n"
       "10.000\t 120.5 \t11.0\r\n"
       "10.025\t130\t\r\n"
-      "   \r\n"
       "10.050\t\t\t 140\r\n"
       "10.075\t150\t\t\r\n";
   pl::Buffer_Source source(text, "t.xyy");
@@ -38,9 +37,9 @@ TEST(XyyLayout, PatternsPerColumnRunWithTheirSigmas) {
   EXPECT_EQ(b.column, 4);
   EXPECT_FALSE(b.has_sigma);  // the last column has no sigma column after it
   EXPECT_EQ(b.y, (std::vector<double>{140.0}));
-  EXPECT_EQ(b.lines, (std::vector<int>{6}));
+  EXPECT_EQ(b.lines, (std::vector<int>{5}));
   EXPECT_EQ(t.patterns[2].column, 2);  // a new run in a column seen before is a new pattern
-  EXPECT_EQ(t.patterns[2].lines, (std::vector<int>{7}));
+  EXPECT_EQ(t.patterns[2].lines, (std::vector<int>{6}));
 
   // "sigma..." is an intensity column.
   pl::Buffer_Source plain("x\ty\tsigma\n1\t5\t\n2\t\t7\n", "s.xyy");
@@ -70,6 +69,7 @@ TEST(XyyLayout, FaultsNameTheLineAndKeepThePatternsBefore) {
       {"x\ty\n", C::Too_Few_Points, 0, "data", 0},
       {"x y\n1 2\n", C::Bad_Layout, 2, "intensity", 0},             // one column: no intensity
       {"x\ty\n1\t2\n\t\n", C::Bad_Layout, 3, "intensity", 1},        // tabs only
+      {"x\ty\n1\t2\n   \n3\t4\n", C::Bad_Layout, 3, "intensity", 1},  // a blank line
       {"x\ty\n1\t2\n2\tabc\n", C::Bad_Value, 3, "value", 1},
       {"x\ty\n1\t2\nabc\t3\n", C::Bad_Value, 3, "value", 1},         // x
       {"x\ty\tsig(y)\n1\t2\tno\n", C::Bad_Value, 2, "value", 0},     // sigma
