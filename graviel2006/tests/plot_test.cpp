@@ -137,6 +137,35 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
+// The x-space conversions by the variables loaded: one variable enables its own command and
+// leaves the other as it was; mixed variables or another variable grey both.
+TEST(PlotAssembly, XspaceCommandsFollowTheScatteringVariables) {
+  Session session("xspace_menus");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  const struct {
+    const char* first;
+    const char* second;  // nullptr: one profile
+    bool enabled_42, enabled_43;
+  } cases[] = {{"2theta", nullptr, true, true}, {"TOF", nullptr, true, true}, {"2theta", "TOF", false, false},
+               {"d-space", nullptr, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + (c.second ? std::string("+") + c.second : std::string()));
+    G.Store.nperfiles = 1;
+    Slot(G, 1).pattern.scat_var = c.first;
+    if (c.second) {
+      add_profile(G, 2, 10.0, 0.5, 21, flat);
+      Slot(G, 2).pattern.scat_var = c.second;
+    }
+    pull_kit::WMenuSetState(40042, 1, 1);
+    pull_kit::WMenuSetState(40043, 1, 1);
+    G.Store.Plot_Mode = "none";
+    Plot_ReMake(G);
+    EXPECT_EQ(!greyed(40042), c.enabled_42);
+    EXPECT_EQ(!greyed(40043), c.enabled_43);
+  }
+}
+
 // One ramp profile plotted, then the calculation state with the given mouse mode.
 void ramp_in_mouse_mode(Graviel2006_Job& G, int mode) {
   add_profile(G, 1, 10.0, 0.5, 21, ramp);
