@@ -124,10 +124,11 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, count_value(v[0]));
   }
   if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
-  // A count beyond the lines of the file cannot be read: refused before anything is allocated
-  // (arrays sized by such a count would exhaust the memory: crash).
-  if (most > n) return message = "Error reading data!", 1;
-  g.allocate(most, g.curve_count);
+  // No curve can read more points than the file has lines: the arrays hold at most that many
+  // rows (arrays sized by a larger count, such as one on a marker line, would exhaust the
+  // memory: crash); a curve whose count runs past the file is refused when it is read.
+  const int rows = std::min(most, n);
+  g.allocate(rows, g.curve_count);
   g.point_count.fill(0);
   for (int j = 1; j <= g.curve_count; ++j) {
     const auto [s, e] = table[u(j - 1)];
@@ -136,7 +137,7 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
       return message = "Error in the number of points for this data set", 1;
     // A negative count reads no point lines.
     const int np = count_value(v[0]);
-    if (np > most || at + np > n) return message = "Error reading data!", 1;
+    if (np > rows || at + np > n) return message = "Error reading data!", 1;
     g.point_count[u(j - 1)] = np;
     for (int i = 1; i <= np; ++i) {
       const std::string& line = lines[u(at + i - 1)];

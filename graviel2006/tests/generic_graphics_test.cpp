@@ -108,6 +108,12 @@ TEST(GenericData, PieItemsNegativeCountsAndTheStoredCurveCount) {
   EXPECT_EQ(g.point_count[1], -3);
   EXPECT_EQ(G.Generic_Graphics.Generic.drawable_points(2), 0);
   std::string message;
+  // A count on a marker line beyond the file's lines takes part in the maximum only: the curve
+  // reads its own count.
+  ASSERT_EQ(Read_GDF_Lines(G, {"N_PLOTS 1", "{/ N_POINTS 5000", "N_POINTS 2", "1 2", "3 4", "/}"}, message), 0) << message;
+  EXPECT_EQ(g.point_count[0], 2);
+  EXPECT_EQ(g.curve_name[0], "N_POINTS 5000");
+  EXPECT_DOUBLE_EQ(g.y(2, 1), 4.0);
   EXPECT_EQ(Read_GDF_Lines(G, {"N_PLOTS -3"}, message), 1);
   EXPECT_EQ(message, "Number of plots to draw is zero!");
   EXPECT_EQ(g.curve_count, -3);
