@@ -251,6 +251,25 @@ TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
   EXPECT_NEAR(sizes[0].first / sizes[1].first, 1.2, 1e-9);
 }
 
+// Over a fit shown in its own range the marks stand at their points of that picture: a peak at
+// 12 in the middle of a fit drawn from 11 to 13, where the view window (10 .. 20) would put it
+// at a fifth of the plot area.
+TEST(PlotAssembly, MarksOverAShownFitTakeItsUnits) {
+  Session session("marks_fit");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 2);
+  G.Indexing.PeakList.peaks = {{12.0, 120.0, 0.0}};
+  G.Store.ProfilePRFactive = 1;  // the fit's picture is drawn as a calculated pattern
+  draw_fit_picture(G, Fit_View{11.0, 13.0, 100.0, 140.0});
+  Plot_Repaint(G);
+  std::vector<double> xs;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == 0 && pr.line_width == 2)
+      for (const platform::Point& q : pr.points) xs.push_back(q.x);
+  ASSERT_FALSE(xs.empty());
+  for (double x : xs) EXPECT_NEAR(x, 600.0, 1e-6);
+}
+
 // The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
 // picture, never into the picture, and gone once another mouse mode is set.
 TEST(PlotAssembly, GeneratedReflectionsAreWindowMarksOfTheirMouseModeOnly) {
