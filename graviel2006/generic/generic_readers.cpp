@@ -124,10 +124,11 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, count_value(v[0]));
   }
   if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
-  // A count beyond the lines of the file cannot be read: refused before anything is allocated
-  // (arrays sized by such a count would exhaust the memory: crash).
-  if (most > n) return message = "Error reading data!", 1;
-  g.allocate(most, g.curve_count);
+  // No curve can read more points than the file has lines: the arrays hold at most that many
+  // rows (arrays sized by a larger count, such as one on a marker line, would exhaust the
+  // memory: crash); a curve whose count runs past the file is refused when it is read.
+  const int rows = std::min(most, n);
+  g.allocate(rows, g.curve_count);
   g.point_count.fill(0);
   for (int j = 1; j <= g.curve_count; ++j) {
     const auto [s, e] = table[u(j - 1)];
@@ -136,7 +137,7 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
       return message = "Error in the number of points for this data set", 1;
     // A negative count reads no point lines.
     const int np = count_value(v[0]);
-    if (np > most || at + np > n) return message = "Error reading data!", 1;
+    if (np > rows || at + np > n) return message = "Error reading data!", 1;
     g.point_count[u(j - 1)] = np;
     for (int i = 1; i <= np; ++i) {
       const std::string& line = lines[u(at + i - 1)];
@@ -196,12 +197,14 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   if (key_values(lines, s, e, "N_PATT", v, at) != 1) return message = "Error reading the number of Patterns!", 1;
   if (key_values(lines, s, e, "NPHASE", v, at) != 1) return message = "Error reading the number of Phases!", 1;
   g.nphase = count_value(v[0]);
-  // Counts that the file cannot hold are refused as the parameter lines they would need: a
-  // negative count would size the name list below zero, one beyond the file read past its end.
-  // The phase count only places the parameter lines: without parameters it is not used.
-  if (numpar < 0 || numpar > n || (numpar > 0 && (g.nphase < 0 || g.nphase > n)))
-    return message = "Error reading the Plot Parameters!", 1;
-  g.var_names.assign(u(numpar + 5), std::string());
+  // A negative parameter count would size the name list below its five fixed names (a write out
+  // of range): refused as the parameter lines it stands for.
+  if (numpar < 0) return message = "Error reading the Plot Parameters!", 1;
+  // More parameters than the file has lines cannot all be read: the list holds the fixed names
+  // until the phase lines are checked, then the parameter lines are refused (a list sized by
+  // such a count would exhaust the memory: crash).
+  const bool fits = numpar <= n;
+  g.var_names.assign(u(fits ? numpar + 5 : 5), std::string());
   g.var_names[0] = "Temperature", g.var_names[1] = "Global Chi**2";
   int L = s;
   {
@@ -210,7 +213,8 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     su::read_key_str(lines, found, e, "GLOBAL_CHI_2", text);
     L = found;
   }
-  auto split4 = [&](int line, std::vector<std::string>& w) {
+  // Lines are placed in 64 bits: a phase count of integer size would overflow an int.
+  auto split4 = [&](long long line, std::vector<std::string>& w) {
     if (line < 1 || line > n) return false;
     // At most four words a line: a longer line counts four and passes.
     w.assign(4, std::string());
@@ -224,8 +228,9 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
     const std::string name = trim(w[1]);
     g.var_names[u(1 + k)] = cut(name.substr(0, name.find(':')), 50);
   }
+  if (!fits) return message = "Error reading the Plot Parameters!", 1;
   for (int k = 1; k <= numpar; ++k) {
-    if (!split4(L + 3 * g.nphase + k, w)) return message = "Error reading the Plot Parameters!", 1;
+    if (!split4(L + 3LL * g.nphase + k, w)) return message = "Error reading the Plot Parameters!", 1;
     g.var_names[u(4 + k)] = cut(trim(w[1]), 50);
   }
   const std::size_t nv = g.var_names.size();
@@ -246,8 +251,8 @@ void Fill_SEQ_Curves(Graviel2006_Job& G) {
   // The words of variable k (1-based) in block b: its value and its deviation.
   auto value_of = [&](int k, int b, bool deviation) {
     const int s = g.blocks[u(b - 1)].first;
-    const int line = k <= 5 ? s + k + 3 : s + 3 * g.nphase + k;
-    if (line < 1 || line > static_cast<int>(g.lines.size())) return 0.0;
+    const long long line = k <= 5 ? s + k + 3LL : s + 3LL * g.nphase + k;
+    if (line < 1 || line > static_cast<long long>(g.lines.size())) return 0.0;
     std::vector<std::string> w(4);
     int count = 0;
     su::getword(g.lines[u(line - 1)], w, count);
@@ -297,10 +302,15 @@ bool seq_dialog(Graviel2006_Job& G) {
     pk::WGridPutCellCheckBox(gx, 1, r, g.sel_x[k]);
     pk::WGridPutCellCheckBox(gy, 1, r, g.sel_y[k]);
     pk::WGridPutCellCheckBox(gy, 5, r, g.sel_l[k]);
-    pk::WGridPutCellCheckBox(gy, 3, r, g.sel_e[k]);
-    pk::WGridPutCellCheckBox(gy, 4, r, g.sel_m[k]);
   }
+  // The error-bar and marker choices are shown for a polyline only; for another plot type
+  // their columns stay as loaded, and disabled.
   const bool polyline = g.plot_type == "polyl";
+  if (polyline)
+    for (int r = 1; r <= nv; ++r) {
+      pk::WGridPutCellCheckBox(gy, 3, r, g.sel_e[u(r - 1)]);
+      pk::WGridPutCellCheckBox(gy, 4, r, g.sel_m[u(r - 1)]);
+    }
   pk::WGridState(gy, 3, polyline ? 1 : 0);
   pk::WGridState(gy, 4, polyline ? 1 : 0);
   pk::WDialogPutRadioButton(1638);

@@ -803,7 +803,10 @@ void Draw_Fit_Selection(Graviel2006_Job& G) {
 }  // namespace
 
 void Draw_Selection_Marks(Graviel2006_Job& G) {
-  // Without an x range drawn the size of a dot (a fraction of that range) would divide by zero.
+  // The marks take the units of the window last drawn, not the view window: over a fit shown in
+  // its own range the view window's units would put them beside their points (a plainly wrong
+  // result). Without an x range drawn the size of a dot (a fraction of that range) would divide
+  // by zero.
   if (G.Store.Plot_Mode != "calculation" || !(G.View.Limits.drawn_xmax > G.View.Limits.drawn_xmin)) return;
   pk::IGrSelect(pk::Target_Window, 0);
   pk::IGrPlotMode(0);

@@ -233,8 +233,14 @@ void Plot_ReMake(Graviel2006_Job& G) {
   const std::string v1 = trim(Slot(G, 1).pattern.scat_var);
   for (int i = 2; i <= G.Store.nperfiles; ++i)
     if (trim(Slot(G, i).pattern.scat_var) != v1) G.View.Limits.mixed_scat_var = true;
-  pk::WMenuSetState(40042, 1, !G.View.Limits.mixed_scat_var && v1 == "2theta" ? 1 : 0);
-  pk::WMenuSetState(40043, 1, !G.View.Limits.mixed_scat_var && v1 == "TOF" ? 1 : 0);
+  // Mixed variables and any other variable grey both conversions; "2theta" and "TOF" enable
+  // their own command and leave the other as it is.
+  if (G.View.Limits.mixed_scat_var || (v1 != "2theta" && v1 != "TOF")) {
+    pk::WMenuSetState(40042, 1, 0);
+    pk::WMenuSetState(40043, 1, 0);
+  } else {
+    pk::WMenuSetState(v1 == "2theta" ? 40042 : 40043, 1, 1);
+  }
   if (G.Store.nperfiles == 1) {
     int zero = 0;
     Set_MoveMode_Menus(G, zero);

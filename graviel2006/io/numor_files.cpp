@@ -349,7 +349,8 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     line = fixfmt::trimmed(line);
     file_name = trim(cut(file_name, 40));
     // The folder and the name are joined with this system's separator: a "\" here would name a
-    // file beside the folder chosen, not in it.
+    // file beside the folder chosen, not in it, and report it created there (failure reported
+    // as success).
     const std::string path = input_folder.empty() ? file_name : input_folder + sep(G) + file_name;
     // A name that is the file of a loaded profile would replace that input: refused.
     if (Export_Refused(G, path)) return close();

@@ -108,6 +108,12 @@ TEST(GenericData, PieItemsNegativeCountsAndTheStoredCurveCount) {
   EXPECT_EQ(g.point_count[1], -3);
   EXPECT_EQ(G.Generic_Graphics.Generic.drawable_points(2), 0);
   std::string message;
+  // A count on a marker line beyond the file's lines takes part in the maximum only: the curve
+  // reads its own count.
+  ASSERT_EQ(Read_GDF_Lines(G, {"N_PLOTS 1", "{/ N_POINTS 5000", "N_POINTS 2", "1 2", "3 4", "/}"}, message), 0) << message;
+  EXPECT_EQ(g.point_count[0], 2);
+  EXPECT_EQ(g.curve_name[0], "N_POINTS 5000");
+  EXPECT_DOUBLE_EQ(g.y(2, 1), 4.0);
   EXPECT_EQ(Read_GDF_Lines(G, {"N_PLOTS -3"}, message), 1);
   EXPECT_EQ(message, "Number of plots to draw is zero!");
   EXPECT_EQ(g.curve_count, -3);
@@ -209,6 +215,38 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The error-bar and marker columns show the stored choices for a polyline only: after a
+// histogram the dialog opens with them blank, and an OK as a polyline reads them back blank.
+TEST(SequentialSummary, ErrorBarAndMarkerChoicesAreShownForAPolylineOnly) {
+  Session session("seq_columns", platform::Script{}
+                                     .change_cell(175, 1634, 1, 4, "1")
+                                     .change_cell(175, 1634, 3, 4, "1")
+                                     .change_cell(175, 1634, 4, 4, "1")
+                                     .push(175, 1)
+                                     .change(175, 1638, "0")
+                                     .change(175, 1639, "1")
+                                     .push(175, 1)
+                                     .push(175, 1),
+                  false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  write_file("columns.seq", summary(2));
+  const auto& g = G.Generic_Graphics.Generic;
+  int status = 1;
+  Read_SEQ_File(G, "columns.seq", true, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(g.errbar[0] && g.marker[0]);
+  Read_SEQ_File(G, "columns.seq", false, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g.plot_type, "histo");
+  EXPECT_TRUE(g.errbar[0] && g.marker[0]);  // the choices of the last polyline
+  Read_SEQ_File(G, "columns.seq", false, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(g.plot_type, "polyl");
+  EXPECT_FALSE(g.errbar[0] || g.marker[0]);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A line is split into at most four words: a phase or parameter line with a fifth word is read
 // by its first four. The phase count is checked only where it places parameter lines.
 TEST(SequentialSummary, LinesAreReadByTheirFirstFourWordsAtTheirOffsets) {
@@ -232,6 +270,12 @@ TEST(SequentialSummary, LinesAreReadByTheirFirstFourWordsAtTheirOffsets) {
                                            "GLOBAL_CHI_2 1", "1 R: 1 0", "1 V: 2 0", "1 W: 3 0"};
   EXPECT_EQ(Read_SEQ_Lines(G, no_params, message), 0) << message;
   EXPECT_EQ(g.var_names.size(), 5u);
+  // A negative phase count places the parameter lines before the phase lines, and they are read
+  // there when they hold four words.
+  const std::vector<std::string> back{"NEW_REFINEMENT run of series", "NUMPAR 1", "N_PATT 1", "NPHASE -2", "PARVAL a 1 0",
+                                      "GLOBAL_CHI_2 1", "1 R: 1 0", "1 V: 2 0", "1 W: 3 0"};
+  ASSERT_EQ(Read_SEQ_Lines(G, back, message), 0) << message;
+  EXPECT_EQ(g.var_names.back(), "run");
   ASSERT_EQ(Read_SEQ_Lines(G, lines, message), 0) << message;
   g.sel_y.assign(g.var_names.size(), 0);
   g.sel_y[2] = 1, g.sel_y.back() = 1;
@@ -279,6 +323,13 @@ TEST(SequentialSummary, DamagedSummariesAreRefused) {
       {"NEW_REFINEMENT x\nNUMPAR 0\nN_PATT 1\nNPHASE 1\nPARVAL a 1\nGLOBAL_CHI_2 1\n1 R: 1\n",
        "Error reading the Phase Parameters!"},
       {short_params, "Error reading the Plot Parameters!"},
+      // More parameters than lines: the phase lines are checked first.
+      {"NEW_REFINEMENT x\nNUMPAR 100000\nN_PATT 1\nNPHASE 1\nPARVAL a 1\nGLOBAL_CHI_2 1\n1 R: 1\n",
+       "Error reading the Phase Parameters!"},
+      {"NEW_REFINEMENT x\nNUMPAR 100000\nN_PATT 1\nNPHASE 1\nPARVAL a 1\nGLOBAL_CHI_2 1\n1 R: 1 0\n1 V: 2 0\n1 W: 3 0\n",
+       "Error reading the Plot Parameters!"},
+      {"NEW_REFINEMENT x\nNUMPAR -1\nN_PATT 1\nNPHASE 1\nPARVAL a 1\nGLOBAL_CHI_2 1\n1 R: 1 0\n1 V: 2 0\n1 W: 3 0\n",
+       "Error reading the Plot Parameters!"},
   };
   for (const Case& c : cases) {
     std::vector<std::string> lines;

@@ -137,6 +137,35 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
+// The x-space conversions by the variables loaded: one variable enables its own command and
+// leaves the other as it was; mixed variables or another variable grey both.
+TEST(PlotAssembly, XspaceCommandsFollowTheScatteringVariables) {
+  Session session("xspace_menus");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  const struct {
+    const char* first;
+    const char* second;  // nullptr: one profile
+    bool enabled_42, enabled_43;
+  } cases[] = {{"2theta", nullptr, true, true}, {"TOF", nullptr, true, true}, {"2theta", "TOF", false, false},
+               {"d-space", nullptr, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.first) + (c.second ? std::string("+") + c.second : std::string()));
+    G.Store.nperfiles = 1;
+    Slot(G, 1).pattern.scat_var = c.first;
+    if (c.second) {
+      add_profile(G, 2, 10.0, 0.5, 21, flat);
+      Slot(G, 2).pattern.scat_var = c.second;
+    }
+    pull_kit::WMenuSetState(40042, 1, 1);
+    pull_kit::WMenuSetState(40043, 1, 1);
+    G.Store.Plot_Mode = "none";
+    Plot_ReMake(G);
+    EXPECT_EQ(!greyed(40042), c.enabled_42);
+    EXPECT_EQ(!greyed(40043), c.enabled_43);
+  }
+}
+
 // One ramp profile plotted, then the calculation state with the given mouse mode.
 void ramp_in_mouse_mode(Graviel2006_Job& G, int mode) {
   add_profile(G, 1, 10.0, 0.5, 21, ramp);
@@ -220,6 +249,25 @@ TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
   ASSERT_EQ(sizes.size(), 2u);
   for (const auto& [w, h] : sizes) EXPECT_NEAR(h / w, 0.75, 1e-9);
   EXPECT_NEAR(sizes[0].first / sizes[1].first, 1.2, 1e-9);
+}
+
+// Over a fit shown in its own range the marks stand at their points of that picture: a peak at
+// 12 in the middle of a fit drawn from 11 to 13, where the view window (10 .. 20) would put it
+// at a fifth of the plot area.
+TEST(PlotAssembly, MarksOverAShownFitTakeItsUnits) {
+  Session session("marks_fit");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 2);
+  G.Indexing.PeakList.peaks = {{12.0, 120.0, 0.0}};
+  G.Store.ProfilePRFactive = 1;  // the fit's picture is drawn as a calculated pattern
+  draw_fit_picture(G, Fit_View{11.0, 13.0, 100.0, 140.0});
+  Plot_Repaint(G);
+  std::vector<double> xs;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == 0 && pr.line_width == 2)
+      for (const platform::Point& q : pr.points) xs.push_back(q.x);
+  ASSERT_FALSE(xs.empty());
+  for (double x : xs) EXPECT_NEAR(x, 600.0, 1e-6);
 }
 
 // The generated reflections are the marks of mouse mode 4: drawn on the window over the copied
