@@ -24,6 +24,8 @@ namespace {
 namespace pk = pull_kit;
 
 constexpr double Rad = 0.017453292;
+// The graphics units of the model window (those of the main plot).
+constexpr double Graph_Width = 1200, Graph_Height = 800;
 
 // One decimal in 20 characters, blanks removed.
 std::string label(double v) {
@@ -417,6 +419,8 @@ void Model3D_Open(Graviel2006_Job& G) {
   pk::WindowOutStatusBar(5, "Model 3D");
   pk::WMenuSetState(40051, 1, 0);
   pk::WMenuSetState(40055, 1, 0);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, Graph_Width, Graph_Height);
   pk::W3dBackground(192 + 256 * 192 + 65536 * 192);
   pk::WglSelect(pk::Gl_Window, m.Model3D_Handle);
   set_render(G, 4);
@@ -480,8 +484,8 @@ bool Model3D_Event(Graviel2006_Job& G, int type, int value, int window, double x
       if (!m.Drag_Active) return true;
       const double dx = m.Last_X - x, dy = m.Last_Y - y;
       m.Last_X = x, m.Last_Y = y;
-      m.View_Elevation += dy * 180.0 / 800.0;
-      m.View_Rotation += dx * 180.0 / 1200.0;
+      m.View_Elevation += dy * 180.0 / Graph_Height;
+      m.View_Rotation += dx * 180.0 / Graph_Width;
       while (m.View_Rotation > 180) m.View_Rotation -= 360;
       while (m.View_Rotation < -180) m.View_Rotation += 360;
       if (m.View_Elevation >= 90) m.View_Elevation = 89.9;
@@ -511,7 +515,16 @@ void Model3D_Main(Graviel2006_Job& G) {
   for (;;) {
     int type = 0;
     pk::Win_Message msg;
+    pk::WglSelect(pk::Gl_Window, G.Model3D_View.Model3D.Model3D_Handle);
     pk::WMessage(type, msg);
+    // The OpenGL view reports the pointer in its pixels, y downwards; the drag takes it in the
+    // window's graphics units (0..1200 across, 0..800 up), so that a drag over the whole window
+    // turns by 180 degrees and moving up raises the view.
+    if (type == platform::Event_Mouse_Down || type == platform::Event_Mouse_Up || type == platform::Event_Mouse_Move) {
+      const double w = std::max(1, pk::WglInfo(1)), h = std::max(1, pk::WglInfo(2));
+      msg.x = msg.x / w * Graph_Width;
+      msg.y = (1 - msg.y / h) * Graph_Height;
+    }
     if (!Model3D_Event(G, type, msg.value, msg.win, msg.x, msg.y)) return;
   }
 }

@@ -246,3 +246,38 @@ TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// In the window's loop the pointer of the OpenGL view (pixels, y downwards) is taken in the
+// window's graphics units (y up): a drag from the top left corner to the bottom right one of the
+// view turns it by -180 degrees and raises it by 180 (clamped to 89.9).
+TEST(Model3DWindow, ADragOverTheWholeViewTurnsByHalfATurn) {
+  using platform::Event;
+  Session session("model_drag_pixels");
+  Graviel2006_Job& G = session.G;
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  G.Store.Plot_Mode = "multi";
+  // The model window is the next child window opened.
+  int probe = 0;
+  pull_kit::WindowOpenChild(probe, pull_kit::Child_Window{"probe", -1, -1, 100, 100});
+  pull_kit::WindowCloseChild(probe);
+  const int w = probe + 1;
+  const auto [px, py] = platform::Scripted.gl_size;
+  platform::Scripted.script.event(Event{platform::Event_Mouse_Down, 1, w, 0, 0})
+      .event(Event{platform::Event_Mouse_Move, 0, w, static_cast<double>(px), static_cast<double>(py)})
+      .event(Event{platform::Event_Mouse_Up, 1, w, static_cast<double>(px), static_cast<double>(py)})
+      .event(Event{platform::Event_Close_Request, 0, w});
+  pull_kit::WMessageEnable(platform::Event_Mouse_Down, 1);  // as the main window has them
+  Model3D_Main(G);
+  EXPECT_EQ(G.Model3D_View.Model3D.Model3D_Handle, w);
+  EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Rotation, 135);  // -45 - 180 wrapped
+  EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Elevation, 89.9);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
