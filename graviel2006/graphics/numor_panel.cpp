@@ -68,11 +68,12 @@ void after_numor_change(Graviel2006_Job& G) {
   Refresh_Detector_View(G);
 }
 
-// Steps numor by direction until a loaded numor is found (at most 11 lookups backwards).
+// Steps numor by direction until a loaded numor is found: at most 11 lookups backwards, up to
+// the last numor of the range forwards.
 void step_numor(Graviel2006_Job& G, int direction) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   int index = 0;
-  for (int tries = 0; tries < 11; ++tries) {
+  for (int tries = 0; direction > 0 || tries < 11; ++tries) {
     s.Numor_Shown = std::clamp(s.Numor_Shown + direction, s.Numor_First, s.Numor_Last);
     Find_Numor_Index(G, s.Numor_Shown, index);
     if (index > 0) return after_numor_change(G);
@@ -184,12 +185,13 @@ void read_ub(Graviel2006_Job& G) {
   bool show = s.UB_Given;
   if (s.UB_Given) ub = s.UB_Viewer;
   else if (s.Numors_Read && n) ub = n->ub, show = true;
+  const std::string eol = G.Config.OS_Tag == "WIND" ? "\r\n" : "\n";
   if (show) {
     std::string text;
     char line[64];
     for (int i = 0; i < 3; ++i) {
       std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f", ub[i][0], ub[i][1], ub[i][2]);
-      text += std::string(i ? "\n" : "") + line;
+      text += (i ? eol : std::string()) + line;
     }
     pk::WDialogPutString(1655, text);
   }
@@ -204,10 +206,11 @@ void read_ub(Graviel2006_Job& G) {
       std::string text;
       pk::WDialogGetString(1655, text);
       text = text.substr(0, std::min<std::size_t>(text.size(), 256));
-      const auto first = text.find('\n'), last = text.rfind('\n');
+      const auto first = text.find(eol), last = text.rfind(eol);
       std::array<std::string, 3> lines;
       if (first == std::string::npos) lines[2] = text;
-      else lines = {text.substr(0, first), first < last ? text.substr(first + 1, last - first - 1) : std::string(), text.substr(last + 1)};
+      else lines = {text.substr(0, first), first < last ? text.substr(first + eol.size(), last - first - eol.size()) : std::string(),
+                    text.substr(last + eol.size())};
       bool third = false;
       for (int i = 0; i < 3; ++i) {
         if (const auto v = number_words::first_finite_reals(lines[static_cast<std::size_t>(i)], 3)) {

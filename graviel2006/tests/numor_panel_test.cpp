@@ -218,3 +218,42 @@ TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// Stepping forward goes on past eleven missing numors to the next loaded one.
+TEST(NumorPanel, SteppingForwardPassesAnyNumberOfMissingNumors) {
+  Session session("numor_panel_forward");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1014});
+  pull_kit::WDialogPutInteger(1583, 1014);
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(G.Detector.Viewer.N_Numors, 2);
+  Numor_List_Dialog(G, 2019);
+  EXPECT_EQ(G.Detector.Viewer.Numor_Shown, 1014);
+  EXPECT_EQ(G.Detector.Viewer.Current_Numor, 2);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+// On Windows the matrix lines are shown and read with carriage return and line feed.
+TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
+  Session session("numor_panel_ub_wind", platform::Script{}.change(181, 1655, "1 0 0\r\n0 2 0\r\n0 0 3").push(181, 1));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  G.Config.OS_Tag = "WIND";
+  G.Detector.Viewer.UB_Viewer = {};
+  Numor_List_Dialog(G, 1654);
+  std::string shown;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("181/1655=", 0) == 0 && shown.empty()) shown = r.detail.substr(9);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 2);
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), 2);
+  EXPECT_TRUE(G.Detector.Viewer.UB_Given);
+  EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
