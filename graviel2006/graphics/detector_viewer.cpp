@@ -29,6 +29,7 @@
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/fixed_format.h"
 #include "text/number_words.h"
 
 namespace graviel2006 {
@@ -635,18 +636,17 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
       for (int k = 1; k <= 4; ++k) Viewer_Status(G, k, " ");
       return;
     }
-    char buf[120];
+    // The read-out in the program's fixed columns (asterisks for a value that does not fit).
     if (s.Display_Mode == 0) {
-      std::snprintf(buf, sizeof buf, " X= %10.4f", p[0]), Viewer_Status(G, 3, buf);
-      std::snprintf(buf, sizeof buf, " Y= %10.4f", p[1]), Viewer_Status(G, 4, buf);
+      Viewer_Status(G, 3, " X= " + fixfmt::F(p[0], 10, 4));
+      Viewer_Status(G, 4, " Y= " + fixfmt::F(p[1], 10, 4));
       const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
       int i = 1, j = 1;
       if (!s.Recip_Space) i = static_cast<int>(std::lround(p[0])), j = static_cast<int>(std::lround(p[1]));
       else i = KSX_Math_General::locate_rb(s.X_Axis, p[0]), j = KSX_Math_General::locate_rb(s.Y_Axis, p[1]);
       i = std::clamp(i, 1, std::max(1, nx)), j = std::clamp(j, 1, std::max(1, ny));
       if (s.Detector_Image.size() >= static_cast<std::size_t>(nx) * ny && nx > 0) {
-        std::snprintf(buf, sizeof buf, " Int= %10.2f", s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]);
-        Viewer_Status(G, 2, buf);
+        Viewer_Status(G, 2, " Int= " + fixfmt::F(s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))], 10, 2));
       }
       if (s.Detector_Known) {
         std::array<double, 3> h{};
@@ -666,13 +666,12 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
           else if (s.View_K) h = {p[0], along(s.K_Axis), p[1]};
           else h = {along(s.H_Axis), p[0], p[1]};
         }
-        std::snprintf(buf, sizeof buf, " Last (h,k,l)-real :%10.3f%10.3f%10.3f", h[0], h[1], h[2]);
-        Viewer_Status(G, 1, buf);
+        Viewer_Status(G, 1, " Last (h,k,l)-real :" + fixfmt::F(h[0], 10, 3) + fixfmt::F(h[1], 10, 3) + fixfmt::F(h[2], 10, 3));
       }
     } else {
-      std::snprintf(buf, sizeof buf, " Numor= %8d", s.Numor_Shown), Viewer_Status(G, 1, buf);
-      std::snprintf(buf, sizeof buf, " Frame= %4ld", std::lround(p[0])), Viewer_Status(G, 2, buf);
-      std::snprintf(buf, sizeof buf, " Int= %10.2f", p[1]), Viewer_Status(G, 3, buf);
+      Viewer_Status(G, 1, " Numor= " + fixfmt::I(s.Numor_Shown, 8));
+      Viewer_Status(G, 2, " Frame= " + fixfmt::I(std::lround(p[0]), 4));
+      Viewer_Status(G, 3, " Int= " + fixfmt::F(p[1], 10, 2));
     }
     return;
   }

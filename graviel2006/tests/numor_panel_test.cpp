@@ -180,6 +180,10 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   std::string status;
   for (const auto& part : platform::window(v.Win2D_Handle)->status_parts) status += part.text + "|";
   EXPECT_NE(status.find(" Int=     311.00|"), std::string::npos) << status;  // cell (11, 3), in a part of its own
+  // An intensity wider than its ten characters shows the asterisks of the fixed column.
+  v.Detector_Image[10 + 20 * 2] = 123456789.0;
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(10.6), gy(3.4));
+  EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[1].text, " Int= **********");
   // A drag from (5, 2) to (12, 8) zooms there; a click does not move it.
   Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
   Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
