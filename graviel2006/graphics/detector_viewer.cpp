@@ -350,14 +350,12 @@ void Build_Reciprocal_Image(Graviel2006_Job& G) {
 
 void Plot_Frame_Contour(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
-  char text[160];
   if (!s.Recip_Space) {
     if (s.Projection_All) s.Plot_Title = "2D contour plot of projection for all frames";
     else {
       const int numor = s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size())
                             ? s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].numor : 0;
-      std::snprintf(text, sizeof text, "2D contour plot, Numor: %7d  Frame: %3d", numor, s.Current_Frame);
-      s.Plot_Title = text;
+      s.Plot_Title = "2D contour plot, Numor: " + fixfmt::I(numor, 7) + "  Frame: " + fixfmt::I(s.Current_Frame, 3);
     }
     Setup_Detector_Arrays(G);
     if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
@@ -379,8 +377,7 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
       s.Plot_Title = std::string("Reciprocal Space contour plot projection along ") + axis + ":";
     } else {
       const double v = s.Current_Frame >= 1 && s.Current_Frame <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(s.Current_Frame - 1)] : 0.0;
-      std::snprintf(text, sizeof text, "Reciprocal Space contour plot cut at q%c:%8.3f", axis, v);
-      s.Plot_Title = text;
+      s.Plot_Title = std::string("Reciprocal Space contour plot cut at q") + axis + ":" + fixfmt::F(v, 8, 3);
     }
     Build_Reciprocal_Image(G);
   }

@@ -297,6 +297,9 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   Plot_Frame_Contour(G);
   EXPECT_EQ(v.Plot_Title, "2D contour plot, Numor:   12345  Frame:   7");
+  v.Current_Frame = 1000;  // wider than its three characters
+  Plot_Frame_Contour(G);
+  EXPECT_EQ(v.Plot_Title, "2D contour plot, Numor:   12345  Frame: ***");
   v.Projection_All = true;
   Plot_Frame_Contour(G);
   EXPECT_EQ(v.Plot_Title, "2D contour plot of projection for all frames");
