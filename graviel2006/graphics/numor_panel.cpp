@@ -310,13 +310,13 @@ void Show_Numor_Info(Graviel2006_Job& G) {
   pk::WDialogSelect(Panel);
   pk::WDialogPutString(1587, n->header.substr(0, std::min<std::size_t>(n->header.size(), 32)));
   pk::WDialogPutString(1588, n->title.substr(0, std::min<std::size_t>(n->title.size(), 32)));
-  char text[160];
+  // The indices in their fixed columns (asterisks for a value that does not fit).
+  auto reals = [](const std::array<double, 3>& h) { return fixfmt::F(h[0], 5, 1) + fixfmt::F(h[1], 5, 1) + fixfmt::F(h[2], 5, 1); };
   if (trim(n->scan_type) != "q-scan")
-    std::snprintf(text, sizeof text, " ===> hkl: (%4ld%4ld%4ld)", std::lround(n->hmin[0]), std::lround(n->hmin[1]), std::lround(n->hmin[2]));
+    pk::WDialogPutString(1641, " ===> hkl: (" + fixfmt::I(std::lround(n->hmin[0]), 4) + fixfmt::I(std::lround(n->hmin[1]), 4) +
+                                   fixfmt::I(std::lround(n->hmin[2]), 4) + ")");
   else
-    std::snprintf(text, sizeof text, " => Q-scan: (%5.1f%5.1f%5.1f) --> (%5.1f%5.1f%5.1f)", n->hmin[0], n->hmin[1], n->hmin[2],
-                  n->hmax[0], n->hmax[1], n->hmax[2]);
-  pk::WDialogPutString(1641, text);
+    pk::WDialogPutString(1641, " => Q-scan: (" + reals(n->hmin) + ") --> (" + reals(n->hmax) + ")");
   if (!s.Recip_Space) {
     pk::WDialogPutString(1589, Frame_Angles_Text(G));
     pk::WDialogPutInteger(1596, n->n_frames);

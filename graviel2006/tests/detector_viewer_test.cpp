@@ -571,3 +571,35 @@ TEST(DetectorImages, CrossSectionInterpolatesAndTheToolbarTogglesIt) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// The reflection of the numor in the panel: indices in four characters, a q-scan's ends in five
+// with one decimal, asterisks for what does not fit.
+TEST(NumorPanelInfo, ReflectionTextsInTheirFixedColumns) {
+  Session session("viewer_reflection_text");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  auto n = omega_scan(101, 4, 2, 0.0);
+  n.hmin = {1.5, -2.5, 10000.0};
+  v.Numors = {n}, v.Current_Numor = 1;
+  pull_kit::WDialogLoad(165);
+  auto text = [] {
+    std::string t;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1641, t);
+    return t;
+  };
+  Show_Numor_Info(G);
+  EXPECT_EQ(text(), " ===> hkl: (   2  -3****)");
+  v.Numors[0].scan_type = "q-scan";
+  v.Numors[0].hmin = {0.5, -1.0, -100.0};
+  v.Numors[0].hmax = {1.0, 2.4, 3.0};
+  Show_Numor_Info(G);
+  EXPECT_EQ(text(), " => Q-scan: (  0.5 -1.0*****) --> (  1.0  2.4  3.0)");
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
