@@ -110,6 +110,9 @@ std::string read_open_file(Scribon_State& S) {
 // Opens {code}.pcr on unit 1 and reads it; the failure text, blank on success.
 std::string read_code(Scribon_State& S, const std::string& code) {
   auto& J = tavrel::job::Current();
+  // The editor's defaults run here, before the reader, and the reader resets with the refinement
+  // program's own reset after the NPATT lines: the editor's defaults there would drop the global
+  // Chi2 and the layout just read from the file's head (an item of the input silently dropped).
   Control_Data_Defaults();
   J.Status.File_Names(0) = code;
   J.Status.Run_Error = false;

@@ -440,8 +440,9 @@ bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::stri
   const std::string kept_text = model_text();
   const Editor_State_Type kept_state = S.Editor_State;
   const bool saved = S.Editor_State.Saved, new_file = S.Editor_State.New_File;
-  // A new data set (defaults, arrays allocated), held as not yet saved.
-  New_Control_File(S);
+  // A new data set (defaults, arrays allocated), held as not yet saved; the main-dialog buttons
+  // and the picture are left to the command that runs the import.
+  New_Data_Set(S);
   S.Editor_State.Saved = saved;
   S.Editor_State.New_File = new_file;
   S.Editor_State.File_Code = code;

@@ -127,7 +127,7 @@ TEST(ResourcesScribon, DialogsTitlesAndFields) {
       {318, "Geometric Calculations (DIS)", 1524, Field_Kind::Grid, nullptr},
   });
   const Dialog_Store& main = set.dialogs.at(181);
-  EXPECT_EQ(main.width, 660);  // the descriptions beside the buttons on one line each
+  EXPECT_EQ(main.width, 519);  // the descriptions beside the buttons on two lines each
   EXPECT_EQ(main.height, 208);
   EXPECT_TRUE(main.field(1002)->default_button);
 }

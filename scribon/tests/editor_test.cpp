@@ -171,7 +171,7 @@ TEST(EditorStart, MainDialogFitsTheScreenWidth) {
   const struct {
     int screen_width;
     int dialog_width;  // 0: narrowed to fit
-  } cases[] = {{1600, 660}, {1280, 660}, {1024, 0}, {640, 660 - (362 - 220)}};
+  } cases[] = {{1600, 519}, {1280, 519}, {1024, 519}, {640, 519 - (221 - 220)}};
   for (const auto& c : cases) {
     Session s(dir);
     platform::Scripted.screen = {c.screen_width, c.screen_width * 3 / 4};

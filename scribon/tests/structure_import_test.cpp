@@ -496,6 +496,26 @@ TEST(StructureImport, ImportedDataFileIsBlankAndTheReadersChi2IsWritten) {
   }
 }
 
+// An import itself enables the file-dependent menu items only: the main-dialog buttons wait
+// for the command that follows it.
+TEST(StructureImport, AnImportEnablesTheFileMenuOnly) {
+  const fs::path dir = scratch("cif_menu_only");
+  write_file(dir / "t.cif", One_Atom_Cif);
+  {
+    Session s(dir);
+    Scribon().Editor_State.File_Code = (dir / "t").string();
+    Import_Cif_File(Scribon());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    EXPECT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Nat, 1);
+    EXPECT_TRUE(menu_enabled(Cmd::Save));
+    EXPECT_TRUE(menu_enabled(Cmd::Tavrel));
+    pull_kit::WDialogSelect(Main_Dialog);
+    for (int button : {Btn_General, Btn_Patterns, Btn_Phases, Btn_Refinement, Btn_Constraints, Btn_Restraints, Btn_Output})
+      EXPECT_EQ(pull_kit::WInfoField(button, pull_kit::Field_State), 0) << button;
+  }
+  fs::remove_all(dir);
+}
+
 // A file that cannot be imported is reported with its name (and the line where one is at
 // fault) and leaves the data held, their code and the working folder as they were.
 TEST(StructureImport, BadFilesLeaveTheDataHeld) {
