@@ -293,6 +293,26 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   EXPECT_EQ(std::count(head.begin(), head.end(), '\n'), 2) << head;
 }
 
+// A point with a zero sigma inside the range: weighted 1, not infinitely, so the fit stays finite.
+TEST(CwPeakFit, AZeroSigmaInsideTheRangeKeepsTheFitFinite) {
+  Session session("cwfit_zero_sigma", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 5u);
+  for (int j = 0; j < pattern.npts; ++j)
+    if (std::abs(pattern.x[j] - 30.0) < 0.005) pattern.sigma[j] = 0.0;
+  set_up(G, c);
+  int status = 0;
+  Fit_CW_Run(G, "zero_sigma.dat", pattern, status);
+  ASSERT_EQ(status, 0);
+  const auto& v = G.Fitting.Peak_Fit.Fit_State;
+  EXPECT_TRUE(std::isfinite(G.Fitting.Peak_Fit.Fit_Chi2));
+  for (int k = 0; k < v.np; ++k) EXPECT_TRUE(std::isfinite(v.pv[k]) && std::isfinite(v.spv[k])) << k;
+  // The start was 0.02 off: the fit moves the peak onto its true place.
+  EXPECT_GT(v.spv[11], 0.0);
+  EXPECT_LE(std::abs(v.pv[11] - 30.0), 3.5 * v.spv[11]);
+}
+
 TEST(CwPeakFit, ParameterNames) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;

@@ -189,6 +189,8 @@ Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
     const double var = j < static_cast<int>(variance.size()) ? variance[j] : 0.0;
     f.x.push_back(x[j]);
     f.y.push_back(y[j]);
+    // A point without a positive sigma would get an infinite weight and a NaN fit (garbage):
+    // it is weighted 1.
     f.w.push_back(var > 0.0 ? 1.0 / var : 1.0);
   }
   f.yc.assign(f.x.size(), 0.0);
