@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <utility>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -366,6 +368,21 @@ TEST(ProfilePlot, HiddenNegativeValuesAreAMarginPaintedOver) {
     EXPECT_NEAR(std::min(p[0].y, p[1].y), 108.0, 1e-6);
     EXPECT_NEAR(std::max(p[0].y, p[1].y), 0.9 * gy, 1e-6);
   }
+}
+
+// A window of no width and no height (one point of a flat profile): every point drawn is finite.
+TEST(ProfilePlot, AWindowWithoutWidthOrHeightDrawsFinitePoints) {
+  Session session("empty_window");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 5.0, 0.5, 1, flat);
+  Plot_Graph2D(G, 1, 5.0, 5.0, 100.0, 100.0);
+  int points = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    for (const auto& pt : pr.points) {
+      EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+      ++points;
+    }
+  EXPECT_GT(points, 0);
 }
 
 // A legend text is written in its row's line colour, on a light ground too.
@@ -1089,6 +1106,20 @@ TEST(StartUp, WithoutTheSuiteFolderTheWarningAndNoSettingsFiles) {
   EXPECT_EQ(fs::current_path(), session.dir);
   EXPECT_EQ(platform::Windows.count(0), 1u);
   fs::remove_all(session.dir / ".tvs");
+}
+
+// The suite folder loses its trailing separator, the root folder's only character too.
+TEST(StartUp, TheSuiteFolderLosesItsTrailingSeparator) {
+  Session session("suite_separator", {}, false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  for (const auto& [given, kept] : {std::pair<std::string, std::string>{session.dir.string() + "/", session.dir.string()},
+                                    {"/", ""}}) {
+    G.Config.SuiteDir = given;
+    Read_Configuration(G);
+    EXPECT_EQ(G.Config.SuiteDir, kept) << given;
+  }
+  std::filesystem::current_path(session.dir);
 }
 
 TEST(StartUp, ToolCommandsOfTheSystem) {
