@@ -313,6 +313,30 @@ TEST(CwPeakFit, AZeroSigmaInsideTheRangeKeepsTheFitFinite) {
   EXPECT_LE(std::abs(v.pv[11] - 30.0), 3.5 * v.spv[11]);
 }
 
+// A first wavelength of 0 (the wavelengths after a reset): the Ka2 line stands on the Ka1 line,
+// as with two equal wavelengths, and does not vanish at 180 degrees with an infinite ratio.
+TEST(CwPeakFit, AZeroFirstWavelengthPutsTheTwoLinesTogether) {
+  auto model_at = [](double lambda1, double lambda2) {
+    const auto job = std::make_unique<Graviel2006_Job>();
+    Graviel2006_Job& G = *job;
+    Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, lambda1, lambda2, 0.5, 0.0, 0.0, 29.0, 31.0};
+    set_up(G, c);
+    cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+    std::vector<double> free;
+    const auto& v = G.Fitting.Peak_Fit.Fit_State;
+    for (int k = 0; k < v.np; ++k)
+      if (v.code[k] != 0) free.push_back(v.pv[k]);
+    double y = 0.0;
+    std::vector<double> derivatives;
+    cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, 30.02, y, free, &derivatives);
+    for (double d : derivatives) EXPECT_TRUE(std::isfinite(d));
+    return y;
+  };
+  const double together = model_at(1.5406, 1.5406), zero_first = model_at(0.0, 1.5406);
+  EXPECT_TRUE(std::isfinite(zero_first));
+  EXPECT_NEAR(zero_first, together, 1e-9 * together);
+}
+
 TEST(CwPeakFit, ParameterNames) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;

@@ -222,6 +222,8 @@ void Lay_CW_Vector(Peak_Fit_Type& fit) {
     npk = k + 1;
   });
   v.np = 11 + 4 * npk;
+  // Without a first wavelength the ratio would be infinite and every Ka2 angle and model value
+  // NaN (garbage): the two lines are then taken as one.
   fit.Fit_Lambda_Ratio = s.lambda1 != 0.0 ? s.lambda2 / s.lambda1 : 1.0;
   set_nampar(fit, 2, npk);
 }
