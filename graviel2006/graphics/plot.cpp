@@ -508,7 +508,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       pk::IGrColour(colour);
       if (mono) {
         markers(m, p.x, y, np, marker, marker_size);
-      } else {
+      } else if (style >= 0) {  // the line style "-None-" draws no line
         Profile_Line_Style(style, pitch);
         curve(m, p.x, y, np);
         Plain_Line();

@@ -404,6 +404,28 @@ TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
   }
 }
 
+// The calculated and difference curves of a PRF profile with the line style "-None-" draw no
+// line; with a style of 0 or more they do.
+TEST(ProfilePlot, CalculatedCurvesWithoutALineStyleDrawNothing) {
+  const int ycalc = platform::rgb(1, 2, 3), ydif = platform::rgb(3, 2, 1);
+  for (const int style : {-1, 0}) {
+    SCOPED_TRACE(style);
+    Session session("prf_no_line");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, "PRF");
+    auto& dp = G.Preferences.DisplayPreferences;
+    dp.YcalcColour = ycalc, dp.YdifColour = ydif;
+    dp.YcalcStyle = dp.YdifStyle = style;
+    Plot_ReMake(G);
+    ASSERT_TRUE(G.Store.ProfilePRFloaded);
+    int lines = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Line && (pr.colour == ycalc || pr.colour == ydif)) ++lines;
+    if (style < 0) EXPECT_EQ(lines, 0);
+    else EXPECT_GT(lines, 0);
+  }
+}
+
 TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
   // Style of the row (0 solid .. 4 dot/dot/dash) and pitch: the kit's line type and width.
   const struct {
