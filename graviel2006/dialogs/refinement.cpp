@@ -50,6 +50,9 @@ std::string program_path(Graviel2006_Job& G, const std::string& name) {
 
 std::string Suite_Program_Path(Graviel2006_Job& G, const std::string& name) { return program_path(G, name); }
 
+// The command is not cut at 256 characters (nor the sequential one at 250): a cut would shorten
+// the code or the data word, or drop "lprompt", and the program would run another job than the
+// one chosen, with nothing said (a failure reported as success).
 std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::string& code, const std::string& data_word) {
   const std::string program = trim(G.Config.SuiteExeName);
   const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;

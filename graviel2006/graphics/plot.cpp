@@ -417,6 +417,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   pk::IGrFillPattern(0);
+  // A window of no width or height would divide every page position by zero (NaN points, a
+  // crash of the drawing): it is drawn one unit wide or high.
   if (!(xmax > xmin)) xmax = xmin + 1.0;
   if (!(ymax > ymin)) ymax = ymin + 1.0;
   const Mapping m{xmin, xmax, ymin, ymax};
@@ -506,7 +508,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       pk::IGrColour(colour);
       if (mono) {
         markers(m, p.x, y, np, marker, marker_size);
-      } else {
+      } else if (style >= 0) {  // the line style "-None-" draws no line
         Profile_Line_Style(style, pitch);
         curve(m, p.x, y, np);
         Plain_Line();

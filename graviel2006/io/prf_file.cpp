@@ -411,7 +411,7 @@ void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_
   for (std::size_t e = 0; e < r.excluded.size(); ++e)
     record.excl_min[e] = corrected(r.excluded[e][0]), record.excl_max[e] = corrected(r.excluded[e][1]);
   size_reflections(record, r.reflections.size());
-  double ym = 0.0;
+  double ym = pattern.y.empty() ? 0.0 : std::max(pattern.y[0], pattern.ycalc[0]);
   for (std::size_t i = 0; i < pattern.y.size(); ++i) ym = std::max({ym, pattern.y[i], pattern.ycalc[i]});
   const long long T = static_cast<long long>(ym * 0.0625);
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {

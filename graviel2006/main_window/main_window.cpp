@@ -123,8 +123,8 @@ void Read_Configuration(Graviel2006_Job& G) {
   G.Config.Last_Data_File.clear();
   G.Config.Last_Directory.clear();
   if (G.Config.SuiteDir.empty()) return;
-  if (G.Config.SuiteDir.size() > 1 && G.Config.SuiteDir.back() == G.Config.Path_Separator) G.Config.SuiteDir.pop_back();
-  if (G.Config.Settings_Directory.size() > 1 && G.Config.Settings_Directory.back() == G.Config.Path_Separator) G.Config.Settings_Directory.pop_back();
+  if (!G.Config.SuiteDir.empty() && G.Config.SuiteDir.back() == G.Config.Path_Separator) G.Config.SuiteDir.pop_back();
+  if (!G.Config.Settings_Directory.empty() && G.Config.Settings_Directory.back() == G.Config.Path_Separator) G.Config.Settings_Directory.pop_back();
   const std::string sd = G.Config.Settings_Directory + G.Config.Path_Separator;
   if (fs::exists(sd + "quorbar.set", ec)) {
     std::ifstream in(sd + "quorbar.set");

@@ -73,6 +73,27 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_EQ(Slot(G, 3).display.file_name, "c.xys");
 }
 
+// Profiles loaded by bare names are saved as bare names, so that the list saved beside the data
+// loads the same files again (with the folder's separator before them they would be files of the
+// root folder).
+TEST(BufferFiles, BareNamesAreSavedAsBareNames) {
+  Session session("buffer_bare_save", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  for (const char* n : {"a.xys", "b.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "list.buf", "a.xys\nb.xys\n");
+  Load_Buffer_File(G, (session.dir / "list.buf").string());
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  platform::Scripted.script.file((session.dir / "again.buf").string());
+  Write_Buffer_File(G);
+  EXPECT_EQ(read_file(session.dir / "again.buf"), "a.xys\nb.xys\n");
+  Close_All_Profiles(G);
+  platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1);
+  Load_Buffer_File(G, (session.dir / "again.buf").string());
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 2).display.file_name, "b.xys");
+}
+
 // A full path, a bare name in quotes with more after it and a name with a folder: the bare name
 // is found in the buffer file's folder, a line with a folder is the path itself.
 TEST(BufferFiles, BareNamesFromTheBufferFilesFolderAndPathsAsTheyStand) {

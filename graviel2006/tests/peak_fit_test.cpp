@@ -293,6 +293,50 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   EXPECT_EQ(std::count(head.begin(), head.end(), '\n'), 2) << head;
 }
 
+// A point with a zero sigma inside the range: weighted 1, not infinitely, so the fit stays finite.
+TEST(CwPeakFit, AZeroSigmaInsideTheRangeKeepsTheFitFinite) {
+  Session session("cwfit_zero_sigma", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 5u);
+  for (int j = 0; j < pattern.npts; ++j)
+    if (std::abs(pattern.x[j] - 30.0) < 0.005) pattern.sigma[j] = 0.0;
+  set_up(G, c);
+  int status = 0;
+  Fit_CW_Run(G, "zero_sigma.dat", pattern, status);
+  ASSERT_EQ(status, 0);
+  const auto& v = G.Fitting.Peak_Fit.Fit_State;
+  EXPECT_TRUE(std::isfinite(G.Fitting.Peak_Fit.Fit_Chi2));
+  for (int k = 0; k < v.np; ++k) EXPECT_TRUE(std::isfinite(v.pv[k]) && std::isfinite(v.spv[k])) << k;
+  // The start was 0.02 off: the fit moves the peak onto its true place.
+  EXPECT_GT(v.spv[11], 0.0);
+  EXPECT_LE(std::abs(v.pv[11] - 30.0), 3.5 * v.spv[11]);
+}
+
+// A first wavelength of 0 (the wavelengths after a reset): the Ka2 line stands on the Ka1 line,
+// as with two equal wavelengths, and does not vanish at 180 degrees with an infinite ratio.
+TEST(CwPeakFit, AZeroFirstWavelengthPutsTheTwoLinesTogether) {
+  auto model_at = [](double lambda1, double lambda2) {
+    const auto job = std::make_unique<Graviel2006_Job>();
+    Graviel2006_Job& G = *job;
+    Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, lambda1, lambda2, 0.5, 0.0, 0.0, 29.0, 31.0};
+    set_up(G, c);
+    cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+    std::vector<double> free;
+    const auto& v = G.Fitting.Peak_Fit.Fit_State;
+    for (int k = 0; k < v.np; ++k)
+      if (v.code[k] != 0) free.push_back(v.pv[k]);
+    double y = 0.0;
+    std::vector<double> derivatives;
+    cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, 30.02, y, free, &derivatives);
+    for (double d : derivatives) EXPECT_TRUE(std::isfinite(d));
+    return y;
+  };
+  const double together = model_at(1.5406, 1.5406), zero_first = model_at(0.0, 1.5406);
+  EXPECT_TRUE(std::isfinite(zero_first));
+  EXPECT_NEAR(zero_first, together, 1e-9 * together);
+}
+
 TEST(CwPeakFit, ParameterNames) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;

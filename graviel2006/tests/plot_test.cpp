@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <cmath>
+#include <filesystem>
+#include <utility>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -368,6 +370,21 @@ TEST(ProfilePlot, HiddenNegativeValuesAreAMarginPaintedOver) {
   }
 }
 
+// A window of no width and no height (one point of a flat profile): every point drawn is finite.
+TEST(ProfilePlot, AWindowWithoutWidthOrHeightDrawsFinitePoints) {
+  Session session("empty_window");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 5.0, 0.5, 1, flat);
+  Plot_Graph2D(G, 1, 5.0, 5.0, 100.0, 100.0);
+  int points = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    for (const auto& pt : pr.points) {
+      EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+      ++points;
+    }
+  EXPECT_GT(points, 0);
+}
+
 // A legend text is written in its row's line colour, on a light ground too.
 TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
   const int white = platform::rgb(255, 255, 255), black = 0, yellow = platform::rgb(255, 255, 0);
@@ -384,6 +401,28 @@ TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == "p1") text = pr.colour;
     EXPECT_EQ(text, yellow) << position;
+  }
+}
+
+// The calculated and difference curves of a PRF profile with the line style "-None-" draw no
+// line; with a style of 0 or more they do.
+TEST(ProfilePlot, CalculatedCurvesWithoutALineStyleDrawNothing) {
+  const int ycalc = platform::rgb(1, 2, 3), ydif = platform::rgb(3, 2, 1);
+  for (const int style : {-1, 0}) {
+    SCOPED_TRACE(style);
+    Session session("prf_no_line");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, "PRF");
+    auto& dp = G.Preferences.DisplayPreferences;
+    dp.YcalcColour = ycalc, dp.YdifColour = ydif;
+    dp.YcalcStyle = dp.YdifStyle = style;
+    Plot_ReMake(G);
+    ASSERT_TRUE(G.Store.ProfilePRFloaded);
+    int lines = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Line && (pr.colour == ycalc || pr.colour == ydif)) ++lines;
+    if (style < 0) EXPECT_EQ(lines, 0);
+    else EXPECT_GT(lines, 0);
   }
 }
 
@@ -1089,6 +1128,20 @@ TEST(StartUp, WithoutTheSuiteFolderTheWarningAndNoSettingsFiles) {
   EXPECT_EQ(fs::current_path(), session.dir);
   EXPECT_EQ(platform::Windows.count(0), 1u);
   fs::remove_all(session.dir / ".tvs");
+}
+
+// The suite folder loses its trailing separator, the root folder's only character too.
+TEST(StartUp, TheSuiteFolderLosesItsTrailingSeparator) {
+  Session session("suite_separator", {}, false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  for (const auto& [given, kept] : {std::pair<std::string, std::string>{session.dir.string() + "/", session.dir.string()},
+                                    {"/", ""}}) {
+    G.Config.SuiteDir = given;
+    Read_Configuration(G);
+    EXPECT_EQ(G.Config.SuiteDir, kept) << given;
+  }
+  std::filesystem::current_path(session.dir);
 }
 
 TEST(StartUp, ToolCommandsOfTheSystem) {

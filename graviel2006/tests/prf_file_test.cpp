@@ -32,6 +32,7 @@ struct Prf_Source {
   std::vector<std::array<double, 3>> vectors;
   std::vector<std::pair<double, double>> excluded;
   bool combined = false;
+  std::optional<int> tick_unit;  // the tick step written, when not that of the intensities
 
   Prf_Source() {
     for (int i = 0; i < 60; ++i) {
@@ -60,7 +61,7 @@ struct Prf_Source {
     for (const auto& v : vectors) out += fixfmt::write("(3f10.5)", v[0], v[1], v[2]) + "\n";
     for (const auto& e : excluded) out += fixfmt::write("(2f14.5)", e.first, e.second) + "\n";
     out += std::string(" 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg") + (combined ? "\tBragg" : "") + "\tPosr\t(hkl)\tK\n";
-    const int m = static_cast<int>(ymax() / 16.0);
+    const int m = tick_unit.value_or(static_cast<int>(ymax() / 16.0));
     auto point = [&](std::size_t i) {
       return fixfmt::write("(f12.4,4(a,f8.2))", x[i], tab, yobs[i], tab, ycalc[i], tab, yobs[i] - ycalc[i], tab, bg[i]);
     };
@@ -132,6 +133,20 @@ TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
     EXPECT_DOUBLE_EQ(r.p.xmax, src.x.back());
     EXPECT_DOUBLE_EQ(r.p.ymax, src.ymax());
   }
+}
+
+// The tick step is the largest intensity over 16, truncated toward zero, also when every
+// intensity is negative: -40 gives -2, so phase 2 has its ticks at 2.
+TEST(PrfFile, TheTickStepOfNegativeIntensities) {
+  Session session("prf_negative", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source src;
+  for (std::size_t i = 0; i < src.x.size(); ++i) src.yobs[i] = -40.0 - static_cast<double>(i), src.ycalc[i] = -40.0;
+  src.tick_unit = -2;
+  const Read_Result r = read(G, session, src.text());
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.refl_phase, (std::vector<int>{1, 1, 2}));
+  EXPECT_EQ(r.r.refl_code[2] / (1 << 27), 2);
 }
 
 TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {

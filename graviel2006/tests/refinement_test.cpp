@@ -44,6 +44,12 @@ TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
     G.Config.SuiteExeName = c.program;
     EXPECT_EQ(Refinement_Command(G, c.code, c.data), c.argv);
   }
+  // A command longer than 256 characters keeps its whole code and data word and its "lprompt".
+  const std::string code(200, 'c'), data(120, 'd');
+  G.Config.SuiteExeName = "tavrelc";
+  EXPECT_EQ(Refinement_Command(G, code, data), (Argv{"xterm", "-e", "tavrelc", code, data, "lprompt"}));
+  EXPECT_EQ(Sequential_Command(G, "cyc " + code + " " + std::string(40, 'd')).size(), 4u);
+  EXPECT_EQ(Sequential_Command(G, "cyc " + code + " " + std::string(40, 'd'))[3], std::string(40, 'd'));
 }
 
 TEST(RefinementLaunch, ControlFilesThatNeedNoDataFile) {

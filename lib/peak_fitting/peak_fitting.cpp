@@ -189,6 +189,8 @@ Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
     const double var = j < static_cast<int>(variance.size()) ? variance[j] : 0.0;
     f.x.push_back(x[j]);
     f.y.push_back(y[j]);
+    // A point without a positive sigma would get an infinite weight and a NaN fit (garbage):
+    // it is weighted 1.
     f.w.push_back(var > 0.0 ? 1.0 / var : 1.0);
   }
   f.yc.assign(f.x.size(), 0.0);
@@ -220,6 +222,8 @@ void Lay_CW_Vector(Peak_Fit_Type& fit) {
     npk = k + 1;
   });
   v.np = 11 + 4 * npk;
+  // Without a first wavelength the ratio would be infinite and every Ka2 angle and model value
+  // NaN (garbage): the two lines are then taken as one.
   fit.Fit_Lambda_Ratio = s.lambda1 != 0.0 ? s.lambda2 / s.lambda1 : 1.0;
   set_nampar(fit, 2, npk);
 }
