@@ -215,6 +215,9 @@ void ligne_commande(Graviel_Job& G) {
     G.Plot_State.run_Graviel_by_command_line = false;
     return;
   }
+  // ".buf" is looked for in the file's own name: a data file in a folder whose name holds
+  // ".buf" would otherwise be read as a list of data files, its pattern misread and the run
+  // started on nothing it was given (a failure reported as success, point 4 of the fault line).
   if (l_case(G.Plot_State.current_file_name).find(".buf", file_names::name_start(G.Plot_State.current_file_name)) != std::string::npos) {
     lecture_fichier_tampon(G);
     if (!G.Plot_State.Lecture_ok) {

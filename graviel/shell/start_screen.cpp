@@ -14,10 +14,10 @@ void effacer_ecran(Graviel_Job& G) {
   modif_toolbar(G, "hkl");
   modif_toolbar(G, "prf");
   modif_toolbar(G, "dist");
-  start_screen(G);
+  blank_main_window(G);  // an empty paint cycle: the plot area is left blank
 }
 
-void start_screen(Graviel_Job& G) {
+void blank_main_window(Graviel_Job& G) {
   if (platform::Window* w = platform::window(0)) {
     // The empty window shows the background screen colour of the settings.
     if (G.Plot_State.back_screen_color >= 0)
@@ -27,6 +27,10 @@ void start_screen(Graviel_Job& G) {
     w->plot.reset();
     platform::changed(0, platform::Change::Drawing);
   }
+}
+
+void start_screen(Graviel_Job& G) {
+  blank_main_window(G);
   introduction_proc(G);  // the start screen while no pattern is drawn
 }
 

@@ -9,5 +9,7 @@ struct Graviel_Job;
 void effacer_ecran(Graviel_Job& G);
 // The main window's start screen in the background and text colours in force.
 void start_screen(Graviel_Job& G);
+// The main window cleared to its background, with nothing drawn in it.
+void blank_main_window(Graviel_Job& G);
 
 }  // namespace graviel

@@ -242,6 +242,9 @@ TEST(GravielMenus, ToolbarPairsToggle) {
   modif_toolbar(G, "xyz");
   EXPECT_FALSE(G.Menu_State.hkl_buttons);
   effacer_ecran(G);
+  // The plot area is left blank: not even the start screen's lines are drawn.
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    EXPECT_NE(p.kind, platform::Primitive_Kind::Text) << p.text;
   EXPECT_FALSE(G.Menu_State.powder_toolbar_enabled);
   EXPECT_FALSE(G.Plot_State.PRF_buttons);
   EXPECT_FALSE(G.Menu_State.dist_buttons);

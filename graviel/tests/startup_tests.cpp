@@ -965,6 +965,21 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLinePlotsItsFiles) {
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 
+// A data file in a folder whose name holds ".buf" is the pattern given, not a buffer list.
+TEST(GravielCommandLine, DataFileInAFolderNamedBufIsReadAsAPattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_buf_folder");
+  fs::create_directories(dir / "runs.buf");
+  write_two_peaks(dir / "runs.buf" / "peaks.xy");
+  EXPECT_EQ(run_main(G, dir, {(dir / "runs.buf" / "peaks.xy").string(), "1"}), 0);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1501);
+  G.Plot_State.run_Graviel_by_command_line = false;
+}
+
 // Fit single peak, Reload data file and a K-alpha doublet's fit, one after the other in the
 // window, leave the program to end when the window is closed and the quit answered Yes.
 TEST(GravielCommandLine, PeakFitsAndReloadThenTheProgramEndsWhenClosed) {

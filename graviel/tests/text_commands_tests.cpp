@@ -109,7 +109,7 @@ TEST(Text_Commands, Start_Screen_Shows_The_Three_Lines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, Script());
-  effacer_ecran(G);
+  start_screen(G);
   struct Shown {
     std::string text;
     double height, y;
