@@ -123,6 +123,8 @@ void run_progr(Graviel_Job& G, int n) {
       }
       std::string text;
       for (const std::string& l : lines) text += trim(l) + "\n";
+      // A configuration not rewritten is said: EXPO would start on the folder it names from
+      // before, a failure shown as success.
       if (!write_output_text(G, cfg, text))
         G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
                                          platform::Icon_Exclamation);

@@ -12,6 +12,7 @@
 #include "platform/push_kit/push_kit.h"
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
@@ -209,6 +210,15 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].detail, std::to_string(reading_data_box) + " lab6.prf: modeless");
   EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+  // The stop box and the reading box share their parent window: each one's opening closes the
+  // other, and the stop request closes both.
+  stop_dialog_box();
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
+  create_reading_data_box(G, "read");
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+  EXPECT_FALSE(stop_refinement());
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
+  create_reading_data_box(G, "read");
   close_reading_data_box();
   EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
 }
@@ -698,7 +708,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/sumit", "a.dat", "b.cal"}));
   EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
-            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  \"a.dat\" \"b.cal\""}));
+            (std::vector<std::string>{dir.string().substr(0, 2), "cd " + dir.string(), "\"/opt/tools/sumit\"  \"a.dat\" \"b.cal\""}));
 
   // A cancelled argument of a console program starts nothing.
   platform::Scripted.script = platform::Script{}.cancel_file();
@@ -811,6 +821,24 @@ TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_FALSE(fs::exists(dir / "gv" / "gvl_temp.bat"));
   G.Plot_State.graviel_getenv = false;
+}
+
+// An EXPO configuration that cannot be rewritten is said, and the program still starts.
+TEST_F(Links, ExpoConfigurationNotRewrittenIsSaid) {
+  begin("expo_cfg", platform::Script{}.box());
+  fs::create_directories(dir / "expo");
+  write_file(dir / "expo" / "sirware.cfg", "one\nold folder\n");
+  G.Graviel_Params.user_progr(1) = (dir / "expo" / "expo").string();
+  G.Graviel_Params.version(user_program_entry(1)) = "Windows version";
+  begin_output_check(G);
+  note_input(G, (dir / "expo" / "sirware.cfg").string());
+  run_progr(G, 1);
+  end_output_check(G);
+  EXPECT_EQ(lines_of(dir / "expo" / "sirware.cfg"), (std::vector<std::string>{"one", "old folder"}));
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " => Error writing file: " + (dir / "expo" / "sirware.cfg").string());
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
 }
 
 // The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
