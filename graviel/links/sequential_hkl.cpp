@@ -145,6 +145,9 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
 }
 
 void plot_following_hkl(Graviel_Job& G, int step) {
+  // The microstructure curves step their own reflection within their own list, which their
+  // reader plots: stepped by the hkl list's selection and count, the step would go through a
+  // list that is not the one shown (a job other than the one named).
   if (!G.Plot_State.file_type.TVSEQ_hkl && G.Plot_State.file_type.TVSEQ_mic) {
     if (!step_sequential_item(G.Raw_Readers.mic_reflection, step, G.Raw_Readers.n_mic_reflections)) return;
     G.Plot_State.Npat = 1;

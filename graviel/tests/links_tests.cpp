@@ -1426,6 +1426,22 @@ std::string reflection_row(int h, int k, int l, int n, double I, double sI, doub
   return buf;
 }
 
+// The count of data files after the first ":" of line 2: one that does not read ends the plot
+// without a message; a count of 0 is the one said.
+TEST_F(Links, SequentialListCountThatDoesNotReadIsNoMessage) {
+  for (const auto& [count, boxes] : std::vector<std::pair<std::string, std::size_t>>{{"x3", 0}, {"", 0}, {"0", 1}}) {
+    SCOPED_TRACE(count);
+    begin("seq_count", platform::Script{}.box());
+    write_file(dir / "ab_tvseq.hkl", "# Sequential Tavrel: \n# Number of data files: " + count + "\n");
+    G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+    read_tvseq_hkl_file(G);
+    EXPECT_EQ(graviel_test::box_texts().size(), boxes);
+    if (boxes) {
+      EXPECT_EQ(graviel_test::box_texts()[0], "Number of data files = 0 !");
+    }
+  }
+}
+
 TEST_F(Links, SequentialReflectionPlot) {
   begin("seqhkl", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
