@@ -56,6 +56,9 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
     K = after_colon(lines[i]).value_or(0);
     i += 1 + static_cast<std::size_t>(std::max(0, K));
   }
+  // The list counts the entries read: set to the count line's number, a file holding fewer
+  // reflection lines would leave the toolbar's steps on entries never read, titled with the
+  // texts of an earlier list (a plainly wrong curve name).
   G.Sequential_Hkl.TVSEQ_list.nb_ref = 0;
   for (int r = 1; r <= *R && r <= G.Graviel_Params.MaxRefl; ++r, ++i) {
     if (i >= lines.size()) return;

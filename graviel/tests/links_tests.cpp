@@ -1442,6 +1442,21 @@ TEST_F(Links, SequentialListCountThatDoesNotReadIsNoMessage) {
   }
 }
 
+// A list whose count line promises more reflections than its block holds ends the read without
+// the dialog; the list holds the reflections read.
+TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
+  begin("seq_short", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6\n   3   1 10.0\n";
+  text += reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n" + reflection_row(1, 1, 0, 0, 5.0, 1.0, 30.4, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+}
+
 TEST_F(Links, SequentialReflectionPlot) {
   begin("seqhkl", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
