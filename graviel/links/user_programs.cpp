@@ -27,7 +27,9 @@ namespace {
 
 std::string in_graviel_folder(graviel::Graviel_Job& G, const std::string& name) { return trim(G.Plot_State.graviel_path_name) + path_separator() + name; }
 
-// A bare name lies in the working folder.
+// A bare name lies in the working folder, where the programs run and write their results: taken
+// from the folder this program was started in, the result loaded would be another file or none
+// (a job other than the one named).
 std::string in_folder_of_work(graviel::Graviel_Job& G, const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
   return trim(G.Plot_State.data_directory) + name;

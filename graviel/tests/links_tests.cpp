@@ -772,6 +772,26 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
 }
 
+// The result of a peakoc program, named after its bare argument, is loaded from the working
+// folder in which the program ran.
+TEST_F(Links, ConvertingProgramResultIsTakenFromTheWorkingFolder) {
+  begin("user_peakoc", platform::Script{});
+  platform::Scripted.script = platform::Script{}.file((dir / "scan.dat").string()).box().box().box();
+  platform::Scripted.next = 0;
+  write_file(dir / "scan.dat", "1\n");
+  write_file(dir / "scan.txt", "10.0 5\n10.5 7\n11.0 9\n");
+  G.Graviel_Params.user_progr(1) = "/opt/tools/peakoc";
+  G.Graviel_Params.user_progr_name(1) = "PEAKOC";
+  G.Graviel_Params.version(user_program_entry(1)) = "Windows version (1)";
+  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 1;
+  G.Graviel_Params.tavrel_progr(1) = 0;
+  run_progr(G, 1);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/peakoc", "scan.dat"}));
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "scan.txt").string());
+  EXPECT_EQ(G.Plot_State.Num_file_format, 2);
+}
+
 // A refinement user program whose run left no last-run file plots nothing: the file named last
 // is not loaded as its result.
 TEST_F(Links, RefinementUserProgramWithoutALastRunFilePlotsNothing) {
