@@ -684,6 +684,14 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
   EXPECT_NE(platform::window(G.Help_Texts.tavrel_ins_window), nullptr);
 }
 
+// Entry n of the user programs: its path, menu name, kind text and number of file arguments.
+void set_user_program(Graviel_Job& G, int n, const std::string& path, const std::string& name, const std::string& kind, int args) {
+  G.Graviel_Params.user_progr(n) = path;
+  G.Graviel_Params.user_progr_name(n) = name;
+  G.Graviel_Params.version(user_program_entry(n)) = kind;
+  G.Graviel_Params.nb_dos_arg(user_program_entry(n)) = args;
+}
+
 // User programs: a console program asks its file arguments and is recorded in the batch file;
 // the McMaille run needs its seven reflection files; a converting program's result is loaded.
 TEST_F(Links, UserProgramsByKindAndFamily) {
@@ -694,10 +702,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   G.Plot_State.graviel_path_name = (dir / "gv").string();
   write_file(dir / "a.dat", "1\n");
   write_file(dir / "b.cal", "2\n");
-  G.Graviel_Params.user_progr(1) = "/opt/tools/sumit";
-  G.Graviel_Params.user_progr_name(1) = "SUMIT";
-  G.Graviel_Params.version(user_program_entry(1)) = "DOS version (2)";
-  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 2;
+  set_user_program(G, 1, "/opt/tools/sumit", "SUMIT", "DOS version (2)", 2);
   platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
   platform::Scripted.next = 0;
   run_progr(G, 1);
@@ -780,10 +785,7 @@ TEST_F(Links, ConvertingProgramResultIsTakenFromTheWorkingFolder) {
   platform::Scripted.next = 0;
   write_file(dir / "scan.dat", "1\n");
   write_file(dir / "scan.txt", "10.0 5\n10.5 7\n11.0 9\n");
-  G.Graviel_Params.user_progr(1) = "/opt/tools/peakoc";
-  G.Graviel_Params.user_progr_name(1) = "PEAKOC";
-  G.Graviel_Params.version(user_program_entry(1)) = "Windows version (1)";
-  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 1;
+  set_user_program(G, 1, "/opt/tools/peakoc", "PEAKOC", "Windows version (1)", 1);
   G.Graviel_Params.tavrel_progr(1) = 0;
   run_progr(G, 1);
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
