@@ -53,7 +53,9 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   if (!R || ++i >= lines.size()) return;
   int K = 0;
   if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
-    K = after_colon(lines[i]).value_or(0);
+    const std::optional<int> k = after_colon(lines[i]);
+    if (!k) return;
+    K = *k;
     i += 1 + static_cast<std::size_t>(std::max(0, K));
   }
   // The list counts the entries read: set to the count line's number, a file holding fewer
@@ -109,11 +111,13 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     while (i < lines.size() && lines[i].find("Pattern#") == std::string::npos) ++i;
     if (++i >= lines.size()) return;
     const std::vector<std::string> count = free_items(lines[i]);
-    const std::optional<double> T = count.size() >= 3 ? read_real(count[2]) : std::nullopt;
+    const std::optional<double> T = count.size() >= 3 && read_int(count[0]) && read_int(count[1]) ? read_real(count[2]) : std::nullopt;
     if (!T || ++i >= lines.size()) return;
     int K = 0;
     if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
-      K = after_colon(lines[i]).value_or(0);
+      const std::optional<int> k = after_colon(lines[i]);
+      if (!k) return;
+      K = *k;
       i += 1 + static_cast<std::size_t>(std::max(0, K));
     }
     i += static_cast<std::size_t>(G.Sequential_Hkl.TVSEQ_list.selected_hkl - 1);

@@ -1479,6 +1479,28 @@ TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
   EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
+// A count of propagation vectors, or a count line, that does not read ends the read: no dialog
+// after the list, no value stored by the curve's read.
+TEST_F(Links, SequentialListItemsThatDoNotReadEndTheRead) {
+  begin("seq_unread", platform::Script{});
+  const std::string head = "# Sequential Tavrel: \n# Number of data files: 1\n#\nPattern#  1 Phase No:  1 LaB6\n";
+  const std::string row = reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n Number of propagation vectors: x\n" + row);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  // The curve's read: a run number that is no integer stores nothing.
+  write_file(dir / "ab_tvseq.hkl", head + "   1   x 10.0\n" + row);
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
+  G.Sequential_Hkl.mode = "intensity";
+  G.Graviel_Params.Y(1, G.Plot_State.Npat) = -7.0;
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), -7.0);
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + row);
+  read_tvseq_hkl_file(G);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 10.0);
+}
+
 TEST_F(Links, SequentialReflectionPlot) {
   begin("seqhkl", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
