@@ -96,9 +96,11 @@ bool energy_gate(Graviel_Job& G) {
   return true;
 }
 
-// k/x, or 99 for an x of zero: also for the region bounds and window limits, which k/0 would
-// make unbounded (a division by zero).
+// k/x for a point above eps in magnitude, else 99.
 double reciprocal(graviel::Graviel_Job& G, double k, double x) { return std::fabs(x) > G.Plot_State.eps ? k / x : no_value; }
+// k/x for a region bound or window limit; 99 for one of exactly zero, which k/0 would make
+// unbounded (a division by zero).
+double bound_reciprocal(double k, double x) { return x != 0.0 ? k / x : no_value; }
 
 // d = lambda / (2 sin theta) for a 2theta above 0.1 degree, else 99.
 double two_theta_to_d(double lambda, double x) {
@@ -229,8 +231,8 @@ void passage_d_2theta(Graviel_Job& G) {
 
 void passage_d_q_q_d(Graviel_Job& G) {
   convert_points(G, [&](double x, int) { return reciprocal(G, two_pi, x); });
-  convert_regions(G, [&](double x) { return reciprocal(G, two_pi, x); }, true);
-  convert_window(G, [&](double x) { return reciprocal(G, two_pi, x < G.Plot_State.eps ? 0.0 : x); }, true, true);
+  convert_regions(G, [&](double x) { return bound_reciprocal(two_pi, x); }, true);
+  convert_window(G, [&](double x) { return bound_reciprocal(two_pi, x < G.Plot_State.eps ? 0.0 : x); }, true, true);
   end_conversion(G);
 }
 
@@ -249,6 +251,7 @@ void passage_stl_q(Graviel_Job& G) {
 }
 
 void passage_stl_d_d_stl(Graviel_Job& G) {
+  // 99 for a value of zero: a region bound of 0 would be unbounded (a division by zero).
   auto half_inverse = [](double x) { return x != 0.0 ? 1.0 / (2.0 * x) : no_value; };
   convert_points(G, [&](double x, int) { return half_inverse(x); });
   convert_regions(G, half_inverse, true);
@@ -293,8 +296,8 @@ void passage_energy_d_d_energy(Graviel_Job& G) {
   if (!energy_gate(G)) return;
   convert_points(G, [&](double x, int p) { return x > 0.0 ? G.Graviel_Params.p1(p) / x : x; });
   const double k1 = G.Graviel_Params.p1(1);
-  convert_regions(G, [&](double x) { return reciprocal(G, k1, x); }, true);
-  convert_window(G, [&](double x) { return reciprocal(G, k1, x < G.Plot_State.eps ? 0.0 : x); }, true, true);
+  convert_regions(G, [&](double x) { return bound_reciprocal(k1, x); }, true);
+  convert_window(G, [&](double x) { return bound_reciprocal(k1, x < G.Plot_State.eps ? 0.0 : x); }, true, true);
   end_conversion(G);
 }
 

@@ -184,6 +184,9 @@ void change_wave_length(Graviel_Job& G) {
     G.Graviel_Params.Y(kept, p) = G.Graviel_Params.Y(i, q);
   }
   G.Graviel_Params.nombre_de_points(p) = kept;
+  // The full name as well as the short one: the slot would keep the name of a pattern loaded
+  // there before, which the centroid window and the savers would give as this one's (a plainly
+  // wrong name).
   G.Graviel_Params.data_file(p).name = G.Graviel_Params.data_file(p).title = "new_wave_length";
   G.Graviel_Params.data_file(p).format = 1;
   G.Graviel_Params.trace_pattern(p) = 1;

@@ -12,8 +12,14 @@ namespace graviel {
 
 void close_reading_data_box() { close_if_loaded(reading_data_box); }
 
-void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
+void close_tmp_window() {
+  close_if_loaded(Stop_Box);
+  close_if_loaded(Stop_Question_Box);
   close_reading_data_box();
+}
+
+void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
+  close_tmp_window();
   const std::string text = mode.substr(0, 4) == "read"      ? "Graviel is reading the data"
                            : mode.substr(0, 7) == "process" ? "Processing data for plot. Please wait ..."
                                                             : "Reading and process the data";

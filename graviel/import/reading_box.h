@@ -9,10 +9,16 @@ namespace graviel {
 struct Graviel_Job;
 
 inline constexpr int reading_data_box = 3484;
+// The stop box and the stop question of the refinement status file share one parent window with
+// the reading-data box: closing that window (close_tmp_window) closes whichever of the three is
+// open.
+inline constexpr int Stop_Box = 3647, Stop_Question_Box = 3648;
+void close_tmp_window();
 
 // The modeless box shown while a file is loaded: mode "read" ("Graviel is reading the data"),
 // "process" ("Processing data for plot. Please wait ...") or any other ("Reading and process
-// the data"), titled with the current file and ":". It replaces an earlier one.
+// the data"), titled with the current file and ":". It closes the parent window first, with an
+// earlier reading box or a stop box in it.
 void create_reading_data_box(Graviel_Job& G, const std::string& mode);
 // The reading box around one load of a reader: "read" while the file is read, then "process"
 // until the drawing closes it; a load that fails closes it at once, or, with close_on_failure

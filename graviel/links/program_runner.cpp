@@ -114,8 +114,7 @@ void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& bat
   std::string text;
   if (G.Plot_State.graviel_getenv) {
     const std::string dir = trim(G.Plot_State.data_directory);
-    // The drive line only where the folder has a drive.
-    if (dir.size() >= 2 && dir[1] == ':') text += dir.substr(0, 2) + "\n";
+    text += dir.substr(0, std::min<std::size_t>(2, dir.size())) + "\n";  // the drive, such as C:
     text += "cd " + (dir.empty() ? dir : dir.substr(0, dir.size() - 1)) + "\n";
   }
   text += trim(line) + "\n";

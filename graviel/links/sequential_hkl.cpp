@@ -53,9 +53,14 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   if (!R || ++i >= lines.size()) return;
   int K = 0;
   if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
-    K = after_colon(lines[i]).value_or(0);
+    const std::optional<int> k = after_colon(lines[i]);
+    if (!k) return;
+    K = *k;
     i += 1 + static_cast<std::size_t>(std::max(0, K));
   }
+  // The list counts the entries read: set to the count line's number, a file holding fewer
+  // reflection lines would leave the toolbar's steps on entries never read, titled with the
+  // texts of an earlier list (a plainly wrong curve name).
   G.Sequential_Hkl.TVSEQ_list.nb_ref = 0;
   for (int r = 1; r <= *R && r <= G.Graviel_Params.MaxRefl; ++r, ++i) {
     if (i >= lines.size()) return;
@@ -106,11 +111,13 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     while (i < lines.size() && lines[i].find("Pattern#") == std::string::npos) ++i;
     if (++i >= lines.size()) return;
     const std::vector<std::string> count = free_items(lines[i]);
-    const std::optional<double> T = count.size() >= 3 ? read_real(count[2]) : std::nullopt;
+    const std::optional<double> T = count.size() >= 3 && read_int(count[0]) && read_int(count[1]) ? read_real(count[2]) : std::nullopt;
     if (!T || ++i >= lines.size()) return;
     int K = 0;
     if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
-      K = after_colon(lines[i]).value_or(0);
+      const std::optional<int> k = after_colon(lines[i]);
+      if (!k) return;
+      K = *k;
       i += 1 + static_cast<std::size_t>(std::max(0, K));
     }
     i += static_cast<std::size_t>(G.Sequential_Hkl.TVSEQ_list.selected_hkl - 1);
@@ -145,6 +152,9 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
 }
 
 void plot_following_hkl(Graviel_Job& G, int step) {
+  // The microstructure curves step their own reflection within their own list, which their
+  // reader plots: stepped by the hkl list's selection and count, the step would go through a
+  // list that is not the one shown (a job other than the one named).
   if (!G.Plot_State.file_type.TVSEQ_hkl && G.Plot_State.file_type.TVSEQ_mic) {
     if (!step_sequential_item(G.Raw_Readers.mic_reflection, step, G.Raw_Readers.n_mic_reflections)) return;
     G.Plot_State.Npat = 1;

@@ -77,25 +77,27 @@ bool wait_for_status(int box, const std::function<bool(int button)>& button_ends
 
 bool stop_refinement() {
   platform::write_text_file(tavrel_tmp_path(), "TAVREL STOP REQUIRED\n");
-  close_if_loaded(Stop_Box);
+  close_tmp_window();
   close_if_loaded(wait_box);
   return false;
 }
 
 void stop_dialog_box() {
   write_waiting_command();
+  close_tmp_window();
   show_box(Stop_Box, "", "", {{Stop_Button, "Stop Tavrel refinement"}});
 }
 
 void stop_refinement_dialog_box() {
   write_waiting_command();
   constexpr int Yes = 103, No = 104;
+  close_tmp_window();
   show_box(Stop_Question_Box, "Stop Tavrel refinement ?", "", {{Yes, "YES"}, {No, "NO"}});
   wait_for_status(Stop_Question_Box, [](int button) {
     if (button == Yes) stop_refinement();  // the status then ends the wait
     return button == No;                   // NO leaves the refinement running and the wait ends
   });
-  close_if_loaded(Stop_Question_Box);
+  close_tmp_window();
 }
 
 void waiting_box() {
@@ -107,8 +109,7 @@ void waiting_box() {
 }
 
 void waiting_proc() {
-  close_if_loaded(Stop_Box);
-  close_if_loaded(Stop_Question_Box);
+  close_tmp_window();
   close_if_loaded(wait_box);
 }
 

@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "graviel/import/reading_box.h"
+
 namespace graviel {
 
 struct Graviel_Job;
@@ -13,15 +15,18 @@ struct Graviel_Job;
 std::string tavrel_tmp_path();
 // 0 running (no file, or "WAITING COMMAND"), 1 "NORMAL END OF TAVREL", -1 any other line.
 void lecture_tavrel_tmp(int& status);
-// Replaces the file with the line "TAVREL STOP REQUIRED" and closes the stop and waiting boxes;
+// Replaces the file with the line "TAVREL STOP REQUIRED" and closes the stop box, its parent
+// window (with the stop question or reading-data box in it) and the waiting box;
 // returns false (the button action).
 bool stop_refinement();
 // Replaces the file with the line "WAITING COMMAND" (before the stop is offered).
 void write_waiting_command();
 
 // The boxes that offer the stop of a running refinement or wait for its end (modeless dialogs
-// of their own; none of the program's commands opens them).
-inline constexpr int Stop_Box = 3647, Stop_Question_Box = 3648, wait_box = 3649;
+// of their own; none of the program's commands opens them). The stop box and the stop question
+// lie in the parent window of the reading-data box (reading_box.h), the waiting box in one of
+// its own.
+inline constexpr int wait_box = 3649;
 inline constexpr int Stop_Button = 103;      // "Stop Tavrel refinement" of the stop box
 inline constexpr int Continue_Button = 103;  // "Press button to continue" of the waiting box
 // Writes "WAITING COMMAND", then shows (in place of an earlier one) the box with the one button

@@ -27,7 +27,9 @@ namespace {
 
 std::string in_graviel_folder(graviel::Graviel_Job& G, const std::string& name) { return trim(G.Plot_State.graviel_path_name) + path_separator() + name; }
 
-// A bare name lies in the working folder.
+// A bare name lies in the working folder, where the programs run and write their results: taken
+// from the folder this program was started in, the result loaded would be another file or none
+// (a job other than the one named).
 std::string in_folder_of_work(graviel::Graviel_Job& G, const std::string& name) {
   if (name.empty() || name[0] == path_separator() || (name.size() > 1 && name[1] == ':')) return name;
   return trim(G.Plot_State.data_directory) + name;
@@ -123,6 +125,8 @@ void run_progr(Graviel_Job& G, int n) {
       }
       std::string text;
       for (const std::string& l : lines) text += trim(l) + "\n";
+      // A configuration not rewritten is said: EXPO would start on the folder it names from
+      // before, a failure shown as success.
       if (!write_output_text(G, cfg, text))
         G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + cfg, "Graviel message:", platform::Buttons_OK,
                                          platform::Icon_Exclamation);

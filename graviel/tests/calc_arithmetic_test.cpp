@@ -354,10 +354,12 @@ TEST_F(GravielWavelength, NewWavelengthFileOfANameWithoutExtension) {
     G.Graviel_Params.longueur_d_onde(p) = 0.7093;
     G.Plot_State.click_on_ok = true;
   };
+  G.Graviel_Params.data_file(2).name = "/old/loaded_before.dat";  // a pattern the slot held before
   platform::use_scripted_backend(platform::Script().box());
   change_wave_length(G);
   ASSERT_EQ(G.Plot_State.Npat, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).title, "new_wave_length");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "new_wave_length");
   EXPECT_TRUE(std::filesystem::exists(dir / "abc.NWL"));
   EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, (dir / "abc.NWL").string() + " has been created");
   std::filesystem::remove_all(dir);

@@ -201,6 +201,24 @@ TEST_F(GravielConversions, NoDivisionByZero) {
   passage_d_q_q_d(G);
   EXPECT_EQ(G.Graviel_Params.AHIGH(1), 99.0);
   EXPECT_NEAR(G.Graviel_Params.ALOW(1), 2 * pi, 1e-12);
+  // Only a bound or limit of exactly zero is held: one of a size below eps is divided, and a
+  // window limit of eps itself is not raised to 0.
+  G.Graviel_Params.ALOW(1) = 5.0e-7;
+  G.Graviel_Params.AHIGH(1) = 1.0;
+  G.Plot_State.zoom_Xmin = 1.0e-6;
+  G.Plot_State.zoom_Xmax = 1.0;
+  passage_d_q_q_d(G);
+  EXPECT_NEAR(G.Graviel_Params.AHIGH(1), 2 * pi / 5.0e-7, 1e-3);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 2 * pi / 1.0e-6, 1e-3);
+  G.Graviel_Params.p1(1) = 60.0;
+  G.Calc_State.coef_p1 = 1;
+  G.Graviel_Params.ALOW(1) = 1.0;
+  G.Graviel_Params.AHIGH(1) = 2.0e-7;  // a region whose bounds reverse in order
+  passage_energy_d_d_energy(G);
+  EXPECT_NEAR(G.Graviel_Params.AHIGH(1), 60.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.ALOW(1), 60.0 / 2.0e-7, 1e-3);
+  G.Graviel_Params.ALOW(1) = 0.0;
+  G.Graviel_Params.AHIGH(1) = 1.0;
 
   // Time of flight: pattern 1 not drawn and without coefficient, pattern 2 with its own.
   G.Plot_State.Npat = 0;

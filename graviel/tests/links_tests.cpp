@@ -12,6 +12,7 @@
 #include "platform/push_kit/push_kit.h"
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
+#include "graviel/base/output_files.h"
 #include "graviel/calc/hkl_generation.h"
 #include "graviel/links/edit_files.h"
 #include "graviel/links/links_state.h"
@@ -209,6 +210,15 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_EQ(shown[0].detail, std::to_string(reading_data_box) + " lab6.prf: modeless");
   EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+  // The stop box and the reading box share their parent window: each one's opening closes the
+  // other, and the stop request closes both.
+  stop_dialog_box();
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
+  create_reading_data_box(G, "read");
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+  EXPECT_FALSE(stop_refinement());
+  EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
+  create_reading_data_box(G, "read");
   close_reading_data_box();
   EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
 }
@@ -674,6 +684,14 @@ TEST_F(Links, EditingAControlFileShowsItsHelpAndReadsItsCell) {
   EXPECT_NE(platform::window(G.Help_Texts.tavrel_ins_window), nullptr);
 }
 
+// Entry n of the user programs: its path, menu name, kind text and number of file arguments.
+void set_user_program(Graviel_Job& G, int n, const std::string& path, const std::string& name, const std::string& kind, int args) {
+  G.Graviel_Params.user_progr(n) = path;
+  G.Graviel_Params.user_progr_name(n) = name;
+  G.Graviel_Params.version(user_program_entry(n)) = kind;
+  G.Graviel_Params.nb_dos_arg(user_program_entry(n)) = args;
+}
+
 // User programs: a console program asks its file arguments and is recorded in the batch file;
 // the McMaille run needs its seven reflection files; a converting program's result is loaded.
 TEST_F(Links, UserProgramsByKindAndFamily) {
@@ -684,10 +702,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   G.Plot_State.graviel_path_name = (dir / "gv").string();
   write_file(dir / "a.dat", "1\n");
   write_file(dir / "b.cal", "2\n");
-  G.Graviel_Params.user_progr(1) = "/opt/tools/sumit";
-  G.Graviel_Params.user_progr_name(1) = "SUMIT";
-  G.Graviel_Params.version(user_program_entry(1)) = "DOS version (2)";
-  G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 2;
+  set_user_program(G, 1, "/opt/tools/sumit", "SUMIT", "DOS version (2)", 2);
   platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "b.cal").string());
   platform::Scripted.next = 0;
   run_progr(G, 1);
@@ -698,7 +713,7 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/sumit", "a.dat", "b.cal"}));
   EXPECT_EQ(lines_of(dir / "gv" / "gvl_temp.bat"),
-            (std::vector<std::string>{"cd " + dir.string(), "\"/opt/tools/sumit\"  \"a.dat\" \"b.cal\""}));
+            (std::vector<std::string>{dir.string().substr(0, 2), "cd " + dir.string(), "\"/opt/tools/sumit\"  \"a.dat\" \"b.cal\""}));
 
   // A cancelled argument of a console program starts nothing.
   platform::Scripted.script = platform::Script{}.cancel_file();
@@ -762,6 +777,23 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
 }
 
+// The result of a peakoc program, named after its bare argument, is loaded from the working
+// folder in which the program ran.
+TEST_F(Links, ConvertingProgramResultIsTakenFromTheWorkingFolder) {
+  begin("user_peakoc", platform::Script{});
+  platform::Scripted.script = platform::Script{}.file((dir / "scan.dat").string()).box().box().box();
+  platform::Scripted.next = 0;
+  write_file(dir / "scan.dat", "1\n");
+  write_file(dir / "scan.txt", "10.0 5\n10.5 7\n11.0 9\n");
+  set_user_program(G, 1, "/opt/tools/peakoc", "PEAKOC", "Windows version (1)", 1);
+  G.Graviel_Params.tavrel_progr(1) = 0;
+  run_progr(G, 1);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/peakoc", "scan.dat"}));
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "scan.txt").string());
+  EXPECT_EQ(G.Plot_State.Num_file_format, 2);
+}
+
 // A refinement user program whose run left no last-run file plots nothing: the file named last
 // is not loaded as its result.
 TEST_F(Links, RefinementUserProgramWithoutALastRunFilePlotsNothing) {
@@ -811,6 +843,24 @@ TEST_F(Links, ExpoProgramRunsFromItsOwnFolder) {
   EXPECT_TRUE(platform::Scripted.of("process").empty());
   EXPECT_FALSE(fs::exists(dir / "gv" / "gvl_temp.bat"));
   G.Plot_State.graviel_getenv = false;
+}
+
+// An EXPO configuration that cannot be rewritten is said, and the program still starts.
+TEST_F(Links, ExpoConfigurationNotRewrittenIsSaid) {
+  begin("expo_cfg", platform::Script{}.box());
+  fs::create_directories(dir / "expo");
+  write_file(dir / "expo" / "sirware.cfg", "one\nold folder\n");
+  G.Graviel_Params.user_progr(1) = (dir / "expo" / "expo").string();
+  G.Graviel_Params.version(user_program_entry(1)) = "Windows version";
+  begin_output_check(G);
+  note_input(G, (dir / "expo" / "sirware.cfg").string());
+  run_progr(G, 1);
+  end_output_check(G);
+  EXPECT_EQ(lines_of(dir / "expo" / "sirware.cfg"), (std::vector<std::string>{"one", "old folder"}));
+  const std::vector<platform::Record> boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " => Error writing file: " + (dir / "expo" / "sirware.cfg").string());
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
 }
 
 // The structure viewer gets the .vzm file as one argument, whatever characters its name holds.
@@ -1396,6 +1446,59 @@ std::string reflection_row(int h, int k, int l, int n, double I, double sI, doub
   char buf[128];
   std::snprintf(buf, sizeof buf, "%4d%4d%4d%4d%5d%15.3f%15.3f%13.4f%13.4f", h, k, l, n, 1, I, sI, pos, fwhm);
   return buf;
+}
+
+// The count of data files after the first ":" of line 2: one that does not read ends the plot
+// without a message; a count of 0 is the one said.
+TEST_F(Links, SequentialListCountThatDoesNotReadIsNoMessage) {
+  for (const auto& [count, boxes] : std::vector<std::pair<std::string, std::size_t>>{{"x3", 0}, {"", 0}, {"0", 1}}) {
+    SCOPED_TRACE(count);
+    begin("seq_count", platform::Script{}.box());
+    write_file(dir / "ab_tvseq.hkl", "# Sequential Tavrel: \n# Number of data files: " + count + "\n");
+    G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+    read_tvseq_hkl_file(G);
+    EXPECT_EQ(graviel_test::box_texts().size(), boxes);
+    if (boxes) {
+      EXPECT_EQ(graviel_test::box_texts()[0], "Number of data files = 0 !");
+    }
+  }
+}
+
+// A list whose count line promises more reflections than its block holds ends the read without
+// the dialog; the list holds the reflections read.
+TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
+  begin("seq_short", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6\n   3   1 10.0\n";
+  text += reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n" + reflection_row(1, 1, 0, 0, 5.0, 1.0, 30.4, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+}
+
+// A count of propagation vectors, or a count line, that does not read ends the read: no dialog
+// after the list, no value stored by the curve's read.
+TEST_F(Links, SequentialListItemsThatDoNotReadEndTheRead) {
+  begin("seq_unread", platform::Script{});
+  const std::string head = "# Sequential Tavrel: \n# Number of data files: 1\n#\nPattern#  1 Phase No:  1 LaB6\n";
+  const std::string row = reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n Number of propagation vectors: x\n" + row);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  // The curve's read: a run number that is no integer stores nothing.
+  write_file(dir / "ab_tvseq.hkl", head + "   1   x 10.0\n" + row);
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
+  G.Sequential_Hkl.mode = "intensity";
+  G.Graviel_Params.Y(1, G.Plot_State.Npat) = -7.0;
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), -7.0);
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + row);
+  read_tvseq_hkl_file(G);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 10.0);
 }
 
 TEST_F(Links, SequentialReflectionPlot) {
