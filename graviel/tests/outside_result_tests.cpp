@@ -428,6 +428,28 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   EXPECT_EQ(*(at + 1), " (line 4)");
 }
 
+// The reflection lines are read by their columns: a value without a decimal point takes the
+// field's implied decimals, an index too wide for three columns shows asterisks in the label,
+// and the lines after the first MaxPoints are not read (a bad one among them is not reached).
+TEST(GravielSingleCrystalResults, ColumnsAsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("xtal_columns");
+  std::string line2 = crystal_line(0.25, 0.0, 70.0, 1000, 0, 1, "");
+  line2.replace(12, 12, "       12345");  // F2obs in F12.2 without its point: 123.45
+  graviel_test::write_file(dir / "c.prf", "t\n Sinthet/lamb\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") + line2 +
+                                              crystal_line(0.35, 1.0, 2.0, 0, 0, 2, "") + "     0.2xx\n");
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 3, 20);
+  G.Data_Import.plot_intensity_stl = true;
+  ASSERT_TRUE(load_result(G, dir / "c.prf", 101)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.25);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 123.45);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 2), 70.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(***  0  1)");
+  G.Data_Import.plot_intensity_stl = false;
+}
+
 }  // namespace
 
 namespace {
