@@ -6,6 +6,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
@@ -274,6 +275,9 @@ void lecture_fichier(Graviel_Job& G) {
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
       G.Graviel_Params.data_file(k).title = buf;
     }
+    // The columns to draw are asked at once, whoever asked for the load; not in a run driven by
+    // the command line or a command file, which would wait on the dialog without end (a hang).
+    if (last <= 80 && !silent_mode(G)) call_dialog_box_select_files(G);
   } else if (fmt == G.Plot_State.file_format.ISIS) {
     // Each bank is labelled by its slot; the patterns of other files loaded before keep their
     // own labels: relabelled as banks of this file, their legends would name data they do not
