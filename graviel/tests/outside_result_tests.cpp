@@ -549,6 +549,14 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(G.Graviel_Params.ALOW(1), 20.1);
 
+  // An index too wide for its three columns of the label shows asterisks.
+  std::string w = " 1 0\n 1 0\n";
+  w += jana_reflection({-100, 0, 1}, 1, {{20.0, 0.0}}, true) + jana_reflection({1, 1, 0}, 1, {{28.5, 0.5}}, true) + " 999\n";
+  w += "0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
+  graviel_test::write_file(dir / "w.prf", w);
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "w.prf", 102)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(***  0  1)");
   // Header errors.
   struct Bad {
     std::string header;
