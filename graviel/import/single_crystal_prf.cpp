@@ -166,7 +166,7 @@ void single_crystal_legends(Graviel_Job& G) {
   } else if (G.Data_Import.plot_flipping_ratio) {
     G.Text_Fonts.legend_X.text = G.Plot_State.legend_ref_numor;
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_flipping_ratio;
-  } else {
+  } else {  // also with no plot type set: the points are F2calc against F2obs, not 2theta data
     G.Text_Fonts.legend_X.text = G.Plot_State.legend_F2obs;
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_F2calc;
   }

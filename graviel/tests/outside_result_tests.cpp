@@ -428,6 +428,24 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   EXPECT_EQ(*(at + 1), " (line 4)");
 }
 
+// With no plot type set the points are F2calc against F2obs in one slot, and are labelled so.
+TEST(GravielSingleCrystalResults, NoPlotTypeSetIsTheF2Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("xtal_none");
+  graviel_test::write_file(dir / "n.prf", "t\n Sinthet/lamb\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") +
+                                              crystal_line(0.20, 50.0, 60.0, 0, 0, 2, ""));
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = G.Data_Import.plot_f2calc_f2obs = false;
+  ASSERT_TRUE(load_result(G, dir / "n.prf", 101)) << last_box();
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 50.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "F2calc");
+  EXPECT_EQ(G.Plot_State.X_space, -1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "F2obs");  // not the 2theta legend of another kind of data
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "F2calc");
+}
+
 // The reflection lines are read by their columns: a value without a decimal point takes the
 // field's implied decimals, an index too wide for three columns shows asterisks in the label,
 // and the lines after the first MaxPoints are not read (a bad one among them is not reached).
