@@ -261,8 +261,12 @@ void lecture_fichier(Graviel_Job& G) {
   if (reader_ran) {
     // Counters and analysers of multi-detector files carry no sigmas.
     const bool no_sigma = G.Data_Import.multi_column || (fmt >= 51 && fmt <= 53);
+    // The sigma flag is the last slot's. The earlier scans of a multiscan file (and the earlier
+    // columns of a multicolumn one) keep no sigmas of their own, the readers' column holding the
+    // last one's: flagged, their error bars would be drawn from another pattern's sigmas (a
+    // plainly wrong result), so their flags are cleared.
     for (int k = (G.Data_Import.multi_column || !multi_label.empty() ? 1 : last); k <= last; ++k) {
-      if (G.Graviel_Params.sigma.extent(1) >= k) G.Graviel_Params.sigma(k) = no_sigma ? 0 : 1;
+      if (G.Graviel_Params.sigma.extent(1) >= k) G.Graviel_Params.sigma(k) = !no_sigma && k == last ? 1 : 0;
     }
     if (tv_code >= 0 && fmt != G.Plot_State.file_format.ISIS) G.Graviel_Params.TV_format(last) = tv_code;
     if (fmt == G.Plot_State.file_format.ISIS) G.Pattern_Readers.tof_loaded = G.Plot_State.file_type.INSTRM14 = true;
