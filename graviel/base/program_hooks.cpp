@@ -43,6 +43,10 @@ void call_dialog_box_x_space(Graviel_Job& G) {
   if (G.Program_Hooks.dialog_box_x_space) G.Program_Hooks.dialog_box_x_space(G);
 }
 
+void call_dialog_box_select_files(Graviel_Job& G) {
+  if (G.Program_Hooks.dialog_box_select_files) G.Program_Hooks.dialog_box_select_files(G);
+}
+
 void call_waiting_proc(Graviel_Job& G) {
   if (G.Program_Hooks.waiting_proc) G.Program_Hooks.waiting_proc();
 }

@@ -17,6 +17,7 @@ void call_cwl_corvek_proc(Graviel_Job& G, int event, double fx, double fy);
 void call_tof_corvek_proc(Graviel_Job& G, int event, double fx, double fy);
 void call_crystallinity_rate(Graviel_Job& G);
 void call_dialog_box_x_space(Graviel_Job& G);
+void call_dialog_box_select_files(Graviel_Job& G);
 void call_waiting_proc(Graviel_Job& G);
 
 }  // namespace graviel

@@ -3,7 +3,6 @@
 // program's messages and boxes, and the data unit is left after the last line read.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "formats/ksx_cif_profile.h"
@@ -17,6 +16,7 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
 #include "text/text_lines.h"
 
 namespace graviel {
@@ -55,12 +55,9 @@ namespace cp = KSX_Cif_Profile;
 // The label of a reflection: integer indices in 4 columns each between parentheses, or real ones
 // in 7 columns with 2 decimals after an opening parenthesis.
 std::string hkl_label(const cp::Cif_Reflection& r) {
-  char buf[64];
-  if (r.real_indices)
-    std::snprintf(buf, sizeof buf, "(%7.2f%7.2f%7.2f", r.h, r.k, r.l);
-  else
-    std::snprintf(buf, sizeof buf, "(%4d%4d%4d)", static_cast<int>(r.h), static_cast<int>(r.k), static_cast<int>(r.l));
-  return buf;
+  if (r.real_indices) return "(" + fixfmt::F(r.h, 7, 2) + fixfmt::F(r.k, 7, 2) + fixfmt::F(r.l, 7, 2);
+  return "(" + fixfmt::I(static_cast<long long>(r.h), 4) + fixfmt::I(static_cast<long long>(r.k), 4) +
+         fixfmt::I(static_cast<long long>(r.l), 4) + ")";
 }
 
 // The kind of abscissa the file names.

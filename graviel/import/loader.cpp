@@ -6,6 +6,7 @@
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/base/program_hooks.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
@@ -260,8 +261,12 @@ void lecture_fichier(Graviel_Job& G) {
   if (reader_ran) {
     // Counters and analysers of multi-detector files carry no sigmas.
     const bool no_sigma = G.Data_Import.multi_column || (fmt >= 51 && fmt <= 53);
+    // The sigma flag is the last slot's. The earlier scans of a multiscan file (and the earlier
+    // columns of a multicolumn one) keep no sigmas of their own, the readers' column holding the
+    // last one's: flagged, their error bars would be drawn from another pattern's sigmas (a
+    // plainly wrong result), so their flags are cleared.
     for (int k = (G.Data_Import.multi_column || !multi_label.empty() ? 1 : last); k <= last; ++k) {
-      if (G.Graviel_Params.sigma.extent(1) >= k) G.Graviel_Params.sigma(k) = no_sigma ? 0 : 1;
+      if (G.Graviel_Params.sigma.extent(1) >= k) G.Graviel_Params.sigma(k) = !no_sigma && k == last ? 1 : 0;
     }
     if (tv_code >= 0 && fmt != G.Plot_State.file_format.ISIS) G.Graviel_Params.TV_format(last) = tv_code;
     if (fmt == G.Plot_State.file_format.ISIS) G.Pattern_Readers.tof_loaded = G.Plot_State.file_type.INSTRM14 = true;
@@ -274,6 +279,9 @@ void lecture_fichier(Graviel_Job& G) {
       std::snprintf(buf, sizeof buf, "column %2d", k + 1);
       G.Graviel_Params.data_file(k).title = buf;
     }
+    // The columns to draw are asked at once, whoever asked for the load; not in a run driven by
+    // the command line or a command file, which would wait on the dialog without end (a hang).
+    if (last <= 80 && !silent_mode(G)) call_dialog_box_select_files(G);
   } else if (fmt == G.Plot_State.file_format.ISIS) {
     // Each bank is labelled by its slot; the patterns of other files loaded before keep their
     // own labels: relabelled as banks of this file, their legends would name data they do not

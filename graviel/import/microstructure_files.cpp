@@ -2,7 +2,6 @@
 // beta*) or average size-strain (beta*/d*^2, (beta*/d*)^2) plot.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -30,9 +29,7 @@ namespace pl = KSX_Pattern_Layouts;
 
 void set_hkl(graviel::Graviel_Job& G, int i, int h, int k, int l) {
   if (i > G.Graviel_Params.H_ref.extent(1)) return;
-  char buf[40];
-  std::snprintf(buf, sizeof buf, "(%3d%3d%3d)", h, k, l);
-  G.Graviel_Params.H_ref(i).hkl = buf;
+  G.Graviel_Params.H_ref(i).hkl = "(" + fixfmt::I(h, 3) + fixfmt::I(k, 3) + fixfmt::I(l, 3) + ")";
   G.Graviel_Params.H_ref(i).h = h;
   G.Graviel_Params.H_ref(i).k = k;
   G.Graviel_Params.H_ref(i).l = l;

@@ -352,6 +352,9 @@ void result_labels(Graviel_Job& G, int n) {
         put({"R+/-_obs", "R+/-_calc", "R+/-_obs - R+/-_calc"}, true);
         G.Plot_State.X_space = -2;
       } else {
+        // Also when no plot type is set (a run from a command file that set none): the reader
+        // then stored F2calc against F2obs in one slot, which the flipping-ratio labels and
+        // X space would name as ratios against reflection numbers (a plainly wrong result).
         put({"F2calc"}, true);
         G.Plot_State.X_space = -1;
       }

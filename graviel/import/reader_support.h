@@ -3,6 +3,8 @@
 // sigma of counts.
 #pragma once
 
+#include "text/fixed_format.h"
+
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -202,11 +204,7 @@ class Free_Numbers {
 // Miller indices as a reflection's label: "(" and each index in three columns, then ")".
 inline std::string hkl_label(const std::vector<int>& indices) {
   std::string s = "(";
-  for (int v : indices) {
-    char b[16];
-    std::snprintf(b, sizeof b, "%3d", v);
-    s += b;
-  }
+  for (int v : indices) s += fixfmt::I(v, 3);  // asterisks when an index does not fit
   return s + ")";
 }
 

@@ -1,7 +1,6 @@
 // Size or strain of one reflection over the data files of a sequential refinement (raw_readers.h).
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -15,6 +14,7 @@
 #include "patterns/ksx_layout_microstructure.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
@@ -64,9 +64,8 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   const bool found = pl::read_seq_mic_reflections(source, table, failure);
   for (const std::array<int, 3>& r : table) {
     if (G.Raw_Readers.n_mic_reflections >= G.Graviel_Params.H_ref.extent(1)) break;  // the list is cut at the store's reflections
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "(%4d%4d%4d)", r[0], r[1], r[2]);
-    G.Graviel_Params.H_ref(++G.Raw_Readers.n_mic_reflections).hkl = buf;
+    G.Graviel_Params.H_ref(++G.Raw_Readers.n_mic_reflections).hkl =
+        "(" + fixfmt::I(r[0], 4) + fixfmt::I(r[1], 4) + fixfmt::I(r[2], 4) + ")";
   }
   if (!found || G.Raw_Readers.n_mic_reflections == 0) {
     // A file without a reflection table is refused before the choice: the dialog would offer an

@@ -2,7 +2,7 @@
 // plotted as F2calc against F2obs, as intensities against sinTheta/lambda or as flipping
 // ratios against the reflection number.
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
@@ -10,13 +10,30 @@
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
-#include "patterns/ksx_layout_prf.h"
+#include "patterns/ksx_pattern_layouts.h"
+#include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
 namespace {
 
 constexpr int Plot_Type_Dialog = 3527;
+
+// An integer field (1-based column, width): blank, or past the end of the line, reads as 0; a
+// field holding anything but an integer clears ok.
+int fixed_int(const std::string& line, int column, int width, bool& ok) {
+  if (column - 1 >= static_cast<int>(line.size())) return 0;
+  std::string f = line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
+  for (char& c : f)
+    if (c == '\t') c = ' ';
+  f = trim(adjustl(f));
+  if (f.empty()) return 0;
+  int v = 0;
+  const char* first = f.data() + (f[0] == '+' ? 1 : 0);
+  const auto [end, ec] = std::from_chars(first, f.data() + f.size(), v);
+  if (ec != std::errc() || end != f.data() + f.size()) ok = false;
+  return v;
+}
 
 }  // namespace
 
@@ -56,11 +73,43 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   namespace pl = KSX_Pattern_Layouts;
   pl::Buffer_Source source;
   std::string reason;
-  pl::Profile_Result r;
-  if (!pl::load_file(trim(G.Plot_State.current_file_name), source, reason) ||
-      (r = pl::read_profile_result(source, " Sinthet/lamb")).layout != pl::Prf_Layout::Single_Crystal || !r.ok()) {
+  std::string_view line;
+  // The title and the " Sinthet/lamb" line, which the entry has read.
+  bool read = pl::load_file(trim(G.Plot_State.current_file_name), source, reason) && source.next(line) && source.next(line);
+  // Each line is a point and a reflection record; the lines after the first MaxPoints are not read.
+  const int limit = std::max(0, std::min(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl));
+  int n = 0;
+  while (read && n < limit && source.next(line)) {
+    // A blank line is no reflection: read by its columns it would add a point at 0 with the
+    // indices 0 0 0, which the file does not hold (a plainly wrong result).
+    if (trim(std::string(line)).empty()) continue;
+    const std::string l(line);
+    double v[5] = {};
+    int hkl[3] = {};
+    for (int c = 0; c < 5; ++c) v[c] = readers::fixed_real(l, 1 + 12 * c, 12, c == 0 ? 5 : 2, read);
+    for (int c = 0; c < 3; ++c) hkl[c] = fixed_int(l, 61 + 4 * c, 4, read);
+    if (!read) break;
+    const int i = ++n;
+    if (G.Data_Import.plot_intensity_stl) {
+      G.Graviel_Params.X(i, 1) = v[0];
+      G.Graviel_Params.Y(i, 1) = v[1];
+      G.Graviel_Params.Y(i, 2) = v[2];
+    } else if (G.Data_Import.plot_flipping_ratio) {
+      G.Graviel_Params.X(i, 1) = i;
+      G.Graviel_Params.Y(i, 1) = v[1];
+      G.Graviel_Params.Y(i, 2) = v[2];
+    } else {
+      G.Graviel_Params.X(i, 1) = v[1];
+      G.Graviel_Params.Y(i, 1) = v[2];
+    }
+    if (three_slots) G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.X(i, 4) = G.Graviel_Params.X(i, 1);
+    const std::string text = l.size() > 72 ? l.substr(72, 64) : std::string();
+    G.Graviel_Params.H_ref(i).hkl = "(" + fixfmt::I(hkl[0], 3) + fixfmt::I(hkl[1], 3) + fixfmt::I(hkl[2], 3) + ")" + trim(text);
+    G.Graviel_Params.H_ref(i).i_phase = 1;
+  }
+  if (!read) {
     G.Plot_State.ier = 1;
-    G.Data_Import.data_line = r.failure.line;
+    G.Data_Import.data_line = source.line_number();
     G.Plot_State.info_box = push_kit::Message_Box("! Problem !", "Graviel message: " + readers::file_name(G), platform::Buttons_OK,
                                      platform::Icon_Exclamation);
     if (G.Plot_State.log_file) {
@@ -70,28 +119,6 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     }
     G.Plot_State.Lecture_ok = false;
     return;
-  }
-  const int n = static_cast<int>(std::min<std::size_t>(r.x.size(), static_cast<std::size_t>(std::min(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl))));
-  for (int i = 1; i <= n; ++i) {
-    const auto u = static_cast<std::size_t>(i - 1);
-    const pl::Prf_Reflection& f = r.reflections[u];
-    if (G.Data_Import.plot_intensity_stl) {
-      G.Graviel_Params.X(i, 1) = r.x[u];
-      G.Graviel_Params.Y(i, 1) = r.yobs[u];
-      G.Graviel_Params.Y(i, 2) = r.ycalc[u];
-    } else if (G.Data_Import.plot_flipping_ratio) {
-      G.Graviel_Params.X(i, 1) = i;
-      G.Graviel_Params.Y(i, 1) = r.yobs[u];
-      G.Graviel_Params.Y(i, 2) = r.ycalc[u];
-    } else {
-      G.Graviel_Params.X(i, 1) = r.yobs[u];
-      G.Graviel_Params.Y(i, 1) = r.ycalc[u];
-    }
-    if (three_slots) G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.X(i, 4) = G.Graviel_Params.X(i, 1);
-    char label[40];
-    std::snprintf(label, sizeof label, "(%3d%3d%3d)", f.h, f.k, f.l);
-    G.Graviel_Params.H_ref(i).hkl = std::string(label) + trim(f.text);
-    G.Graviel_Params.H_ref(i).i_phase = 1;
   }
   G.Graviel_Params.nombre_de_points(1) = n;
   if (three_slots) G.Graviel_Params.nombre_de_points(2) = G.Graviel_Params.nombre_de_points(3) = G.Graviel_Params.nombre_de_points(4) = n;
@@ -139,7 +166,7 @@ void single_crystal_legends(Graviel_Job& G) {
   } else if (G.Data_Import.plot_flipping_ratio) {
     G.Text_Fonts.legend_X.text = G.Plot_State.legend_ref_numor;
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_flipping_ratio;
-  } else {
+  } else {  // also with no plot type set: the points are F2calc against F2obs, not 2theta data
     G.Text_Fonts.legend_X.text = G.Plot_State.legend_F2obs;
     G.Text_Fonts.legend_Y.text = G.Plot_State.legend_F2calc;
   }

@@ -24,6 +24,7 @@ struct Program_Hooks_Block {
   void (*tof_corvek_proc)(Graviel_Job& G, int event, double fx, double fy) = nullptr;
   void (*crystallinity_rate)(Graviel_Job& G) = nullptr;   // after the background points
   void (*dialog_box_x_space)(Graviel_Job& G) = nullptr;   // asks the instrument's X variable
+  void (*dialog_box_select_files)(Graviel_Job& G) = nullptr;  // the columns of a file to draw
   void (*waiting_proc)() = nullptr;                       // closes the stop and waiting boxes
 };
 

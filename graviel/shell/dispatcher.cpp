@@ -707,7 +707,6 @@ void open_pattern_file(Graviel_Job& G) {
     return;
   }
   if (G.Plot_State.file_type.INSTRM14) G.Plot_State.scroll_name.INSTRM14 = G.Plot_State.scroll_name.selected;
-  if (G.Data_Import.multi_column && G.Plot_State.Npat <= 80) dialog_box_select_files(G);  // the columns to draw
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   G.Plot_State.sup = 0;

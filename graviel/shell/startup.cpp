@@ -22,6 +22,7 @@
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/settings.h"
+#include "graviel/dialogs/selection_dialogs.h"
 #include "graviel/fit/corvek.h"
 #include "graviel/plot/info_windows.h"
 #include "graviel/plot/plot_driver.h"
@@ -66,6 +67,7 @@ void install_program_hooks(Graviel_Job& G) {
   h.tof_corvek_proc = tof_corvek_proc;
   h.crystallinity_rate = crystallinity_rate;
   h.dialog_box_x_space = dialog_box_x_space;
+  h.dialog_box_select_files = dialog_box_select_files;
   h.waiting_proc = waiting_proc;
 }
 

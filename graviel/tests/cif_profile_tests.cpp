@@ -91,6 +91,23 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
   EXPECT_FALSE(G.Data_Import.cif_loaded);
 }
 
+// The indices of a reflection label in their fields: one too wide shows asterisks.
+TEST(GravielCIF, ReflectionLabelsInTheirFields) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("cif_labels");
+  const std::string text =
+      "data_x\n_pd_block_id x\n_diffrn_radiation_wavelength 1.5406\nloop_\n_pd_proc_2theta_corrected\n"
+      "_pd_proc_intensity_total\n_pd_calc_intensity_total\n10.0 5 4\n10.1 6 5\n\nloop_\n_refln_index_h\n"
+      "_refln_index_k\n_refln_index_l\n_refln_F_squared_meas\n_refln_F_squared_calc\n_refln_phase_calc\n"
+      "_refln_d_spacing\n10000 0 1 1.0 1.0 0.0 2.0\n-1234.50 0.5 0.0 1.0 1.0 0.0 2.0\n\n";
+  graviel_test::write_file(dir / "l.cif", text);
+  ASSERT_TRUE(load_cif(G, dir / "l.cif"));
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(****   0   1)");
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(*******   0.50   0.00");
+}
+
 TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

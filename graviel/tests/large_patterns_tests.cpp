@@ -102,7 +102,9 @@ TEST(GravielLargePatterns, EachReaderRefusesMorePointsThanTheStoreHolds) {
   for (const Capacity_Case& c : cases) {
     SCOPED_TRACE(c.file);
     if (c.longest > 0) {
-      start_store(G);
+      platform::Script script;
+      if (std::string(c.file) == "four.dat") script.dialog(3741, {}, 2);  // the columns to draw: Cancel
+      start_store(G, std::move(script));
       graviel_test::write_file(dir / c.file, c.text(c.longest));
       ASSERT_TRUE(load(G, dir / c.file, c.format)) << graviel_test::box_texts().size();
       EXPECT_TRUE(graviel_test::box_texts().empty());

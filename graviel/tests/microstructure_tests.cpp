@@ -146,6 +146,10 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     EXPECT_EQ(G.Plot_State.Npat, 2);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.4);
   }
+  // Each index in its three columns: one too wide for them shows asterisks.
+  graviel_test::write_file(dir / "c_PF.IPC", ipc_line(0.3, 0.004, false).substr(0, ipc_line(0.3, 0.004, false).size() - 1) + " 1000 -2 3\n");
+  ASSERT_TRUE(load(G, dir / "c_PF.IPC", 204));
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(*** -2  3)");
 }
 
 // Every fixed field of a .mic line is read: a line whose unused field holds no number is an

@@ -428,6 +428,46 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   EXPECT_EQ(*(at + 1), " (line 4)");
 }
 
+// With no plot type set the points are F2calc against F2obs in one slot, and are labelled so.
+TEST(GravielSingleCrystalResults, NoPlotTypeSetIsTheF2Plot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("xtal_none");
+  graviel_test::write_file(dir / "n.prf", "t\n Sinthet/lamb\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") +
+                                              crystal_line(0.20, 50.0, 60.0, 0, 0, 2, ""));
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = G.Data_Import.plot_f2calc_f2obs = false;
+  ASSERT_TRUE(load_result(G, dir / "n.prf", 101)) << last_box();
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 50.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "F2calc");
+  EXPECT_EQ(G.Plot_State.X_space, -1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "F2obs");  // not the 2theta legend of another kind of data
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "F2calc");
+}
+
+// The reflection lines are read by their columns: a value without a decimal point takes the
+// field's implied decimals, an index too wide for three columns shows asterisks in the label,
+// and the lines after the first MaxPoints are not read (a bad one among them is not reached).
+TEST(GravielSingleCrystalResults, ColumnsAsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("xtal_columns");
+  std::string line2 = crystal_line(0.25, 0.0, 70.0, 1000, 0, 1, "");
+  line2.replace(12, 12, "       12345");  // F2obs in F12.2 without its point: 123.45
+  graviel_test::write_file(dir / "c.prf", "t\n Sinthet/lamb\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") + line2 +
+                                              crystal_line(0.35, 1.0, 2.0, 0, 0, 2, "") + "     0.2xx\n");
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 3, 20);
+  G.Data_Import.plot_intensity_stl = true;
+  ASSERT_TRUE(load_result(G, dir / "c.prf", 101)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.25);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 123.45);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 2), 70.0);
+  EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(***  0  1)");
+  G.Data_Import.plot_intensity_stl = false;
+}
+
 }  // namespace
 
 namespace {
@@ -527,6 +567,14 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
   EXPECT_EQ(G.Graviel_Params.ALOW(1), 20.1);
 
+  // An index too wide for its three columns of the label shows asterisks.
+  std::string w = " 1 0\n 1 0\n";
+  w += jana_reflection({-100, 0, 1}, 1, {{20.0, 0.0}}, true) + jana_reflection({1, 1, 0}, 1, {{28.5, 0.5}}, true) + " 999\n";
+  w += "0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
+  graviel_test::write_file(dir / "w.prf", w);
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "w.prf", 102)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(***  0  1)");
   // Header errors.
   struct Bad {
     std::string header;

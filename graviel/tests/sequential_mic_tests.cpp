@@ -78,6 +78,24 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
   EXPECT_EQ(G.Plot_State.Npat, 2);
 }
 
+// Each index of a reflection's label in its four columns: one too wide shows asterisks.
+TEST(GravielSequentialMic, LabelIndicesInTheirColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, choose(1, false, "T"), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic_labels");
+  std::string text = seq_file(1, 1);
+  const std::size_t at = text.find("     1     0     1\n");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 6, " 10000");
+  graviel_test::write_file(dir / "seq.mic", text);
+  G.Raw_Readers.seq_mic_file_name = (dir / "seq.mic").string();
+  G.Raw_Readers.mic_reflection = 0;
+  lecture_seq_mic(G, "?");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(****   0   1)");
+}
+
 TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -65,6 +65,9 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 21.0);
+  // Only the last scan carries sigmas: the earlier scans' were not kept.
+  EXPECT_EQ(G.Graviel_Params.sigma(1), 0);
+  EXPECT_EQ(G.Graviel_Params.sigma(2), 1);
 
   // The title line begins "_SAMPLE=" and its text is kept as written; a "_CPS" line with a value
   // is followed by its data at once (the other data keywords pass over one line).

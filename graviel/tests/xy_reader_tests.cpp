@@ -64,7 +64,7 @@ TEST(GravielXY, TwoAndThreeColumnFiles) {
 TEST(GravielXY, YOnlyAndMultiColumnFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script());
+  graviel_test::start(G, platform::Script().dialog(3741, {}, 2));  // the columns to draw: Cancel
   const auto dir = graviel_test::scratch("xy_multi");
   std::string y_only;
   for (int i = 1; i <= 100; ++i) y_only += std::to_string(i * 2) + "\n";
@@ -85,6 +85,27 @@ TEST(GravielXY, YOnlyAndMultiColumnFiles) {
   }
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "column  2");
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "column  5");
+}
+
+// The loader itself asks which columns of a multicolumn file are drawn, whatever command asked
+// for the load; a run driven by a command file is not asked.
+TEST(GravielXY, MultiColumnLoadAsksTheColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const int Select_Files = 3741;  // the pattern-selection dialog
+  graviel_test::start(G, platform::Script().dialog(Select_Files, {{101, "0"}, {103, "1"}, {105, "0"}}, 1));
+  const auto dir = graviel_test::scratch("xy_multi_ask");
+  graviel_test::write_file(dir / "m.dat", "1 10 20 30\n2 11 21 31\n");
+  ASSERT_TRUE(load(G, dir / "m.dat"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(1));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.run_graviel_by_command_file = true;
+  ASSERT_TRUE(load(G, dir / "m.dat"));
+  G.Plot_State.run_graviel_by_command_file = false;
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
 }
 
 TEST(GravielXY, XYDataAndTitledLayouts) {
@@ -368,7 +389,9 @@ TEST(GravielXY, BlankLinesSigmasAndXydataHeadings) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
-    graviel_test::start(G, platform::Script());
+    platform::Script script;
+    if (std::string(c.file) == "multi.xy") script.dialog(3741, {}, 2);  // the columns to draw: Cancel
+    graviel_test::start(G, std::move(script));
     graviel_test::write_file(dir / c.file, c.text);
     ASSERT_TRUE(load(G, dir / c.file)) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts()[0]);
     EXPECT_TRUE(graviel_test::box_texts().empty());
