@@ -189,10 +189,11 @@ std::optional<double> cif_number(std::string_view t) {
 }
 
 // The items are read as CIF tokens, not line by line from their first word, and so are the loops:
-// names in any case, names and loop rows that share or span lines, blank lines and comments
-// within a loop, and text fields that hold item names. Stored files are valid CIF written so (a
-// loop ended by a blank line only after its last row would lose its points, a name in a text
-// field would be taken as an item), and must keep reading as they did.
+// names and loop rows that share or span lines, blank lines and comments within a loop, and text
+// fields that hold item names. Stored files are valid CIF written so, and read line by line they
+// would be misread without a word (a loop ended by a blank line only after its last row would
+// lose its points, a name in a text field would be taken as an item). Names are compared with
+// their case.
 bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Profile_Read& out) {
   out = Cif_Profile_Read{};
   const int n_lines = static_cast<int>(lines.size());
