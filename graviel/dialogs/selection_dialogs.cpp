@@ -54,7 +54,15 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
       d.add(2 * i, Field_Kind::Label, pattern_caption(G, i), x + 12, y, 100);
     }
   }
-  d.finish(5 + row * std::min(std::max(n, 1), 20) + (caption_in_box ? 20 : 15));
+  // OK and Cancel side by side below the last row of the last column (20 units, 15 in the old
+  // form); the box stays tall enough for the full columns before it.
+  const int last = std::max(n, 1);
+  const int last_x = 5 + 100 * ((last - 1) / 20), last_y = 5 + row * ((last - 1) % 20);
+  const int buttons_y = last_y + row + (caption_in_box ? 20 : 15);
+  d.finish_at(buttons_y, last_x, last_x + 50);
+  platform::Dialog_Store& built = platform::Resources.dialogs[id];
+  built.height = std::max(built.height, 5 + row * std::min(last, 20) + 10);
+  if (built.width < last_x + 100) built.width = last_x + 100;
   const bool ok = show(id);
   G.Plot_State.nb_pattern_to_plot = 0;
   G.Sequential_Plot.select_files = false;

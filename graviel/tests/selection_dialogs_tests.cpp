@@ -54,6 +54,11 @@ TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   EXPECT_EQ(field(New_Select_Files_Dialog, 121).x, field(New_Select_Files_Dialog, 101).x + 100);
   EXPECT_EQ(field(New_Select_Files_Dialog, 141).x, field(New_Select_Files_Dialog, 101).x + 200);
   EXPECT_EQ(field(New_Select_Files_Dialog, 121).y, field(New_Select_Files_Dialog, 101).y);
+  // OK and Cancel side by side under the last row of the last column (pattern 45).
+  EXPECT_EQ(field(New_Select_Files_Dialog, 1).x, field(New_Select_Files_Dialog, 145).x);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 1).y, field(New_Select_Files_Dialog, 145).y + 11 + 20);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 2).y, field(New_Select_Files_Dialog, 1).y);
+  EXPECT_GT(field(New_Select_Files_Dialog, 2).x, field(New_Select_Files_Dialog, 1).x);
 
   G.Plot_State.Npat = 12;
   G.Text_Fonts.legend_main.text = "old";
