@@ -163,6 +163,8 @@ void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int c
     const double sm = s.pattern.y[u(i - 1)];
     text += fmt_line(i, 0.0, sm > 0 ? raw.y[u(i - 1)] / sm : 1.0);
   }
+  // Not in the command as designed: when a profile open is the file graviel-2006.eff, writing it
+  // would overwrite that input of the session (damage to an input), so it is refused.
   if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
     Show_Error_Box(" => Error writing file: graviel-2006.eff");
 }
@@ -397,7 +399,9 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
       std::string text;
       for (int d = 1; d <= G.Store.nperfiles; ++d)
         text += fmt_line(d, G.Smoothing.CumulativeShift[u(d - 1)], 1.0 / G.Smoothing.CumulativeMultiplier[u(d - 1)]);
-      if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
+      // Not in the command as designed: when a profile open is the file graviel-2006.eff, writing it
+  // would overwrite that input of the session (damage to an input), so it is refused.
+  if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
         Show_Error_Box(" => Error writing file: graviel-2006.eff");
     } else if (b == 1533) {
       error = true, message = "Cancelled";

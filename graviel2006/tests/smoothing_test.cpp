@@ -123,6 +123,27 @@ TEST(Smoothing, NewSmoothedProfileAndItsEfficiencyFile) {
   }
 }
 
+// A profile open from a file named graviel-2006.eff: the efficiency file is refused, so that
+// data file keeps its content; the smoothed profile is still made.
+TEST(Smoothing, EfficiencyFileDoesNotOverwriteAnOpenProfile) {
+  Session session("smooth_eff_input", platform::Script{}
+                                          .change(140, 1282, "5")
+                                          .change(140, 1647, "1")
+                                          .push(140, 1)
+                                          .box());
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  G.Store.Plot_Mode = "single";
+  Slot(G, 1).display.directory.clear();
+  Slot(G, 1).display.file_name = "graviel-2006.eff";
+  testing::write_file("graviel-2006.eff", "data\n");
+  Smooth_Fourier(G);
+  EXPECT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(read_file("graviel-2006.eff"), "data\n");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: graviel-2006.eff"), std::string::npos) << session.errors()[0];
+}
+
 TEST(Smoothing, AllProfilesSkipTheCalculatedOneWithOneBox) {
   Session session("smooth_all", platform::Script{}.change(140, 1021, "1").push(140, 1).box());
   Graviel2006_Job& G = session.G;
