@@ -274,6 +274,30 @@ TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p1.y[2]);
 }
 
+// Multipliers that normalise the maxima: a profile whose maximum is 0 keeps its factor 1 (V / 0
+// would make its intensities infinite), the other gets V / ymax.
+TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
+  Session session("arith_norm_zero", platform::Script{}
+                                         .change(159, 1666, "10")
+                                         .push(159, 1665)
+                                         .change_cell(159, 1527, 2, 1, "1")
+                                         .change_cell(159, 1527, 2, 2, "1")
+                                         .push(159, 1532)
+                                         .push(159, 1533));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Slot(G, 2).pattern.ymax = 0.0;
+  const auto one = Slot(G, 1).pattern, two = Slot(G, 2).pattern;
+  bool error = false;
+  std::string message;
+  Multiply_Shift_Profiles(G, error, message);
+  EXPECT_EQ(message, "Cancelled");
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.y[i], two.y[i]);
+    EXPECT_NEAR(Slot(G, 1).pattern.y[i], one.y[i] * 10.0 / one.ymax, 1e-6 * std::fabs(one.y[i]) + 1e-9);
+  }
+}
+
 TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOne) {
   Session session("arith_eff", platform::Script{}.file("e.eff").file("missing.eff"));
   Graviel2006_Job& G = session.G;
