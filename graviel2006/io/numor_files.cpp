@@ -148,6 +148,8 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
     list = selection.substr(nul + 1);
   } else {
     const auto s = selection.rfind(G.Config.Path_Separator);
+    // A bare name is in the current folder: a blank folder would put the separator first and
+    // read a file of that name at the root, not the one picked (a file other than the one named).
     folder = s == std::string::npos ? std::string(".") : selection.substr(0, s);
     list = s == std::string::npos ? selection : selection.substr(s + 1);
   }

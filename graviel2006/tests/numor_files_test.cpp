@@ -63,6 +63,18 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
+// A pick given as a bare name (no folder) reads that file of the current folder, not a file of
+// that name at the root.
+TEST(Numors, ABareNameIsReadFromTheCurrentFolder) {
+  Session session("numor_bare");
+  Graviel2006_Job& G = session.G;
+  numor_layouts::write_lines(session.dir / "102576", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.file("102576").change(180, 1644, "2").push(180, 1);
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  ASSERT_EQ(G.Store.nperfiles, 1) << (session.errors().empty() ? "" : session.errors()[0]);
+  expect_qb3_profile(G, 1);
+}
+
 TEST(Numors, InstrumentDialogListsFollowTheGroupAndType) {
   Session session("numor_instrument", platform::Script{}
                                           .change(180, 1642, "2")
