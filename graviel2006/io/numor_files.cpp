@@ -175,6 +175,7 @@ std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path) {
   std::vector<int> positions;
   int count = 0;
   KSX_String_Utilities::get_separator_pos(path, G.Config.Path_Separator, positions, count);
+  count = std::min(count, 30);  // the positions are listed in 30 entries
   const std::string text = fixfmt::trimmed(path);
   auto component = [&](int k) {
     const std::size_t from = static_cast<std::size_t>(positions[static_cast<std::size_t>(k)]);

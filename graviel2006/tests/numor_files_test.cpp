@@ -37,6 +37,13 @@ TEST(Numors, InstrumentFromTheFolderPath) {
       {"/x/Data/qb3/1", ""},                    // compared with case
       {"/x/data", ""}};                         // nothing follows the deciding folder
   for (const auto& [path, want] : cases) EXPECT_EQ(Instrument_From_Path(G, path), want) << path;
+  // Only the first 30 separators are listed: a "data" folder after them decides nothing.
+  std::string deep, deeper;
+  for (int k = 0; k < 27; ++k) deep += "/f";
+  for (int k = 0; k < 30; ++k) deeper += "/f";
+  EXPECT_EQ(Instrument_From_Path(G, deep + "/data/qb3/1"), "qb3");
+  EXPECT_EQ(Instrument_From_Path(G, deeper + "/data/qb3/1"), "");
+  EXPECT_EQ(Instrument_From_Path(G, deep + "/f/data/qb3/1"), "qb3/");  // the 30th runs to the end
 }
 
 TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
