@@ -16,6 +16,7 @@
 #include "graviel/links/sequential_plot.h"
 #include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -39,6 +40,12 @@ bool show(int id) {
 
 // The shared part of the two pattern selections. item_of(i) is the box of pattern i.
 void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
+  // The items cannot be allocated: the box, and nothing changes.
+  if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") {
+    G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message: ",
+                                                  platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
   const int n = pattern_count(G);
   const int columns = std::max(1, (n + 19) / 20);
   const int row = caption_in_box ? 11 : 10;

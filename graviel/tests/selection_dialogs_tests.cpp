@@ -32,6 +32,29 @@ void begin(graviel::Graviel_Job& G, Script s, int n) {
 
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
+// The items of a file selection cannot be allocated: the box, and nothing changes.
+TEST(Selection_Dialogs, FileItemsNotAllocated) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.box().box();
+  begin(G, std::move(s), 3);
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_State.nb_pattern_to_plot = 2;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  new_dialog_box_select_files(G);
+  dialog_box_select_files(G);
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(2));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& b : boxes) {
+    EXPECT_EQ(b.box.text, " >> Allocation problem: dialog_item !");
+    EXPECT_EQ(b.box.title, "Graviel message: ");
+  }
+}
+
 TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
