@@ -54,6 +54,13 @@ std::optional<double> field_number(int n) {
   if (trim(t).empty()) t = "0";
   return first_real(t);
 }
+// The integer in edit item n (a free-format integer read: "3.0" does not read); an empty field
+// reads as 0.
+std::optional<int> field_integer(int n) {
+  std::string t = get_text(n);
+  if (trim(t).empty()) t = "0";
+  return first_int(t);
+}
 
 // One log line per pattern 1 to Npat + sup with what its drawing record holds now.
 void log_records(Graviel_Job& G, bool modified, const std::function<std::string(const Curve_Features&)>& value) {
@@ -169,12 +176,10 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   d.finish_at(43, 5, 55);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
-  const std::optional<double> typed = field_number(2);
+  const std::optional<int> width = field_integer(2);
   pull_kit::WDialogUnload(Pen_Width_Dialog);
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_pen_width = true;
-    std::optional<int> width;
-    if (typed && std::abs(*typed) < 1e9 && *typed == std::trunc(*typed)) width = static_cast<int>(*typed);
     if (!width) return;  // a width that does not read ends the call
     if (G.Calc_Dialogs.same_for_all) {
       for_shown(G, [&](Curve_Features& f) { f.pen_width = *width; });  // an emptied field gives 0, as read
@@ -200,15 +205,15 @@ void dialog_box_3dlines_step(Graviel_Job& G) {
   f.spin = true, f.low = 0, f.high = maximum;
   d.finish(25);
   const bool ok = show(Lines_3D_Dialog);
-  const std::optional<double> typed = field_number(1);
+  const std::optional<int> typed = field_integer(1);
   pull_kit::WDialogUnload(Lines_3D_Dialog);
   G.Plot_State.click_on_ok = false;
   if (!ok) return;
   G.Plot_State.click_on_ok = true;
-  if (!typed || !(std::abs(*typed) < 1e9) || *typed != std::trunc(*typed)) return;  // a whole number an int holds
-  G.Plot_Series.lines3D_step = static_cast<int>(*typed);  // a negative step is kept, the lines off
+  if (!typed) return;
+  G.Plot_Series.lines3D_step = *typed;  // a negative step is kept, the lines off
   G.Plot_Series.lines_3d = G.Plot_Series.lines3D_step > 0;
-  if (G.Plot_Series.lines3D_step > n - 1) G.Plot_Series.lines3D_step = std::max(0, n - 1);
+  if (G.Plot_Series.lines3D_step > n - 1) G.Plot_Series.lines3D_step = n - 1;
 }
 
 }  // namespace graviel

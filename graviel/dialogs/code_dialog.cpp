@@ -75,6 +75,14 @@ int Code_Dialog::trackbar(int low, int high, int value) {
   return f.id;
 }
 
+void Code_Dialog::place(int field, int x, int y, int width) {
+  for (platform::Field& f : store_.fields)
+    if (f.id == field) f.x = x, f.y = y, f.width = width;
+  row_ = y + 14;
+  store_.height = row_ + 30;
+  if (x + width + 10 > store_.width) store_.width = x + width + 10;
+}
+
 int Code_Dialog::value(int field) const {
   const platform::Field* f = store_.field(field);
   return f ? f->int_value : 0;

@@ -76,15 +76,23 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
     try {
       if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") throw std::bad_alloc();
       d.emplace(Reflexion_Text_Dialog_3, "- Reflexion text -");
-      d->label(" Phase      Write indices     Write position     Write d(A)", true);
+      const int heading = d->label(" Phase      Write indices     Write position     Write d(A)", true);
+      d->place(heading, 10, 10, 250);
       boxes.clear();
+      // One row per phase, 10 units below the one before: its label, then its three boxes each
+      // under its heading.
+      constexpr int box_x[3] = {70, 145, 220};
       for (int p = 1; p <= phases; ++p) {
         char label[16];
         std::snprintf(label, sizeof label, "%2d: ", p);
-        d->label(trim(label));
-        boxes.push_back(d->check("", G.Graviel_Params.write_indices_reflexion(p) != 0));
-        boxes.push_back(d->check("", G.Graviel_Params.write_position_reflexion(p) != 0));
-        boxes.push_back(d->check("", G.Graviel_Params.write_d_reflexion(p) != 0));
+        const int y = 10 + 10 * p;
+        d->place(d->label(trim(label)), 10, y, 30);
+        const bool on[3] = {G.Graviel_Params.write_indices_reflexion(p) != 0, G.Graviel_Params.write_position_reflexion(p) != 0,
+                            G.Graviel_Params.write_d_reflexion(p) != 0};
+        for (int k = 0; k < 3; ++k) {
+          boxes.push_back(d->check("", on[k]));
+          d->place(boxes.back(), box_x[k], y, 10);
+        }
       }
       d->ok_cancel();
     } catch (const std::bad_alloc&) {

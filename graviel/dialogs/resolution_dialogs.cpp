@@ -65,13 +65,13 @@ bool first_use(int id, Build build) {
 
 void show() { pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal); }
 
-// Empty parameter fields become "0.0"; when the first four then all read "0.0", the W field
-// (third) becomes "0.05".
+// Empty parameter fields become "0.0"; when the first four then all read exactly "0.0" (a
+// leading blank makes another text), the W field (third) becomes "0.05".
 void default_parameters(const int* fields, int count) {
   for (int k = 0; k < count; ++k)
     if (text_of(fields[k]).empty()) put_text(fields[k], "0.0");
   bool zero = true;
-  for (int k = 0; k < 4; ++k) zero = zero && text_of(fields[k]) == "0.0";
+  for (int k = 0; k < 4; ++k) zero = zero && fixfmt::trimmed(get_text(fields[k])) == "0.0";
   if (zero) put_text(fields[2], "0.05");
 }
 

@@ -118,11 +118,11 @@ void dialog_box_2theta_limits(Graviel_Job& G, int& layout_flag) {
   auto f = [](double v) { return fixfmt::F(v, 12, 6); };
   Dialog_In_Code d(Limits_Instrm0_Dialog, "Create INSTRM_0 file:", 220);
   d.add(1, Field_Kind::Label, "2theta_min (" + f(G.Plot_State.Xmini) + " deg.) : ", 5, 5, 130);
-  d.add(2, Field_Kind::Text, f(G.Saving_Dialogs.Theta_ini), 140, 5, 70);
+  d.add(2, Field_Kind::Text, f(G.Saving_Dialogs.Theta_ini), 140, 5, 70).max_length = 16;
   d.add(3, Field_Kind::Label, "2theta_max (" + f(G.Plot_State.Xmaxi) + " deg.) : ", 5, 19, 130);
-  d.add(4, Field_Kind::Text, f(G.Saving_Dialogs.Theta_fin), 140, 19, 70);
+  d.add(4, Field_Kind::Text, f(G.Saving_Dialogs.Theta_fin), 140, 19, 70).max_length = 16;
   d.add(5, Field_Kind::Label, "Step in 2theta (" + f(G.Saving_Dialogs.Theta_step) + " deg.):", 5, 33, 130);
-  d.add(6, Field_Kind::Text, f(G.Saving_Dialogs.Theta_step), 140, 33, 70);
+  d.add(6, Field_Kind::Text, f(G.Saving_Dialogs.Theta_step), 140, 33, 70).max_length = 16;
   d.add(7, Field_Kind::Radio, "Tavrel/Graviel format", 5, 49, 100, 1).int_value = 1;
   d.add(8, Field_Kind::Radio, "Checkcell format", 110, 49, 100, 1);
   d.finish(67);

@@ -16,6 +16,7 @@
 #include "graviel/links/sequential_plot.h"
 #include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -39,6 +40,12 @@ bool show(int id) {
 
 // The shared part of the two pattern selections. item_of(i) is the box of pattern i.
 void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
+  // The items cannot be allocated: the box, and nothing changes.
+  if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") {
+    G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message: ",
+                                                  platform::Buttons_OK, platform::Icon_Exclamation);
+    return;
+  }
   const int n = pattern_count(G);
   const int columns = std::max(1, (n + 19) / 20);
   const int row = caption_in_box ? 11 : 10;
@@ -54,7 +61,15 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
       d.add(2 * i, Field_Kind::Label, pattern_caption(G, i), x + 12, y, 100);
     }
   }
-  d.finish(5 + row * std::min(std::max(n, 1), 20) + (caption_in_box ? 20 : 15));
+  // OK and Cancel side by side below the last row of the last column (20 units, 15 in the old
+  // form); the box stays tall enough for the full columns before it.
+  const int last = std::max(n, 1);
+  const int last_x = 5 + 100 * ((last - 1) / 20), last_y = 5 + row * ((last - 1) % 20);
+  const int buttons_y = last_y + row + (caption_in_box ? 20 : 15);
+  d.finish_at(buttons_y, last_x, last_x + 50);
+  platform::Dialog_Store& built = platform::Resources.dialogs[id];
+  built.height = std::max(built.height, 5 + row * std::min(last, 20) + 10);
+  if (built.width < last_x + 100) built.width = last_x + 100;
   const bool ok = show(id);
   G.Plot_State.nb_pattern_to_plot = 0;
   G.Sequential_Plot.select_files = false;

@@ -27,6 +27,11 @@ class Code_Dialog {
   int radio(const std::string& caption, int group, bool on);
   // A horizontal bar from low to high with step 1, at value.
   int trackbar(int low, int high, int value);
+  // Moves field to (x, y) with the width given, for items that share a row; the next item (or
+  // OK and Cancel) then goes 14 units below y.
+  void place(int field, int x, int y, int width);
+  // The items as built (their places).
+  const platform::Dialog_Store& store() const { return store_; }
   // OK and Cancel, or OK alone.
   void ok_cancel(bool cancel = true);
   // Shows the dialog; the button that closed it (Dialog_OK, Dialog_Cancel, 0 when none).

@@ -172,12 +172,13 @@ TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   Script s;
-  for (const char* typed : {"5000", "2001", "7", "-3", "0"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
+  // "5.0" is not an integer: the step stays.
+  for (const char* typed : {"5000", "2001", "7", "5.0", "-3", "0", "3"}) s.dialog(Lines_3D_Dialog, {{101, typed}}, OK);
   s.dialog(Lines_3D_Dialog, {{101, "9"}}, Cancel);
   begin(G, std::move(s), 2, {1, 2});
   G.Graviel_Params.nombre_de_points(2) = 2001;
   G.Plot_Series.lines3D_step = 0;
-  const int expected[] = {2000, 2000, 7, -3, 0};
+  const int expected[] = {2000, 2000, 7, 7, -3, 0};
   for (int e : expected) {
     dialog_box_3dlines_step(G);
     EXPECT_TRUE(G.Plot_State.click_on_ok);
@@ -185,6 +186,12 @@ TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
     EXPECT_EQ(G.Plot_Series.lines_3d, e > 0);
   }
   EXPECT_EQ(platform::Resources.dialogs.at(Lines_3D_Dialog).caption, "Enter the step to plot 3D lines (1-  2000):");
+  // No points in the last pattern now: the step is cut to n - 1 = -1.
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  dialog_box_3dlines_step(G);
+  EXPECT_EQ(G.Plot_Series.lines3D_step, -1);
+  EXPECT_TRUE(G.Plot_Series.lines_3d);
+  G.Plot_Series.lines3D_step = 0;
   ASSERT_TRUE(rw_control(G, 210));  // cancelled: nothing changes
   EXPECT_FALSE(G.Plot_State.click_on_ok);
   EXPECT_EQ(G.Plot_Series.lines3D_step, 0);
@@ -202,6 +209,7 @@ TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
     return v;
   }(), OK);
   s.dialog(Pen_Width_Dialog, {{102, "9"}}, OK);
+  s.dialog(Pen_Width_Dialog, {{102, "3.0"}}, OK);  // not an integer: no width read
   s.dialog(Marker_Dialog, [] {
     auto v = radio(2, 8);
     v.push_back({111, "big"});
@@ -212,6 +220,8 @@ TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
   const auto dir = graviel_test::scratch("appearance_log");
   ASSERT_TRUE(rw_control(G, 309));
   EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 7.5);
+  ASSERT_TRUE(rw_control(G, 311));
+  EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
   ASSERT_TRUE(rw_control(G, 311));
   EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
   G.Plot_State.log_file = true;

@@ -59,6 +59,33 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
   EXPECT_EQ(G.Graviel_Params.write_d_reflexion(2), 0);
 }
 
+// The per-phase dialog: one row per phase 10 units below the one before, the label and its three
+// boxes on that row, the boxes in the order of the headings.
+TEST(GravielReflexionText, PerPhaseRowsUnderTheHeadings) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);
+  graviel_test::start(G, std::move(s));
+  reflexion_text_dialog_box3(G, 15);
+  const platform::Dialog_Store& d = G.Reflexion_Text_Dialogs.dialog3->store();
+  const int heading_y = d.field(101)->y;
+  for (int p = 1; p <= 3; ++p) {
+    const platform::Field& label = *d.field(102 + 4 * (p - 1));
+    EXPECT_EQ(label.y, heading_y + 10 * p) << p;
+    int x = label.x;
+    for (int k = 1; k <= 3; ++k) {
+      const platform::Field& box = *d.field(102 + 4 * (p - 1) + k);
+      EXPECT_EQ(box.kind, platform::Field_Kind::Check);
+      EXPECT_EQ(box.y, label.y) << p << " " << k;
+      EXPECT_GT(box.x, x) << p << " " << k;
+      x = box.x;
+    }
+  }
+  EXPECT_EQ(d.field(Dialog_OK)->kind, platform::Field_Kind::Button);
+  EXPECT_GT(d.field(Dialog_OK)->y, heading_y + 30);
+}
+
 // Command 801 picks the dialog for what is plotted; the script fails on any other dialog.
 TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   graviel_test::Test_Job test_job;

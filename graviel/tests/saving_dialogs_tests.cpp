@@ -154,3 +154,31 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The INSTRM_0 edit fields hold 16 characters: typing stops there, so "1.00000000000000E1" is read
+// as 1.0 and refused below the data; the XY fields have no such length.
+TEST(Saving_Dialogs, Instrm0FieldsHoldSixteenCharacters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Limits_Instrm0_Dialog, {{102, "1.00000000000000E1"}, {104, "100"}}, OK);
+  s.box();
+  s.dialog(Limits_XY_Dialog, {{102, "1.00000000000000E1"}, {104, "100"}}, OK);
+  graviel_test::start(G, std::move(s), 6, 2000);
+  G.Graviel_Params.nombre_de_points(1) = 1801;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.Xmini = 10.0, G.Plot_State.Xmaxi = 100.0;
+  int flag = 7;
+  dialog_box_2theta_limits(G, flag);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_ini, 1.0);
+  for (int id : {102, 104, 106}) EXPECT_EQ(field(Limits_Instrm0_Dialog, id).max_length, 16) << id;
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{" !! 2theta_min <    10.000000 !!"});
+  dialog_box_2theta_limits_xy(G, flag);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_ini, 10.0);
+}
+
+}  // namespace

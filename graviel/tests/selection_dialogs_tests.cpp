@@ -32,6 +32,29 @@ void begin(graviel::Graviel_Job& G, Script s, int n) {
 
 const platform::Field& field(int dialog, int id) { return *platform::Resources.dialogs.at(dialog).field(id); }
 
+// The items of a file selection cannot be allocated: the box, and nothing changes.
+TEST(Selection_Dialogs, FileItemsNotAllocated) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.box().box();
+  begin(G, std::move(s), 3);
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_State.nb_pattern_to_plot = 2;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  new_dialog_box_select_files(G);
+  dialog_box_select_files(G);
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(2));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& b : boxes) {
+    EXPECT_EQ(b.box.text, " >> Allocation problem: dialog_item !");
+    EXPECT_EQ(b.box.title, "Graviel message: ");
+  }
+}
+
 TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -54,6 +77,11 @@ TEST(Selection_Dialogs, FilesInColumnsOfTwentyCancelAndOnePatternLeft) {
   EXPECT_EQ(field(New_Select_Files_Dialog, 121).x, field(New_Select_Files_Dialog, 101).x + 100);
   EXPECT_EQ(field(New_Select_Files_Dialog, 141).x, field(New_Select_Files_Dialog, 101).x + 200);
   EXPECT_EQ(field(New_Select_Files_Dialog, 121).y, field(New_Select_Files_Dialog, 101).y);
+  // OK and Cancel side by side under the last row of the last column (pattern 45).
+  EXPECT_EQ(field(New_Select_Files_Dialog, 1).x, field(New_Select_Files_Dialog, 145).x);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 1).y, field(New_Select_Files_Dialog, 145).y + 11 + 20);
+  EXPECT_EQ(field(New_Select_Files_Dialog, 2).y, field(New_Select_Files_Dialog, 1).y);
+  EXPECT_GT(field(New_Select_Files_Dialog, 2).x, field(New_Select_Files_Dialog, 1).x);
 
   G.Plot_State.Npat = 12;
   G.Text_Fonts.legend_main.text = "old";

@@ -26,6 +26,8 @@ namespace {
 // Writes lines to path through a temporary file; blank on success, else the failure message.
 std::string write_lines(Graviel2006_Job& G, const std::string& path, const std::vector<std::string>& lines,
                         const std::string& open_failure) {
+  // Not in the writers as designed: a name that is one of the profiles open would overwrite that
+  // data file, an input of the session (damage to an input).
   if (const std::string refusal = Export_Refusal(G, path); !refusal.empty()) return refusal;
   int u = 10;
   while (u < 500 && file_units::is_connected(u)) ++u;

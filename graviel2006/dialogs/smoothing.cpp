@@ -163,6 +163,8 @@ void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int c
     const double sm = s.pattern.y[u(i - 1)];
     text += fmt_line(i, 0.0, sm > 0 ? raw.y[u(i - 1)] / sm : 1.0);
   }
+  // Not in the command as designed: when a profile open is the file graviel-2006.eff, writing it
+  // would overwrite that input of the session (damage to an input), so it is refused.
   if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
     Show_Error_Box(" => Error writing file: graviel-2006.eff");
 }
@@ -326,7 +328,8 @@ void Difference_Profiles(Graviel2006_Job& G, bool& error, std::string& message) 
   pk::WDialogGetMenu(1226, a, text);
   pk::WDialogGetMenu(1227, b, text);
   pk::WDialogUnload(id);
-  // A list left without a choice names no profile: nothing to subtract.
+  // A list left without a choice names no profile: nothing to subtract (slot 0 would be read
+  // outside the store).
   if (a < 1 || a > G.Store.nperfiles || b < 1 || b > G.Store.nperfiles) return void(message = "Cancelled");
   if (is_prf(Slot(G, a).display) || is_prf(Slot(G, b).display))
     return void(message = "Difference operation in PRF file is not permitted");
@@ -397,6 +400,8 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
       std::string text;
       for (int d = 1; d <= G.Store.nperfiles; ++d)
         text += fmt_line(d, G.Smoothing.CumulativeShift[u(d - 1)], 1.0 / G.Smoothing.CumulativeMultiplier[u(d - 1)]);
+      // Not in the command as designed: when a profile open is the file graviel-2006.eff, writing
+      // it would overwrite that input of the session (damage to an input), so it is refused.
       if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
         Show_Error_Box(" => Error writing file: graviel-2006.eff");
     } else if (b == 1533) {
@@ -431,7 +436,8 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
     if (!v) break;
     const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
     if (k != std::trunc(k)) break;  // the index is an integer: a record without one ends the reading
-    // Indices outside the profiles' points are skipped.
+    // Indices outside the profiles' points are skipped (they would be written outside the
+    // arrays).
     const long idx = std::lround(k);
     if (idx < 1 || idx > N) continue;
     shift[u(static_cast<int>(idx) - 1)] = s;

@@ -333,6 +333,8 @@ void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format) {
   // file the user did not name).
   const auto dot = file_names::last_dot(name);
   name = dot == std::string::npos ? name + "." + format : name.substr(0, dot + 1) + format;
+  // Not in the export as designed: a name that is one of the profiles open would overwrite that
+  // data file, an input of the session (damage to an input).
   if (Export_Refused(G, name)) return;
   if (format == "ps") {
     pk::IGrHardCopySelect(1, 2);

@@ -28,6 +28,8 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     return;
   }
   name = trim(name);
+  // Not in the writer as designed: a name that is one of the profiles open would overwrite that
+  // data file, an input of the session, with background points (damage to an input).
   if (Export_Refused(G, name)) {
     message = "Cancelled";
     return;

@@ -148,6 +148,8 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
     list = selection.substr(nul + 1);
   } else {
     const auto s = selection.rfind(G.Config.Path_Separator);
+    // A bare name is in the current folder: a blank folder would put the separator first and
+    // read a file of that name at the root, not the one picked (a file other than the one named).
     folder = s == std::string::npos ? std::string(".") : selection.substr(0, s);
     list = s == std::string::npos ? selection : selection.substr(s + 1);
   }
@@ -173,6 +175,7 @@ std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path) {
   std::vector<int> positions;
   int count = 0;
   KSX_String_Utilities::get_separator_pos(path, G.Config.Path_Separator, positions, count);
+  count = std::min(count, 30);  // the positions are listed in 30 entries
   const std::string text = fixfmt::trimmed(path);
   auto component = [&](int k) {
     const std::size_t from = static_cast<std::size_t>(positions[static_cast<std::size_t>(k)]);

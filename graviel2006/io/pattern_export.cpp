@@ -28,6 +28,8 @@ std::string choose_file(Graviel2006_Job& G, const std::string& filter, const std
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
   name = trim(name);
   if (name.find('.') == std::string::npos) name += ext;  // a dot anywhere, a folder's too, keeps the name
+  // Not in the writers as designed: a name that is one of the profiles open would overwrite that
+  // data file, an input of the session (damage to an input).
   if (Export_Refused(G, name)) return std::string();
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", box_title, platform::Icon_Stop))

@@ -65,6 +65,27 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
 namespace graviel2006 {
 namespace {
 
+// The name of a data file open in the window is refused (it would be overwritten): the box
+// names it, the file keeps its data and the caller hears "Cancelled".
+TEST(BackgroundPoints, TheFileOfAnOpenProfileIsNotOverwritten) {
+  Session session("bgr_input", platform::Script{}.file("open.dat").box(), false);
+  Graviel2006_Job& G = session.G;
+  write_file("open.dat", "1 2\n3 4\n");
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.file_name = "open.dat";
+  G.Background.BackgroundPoints = {{1.0, 2.0}};
+  int status = 0;
+  std::string message;
+  Write_Background_Points(G, status, message);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(read_file("open.dat"), "1 2\n3 4\n");
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_NE(boxes[0].box.text.find("Error writing file: open.dat"), std::string::npos) << boxes[0].box.text;
+}
+
 // The main window's save commands reach their writers.
 TEST(BackgroundPoints, SaveCommandsOfTheMainWindow) {
   Session session("save_commands", platform::Script{}.file("menu.bgr").file("menu_pattern"));

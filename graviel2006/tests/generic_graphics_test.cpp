@@ -385,6 +385,25 @@ TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
   EXPECT_FALSE(std::filesystem::exists(base / "run.ps"));  // what the folder's dot would give
 }
 
+// An export named onto the data file of a profile open is refused: the box names it and the
+// data file keeps its content.
+TEST(GenericMode, ExportOntoAnOpenDataFileIsRefused) {
+  Session session("generic_export_input", platform::Script{}
+                                              .event(platform::Event{platform::Event_Menu, 40195, 1})
+                                              .file("scan.ps")
+                                              .box()
+                                              .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Graviel2006_Job& G = session.G;
+  write_file("scan.ps", "data\n");
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.file_name = "scan.ps";
+  Generic_Graphics_Main(G);
+  EXPECT_EQ(read_file("scan.ps"), "data\n");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: scan.ps"), std::string::npos) << session.errors()[0];
+}
+
 TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
   Session session("generic_prefs", platform::Script{}
                                        .event(platform::Event{platform::Event_Menu, 40206, 1})

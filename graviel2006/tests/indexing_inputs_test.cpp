@@ -86,6 +86,19 @@ TEST(IndexingInputs, DrevinInputReadByTheSearchProgram) {
   EXPECT_EQ(tof.List_Type, 5);
 }
 
+// A peak file or program input named onto the data file of the profile open is refused: the
+// data file keeps its points.
+TEST(IndexingInputs, TheDataFileOpenIsNotOverwritten) {
+  Session session("indexing_input_kept", {}, false);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  G.Store.Profiles[0].display.directory.clear();
+  testing::write_file("pbso4.dat", "10 1\n20 2\n");
+  EXPECT_NE(Write_Peak_File(G, "pbso4.dat").find("Error writing file: pbso4.dat"), std::string::npos);
+  EXPECT_NE(Write_Ito_File(G, "pbso4.dat", {}).find("Error writing file: pbso4.dat"), std::string::npos);
+  EXPECT_EQ(read_file("pbso4.dat"), "10 1\n20 2\n");
+}
+
 TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   Session session("indexing_in", {}, false);
   Graviel2006_Job& G = session.G;

@@ -37,6 +37,13 @@ TEST(Numors, InstrumentFromTheFolderPath) {
       {"/x/Data/qb3/1", ""},                    // compared with case
       {"/x/data", ""}};                         // nothing follows the deciding folder
   for (const auto& [path, want] : cases) EXPECT_EQ(Instrument_From_Path(G, path), want) << path;
+  // Only the first 30 separators are listed: a "data" folder after them decides nothing.
+  std::string deep, deeper;
+  for (int k = 0; k < 27; ++k) deep += "/f";
+  for (int k = 0; k < 30; ++k) deeper += "/f";
+  EXPECT_EQ(Instrument_From_Path(G, deep + "/data/qb3/1"), "qb3");
+  EXPECT_EQ(Instrument_From_Path(G, deeper + "/data/qb3/1"), "");
+  EXPECT_EQ(Instrument_From_Path(G, deep + "/f/data/qb3/1"), "qb3/");  // the 30th runs to the end
 }
 
 TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
@@ -61,6 +68,18 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   EXPECT_EQ(G.Config.Recent_Files[0], "102578");
   EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
+}
+
+// A pick given as a bare name (no folder) reads that file of the current folder, not a file of
+// that name at the root.
+TEST(Numors, ABareNameIsReadFromTheCurrentFolder) {
+  Session session("numor_bare");
+  Graviel2006_Job& G = session.G;
+  numor_layouts::write_lines(session.dir / "102576", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.file("102576").change(180, 1644, "2").push(180, 1);
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  ASSERT_EQ(G.Store.nperfiles, 1) << (session.errors().empty() ? "" : session.errors()[0]);
+  expect_qb3_profile(G, 1);
 }
 
 TEST(Numors, InstrumentDialogListsFollowTheGroupAndType) {

@@ -123,6 +123,27 @@ TEST(Smoothing, NewSmoothedProfileAndItsEfficiencyFile) {
   }
 }
 
+// A profile open from a file named graviel-2006.eff: the efficiency file is refused, so that
+// data file keeps its content; the smoothed profile is still made.
+TEST(Smoothing, EfficiencyFileDoesNotOverwriteAnOpenProfile) {
+  Session session("smooth_eff_input", platform::Script{}
+                                          .change(140, 1282, "5")
+                                          .change(140, 1647, "1")
+                                          .push(140, 1)
+                                          .box());
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  G.Store.Plot_Mode = "single";
+  Slot(G, 1).display.directory.clear();
+  Slot(G, 1).display.file_name = "graviel-2006.eff";
+  testing::write_file("graviel-2006.eff", "data\n");
+  Smooth_Fourier(G);
+  EXPECT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(read_file("graviel-2006.eff"), "data\n");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: graviel-2006.eff"), std::string::npos) << session.errors()[0];
+}
+
 TEST(Smoothing, AllProfilesSkipTheCalculatedOneWithOneBox) {
   Session session("smooth_all", platform::Script{}.change(140, 1021, "1").push(140, 1).box());
   Graviel2006_Job& G = session.G;
@@ -251,6 +272,30 @@ TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[1], p1.x[1] + 1.0);
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p1.y[1] * 4.0);
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p1.y[2]);
+}
+
+// Multipliers that normalise the maxima: a profile whose maximum is 0 keeps its factor 1 (V / 0
+// would make its intensities infinite), the other gets V / ymax.
+TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
+  Session session("arith_norm_zero", platform::Script{}
+                                         .change(159, 1666, "10")
+                                         .push(159, 1665)
+                                         .change_cell(159, 1527, 2, 1, "1")
+                                         .change_cell(159, 1527, 2, 2, "1")
+                                         .push(159, 1532)
+                                         .push(159, 1533));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Slot(G, 2).pattern.ymax = 0.0;
+  const auto one = Slot(G, 1).pattern, two = Slot(G, 2).pattern;
+  bool error = false;
+  std::string message;
+  Multiply_Shift_Profiles(G, error, message);
+  EXPECT_EQ(message, "Cancelled");
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.y[i], two.y[i]);
+    EXPECT_NEAR(Slot(G, 1).pattern.y[i], one.y[i] * 10.0 / one.ymax, 1e-6 * std::fabs(one.y[i]) + 1e-9);
+  }
 }
 
 TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOne) {
