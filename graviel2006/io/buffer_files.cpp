@@ -20,6 +20,37 @@ namespace graviel2006 {
 namespace {
 
 namespace kdp = KSX_Diffraction_Patterns;
+namespace kpl = KSX_Pattern_Layouts;
+
+// The list of a buffer file. Header lines, before the first file line, are told on the line
+// left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
+// character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
+// the first file line. File lines are taken as the shared list takes them, up to the first blank
+// line.
+kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
+  kpl::Buffer_List list;
+  std::string_view raw;
+  bool header = true;
+  while (source.next(raw)) {
+    if (header) {
+      const std::string_view line = kpl::left_adjusted(raw);
+      if (!line.empty() && (line[0] == '!' || line[0] == '#')) continue;
+      if (line.substr(0, 7) == "COMMENT" || line.substr(0, 5) == "TITLE") {
+        const std::size_t from = line[0] == 'C' ? 8 : 6;
+        list.title = std::string(line.size() > from ? line.substr(from) : std::string_view());
+        continue;
+      }
+      header = false;
+    }
+    const std::string_view line = kpl::left_adjusted(raw, " \t");
+    if (kpl::trimmed(line).empty()) break;
+    std::string name = kpl::first_buffer_item(line);
+    if (name.empty()) break;
+    list.names.push_back(std::move(name));
+    list.lines.emplace_back(line);
+  }
+  return list;
+}
 
 }  // namespace
 
@@ -71,7 +102,7 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     Show_Error_Box("Unable to read buffer file ");
     return;
   }
-  const auto list = KSX_Pattern_Layouts::read_buffer_list(source);
+  const auto list = buffer_list(source);
   if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim_right(list.title->substr(0, 50));
   const bool was_empty = G.Store.nperfiles == 0;
   for (std::size_t i = 0; i < list.names.size(); ++i) {

@@ -73,6 +73,33 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_EQ(Slot(G, 3).display.file_name, "c.xys");
 }
 
+// A header line is told by its first character after the leading blanks; a tab is not a blank, so
+// a tab before "!" or "TITLE" makes the line the first file line, and a file of that name is
+// sought.
+TEST(BufferFiles, ATabBeforeACommentOrTitleMakesAFileLine) {
+  Session session("buffer_tabs");
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.xys", pl::xysigma(pl::peak_source(20)));
+  const struct {
+    const char* header;
+    const char* name;
+  } cases[] = {{"\t! a tabbed note\n", "!"}, {"\tTITLE Tabbed title\n", "TITLE"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Close_All_Profiles(G);
+    const std::size_t before = session.errors().size();
+    G.Preferences.DisplayPreferences.Title2DMulti = "Plot multi file";
+    write_file(session.dir / "tabs.buf", std::string("  ! a note\n") + c.header + "a.xys\n");
+    platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
+    Load_Buffer_File(G, (session.dir / "tabs.buf").string());
+    EXPECT_EQ(G.Store.nperfiles, 0);
+    ASSERT_EQ(session.errors().size(), before + 1);
+    const std::string error = session.errors()[before];
+    EXPECT_EQ(error.rfind(std::string("ERROR Opening file: ") + c.name + "\n", 0), 0u) << error;
+    EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "Plot multi file");
+  }
+}
+
 // Profiles loaded by bare names are saved as bare names, so that the list saved beside the data
 // loads the same files again (with the folder's separator before them they would be files of the
 // root folder).
