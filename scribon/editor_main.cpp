@@ -330,6 +330,7 @@ void Start_Editor(Scribon_State& S, const std::vector<std::string>& args) {
   Build_Tools_Menu(S);
   Set_File_Menu_State(false);
   Set_Main_Buttons_State(false);
+  if (S.Editor_State.Op_System == "UNIX") pull_kit::WHelpBrowser(fixfmt::trimmed(S.Editor_State.Browser));
   Open_Control_File(S);
   select_main_dialog();
 }

@@ -592,6 +592,14 @@ void WSelectColour(int& rgb) {
 
 void WHelpFile(const std::string& file, const std::string& topic) { show_help(Help_Request{file, topic}); }
 
+namespace {
+std::string help_browser;
+}  // namespace
+
+void WHelpBrowser(const std::string& browser) { help_browser = browser; }
+
+const std::string& WInfoHelpBrowser() { return help_browser; }
+
 void WMessageTimer(int msecs, int id, int repeat) { start_timer(id, msecs, repeat != 0); }
 
 // Presentation graphics of maps and hardcopy.

@@ -203,6 +203,10 @@ void WSelectColour(int& rgb);
 // Opens file (an HTML page; topic an anchor in it, blank for the top) in the help viewer. A
 // missing file gives a message box naming it.
 void WHelpFile(const std::string& file, const std::string& topic = "");
+// The browser a program names for its help pages (the Unix flavour's setting); the kit keeps it
+// and, holding its own viewer, shows the pages there. Blank: none named.
+void WHelpBrowser(const std::string& browser);
+const std::string& WInfoHelpBrowser();
 
 // Timer id delivers timer events (message type 10, value id) every msecs milliseconds, or
 // once when repeat is 0; msecs 0 stops it.

@@ -139,6 +139,18 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
   }
 }
 
+// On Unix the start hands the browser setting, trimmed, to the windowing kit.
+TEST(EditorSettings, TheBrowserSettingIsHandedToTheKitAtStart) {
+  const fs::path dir = scratch("settings_browser");
+  pull_kit::WHelpBrowser("");
+  Session s(dir);
+  write_file(settings_file(), "  Browser =   firefox  \n");
+  Start_Editor(Scribon(), {});
+  EXPECT_EQ(Scribon().Editor_State.Op_System, "UNIX");
+  EXPECT_EQ(pull_kit::WInfoHelpBrowser(), "firefox");
+  pull_kit::WHelpBrowser("");
+}
+
 // Without a file the refinement program is the default one; the file written at exit has the
 // layout of the writer, and reading it back and writing again changes nothing.
 TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
