@@ -182,3 +182,24 @@ TEST(Saving_Dialogs, Instrm0FieldsHoldSixteenCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A current pattern of one point gives no step: the dialog shows 0 rather than dividing by zero.
+TEST(Saving_Dialogs, Instrm0StepOfASinglePointIsZero) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Limits_Instrm0_Dialog, {}, Cancel);
+  graviel_test::start(G, std::move(s), 6, 2000);
+  G.Graviel_Params.nombre_de_points(1) = 1;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.Xmini = 10.0, G.Plot_State.Xmaxi = 10.0;
+  int flag = 7;
+  dialog_box_2theta_limits(G, flag);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Saving_Dialogs.Theta_step, 0.0);
+  EXPECT_EQ(field(Limits_Instrm0_Dialog, 105).text, "Step in 2theta (    0.000000 deg.):");
+}
+
+}  // namespace

@@ -432,10 +432,10 @@ void View_Numor_Header(Graviel2006_Job& G) {
     if (packed && !uncompress(G, path, name)) continue;
     if (inst == "QB3" || inst == "QK5" || inst == "QD2" || inst == "QA7" || inst == "QC5") {
       id::Read_Powder_Numor(path, inst, num, true);
-      if (!id::Instrm_Data_Error) id::Write_Powder_Numor_Info(num, unit);
+      id::Write_Powder_Numor_Info(num, unit);
     } else if (inst == "QE8" || inst == "QJ9") {
       id::Read_SXTAL_Numor(path, inst, sx, true);
-      if (!id::Instrm_Data_Error) id::Write_SXTAL_Numor_Info(sx, unit);
+      id::Write_SXTAL_Numor_Info(sx, unit);
     } else {
       Show_Info_Box("Impossible to read Numor of Instrument " + trim(instrument));
       // The copies go here too: an unpacked file left in the temporary folder would stop the
@@ -446,9 +446,8 @@ void View_Numor_Header(Graviel2006_Job& G) {
     }
     if (packed) remove_copies(path);
     if (numor_error()) {
-      file_units::close(unit, false);
-      std::error_code ec;
-      fs::remove(scratch, ec);
+      // Nothing is shown; the scratch file is left as written.
+      file_units::close(unit);
       return;
     }
   }

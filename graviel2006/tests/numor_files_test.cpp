@@ -241,6 +241,24 @@ TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
   EXPECT_NE(read_file(both).find("102577"), std::string::npos);
 }
 
+// A numor that cannot be read ends the header view with the reader's message: nothing is shown,
+// and the scratch file stays as written, the record of the failed read included.
+TEST(Numors, AnUnreadableNumorEndsTheHeaderViewUnshown) {
+  Session session("numor_headers_missing");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3";
+  fs::create_directories(folder);
+  platform::Scripted.script.file((folder / "000009").string()).box();
+  G.Numors.Working_Folder = session.dir.string() + "/";
+  View_Numor_Header(G);
+  EXPECT_EQ(platform::Scripted.next, platform::Scripted.script.steps.size());
+  EXPECT_EQ(session.errors().size(), 1u);
+  EXPECT_TRUE(platform::Scripted.of("text").empty());  // no viewer
+  const fs::path scratch = session.dir / "headerinfo.tmp";
+  ASSERT_TRUE(fs::exists(scratch));
+  EXPECT_NE(read_file(scratch.string()).find("Header Information about the NUMOR"), std::string::npos);
+}
+
 TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
   Session session("numor_harvel");
   Graviel2006_Job& G = session.G;
