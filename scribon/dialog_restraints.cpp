@@ -47,6 +47,9 @@ void yellow(int field, int high) {
   pull_kit::WDialogRangeInteger(field, 0, high);
 }
 
+// The restraints of one kind a page shows: the phase's count, as far as the reader holds them.
+int shown_restraints(int count, std::size_t held) { return std::clamp(count, 0, static_cast<int>(held)); }
+
 // The combined-list entry that names parameter n (1: the blank entry). An entry equal to the
 // name wins; with one phase an entry that contains it is taken when none is equal. Taking the
 // first that contains it would show a longer name listed before it ("Biso_Pb" for "B"), and OK
@@ -204,7 +207,7 @@ void fill_atom_pages() {
   pull_kit::WDialogSelect(Page_Dist);
   // Up to 100 restraints of each kind; a phase that holds more keeps them: a field limited to
   // 100 would make OK drop the restraints above the hundredth from the loaded file.
-  const int nd = std::clamp(f.Dis, 0, std::min(std::max(100, f.Dis), static_cast<int>(J.Reader.Distance_Restraints(1).size())));
+  const int nd = shown_restraints(f.Dis, J.Reader.Distance_Restraints(1).size());
   yellow(Dist_Count, std::max(100, nd));
   pull_kit::WDialogPutInteger(Dist_Count, nd);
   pull_kit::WDialogFieldState(Dist_Grid, nd == 0 ? 0 : 1);
@@ -223,7 +226,7 @@ void fill_atom_pages() {
   if (!magnetic(f.Jbt)) {
     pull_kit::WDialogTabState(Tabs, Page_Moment, 0);
     pull_kit::WDialogSelect(Page_Angle);
-    const int na = std::clamp(f.Ang, 0, std::min(std::max(100, f.Ang), static_cast<int>(J.Reader.Angle_Restraints(1).size())));
+    const int na = shown_restraints(f.Ang, J.Reader.Angle_Restraints(1).size());
     yellow(Angle_Count, std::max(100, na));
     pull_kit::WDialogPutInteger(Angle_Count, na);
     pull_kit::WDialogFieldState(Angle_Grid, na == 0 ? 0 : 1);
@@ -245,7 +248,7 @@ void fill_atom_pages() {
   } else {
     pull_kit::WDialogTabState(Tabs, Page_Angle, 0);
     pull_kit::WDialogSelect(Page_Moment);
-    const int nm = std::clamp(f.Mom, 0, std::min(std::max(100, f.Mom), static_cast<int>(J.Reader.Moment_Restraints(1).size())));
+    const int nm = shown_restraints(f.Mom, J.Reader.Moment_Restraints(1).size());
     yellow(Moment_Count, std::max(100, nm));
     pull_kit::WDialogPutInteger(Moment_Count, nm);
     pull_kit::WDialogFieldState(Moment_Grid, nm == 0 ? 0 : 1);

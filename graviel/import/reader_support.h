@@ -3,8 +3,7 @@
 // sigma of counts.
 #pragma once
 
-#include "text/fixed_format.h"
-
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <iterator>
@@ -20,6 +19,7 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
 
 namespace graviel::readers {
 
@@ -101,14 +101,20 @@ inline bool next_line(Graviel_Job& G, std::string& line, std::size_t max_length 
   return read_line(G, G.Data_Import.data_unit, line, max_length);
 }
 
-// A fixed field (1-based column, width, implied decimals): a blank field or one past the end of
-// the line reads as 0; a field holding no number clears ok.
-inline double fixed_real(const std::string& line, int column, int width, int decimals, bool& ok) {
-  if (column - 1 >= static_cast<int>(line.size())) return 0.0;
+// The text of a fixed field (1-based column, width), tabs read as blanks and blanks removed at
+// both ends; blank for a field past the end of the line.
+inline std::string fixed_field(const std::string& line, int column, int width) {
+  if (column - 1 >= static_cast<int>(line.size())) return std::string();
   std::string f = line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
   for (char& c : f)
     if (c == '\t') c = ' ';
-  f = trim(adjustl(f));
+  return trim(adjustl(f));
+}
+
+// A fixed field (1-based column, width, implied decimals): a blank field or one past the end of
+// the line reads as 0; a field holding no number clears ok.
+inline double fixed_real(const std::string& line, int column, int width, int decimals, bool& ok) {
+  const std::string f = fixed_field(line, column, width);
   if (f.empty()) return 0.0;
   const std::optional<double> v = read_real(f);
   if (!v || !std::isfinite(*v)) {
@@ -117,6 +123,18 @@ inline double fixed_real(const std::string& line, int column, int width, int dec
   }
   if (decimals > 0 && f.find_first_of(".eEdD") == std::string::npos) return *v / std::pow(10.0, decimals);
   return *v;
+}
+
+// An integer field (1-based column, width): blank, or past the end of the line, reads as 0; a
+// field holding anything but an integer clears ok.
+inline int fixed_int(const std::string& line, int column, int width, bool& ok) {
+  const std::string f = fixed_field(line, column, width);
+  if (f.empty()) return 0;
+  int v = 0;
+  const char* first = f.data() + (f[0] == '+' ? 1 : 0);
+  const auto [end, ec] = std::from_chars(first, f.data() + f.size(), v);
+  if (ec != std::errc() || end != f.data() + f.size()) ok = false;
+  return v;
 }
 
 // Lines of fixed groups of fields: n groups, per_line a line, each group of the given widths and

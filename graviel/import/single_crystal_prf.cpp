@@ -2,7 +2,6 @@
 // plotted as F2calc against F2obs, as intensities against sinTheta/lambda or as flipping
 // ratios against the reflection number.
 #include <algorithm>
-#include <charconv>
 
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
@@ -11,29 +10,13 @@
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "patterns/ksx_pattern_layouts.h"
-#include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
 
 constexpr int Plot_Type_Dialog = 3527;
-
-// An integer field (1-based column, width): blank, or past the end of the line, reads as 0; a
-// field holding anything but an integer clears ok.
-int fixed_int(const std::string& line, int column, int width, bool& ok) {
-  if (column - 1 >= static_cast<int>(line.size())) return 0;
-  std::string f = line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width));
-  for (char& c : f)
-    if (c == '\t') c = ' ';
-  f = trim(adjustl(f));
-  if (f.empty()) return 0;
-  int v = 0;
-  const char* first = f.data() + (f[0] == '+' ? 1 : 0);
-  const auto [end, ec] = std::from_chars(first, f.data() + f.size(), v);
-  if (ec != std::errc() || end != f.data() + f.size()) ok = false;
-  return v;
-}
 
 }  // namespace
 
@@ -87,7 +70,7 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     double v[5] = {};
     int hkl[3] = {};
     for (int c = 0; c < 5; ++c) v[c] = readers::fixed_real(l, 1 + 12 * c, 12, c == 0 ? 5 : 2, read);
-    for (int c = 0; c < 3; ++c) hkl[c] = fixed_int(l, 61 + 4 * c, 4, read);
+    for (int c = 0; c < 3; ++c) hkl[c] = readers::fixed_int(l, 61 + 4 * c, 4, read);
     if (!read) break;
     const int i = ++n;
     if (G.Data_Import.plot_intensity_stl) {

@@ -147,9 +147,7 @@ void reset_for_sequential_curves(Graviel_Job& G) {
 void ready_sequential_sigma(Graviel_Job& G) {
   if (!G.Data_Import.keep_sigmas) {
     G.Data_Import.keep_sigmas = true;
-    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
-    G.Graviel_Params.sigma.fill(0);
-    G.Graviel_Params.raw_sigma.fill(0);
+    allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);  // made anew: every flag clear
     return;
   }
   // Arrays kept at a smaller size than the store's are made to its size: the curves' errors

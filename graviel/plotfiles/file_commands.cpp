@@ -10,7 +10,6 @@
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/base/program_hooks.h"
-#include "graviel/base/settings.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/dialogs/frame_dialogs.h"

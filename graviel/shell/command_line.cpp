@@ -217,7 +217,7 @@ void ligne_commande(Graviel_Job& G) {
   }
   // ".buf" is looked for in the file's own name: a data file in a folder whose name holds
   // ".buf" would otherwise be read as a list of data files, its pattern misread and the run
-  // started on nothing it was given (a failure reported as success, point 4 of the fault line).
+  // started on nothing it was given (a failure reported as success).
   if (l_case(G.Plot_State.current_file_name).find(".buf", file_names::name_start(G.Plot_State.current_file_name)) != std::string::npos) {
     lecture_fichier_tampon(G);
     if (!G.Plot_State.Lecture_ok) {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <unistd.h>
 
@@ -83,6 +84,19 @@ struct IndexInputs : ::testing::Test {
     G.Text_Fonts.legend_main.text = "MnO satellites";
     G.Plot_State.peak_search = false;
     G.Index_Inputs.peak_search_jobtyp = 1;
+  }
+  // The width and height of each dialog the commands show, in turn, each dialog cancelled.
+  std::vector<std::pair<int, int>> cancelled_dialog_sizes(std::initializer_list<void (*)(graviel::Graviel_Job&)> commands) {
+    platform::Backend& b = platform::backend();
+    const auto keep = b.run_dialog;
+    std::vector<std::pair<int, int>> sizes;
+    b.run_dialog = [&sizes](platform::Dialog_Store& d) {
+      sizes.emplace_back(d.width, d.height);
+      return 2;
+    };
+    for (auto* command : commands) command(G);
+    b.run_dialog = keep;
+    return sizes;
   }
 };
 
@@ -466,17 +480,7 @@ TEST_F(IndexInputs, DicvolAndTreorDialogSizes) {
   G.Graviel_Params.nombre_de_points(2) = 3;
   G.Calc_State.selected_points_number = 3;
   G.Plot_State.data_directory = dir.string() + "/";
-  platform::Backend& b = platform::backend();
-  const auto keep = b.run_dialog;
-  std::vector<std::pair<int, int>> sizes;
-  b.run_dialog = [&sizes](platform::Dialog_Store& d) {
-    sizes.emplace_back(d.width, d.height);
-    return 2;
-  };
-  dialog_box_dicvol06(G);
-  dialog_box_treor(G);
-  b.run_dialog = keep;
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{450, 285}, {300, 185}}));
+  EXPECT_EQ(cancelled_dialog_sizes({dialog_box_dicvol06, dialog_box_treor}), (std::vector<std::pair<int, int>>{{450, 285}, {300, 185}}));
 }
 
 // The ITO and McMaille dialogs are 250 x 80 dialog units; a wavelength of 0 writes the line "9"
@@ -489,17 +493,7 @@ TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
   for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
   G.Calc_State.selected_points_number = 20;
   G.Plot_State.data_directory = dir.string() + "/";
-  platform::Backend& b = platform::backend();
-  const auto keep = b.run_dialog;
-  std::vector<std::pair<int, int>> sizes;
-  b.run_dialog = [&sizes](platform::Dialog_Store& d) {
-    sizes.emplace_back(d.width, d.height);
-    return 2;
-  };
-  save_points_for_ito(G);
-  save_points_for_mcmaille(G);
-  b.run_dialog = keep;
-  EXPECT_EQ(sizes, (std::vector<std::pair<int, int>>{{250, 80}, {250, 80}}));
+  EXPECT_EQ(cancelled_dialog_sizes({save_points_for_ito, save_points_for_mcmaille}), (std::vector<std::pair<int, int>>{{250, 80}, {250, 80}}));
   EXPECT_FALSE(fs::exists(dir / "zero.ito"));  // cancelled: nothing written
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(5), "0"}}, 1).box();
   platform::Scripted.next = 0;

@@ -87,13 +87,12 @@ bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, 
   if (!fourier) pk::WDialogFieldState(1282, 0);
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   pk::WMessageEnable(platform::Event_Field_Changed, 1);
-  auto close = [] { close_smoothing_dialog(); };
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     Next_Dialog_Message(G, id, type, m);
     if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2)) {
-      close();
+      close_smoothing_dialog();
       return false;
     }
     if (type == platform::Event_Field_Changed && m.value == m.value2 && (m.value == 1020 || m.value == 1021)) {
@@ -105,7 +104,7 @@ bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, 
   pk::WDialogGetInteger(1282, value);
   if (value < 1 || value > (fourier ? 250 : 20)) {
     Show_Error_Box("Incorrect value of parameter ");
-    close();
+    close_smoothing_dialog();
     return false;
   }
   pk::WDialogGetRadioButton(1020, radio);

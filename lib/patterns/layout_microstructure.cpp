@@ -74,9 +74,9 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
   while (source.next(raw)) {
     const std::string_view line = left_adjusted(record(raw, 132));
     // The comment lines of a data file: blank, "!" or "#" first, or "REM" in any case.
-    const bool rem = line.size() >= 3 && (line[0] == 'R' || line[0] == 'r') && (line[1] == 'E' || line[1] == 'e') &&
-                     (line[2] == 'M' || line[2] == 'm');
-    if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == '!' || line[0] == '#' || rem) continue;
+    if (line.find_first_not_of(' ') == std::string_view::npos || line[0] == '!' || line[0] == '#' ||
+        starts_with_nocase(line, "REM"))
+      continue;
     double v[5] = {};
     if (!first_reals(line, cols, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     add_point(list, v, 0, 1, 2);
