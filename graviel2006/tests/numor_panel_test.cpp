@@ -259,5 +259,50 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
 }
 
+// "Accept View" takes the axis of the radio button chosen, also after another axis was viewed,
+// with as many frames as the grid has points along it.
+TEST(NumorPanel, AcceptViewStepsThroughTheSectionsOfTheAxisChosen) {
+  Session session("numor_panel_view");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  G.Detector.Viewer.N_Div = {10, 20, 30};
+  for (const auto& [radio, frames] : std::vector<std::pair<int, int>>{{1651, 30}, {1650, 20}, {1649, 10}}) {
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogPutRadioButton(radio);
+    G.Detector.Viewer.Current_Frame = 5;
+    Numor_List_Dialog(G, 1652);
+    EXPECT_EQ(G.Detector.Viewer.N_Frames, frames) << radio;
+    EXPECT_EQ(G.Detector.Viewer.Current_Frame, 1);
+  }
+}
+
+// The angles (4F12.4) and the matrix rows (3F10.6) keep their field widths: a value too wide
+// for its field is shown as asterisks.
+TEST(NumorPanel, AnglesAndMatrixElementsTooWideForTheirFieldsAreAsterisks) {
+  Session session("numor_panel_widths", platform::Script{}.push(181, 2));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  auto& n = G.Detector.Viewer.Numors[0];
+  n.scan_type = "omega";
+  for (int f = 1; f <= n.frame_values.extent(2); ++f) n.frame_values(4, f) = 12.5;
+  n.angles = {1.0, 2.0, 3.0, 123456789.0, 0.0};
+  Show_Numor_Info(G);
+  std::string angles;
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1589, angles);
+  EXPECT_EQ(angles, std::string(12, '*') + "     12.5000      2.0000      1.0000");
+  G.Detector.Viewer.UB_Given = true;
+  G.Detector.Viewer.UB_Viewer = {{{1234.5, 0, 0}, {0, -0.5, 0}, {0, 0, -12.25}}};
+  Numor_List_Dialog(G, 1654);
+  std::string shown;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("181/1655=", 0) == 0 && shown.empty()) shown = r.detail.substr(9);
+  EXPECT_EQ(shown, std::string(10, '*') + "  0.000000  0.000000\n  0.000000 -0.500000  0.000000\n  0.000000  0.000000-12.250000");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
