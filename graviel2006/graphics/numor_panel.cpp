@@ -392,8 +392,9 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       // A cancelled selector leaves the name as it was, which is taken and scanned again.
       pk::WSelectDir(0, dir, "Select Data Directory");
       ID::Set_Instrm_Directory(trim(dir));
+      // The field shows the folder as chosen (the library keeps it with a closing separator).
       pk::WDialogSelect(Panel);
-      pk::WDialogPutString(1579, ID::Instrm_Dir);
+      pk::WDialogPutString(1579, trim(dir));
       Scan_Data_Directory(G, false);
       return;
     }

@@ -259,6 +259,27 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
 }
 
+// A data folder chosen with the selector is shown in field 1579 as chosen, and listed.
+TEST(NumorPanel, TheDataFolderChosenIsShownAsChosen) {
+  const auto folder = std::filesystem::temp_directory_path() / ("graviel2006_numor_folder_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  write_lines(folder / "1001", qe8_numor(1001));
+  {
+    Session session("numor_panel_folder", platform::Script{}.file(folder.string()));
+    Graviel2006_Job& G = session.G;
+    panel_on_numors(session, {1002});
+    Numor_List_Dialog(G, 1578);
+    std::string shown;
+    int first = 0;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1579, shown);
+    pull_kit::WDialogGetInteger(1582, first);
+    EXPECT_EQ(shown, folder.string());
+    EXPECT_EQ(first, 1001);
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // "Accept View" takes the axis of the radio button chosen, also after another axis was viewed,
 // with as many frames as the grid has points along it.
 TEST(NumorPanel, AcceptViewStepsThroughTheSectionsOfTheAxisChosen) {
