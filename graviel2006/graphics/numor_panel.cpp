@@ -442,6 +442,9 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
         pk::WDialogPutOption(1627, 8);
         return;
       }
+      // The folder part ends at the last separator of either kind: cut at a backslash alone, a
+      // path of this system would give no folder, and the numor found would be listed from the
+      // folder shown before, without a word (a failure reported as success).
       const auto sep = path.find_last_of("\\/");
       ID::Set_Instrm_Directory(sep == std::string::npos ? std::string() : path.substr(0, sep + 1));
       pk::WDialogSelect(Panel);

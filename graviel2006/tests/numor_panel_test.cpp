@@ -8,6 +8,7 @@
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/environment_variables.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -257,6 +258,44 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), 2);
   EXPECT_TRUE(G.Detector.Viewer.UB_Given);
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
+}
+
+// A numor searched in the instrument-data tree makes its folder the data folder, listed with the
+// numor as the range.
+TEST(NumorPanel, ASearchedNumorsFolderBecomesTheDataFolder) {
+  const auto root = std::filesystem::temp_directory_path() / ("graviel2006_numor_tree_" + std::to_string(::getpid()));
+  const auto folder = root / "data" / "qe8" / "qe8_0";
+  std::filesystem::create_directories(folder);
+  write_lines(folder / "001001", qe8_numor(1001));
+  const std::string saved_data = environment_variables::value("OSTRELDATA"), saved_temp = environment_variables::value("TEMP");
+  ::setenv("OSTRELDATA", root.string().c_str(), 1);
+  ::setenv("TEMP", root.string().c_str(), 1);
+  {
+    Session session("numor_panel_search");
+    Graviel2006_Job& G = session.G;
+    panel_on_numors(session, {1002});
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogPutInteger(1620, 1001);
+    pull_kit::WDialogPutOption(1626, 1);
+    pull_kit::WDialogPutOption(1627, 8);
+    Numor_List_Dialog(G, 1628);
+    std::string shown;
+    int first = 0, last = 0;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1579, shown);
+    pull_kit::WDialogGetInteger(1582, first);
+    pull_kit::WDialogGetInteger(1583, last);
+    EXPECT_EQ(shown, folder.string() + "/");
+    EXPECT_EQ(first, 1001);
+    EXPECT_EQ(last, 1001);
+    EXPECT_TRUE(session.errors().empty());
+  }
+  if (saved_data.empty()) ::unsetenv("OSTRELDATA");
+  else ::setenv("OSTRELDATA", saved_data.c_str(), 1);
+  if (saved_temp.empty()) ::unsetenv("TEMP");
+  else ::setenv("TEMP", saved_temp.c_str(), 1);
+  KSX_Instrm_Data::Reset_Data_Directories();
+  std::filesystem::remove_all(root);
 }
 
 // A data folder chosen with the selector is shown in field 1579 as chosen, and listed.
