@@ -440,8 +440,10 @@ bool Model3D_Event(Graviel2006_Job& G, int type, int value, int window, double x
     case platform::Event_Menu:
       switch (value) {
         case 40041: close_window(G); return false;
+        // A render command sets the method and its check mark; the model is drawn with it at the
+        // next redraw.
         case 40050: case 40051: case 40052: case 40053: case 40054: case 40055:
-          set_render(G, value - 40050), Model3D_Redraw(G);
+          set_render(G, value - 40050);
           return true;
         case 40062: scale_dialog(G); return true;
         case 40061: Model3D_LowPass(G), Model3D_Build(G), Model3D_Redraw(G); return true;

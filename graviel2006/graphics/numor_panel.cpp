@@ -3,7 +3,6 @@
 #include <algorithm>
 #include "graviel2006/text_helpers.h"
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <limits>
 
@@ -168,6 +167,8 @@ void view_from_radio(Graviel2006_Job& G) {
   pk::WDialogSelect(Panel);
   pk::WDialogGetRadioButton(1649, which);
   if (which < 1 || which > 3) return;
+  // The chosen axis is the only one set: a K view chosen after an L view, with the L flag left
+  // on, would still step through the L sections (a plainly wrong view).
   G.Detector.Viewer.View_H = which == 1, G.Detector.Viewer.View_K = which == 2, G.Detector.Viewer.View_L = which == 3;
 }
 
@@ -187,12 +188,10 @@ void read_ub(Graviel2006_Job& G) {
   else if (s.Numors_Read && n) ub = n->ub, show = true;
   const std::string eol = G.Config.OS_Tag == "WIND" ? "\r\n" : "\n";
   if (show) {
+    // Each row as (3F10.6): an element that does not fit its field is shown as asterisks.
     std::string text;
-    char line[64];
-    for (int i = 0; i < 3; ++i) {
-      std::snprintf(line, sizeof line, "%10.6f%10.6f%10.6f", ub[i][0], ub[i][1], ub[i][2]);
-      text += (i ? eol : std::string()) + line;
-    }
+    for (int i = 0; i < 3; ++i)
+      text += (i ? eol : std::string()) + fixfmt::F(ub[i][0], 10, 6) + fixfmt::F(ub[i][1], 10, 6) + fixfmt::F(ub[i][2], 10, 6);
     pk::WDialogPutString(1655, text);
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
@@ -286,9 +285,8 @@ std::string Frame_Angles_Text(Graviel2006_Job& G) {
   if (scan == "omega") a[1] = value(4);
   else if (scan == "phi") a[3] = value(4);
   else if (scan == "q-scan") a = {value(4), value(5), value(6), value(7)};
-  char text[160];
-  std::snprintf(text, sizeof text, "%12.4f%12.4f%12.4f%12.4f", a[0], a[1], a[2], a[3]);
-  return text;
+  // (4F12.4): an angle that does not fit its field is shown as asterisks.
+  return fixfmt::F(a[0], 12, 4) + fixfmt::F(a[1], 12, 4) + fixfmt::F(a[2], 12, 4) + fixfmt::F(a[3], 12, 4);
 }
 
 void Show_Frame_Info(Graviel2006_Job& G) {
@@ -394,8 +392,9 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       // A cancelled selector leaves the name as it was, which is taken and scanned again.
       pk::WSelectDir(0, dir, "Select Data Directory");
       ID::Set_Instrm_Directory(trim(dir));
+      // The field shows the folder as chosen (the library keeps it with a closing separator).
       pk::WDialogSelect(Panel);
-      pk::WDialogPutString(1579, ID::Instrm_Dir);
+      pk::WDialogPutString(1579, trim(dir));
       Scan_Data_Directory(G, false);
       return;
     }
@@ -443,6 +442,9 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
         pk::WDialogPutOption(1627, 8);
         return;
       }
+      // The folder part ends at the last separator of either kind: cut at a backslash alone, a
+      // path of this system would give no folder, and the numor found would be listed from the
+      // folder shown before, without a word (a failure reported as success).
       const auto sep = path.find_last_of("\\/");
       ID::Set_Instrm_Directory(sep == std::string::npos ? std::string() : path.substr(0, sep + 1));
       pk::WDialogSelect(Panel);

@@ -37,16 +37,38 @@ struct Map {
   bool in_x(double x) const { return x >= x1 && x <= x2; }
 };
 
-void line(const Map& m, const std::vector<double>& x, const std::vector<double>& y, int n) {
-  bool pen = false;
-  for (int i = 0; i < n; ++i) {
-    const double xi = x[static_cast<std::size_t>(i)];
-    if (!m.in_x(xi)) {
-      pen = false;
-      continue;
+// The segment from a to b cut to the limits of the plot area (false when none of it lies
+// inside): a curve leaves the area where it crosses the frame.
+bool clip_segment(const Map& m, double& xa, double& ya, double& xb, double& yb) {
+  const double dx = xb - xa, dy = yb - ya;
+  double t0 = 0.0, t1 = 1.0;
+  auto edge = [&](double p, double q) {
+    if (p == 0.0) return q >= 0.0;
+    const double r = q / p;
+    if (p < 0.0) {
+      if (r > t1) return false;
+      t0 = std::max(t0, r);
+    } else {
+      if (r < t0) return false;
+      t1 = std::min(t1, r);
     }
-    if (!pen) pk::IGrMoveTo(m.px(xi), m.py(y[static_cast<std::size_t>(i)])), pen = true;
-    else pk::IGrLineTo(m.px(xi), m.py(y[static_cast<std::size_t>(i)]));
+    return true;
+  };
+  if (!edge(-dx, xa - m.x1) || !edge(dx, m.x2 - xa) || !edge(-dy, ya - m.y1) || !edge(dy, m.y2 - ya)) return false;
+  const double x0 = xa, y0 = ya;
+  xa = x0 + t0 * dx, ya = y0 + t0 * dy;
+  xb = x0 + t1 * dx, yb = y0 + t1 * dy;
+  return true;
+}
+
+// The points joined in order, each segment drawn as far as it lies inside the plot area.
+void line(const Map& m, const std::vector<double>& x, const std::vector<double>& y, int n) {
+  for (int i = 1; i < n; ++i) {
+    double xa = x[static_cast<std::size_t>(i - 1)], ya = y[static_cast<std::size_t>(i - 1)];
+    double xb = x[static_cast<std::size_t>(i)], yb = y[static_cast<std::size_t>(i)];
+    if (!clip_segment(m, xa, ya, xb, yb)) continue;
+    pk::IGrMoveTo(m.px(xa), m.py(ya));
+    pk::IGrLineTo(m.px(xb), m.py(yb));
   }
 }
 

@@ -89,6 +89,29 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
   }
 }
 
+// A render command sets the method and its check mark only; the next redraw (an expose here)
+// draws the model with it.
+TEST(Model3DWindow, ARenderCommandSetsTheMethodForTheNextRedraw) {
+  Session session("model_render");
+  Graviel2006_Job& G = session.G;
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+  Model3D_State& m = G.Model3D_View.Model3D;
+  const int w = m.Model3D_Handle;
+  ASSERT_TRUE(platform::Windows[w].gl);
+  const int frames = platform::Windows[w].gl->frames;
+  EXPECT_EQ(m.Render_Method, 4);
+  Model3D_Event(G, platform::Event_Menu, 40050, w, 0, 0);
+  EXPECT_EQ(m.Render_Method, 0);
+  EXPECT_EQ(platform::Windows[w].gl->frames, frames);
+  Model3D_Event(G, platform::Event_Expose, 0, w, 0, 0);
+  EXPECT_EQ(platform::Windows[w].gl->frames, frames + 1);
+  G.Store.Plot_Mode = "graph2dcontour";
+  Model3D_Event(G, platform::Event_Menu, 40041, w, 0, 0);
+}
+
 TEST(Model3DWindow, DragWheelAnimationAndScale) {
   Session session("model_window", platform::Script{}
                                       .dialog(131, {{1308, "0.19"}}, 1)

@@ -8,6 +8,7 @@
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/environment_variables.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -257,6 +258,110 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), 2);
   EXPECT_TRUE(G.Detector.Viewer.UB_Given);
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
+}
+
+// A numor searched in the instrument-data tree makes its folder the data folder, listed with the
+// numor as the range.
+TEST(NumorPanel, ASearchedNumorsFolderBecomesTheDataFolder) {
+  const auto root = std::filesystem::temp_directory_path() / ("graviel2006_numor_tree_" + std::to_string(::getpid()));
+  const auto folder = root / "data" / "qe8" / "qe8_0";
+  std::filesystem::create_directories(folder);
+  write_lines(folder / "001001", qe8_numor(1001));
+  const std::string saved_data = environment_variables::value("OSTRELDATA"), saved_temp = environment_variables::value("TEMP");
+  ::setenv("OSTRELDATA", root.string().c_str(), 1);
+  ::setenv("TEMP", root.string().c_str(), 1);
+  {
+    Session session("numor_panel_search");
+    Graviel2006_Job& G = session.G;
+    panel_on_numors(session, {1002});
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogPutInteger(1620, 1001);
+    pull_kit::WDialogPutOption(1626, 1);
+    pull_kit::WDialogPutOption(1627, 8);
+    Numor_List_Dialog(G, 1628);
+    std::string shown;
+    int first = 0, last = 0;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1579, shown);
+    pull_kit::WDialogGetInteger(1582, first);
+    pull_kit::WDialogGetInteger(1583, last);
+    EXPECT_EQ(shown, folder.string() + "/");
+    EXPECT_EQ(first, 1001);
+    EXPECT_EQ(last, 1001);
+    EXPECT_TRUE(session.errors().empty());
+  }
+  if (saved_data.empty()) ::unsetenv("OSTRELDATA");
+  else ::setenv("OSTRELDATA", saved_data.c_str(), 1);
+  if (saved_temp.empty()) ::unsetenv("TEMP");
+  else ::setenv("TEMP", saved_temp.c_str(), 1);
+  KSX_Instrm_Data::Reset_Data_Directories();
+  std::filesystem::remove_all(root);
+}
+
+// A data folder chosen with the selector is shown in field 1579 as chosen, and listed.
+TEST(NumorPanel, TheDataFolderChosenIsShownAsChosen) {
+  const auto folder = std::filesystem::temp_directory_path() / ("graviel2006_numor_folder_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  write_lines(folder / "1001", qe8_numor(1001));
+  {
+    Session session("numor_panel_folder", platform::Script{}.file(folder.string()));
+    Graviel2006_Job& G = session.G;
+    panel_on_numors(session, {1002});
+    Numor_List_Dialog(G, 1578);
+    std::string shown;
+    int first = 0;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1579, shown);
+    pull_kit::WDialogGetInteger(1582, first);
+    EXPECT_EQ(shown, folder.string());
+    EXPECT_EQ(first, 1001);
+  }
+  std::filesystem::remove_all(folder);
+}
+
+// "Accept View" takes the axis of the radio button chosen, also after another axis was viewed,
+// with as many frames as the grid has points along it.
+TEST(NumorPanel, AcceptViewStepsThroughTheSectionsOfTheAxisChosen) {
+  Session session("numor_panel_view");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  G.Detector.Viewer.N_Div = {10, 20, 30};
+  for (const auto& [radio, frames] : std::vector<std::pair<int, int>>{{1651, 30}, {1650, 20}, {1649, 10}}) {
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogPutRadioButton(radio);
+    G.Detector.Viewer.Current_Frame = 5;
+    Numor_List_Dialog(G, 1652);
+    EXPECT_EQ(G.Detector.Viewer.N_Frames, frames) << radio;
+    EXPECT_EQ(G.Detector.Viewer.Current_Frame, 1);
+  }
+}
+
+// The angles (4F12.4) and the matrix rows (3F10.6) keep their field widths: a value too wide
+// for its field is shown as asterisks.
+TEST(NumorPanel, AnglesAndMatrixElementsTooWideForTheirFieldsAreAsterisks) {
+  Session session("numor_panel_widths", platform::Script{}.push(181, 2));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  auto& n = G.Detector.Viewer.Numors[0];
+  n.scan_type = "omega";
+  for (int f = 1; f <= n.frame_values.extent(2); ++f) n.frame_values(4, f) = 12.5;
+  n.angles = {1.0, 2.0, 3.0, 123456789.0, 0.0};
+  Show_Numor_Info(G);
+  std::string angles;
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1589, angles);
+  EXPECT_EQ(angles, std::string(12, '*') + "     12.5000      2.0000      1.0000");
+  G.Detector.Viewer.UB_Given = true;
+  G.Detector.Viewer.UB_Viewer = {{{1234.5, 0, 0}, {0, -0.5, 0}, {0, 0, -12.25}}};
+  Numor_List_Dialog(G, 1654);
+  std::string shown;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("181/1655=", 0) == 0 && shown.empty()) shown = r.detail.substr(9);
+  EXPECT_EQ(shown, std::string(10, '*') + "  0.000000  0.000000\n  0.000000 -0.500000  0.000000\n  0.000000  0.000000-12.250000");
 }
 
 }  // namespace

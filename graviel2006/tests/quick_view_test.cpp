@@ -291,6 +291,38 @@ TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
+// The observed curve is cut where it crosses the frame of the zoomed limits: it neither runs
+// along the frame nor stops at the last point inside.
+TEST(QuickView, TheCurveIsCutWhereItCrossesTheFrame) {
+  Session session("qvc");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {5, 50, 500}, "PRF");
+  const int colour = platform::rgb(21, 22, 23);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = colour;
+  auto ends = [&] {
+    std::vector<platform::Point> points;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives)
+        if (pr.kind == platform::Primitive_Kind::Line && pr.colour == colour) points.insert(points.end(), pr.points.begin(), pr.points.end());
+    return points;
+  };
+  auto has = [](const std::vector<platform::Point>& pts, double x, double y) {
+    return std::any_of(pts.begin(), pts.end(), [&](const platform::Point& p) { return std::fabs(p.x - x) < 0.5 && std::fabs(p.y - y) < 0.5; });
+  };
+  // 10..12 by 0..100 on the area 180..1020 by 120..680: the rise from 50 to 500 leaves the top
+  // of the frame at x = 11 + 50/450.
+  Plot_QuickView_Profile(G, 10, 12, 0, 100);
+  auto pts = ends();
+  EXPECT_TRUE(has(pts, 180 + (1 + 50.0 / 450) / 2 * 840, 680)) << "the curve leaves at the top of the frame";
+  EXPECT_FALSE(has(pts, 1020, 680)) << "a curve run along the frame";
+  // 10.5..11.5: the first segment enters at the left edge of the frame, at y = 27.5.
+  Plot_QuickView_Profile(G, 10.5, 11.5, 0, 100);
+  pts = ends();
+  EXPECT_TRUE(has(pts, 180, 120 + 0.275 * 560)) << "the curve enters at the left of the frame";
+  EXPECT_TRUE(has(pts, 180 + (0.5 + 50.0 / 450) * 840, 680));
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
 // Zoomed in y, the points outside the limits get no marker at the frame; the y title runs up
 // along the left axis.
 TEST(QuickView, ZoomedMarkersStayInsideAndTheYTitleRunsUpTheLeftAxis) {
