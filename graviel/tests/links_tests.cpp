@@ -1501,6 +1501,42 @@ TEST_F(Links, SequentialListItemsThatDoNotReadEndTheRead) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 10.0);
 }
 
+// The list and the curve read their lines in their fixed layouts: a reflection or vector line
+// that does not fit ends the read (no dialog, no value stored), and a real written without its
+// point takes the decimals of its field.
+TEST_F(Links, SequentialReflectionLinesReadInTheirLayouts) {
+  begin("seq_layout", platform::Script{});
+  const std::string head = "# Sequential Tavrel: \n# Number of data files: 1\n#\nPattern#  1 Phase No:  1 MnO\n";
+  const std::string row = reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
+  const std::string vectors = " Number of propagation vectors: 1\n";
+  for (const std::string& body : {"   1   1 10.0\n" + std::string("   1  1   x\n"),
+                                   "   1   1 10.0\n" + vectors + "  1  0.50000   0.5x000   0.50000\n" + row}) {
+    write_file(dir / "ab_tvseq.hkl", head + body);
+    G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+    lecture_tvseq_hkl_list(G, "?");
+    EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  }
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
+  G.Sequential_Hkl.mode = "intensity";
+  const int c = G.Plot_State.Npat;
+  G.Graviel_Params.Y(1, c) = -7.0;
+  std::string bad = row;
+  bad.replace(21, 15, "        12.x000");  // the intensity field holds no number
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + bad);
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  bad = row;
+  bad.replace(12, 4, "   y");  // nor does the vector index of the reflection
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + bad);
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  std::string plain = row;
+  plain.replace(21, 15, "          12345");  // F15.3 without its point
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + plain);
+  read_tvseq_hkl_file(G);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, c), 12.345);
+}
+
 TEST_F(Links, SequentialReflectionPlot) {
   begin("seqhkl", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
