@@ -110,7 +110,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
   d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
   d.add(5, platform::Field_Kind::Label, "X legend:", 110, 45, 40);
-  d.add(6, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 57, 80);
+  d.add(6, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 57, 80).height = 10;
   d.finish(95);
   G.Plot_State.click_on_ok = false;
   if (!show_sequential_list(Hkl_List_Dialog)) return;

@@ -1357,6 +1357,19 @@ std::string distance_row(const std::string& a, const std::string& b, const std::
   return buf;
 }
 
+// The sizes of the list box and of the X-legend field of a sequential list dialog.
+void expect_list_dialog_sizes(int dialog) {
+  const platform::Dialog_Store& d = platform::Resources.dialogs.at(dialog);
+  for (const platform::Field& f : d.fields) {
+    if (f.kind == platform::Field_Kind::List) {
+      EXPECT_EQ(std::make_pair(f.width, f.height), std::make_pair(100, 80));
+    }
+    if (f.kind == platform::Field_Kind::Text) {
+      EXPECT_EQ(std::make_pair(f.width, f.height), std::make_pair(80, 10));
+    }
+  }
+}
+
 TEST_F(Links, SequentialDistancePlot) {
   begin("seqdist", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
@@ -1381,6 +1394,7 @@ TEST_F(Links, SequentialDistancePlot) {
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
+  expect_list_dialog_sizes(Distance_List_Dialog);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
@@ -1422,6 +1436,24 @@ TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
   EXPECT_TRUE(fs::exists(dir / "ab_3_seq.dis"));
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");
   EXPECT_EQ(G.Sequential_Run.TVSEQ_dist, (dir / "ab_2_seq.dis").string());
+}
+
+// A label standing right in its field is left-adjusted and keeps four characters: the first
+// label is padded to them, the second loses its blanks with the end of the text.
+TEST_F(Links, SequentialDistanceLabelsKeepFourCharacters) {
+  begin("seqdist_labels", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  text += distance_row("  O1", "  O2", "1.9876(5)", 0, 0, 0) + "\n";
+  text += distance_row("Mn123", "O1234", "1.9876(5)", -1, 0, 5) + "\n ----------\n ==========\n";
+  write_file(dir / "lab_seq.dis", text);
+  G.Sequential_Run.TVSEQ_dist = (dir / "lab_seq.dis").string();
+  platform::Scripted.script = platform::Script{}.dialog(Distance_List_Dialog, {{item(1), "1"}}, 2);
+  platform::Scripted.next = 0;
+  lecture_seq_dist(G, "?");
+  ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(O1   - O2_555)");
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn12 - O123_45*)");
 }
 
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
@@ -1564,6 +1596,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(   0   0   0   1)");
+  expect_list_dialog_sizes(Hkl_List_Dialog);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
