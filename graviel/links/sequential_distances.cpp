@@ -59,6 +59,8 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
+  // A list file that does not open is said: read as an empty list, it would offer a dialog of
+  // no distances and plot nothing after its OK without a word (a failure shown as success).
   if (!ok) {
     G.Plot_State.ier = 1;
     gestion_des_erreurs(G, G.Sequential_Run.TVSEQ_dist);

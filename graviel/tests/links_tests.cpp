@@ -792,6 +792,13 @@ TEST_F(Links, ConvertingProgramResultIsTakenFromTheWorkingFolder) {
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/peakoc", "scan.dat"}));
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "scan.txt").string());
   EXPECT_EQ(G.Plot_State.Num_file_format, 2);
+  // An argument without a "." gives its own name before ".txt", not a file named "txt".
+  write_file(dir / "scan", "1\n");
+  write_file(dir / "txt", "1.0 1\n2.0 2\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "scan").string()).box().box().box();
+  platform::Scripted.next = 0;
+  run_progr(G, 1);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "scan.txt").string());
 }
 
 // A refinement user program whose run left no last-run file plots nothing: the file named last
@@ -1454,6 +1461,17 @@ TEST_F(Links, SequentialDistanceLabelsKeepFourCharacters) {
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(O1   - O2_555)");
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn12 - O123_45*)");
+}
+
+// A distance list file that does not open is said, and no empty list is offered.
+TEST_F(Links, SequentialDistanceListThatDoesNotOpenIsSaid) {
+  begin("seqdist_missing", platform::Script{}.box());
+  G.Sequential_Run.TVSEQ_dist = (dir / "none_seq.dis").string();
+  const int npat = G.Plot_State.Npat;
+  lecture_seq_dist(G, "?");
+  EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  EXPECT_EQ(G.Plot_State.Npat, npat);
 }
 
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
