@@ -1259,6 +1259,8 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   for (const platform::Field& f : question.fields)
     if (f.kind == platform::Field_Kind::Button) buttons.push_back(f.text);
   EXPECT_EQ(buttons, (std::vector<std::string>{"YES", "NO"}));
+  EXPECT_EQ(std::make_pair(question.font, question.font_size),
+            std::make_pair(G.Text_Fonts.dialog_box_font.face, G.Text_Fonts.dialog_box_font.size));  // the program's dialog font
 
   // A second summary file adds its curves after the shown ones; one of them ticked makes three
   // curves shown, so the Y legend stays blank.
