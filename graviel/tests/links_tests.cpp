@@ -739,6 +739,21 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   }
   G.Graviel_Params.user_progr_name(1) = "SUMIT";
 
+  // A count above three asks the three arguments there are room for, no fourth.
+  {
+    const int kept = G.Graviel_Params.nb_dos_arg(user_program_entry(1));
+    G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 4;
+    platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "a.dat").string()).file((dir / "a.dat").string());
+    platform::Scripted.next = 0;
+    std::string line = "\"/opt/tools/sumit\"";
+    std::array<std::string, 3> args;
+    get_dos_arguments(G, user_program_entry(1), line, args);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_TRUE(G.Plot_State.click_on_ok);
+    EXPECT_EQ(line, "\"/opt/tools/sumit\"  \"a.dat\" \"a.dat\" \"a.dat\"");
+    G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = kept;
+  }
+
   // McMaille with all reflection files but tri.hkl.
   G.Graviel_Params.user_progr(2) = "/opt/mcm/mcmaille";
   G.Graviel_Params.user_progr_name(2) = "MCMAILLE";
