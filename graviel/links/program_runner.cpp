@@ -137,6 +137,8 @@ void write_batch_file(Graviel_Job& G, const std::string& text, std::string& batc
 
 void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array<std::string, 3>& args) {
   args = {};
+  // At most the three argument texts there are: a larger count would ask for a fourth and store
+  // it beyond them (a write out of range).
   const int count = (number >= 1 && number <= N_Programs && G.Graviel_Params.nb_dos_arg.size() >= static_cast<std::size_t>(N_Programs))
                         ? std::min(3, std::max(0, G.Graviel_Params.nb_dos_arg(number)))
                         : 0;

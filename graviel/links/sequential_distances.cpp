@@ -16,6 +16,7 @@
 #include "graviel/links/sequential_run.h"
 #include "graviel/plot/plot_driver.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
@@ -37,7 +38,8 @@ int translation(const std::string& raw, int first) {
 }
 
 std::string list_text(const std::string& raw) {
-  std::string a = adjustl(cols(raw, 17, 21)).substr(0, 4), b = adjustl(cols(raw, 25, 29)).substr(0, 4);
+  // Each label left-adjusted in its field and cut to the field's first four characters.
+  const std::string a = fixfmt::pad(adjustl(cols(raw, 17, 21)), 4), b = fixfmt::pad(adjustl(cols(raw, 25, 29)), 4);
   std::string t = trim("(" + a + " - " + b) + "_";
   for (int c : {48, 53, 58}) {
     const int v = translation(raw, c) + 5;
@@ -57,6 +59,8 @@ void lecture_seq_dist(Graviel_Job& G, const std::string& origin) {
   G.Sequential_Distances.SEQ_dis_list.nb_dist = 0;
   bool ok = false;
   const std::vector<std::string> lines = sequential_file_lines(trim(G.Sequential_Run.TVSEQ_dist), ok);
+  // A list file that does not open is said: read as an empty list, it would offer a dialog of
+  // no distances and plot nothing after its OK without a word (a failure shown as success).
   if (!ok) {
     G.Plot_State.ier = 1;
     gestion_des_erreurs(G, G.Sequential_Run.TVSEQ_dist);
@@ -85,7 +89,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   const auto& list = G.Sequential_Distances.SEQ_dis_list;
   add_sequential_list(d, std::vector<std::string>(list.dist, list.dist + std::clamp(list.nb_dist, 0, 1000)), list.selected_dist);
   d.add(2, platform::Field_Kind::Label, "X legend:", 110, 5, 40);
-  d.add(3, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 17, 80);
+  d.add(3, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 17, 80).height = 10;
   d.finish(95);
   G.Plot_State.click_on_ok = false;
   if (!show_sequential_list(Distance_List_Dialog)) return;

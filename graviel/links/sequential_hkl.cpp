@@ -11,6 +11,7 @@
 #include "graviel/base/settings.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/sequential_plot.h"
@@ -22,6 +23,8 @@
 namespace graviel {
 namespace {
 
+using readers::fixed_real;
+
 // The number after the first ":" of a line.
 std::optional<int> after_colon(const std::string& line) {
   const auto p = line.find(':');
@@ -30,9 +33,30 @@ std::optional<int> after_colon(const std::string& line) {
   return w.empty() ? std::nullopt : read_int(w[0]);
 }
 
-std::string hkl_text(const std::string& line, bool satellites, int& n) {
-  const int h = field_int(line, 1, 4), k = field_int(line, 5, 4), l = field_int(line, 9, 4);
-  n = satellites ? field_int(line, 13, 4) : 0;
+// A fixed integer field (1-based column, width): a blank field or one past the end of the line
+// reads as 0; a field holding no integer clears ok.
+int fixed_int(const std::string& line, int column, int width, bool& ok) {
+  if (column - 1 >= static_cast<int>(line.size())) return 0;
+  const std::string f = trim(adjustl(line.substr(static_cast<std::size_t>(column - 1), static_cast<std::size_t>(width))));
+  if (f.empty()) return 0;
+  const std::optional<int> v = read_int(f);
+  if (!v) ok = false;
+  return v.value_or(0);
+}
+
+// A propagation-vector line in the layout I3, 2X, 3F10.5; its values are not kept.
+bool vector_line_reads(const std::string& line) {
+  bool ok = true;
+  fixed_int(line, 1, 3, ok);
+  for (int column : {6, 16, 26}) fixed_real(line, column, 10, 5, ok);
+  return ok;
+}
+
+// The list text of a reflection line (3I4, or 4I4 with satellites); ok cleared when the line
+// does not fit that layout.
+std::string hkl_text(const std::string& line, bool satellites, int& n, bool& ok) {
+  const int h = fixed_int(line, 1, 4, ok), k = fixed_int(line, 5, 4, ok), l = fixed_int(line, 9, 4, ok);
+  n = satellites ? fixed_int(line, 13, 4, ok) : 0;
   return "(" + fixfmt::I(h, 4) + fixfmt::I(k, 4) + fixfmt::I(l, 4) + (n != 0 ? fixfmt::I(n, 4) : "") + ")";
 }
 
@@ -56,7 +80,9 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
     const std::optional<int> k = after_colon(lines[i]);
     if (!k) return;
     K = *k;
-    i += 1 + static_cast<std::size_t>(std::max(0, K));
+    for (int v = 1; v <= K; ++v)
+      if (++i >= lines.size() || !vector_line_reads(lines[i])) return;
+    ++i;
   }
   // The list counts the entries read: set to the count line's number, a file holding fewer
   // reflection lines would leave the toolbar's steps on entries never read, titled with the
@@ -65,7 +91,10 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   for (int r = 1; r <= *R && r <= G.Graviel_Params.MaxRefl; ++r, ++i) {
     if (i >= lines.size()) return;
     int n = 0;
-    G.Graviel_Params.H_ref(r).hkl = hkl_text(lines[i], K > 0, n);
+    bool fits = true;
+    const std::string text = hkl_text(lines[i], K > 0, n, fits);
+    if (!fits) return;
+    G.Graviel_Params.H_ref(r).hkl = text;
     G.Sequential_Hkl.TVSEQ_list.nb_ref = r;
   }
   hkl_list_dialog_box(G, origin);
@@ -81,7 +110,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   d.add(3, platform::Field_Kind::Radio, "Position", 110, 17, 80, 1);
   d.add(4, platform::Field_Kind::Radio, "FWHM(\xB0)", 110, 29, 80, 1);
   d.add(5, platform::Field_Kind::Label, "X legend:", 110, 45, 40);
-  d.add(6, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 57, 80);
+  d.add(6, platform::Field_Kind::Text, trim(G.Text_Fonts.legend_X.text), 110, 57, 80).height = 10;
   d.finish(95);
   G.Plot_State.click_on_ok = false;
   if (!show_sequential_list(Hkl_List_Dialog)) return;
@@ -123,12 +152,19 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
     i += static_cast<std::size_t>(G.Sequential_Hkl.TVSEQ_list.selected_hkl - 1);
     if (i >= lines.size()) return;
     const std::string& l = lines[i++];
-    last_index = field_int(l, 13, 4);
+    // The whole line in its layout 4I4, I5, 2F15.3, 2F13.4: one that does not fit ends the read.
+    bool fits = true;
+    for (int column : {1, 5, 9}) fixed_int(l, column, 4, fits);
+    last_index = fixed_int(l, 13, 4, fits);
+    fixed_int(l, 17, 5, fits);
+    const double intensity = fixed_real(l, 22, 15, 3, fits), sigma = fixed_real(l, 37, 15, 3, fits);
+    const double position = fixed_real(l, 52, 13, 4, fits), fwhm = fixed_real(l, 65, 13, 4, fits);
+    if (!fits) return;
     if (G.Sequential_Hkl.mode == "intensity") {
-      G.Graviel_Params.Y(j, c) = field_real(l, 22, 15);
-      G.Graviel_Params.sigY(j, c) = field_real(l, 37, 15);
+      G.Graviel_Params.Y(j, c) = intensity;
+      G.Graviel_Params.sigY(j, c) = sigma;
     } else {
-      G.Graviel_Params.Y(j, c) = field_real(l, G.Sequential_Hkl.mode == "position" ? 52 : 65, 13);
+      G.Graviel_Params.Y(j, c) = G.Sequential_Hkl.mode == "position" ? position : fwhm;
       G.Graviel_Params.sigY(j, c) = 0.0;
     }
     G.Graviel_Params.X(j, c) = *T;

@@ -214,6 +214,9 @@ void run_progr(Graviel_Job& G, int n) {
     start(true);
     const std::string a = trim(args[0]);
     const auto dot = a.rfind('.');
+    // An argument without a "." keeps its name before ".txt": cut before a "." it does not have,
+    // the file loaded would be one named "txt", not this run's result (a job other than the one
+    // named).
     load_result(G, in_folder_of_work(G, (dot == std::string::npos ? a + "." : a.substr(0, dot + 1)) + "txt"), 2, false);
   } else {
     start(false);

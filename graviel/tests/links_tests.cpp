@@ -739,6 +739,21 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   }
   G.Graviel_Params.user_progr_name(1) = "SUMIT";
 
+  // A count above three asks the three arguments there are room for, no fourth.
+  {
+    const int kept = G.Graviel_Params.nb_dos_arg(user_program_entry(1));
+    G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = 4;
+    platform::Scripted.script = platform::Script{}.file((dir / "a.dat").string()).file((dir / "a.dat").string()).file((dir / "a.dat").string());
+    platform::Scripted.next = 0;
+    std::string line = "\"/opt/tools/sumit\"";
+    std::array<std::string, 3> args;
+    get_dos_arguments(G, user_program_entry(1), line, args);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_TRUE(G.Plot_State.click_on_ok);
+    EXPECT_EQ(line, "\"/opt/tools/sumit\"  \"a.dat\" \"a.dat\" \"a.dat\"");
+    G.Graviel_Params.nb_dos_arg(user_program_entry(1)) = kept;
+  }
+
   // McMaille with all reflection files but tri.hkl.
   G.Graviel_Params.user_progr(2) = "/opt/mcm/mcmaille";
   G.Graviel_Params.user_progr_name(2) = "MCMAILLE";
@@ -792,6 +807,13 @@ TEST_F(Links, ConvertingProgramResultIsTakenFromTheWorkingFolder) {
   EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/peakoc", "scan.dat"}));
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "scan.txt").string());
   EXPECT_EQ(G.Plot_State.Num_file_format, 2);
+  // An argument without a "." gives its own name before ".txt", not a file named "txt".
+  write_file(dir / "scan", "1\n");
+  write_file(dir / "txt", "1.0 1\n2.0 2\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "scan").string()).box().box().box();
+  platform::Scripted.next = 0;
+  run_progr(G, 1);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "scan.txt").string());
 }
 
 // A refinement user program whose run left no last-run file plots nothing: the file named last
@@ -1252,6 +1274,8 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
   for (const platform::Field& f : question.fields)
     if (f.kind == platform::Field_Kind::Button) buttons.push_back(f.text);
   EXPECT_EQ(buttons, (std::vector<std::string>{"YES", "NO"}));
+  EXPECT_EQ(std::make_pair(question.font, question.font_size),
+            std::make_pair(G.Text_Fonts.dialog_box_font.face, G.Text_Fonts.dialog_box_font.size));  // the program's dialog font
 
   // A second summary file adds its curves after the shown ones; one of them ticked makes three
   // curves shown, so the Y legend stays blank.
@@ -1357,6 +1381,19 @@ std::string distance_row(const std::string& a, const std::string& b, const std::
   return buf;
 }
 
+// The sizes of the list box and of the X-legend field of a sequential list dialog.
+void expect_list_dialog_sizes(int dialog) {
+  const platform::Dialog_Store& d = platform::Resources.dialogs.at(dialog);
+  for (const platform::Field& f : d.fields) {
+    if (f.kind == platform::Field_Kind::List) {
+      EXPECT_EQ(std::make_pair(f.width, f.height), std::make_pair(100, 80));
+    }
+    if (f.kind == platform::Field_Kind::Text) {
+      EXPECT_EQ(std::make_pair(f.width, f.height), std::make_pair(80, 10));
+    }
+  }
+}
+
 TEST_F(Links, SequentialDistancePlot) {
   begin("seqdist", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
@@ -1381,6 +1418,7 @@ TEST_F(Links, SequentialDistancePlot) {
   ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");  // the first label in its four characters
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn1  - O1_556)");
+  expect_list_dialog_sizes(Distance_List_Dialog);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 1.0);
@@ -1422,6 +1460,35 @@ TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
   EXPECT_TRUE(fs::exists(dir / "ab_3_seq.dis"));
   EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");
   EXPECT_EQ(G.Sequential_Run.TVSEQ_dist, (dir / "ab_2_seq.dis").string());
+}
+
+// A label standing right in its field is left-adjusted and keeps four characters: the first
+// label is padded to them, the second loses its blanks with the end of the text.
+TEST_F(Links, SequentialDistanceLabelsKeepFourCharacters) {
+  begin("seqdist_labels", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  text += distance_row("  O1", "  O2", "1.9876(5)", 0, 0, 0) + "\n";
+  text += distance_row("Mn123", "O1234", "1.9876(5)", -1, 0, 5) + "\n ----------\n ==========\n";
+  write_file(dir / "lab_seq.dis", text);
+  G.Sequential_Run.TVSEQ_dist = (dir / "lab_seq.dis").string();
+  platform::Scripted.script = platform::Script{}.dialog(Distance_List_Dialog, {{item(1), "1"}}, 2);
+  platform::Scripted.next = 0;
+  lecture_seq_dist(G, "?");
+  ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 2);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(O1   - O2_555)");
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[1], "(Mn12 - O123_45*)");
+}
+
+// A distance list file that does not open is said, and no empty list is offered.
+TEST_F(Links, SequentialDistanceListThatDoesNotOpenIsSaid) {
+  begin("seqdist_missing", platform::Script{}.box());
+  G.Sequential_Run.TVSEQ_dist = (dir / "none_seq.dis").string();
+  const int npat = G.Plot_State.Npat;
+  lecture_seq_dist(G, "?");
+  EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  EXPECT_EQ(G.Plot_State.Npat, npat);
 }
 
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
@@ -1501,6 +1568,42 @@ TEST_F(Links, SequentialListItemsThatDoNotReadEndTheRead) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 10.0);
 }
 
+// The list and the curve read their lines in their fixed layouts: a reflection or vector line
+// that does not fit ends the read (no dialog, no value stored), and a real written without its
+// point takes the decimals of its field.
+TEST_F(Links, SequentialReflectionLinesReadInTheirLayouts) {
+  begin("seq_layout", platform::Script{});
+  const std::string head = "# Sequential Tavrel: \n# Number of data files: 1\n#\nPattern#  1 Phase No:  1 MnO\n";
+  const std::string row = reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
+  const std::string vectors = " Number of propagation vectors: 1\n";
+  for (const std::string& body : {"   1   1 10.0\n" + std::string("   1  1   x\n"),
+                                   "   1   1 10.0\n" + vectors + "  1  0.50000   0.5x000   0.50000\n" + row}) {
+    write_file(dir / "ab_tvseq.hkl", head + body);
+    G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+    lecture_tvseq_hkl_list(G, "?");
+    EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  }
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
+  G.Sequential_Hkl.mode = "intensity";
+  const int c = G.Plot_State.Npat;
+  G.Graviel_Params.Y(1, c) = -7.0;
+  std::string bad = row;
+  bad.replace(21, 15, "        12.x000");  // the intensity field holds no number
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + bad);
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  bad = row;
+  bad.replace(12, 4, "   y");  // nor does the vector index of the reflection
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + bad);
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  std::string plain = row;
+  plain.replace(21, 15, "          12345");  // F15.3 without its point
+  write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + plain);
+  read_tvseq_hkl_file(G);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, c), 12.345);
+}
+
 TEST_F(Links, SequentialReflectionPlot) {
   begin("seqhkl", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
@@ -1528,6 +1631,7 @@ TEST_F(Links, SequentialReflectionPlot) {
   ASSERT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(   1   1   1)");
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(   0   0   0   1)");
+  expect_list_dialog_sizes(Hkl_List_Dialog);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
