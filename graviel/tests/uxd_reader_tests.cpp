@@ -204,6 +204,11 @@ TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
     EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(c.points, p), c.last_y);
     EXPECT_EQ(G.Plot_State.X_space, c.x_space);
   }
+  // The date is the text after the "=" of any line beginning "_DATEMEASURED".
+  start_uxd(G);
+  graviel_test::write_file(dir / "date.uxd", "_DATEMEASURED (UTC) ='03-Jan-2027'\n" + head + "_COUNTS\n1 2\n");
+  ASSERT_TRUE(load_uxd(G, dir / "date.uxd", 9));
+  EXPECT_EQ(G.Raw_Readers.work_text, "'03-Jan-2027'");
   std::filesystem::remove_all(dir);
 }
 
