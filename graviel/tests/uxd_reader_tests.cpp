@@ -170,7 +170,8 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
 
 // The header and the separated lines as this program reads them: a negative _STEPCOUNT is a
 // whole number like any other (the data give the count), _WL2 and _WLRATIO are not its keywords,
-// any line beginning "_DRIVE" with a "=" names the drive, and after the 2-theta field as many
+// any line beginning "_DRIVE" with a "=" names the drive (its value read as a character item,
+// double quotes or apostrophes removed), and after the 2-theta field as many
 // counts are read as the first data line had separators, then the rest of the line.
 TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
   graviel_test::Test_Job test_job;
@@ -187,6 +188,7 @@ TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
       {"negative count", head + "_STEPCOUNT=-1\n_COUNTS\n1 2\n", 2, 2.0, 1},
       {"second wavelength", "_WL2=none\n_WLRATIO=x\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 1},
       {"drive", "_DRIVE1 = 'OMEGA'\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 6},
+      {"quoted drive", "_DRIVE=\"PHI\"\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 8},
       {"more separators", head + "_2THETACOUNTS\n10.0;5;6\n10.1;7;8;9\n", 5, 9.0, 1},
   };
   for (const auto& c : cases) {

@@ -267,6 +267,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       // (The plotting program takes a line that begins with the keyword and holds a "=".)
       std::string_view rest = after_equals(line), item;
       if (next_item(rest, item)) {
+        // Read as a character item: a value between double quotes loses them.
+        if (plotting_ && item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
         if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
         if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
       }
