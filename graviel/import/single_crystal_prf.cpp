@@ -59,7 +59,7 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
   std::string_view line;
   // The title and the " Sinthet/lamb" line, which the entry has read.
   bool read = pl::load_file(trim(G.Plot_State.current_file_name), source, reason) && source.next(line) && source.next(line);
-  // Each line is a point and a reflection record; the lines after the first MaxPoints are not read.
+  // Each line is a point and a reflection record.
   const int limit = std::max(0, std::min(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl));
   int n = 0;
   while (read && n < limit && source.next(line)) {
@@ -89,6 +89,24 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     const std::string text = l.size() > 72 ? l.substr(72, 64) : std::string();
     G.Graviel_Params.H_ref(i).hkl = "(" + fixfmt::I(hkl[0], 3) + fixfmt::I(hkl[1], 3) + fixfmt::I(hkl[2], 3) + ")" + trim(text);
     G.Graviel_Params.H_ref(i).i_phase = 1;
+  }
+  // A reflection line past the store's size is not dropped without a word, as the plain reading
+  // would do: the load would end as a success lacking those reflections (a failure reported as
+  // success). It fails with the store's report.
+  if (read && n == limit) {
+    bool more = false;
+    for (std::string_view rest; !more && source.next(rest);) more = !trim(std::string(rest)).empty();
+    if (more) {
+      if (limit == G.Graviel_Params.MaxPoints) {
+        increase_maxpoints(G, static_cast<long long>(G.Graviel_Params.MaxPoints) + 1);
+      } else {
+        G.Plot_State.info_box = push_kit::Message_Box(readers::with_reason("! Problem !", "more reflections than Max_Refl"),
+                                                      "Graviel message: " + readers::file_name(G), platform::Buttons_OK,
+                                                      platform::Icon_Exclamation);
+      }
+      G.Plot_State.Lecture_ok = false;
+      return;
+    }
   }
   if (!read) {
     G.Plot_State.ier = 1;

@@ -50,11 +50,17 @@ void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   }
 }
 
-// One scan of a UXD file into the slot; false when the load fails.
-bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single) {
+// One scan of a UXD file into the slot; false when the load fails. step_count_line is the line of
+// the scan's _STEPCOUNT.
+bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, int step_count_line) {
   const pl::Layout_Result& r = scan.pattern;
   // Faults of the header are reported before the unit question, faults of the data after it.
   const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
+  // A _STEPCOUNT above the store's size ends the read at its line: a fault further on is not met.
+  if (header_fault && scan.step_count && *scan.step_count > G.Graviel_Params.MaxPoints && step_count_line < r.failure.line) {
+    room_for_points(G, *scan.step_count);
+    return false;
+  }
   if (header_fault) {
     report_failure(G, r.failure);
     return false;
@@ -168,10 +174,12 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Uxd_Scans scans(source);
   scans.plotting_reading();
+  int step_count_line = 0;
+  scans.on_step_count([&](const pl::Uxd_Scan&) { step_count_line = source.line_number(); });
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
-    if (!store_scan(G, G.Plot_State.Npat, scan, true)) G.Plot_State.Lecture_ok = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, true, step_count_line)) G.Plot_State.Lecture_ok = false;
     return;
   }
   G.Plot_State.Npat = 0;
@@ -187,7 +195,7 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
       break;
     }
     const bool header_fault = !scan.pattern.ok() && (scan.block_line == 0 || scan.pattern.failure.line <= scan.block_line);
-    if (!store_scan(G, G.Plot_State.Npat, scan, false)) {
+    if (!store_scan(G, G.Plot_State.Npat, scan, false, step_count_line)) {
       failed = true;
       // A bad data line ends its scan only: the next scan is read.
       if (header_fault || scan.pattern.ok()) {

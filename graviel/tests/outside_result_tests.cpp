@@ -447,16 +447,28 @@ TEST(GravielSingleCrystalResults, NoPlotTypeSetIsTheF2Plot) {
 }
 
 // The reflection lines are read by their columns: a value without a decimal point takes the
-// field's implied decimals, an index too wide for three columns shows asterisks in the label,
-// and the lines after the first MaxPoints are not read (a bad one among them is not reached).
+// field's implied decimals, an index too wide for three columns shows asterisks in the label;
+// a line past MaxPoints fails the load with the store's report (not dropped without a word).
 TEST(GravielSingleCrystalResults, ColumnsAsWritten) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("xtal_columns");
   std::string line2 = crystal_line(0.25, 0.0, 70.0, 1000, 0, 1, "");
   line2.replace(12, 12, "       12345");  // F2obs in F12.2 without its point: 123.45
-  graviel_test::write_file(dir / "c.prf", "t\n Sinthet/lamb\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") + line2 +
-                                              crystal_line(0.35, 1.0, 2.0, 0, 0, 2, "") + "     0.2xx\n");
+  const std::string lines = "t\n Sinthet/lamb\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") + line2 +
+                            crystal_line(0.35, 1.0, 2.0, 0, 0, 2, "");
+  graviel_test::write_file(dir / "more.prf", lines + crystal_line(0.40, 1.0, 2.0, 0, 0, 3, "") + "\n");
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1).box(1), 6, 3, 20);
+  G.Data_Import.plot_intensity_stl = true;
+  EXPECT_FALSE(load_result(G, dir / "more.prf", 101));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
+  // Nor past the reflection store, when it is the smaller.
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1).box(1), 6, 50, 2);
+  EXPECT_FALSE(load_result(G, dir / "more.prf", 101));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "! Problem !\n(more reflections than Max_Refl)");
+  graviel_test::write_file(dir / "c.prf", lines + "\n");  // a blank line after the last reflection
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 3, 20);
   G.Data_Import.plot_intensity_stl = true;
   ASSERT_TRUE(load_result(G, dir / "c.prf", 101)) << last_box();

@@ -168,4 +168,64 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
   EXPECT_EQ(texts2.back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
 }
 
+// The header and the separated lines as this program reads them: a negative _STEPCOUNT is a
+// whole number like any other (the data give the count), _WL2 and _WLRATIO are not its keywords,
+// any line beginning "_DRIVE" with a "=" names the drive (its value read as a character item,
+// double quotes or apostrophes removed), and after the 2-theta field as many
+// counts are read as the first data line had separators, then the rest of the line.
+TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("uxd_header_keys");
+  const std::string head = "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n";
+  const struct {
+    const char* name;
+    std::string text;
+    int points;
+    double last_y;
+    int x_space;
+  } cases[] = {
+      {"negative count", head + "_STEPCOUNT=-1\n_COUNTS\n1 2\n", 2, 2.0, 1},
+      {"second wavelength", "_WL2=none\n_WLRATIO=x\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 1},
+      {"drive", "_DRIVE1 = 'OMEGA'\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 6},
+      {"quoted drive", "_DRIVE=\"PHI\"\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 8},
+      {"more separators", head + "_2THETACOUNTS\n10.0;5;6\n10.1;7;8;9\n", 5, 9.0, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    start_uxd(G);
+    G.Plot_State.X_space = 1;
+    graviel_test::write_file(dir / "head.uxd", c.text);
+    if (!load_uxd(G, dir / "head.uxd", 9)) {
+      ADD_FAILURE() << "the load failed";
+      continue;
+    }
+    const int p = G.Plot_State.Npat;
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(p), c.points);
+    if (G.Graviel_Params.nombre_de_points(p) != c.points) continue;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(c.points, p), c.last_y);
+    EXPECT_EQ(G.Plot_State.X_space, c.x_space);
+  }
+  // The date is the text after the "=" of any line beginning "_DATEMEASURED".
+  start_uxd(G);
+  graviel_test::write_file(dir / "date.uxd", "_DATEMEASURED (UTC) ='03-Jan-2027'\n" + head + "_COUNTS\n1 2\n");
+  ASSERT_TRUE(load_uxd(G, dir / "date.uxd", 9));
+  EXPECT_EQ(G.Raw_Readers.work_text, "'03-Jan-2027'");
+  std::filesystem::remove_all(dir);
+}
+
+// A _STEPCOUNT above the store's size ends the read at its line with the store's report, also
+// when the header is damaged after it.
+TEST(GravielUxdLayout, StepCountAboveTheStoreEndsTheHeader) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("uxd_step_count");
+  start_uxd(G);
+  graviel_test::write_file(dir / "count.uxd", "_START=1\n_STEPCOUNT=500\n_STEPSIZE=x\n");
+  EXPECT_FALSE(load_uxd(G, dir / "count.uxd", 9));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -118,7 +118,8 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   // 2-theta field too.) A field that cannot be read ends the data without a point: the last
   // field read anew with it would fail too, and counting that read would add a point the file
   // does not hold (a failure reported as success).
-  const std::size_t bounded = d.theta && !library ? d.seps - 1 : d.seps;
+  // The plotting program's reading takes as many fields after the 2-theta field too.
+  const std::size_t bounded = d.theta && !library && !plotting ? d.seps - 1 : d.seps;
   bool any = false;
   for (std::size_t k = 0; k < bounded && take_field(field); ++k) {
     const Scan s = field_value(field, v, item);
@@ -230,7 +231,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_STEPCOUNT")) {
       if (!number("_STEPCOUNT")) return stop();
       if (v) {
-        if ((*v < 0.0 && !capacity_count_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
+        // The plotting program reads any whole number: its own count of the data replaces it.
+        if ((*v < 0.0 && !capacity_count_ && !plotting_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
           fail(f, Failure_Code::Bad_Value, at, "_STEPCOUNT", "the step count is not a whole number of points");
           return stop();
         }
@@ -242,6 +244,8 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_WL1")) {
       if (!number("_WL1")) return stop();
       if (v) r.wavelength1 = v;
+    } else if (plotting_ && (starts(line, "_WL2") || starts(line, "_WLRATIO"))) {
+      // Not keywords of the plotting program: passed over.
     } else if (starts(line, "_WL2")) {
       if (!number("_WL2")) return stop();
       if (v) r.wavelength2 = v;
@@ -254,12 +258,17 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (plotting_ ? starts(line, "_SAMPLE=") : text_keyword(line, "_SAMPLE")) {  // the plotting program: "_SAMPLE=" as written
       r.title = std::string(after_equals(line));
       scan.has_title = true;
-    } else if (text_keyword(line, "_DATEMEASURED")) {
+    } else if (plotting_ ? starts(line, "_DATEMEASURED") && line.find('=') != std::string_view::npos
+                         : text_keyword(line, "_DATEMEASURED")) {
       scan.date_measured = std::string(after_equals(line));
       scan.has_date = true;
-    } else if (text_keyword(line, "_DRIVE")) {
+    } else if (plotting_ ? starts(line, "_DRIVE") && line.find('=') != std::string_view::npos
+                         : text_keyword(line, "_DRIVE")) {
+      // (The plotting program takes a line that begins with the keyword and holds a "=".)
       std::string_view rest = after_equals(line), item;
       if (next_item(rest, item)) {
+        // Read as a character item: a value between double quotes loses them.
+        if (plotting_ && item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
         if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
         if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
       }
