@@ -279,35 +279,38 @@ void run_tv_seq(Graviel_Job& G) {
   // The reflection and microstructure lists are one file for all phases, which holds the last
   // phase found: their plots are given that phase's suffix, so that the phase their dialog
   // names is the one whose values are drawn (the first phase's would name another phase).
-  std::string hkl_list_suffix;
-  if (hkl == 'y') hkl_list_suffix = gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
-  std::string first_dis_suffix;
+  // Each list is plotted, when its plot was chosen, before the next list is gathered.
+  if (hkl == 'y') {
+    const std::string hkl_list_suffix = gather(".hkl", "#  HKL file: ", false, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Run.SEQ_hkl_file);
+    if (plot_hkl && !hkl_list_suffix.empty()) {
+      G.Sequential_Run.TVSEQ_hkl = in_folder(G, G.Sequential_Run.TVSEQ_hkl);
+      lecture_tvseq_hkl_list(G, hkl_list_suffix);
+    }
+  }
   if (dis == 'y') {
     gather(".dis", "#  DIS file: ", true, G.Sequential_Run.TVSEQ_dist, G.Sequential_Run.SEQ_dis_file);
+    std::string first_dis_suffix;
     for (int k = 1; k <= 9 && first_dis_suffix.empty(); ++k)
       if (exists(G, stem_of(G, m, width) + "_" + std::to_string(k) + ".dis")) first_dis_suffix = "_" + std::to_string(k) + ".dis";
+    if (plot_dist && !first_dis_suffix.empty()) {
+      // The list read is that of the phase of the suffix passed, the first found: the list file
+      // named last (the last phase) would plot one phase's distances under another's title.
+      G.Sequential_Run.TVSEQ_dist = in_folder(G, trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
+      lecture_seq_dist(G, first_dis_suffix);
+    }
   }
-  std::string mic_list_suffix;
-  if (mic == 'y') mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
-  if (plot_hkl && !hkl_list_suffix.empty()) {
-    G.Sequential_Run.TVSEQ_hkl = in_folder(G, G.Sequential_Run.TVSEQ_hkl);
-    lecture_tvseq_hkl_list(G, hkl_list_suffix);
-  }
-  if (plot_dist && !first_dis_suffix.empty()) {
-    // The list read is that of the phase of the suffix passed, the first found: the list file
-    // named last (the last phase) would plot one phase's distances under another's title.
-    G.Sequential_Run.TVSEQ_dist = in_folder(G, trim(G.Sequential_Run.SEQ_dat_code) + "_" + first_dis_suffix.substr(1, 1) + "_seq.dis");
-    lecture_seq_dist(G, first_dis_suffix);
+  if (mic == 'y') {
+    const std::string mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
+    if (plot_mic && !mic_list_suffix.empty()) {
+      G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
+      lecture_seq_mic(G, mic_list_suffix);
+      if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
+      G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
+    }
   }
   if (plot_results) {
     G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".SEQ");
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
-  }
-  if (plot_mic && !mic_list_suffix.empty()) {
-    G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
-    lecture_seq_mic(G, mic_list_suffix);
-    if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
-    G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
   }
 }
 

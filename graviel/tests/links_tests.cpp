@@ -1462,6 +1462,37 @@ TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
   EXPECT_EQ(G.Sequential_Run.TVSEQ_dist, (dir / "ab_2_seq.dis").string());
 }
 
+// The distances are plotted as soon as their lists are gathered, before the microstructure
+// list is: a microstructure list that cannot be written is told after the distance plot.
+TEST_F(Links, SequentialRunPlotsEachListBeforeGatheringTheNext) {
+  begin("seq_list_order", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  write_file(dir / "report1", "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around x\n  Atom  Atom  Distance  Translation\n" +
+                                  distance_row("Mn1", "O1", "2.0345(12)", 0, 0, 0) + "\n ----------\n ==========\n");
+  fs::create_directories(dir / "ab_seq.mic");  // the microstructure list cannot be written
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\nfor n in 1 2; do cp report1 ab${n}_1.dis; echo mic > ab${n}_1.mic; done\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  G.Links.Tavrel = prog.string();
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}
+                                  .box()  // no TAVREL
+                                  .file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(11), "1"}, {item(12), "1"}, {item(13), "0"}, {item(14), "1"}}, 1)
+                                  .dialog(Distance_List_Dialog, {{item(1), "1"}}, 1)
+                                  .box();  // the microstructure list not written
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].rfind(" => Error writing file: " + (dir / "ab_seq.mic").string(), 0), 0u) << boxes[1];
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.dist[0], "(Mn1  - O1_555)");
+}
+
 // A label standing right in its field is left-adjusted and keeps four characters: the first
 // label is padded to them, the second loses its blanks with the end of the text.
 TEST_F(Links, SequentialDistanceLabelsKeepFourCharacters) {
