@@ -544,6 +544,13 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
     } else if (n == 9 && read_integers(line, 9, v)) {
       for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
       ok = true;
+    } else if (n >= 1 && n != 5 && n != 9) {
+      // Another count reads nothing: the values in force are checked and kept when in range.
+      const int now[9] = {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width,
+                          G.Plot_Driver.x_minor_width,        G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,
+                          G.Plot_Driver.y_tick_length,        G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length};
+      std::copy(now, now + 9, got);
+      ok = true;
     }
     for (int k = 0; ok && k < 9; ++k) ok = got[k] >= 0 && got[k] <= 9;
     if (ok) std::copy(got, got + 9, fe);

@@ -461,6 +461,29 @@ TEST(GravielStartup, SettingsSectionsAreReadInTheirOrder) {
   G.Plot_State.graviel_file_setup.clear();
 }
 
+// A frame-features line of another count than 5 or 9 reads nothing: the values in force stay
+// when they lie in 0-9, and give way to the defaults when one does not.
+TEST(GravielStartup, FrameFeaturesOfAnotherCountKeepTheValuesInForce) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("frame_features_count");
+  graviel_test::write_file(dir / "graviel.set", "[FRAME FEATURES]\n2 5 1\n");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  G.Plot_Driver.frame_line_thickness = 6;
+  G.Plot_Driver.y_minor_length = 2;
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 6);
+  EXPECT_EQ(G.Plot_Driver.y_minor_length, 2);
+  EXPECT_EQ(G.Plot_Driver.x_tick_width, 3);
+  G.Plot_Driver.x_tick_length = 12;  // out of range: all the defaults
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
+  EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);
+  EXPECT_EQ(G.Plot_Driver.y_minor_length, 3);
+  G.Plot_State.graviel_file_setup.clear();
+}
+
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
 TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   graviel_test::Test_Job test_job;
