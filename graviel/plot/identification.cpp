@@ -164,6 +164,9 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
     if (click) {
       // A powder CIF gives the components of the propagation vector in place of the wavelength;
       // an XND reflection has no propagation vector, only its phase and wavelength component.
+      // The reflection's text is trimmed in every format, not only the powder CIF's: padded to
+      // its 256 characters it would push the phase and every column after it beyond the 128
+      // characters that the window shows (a line without the reflection's phase: plainly wrong).
       const std::string head = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(k, 4), 12, 4) +
                                fixfmt::X(3) + trim(h.hkl);
       const std::string line =
@@ -280,6 +283,8 @@ void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
     std::string line = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(i, 1), 12, 4) + fixfmt::X(1) +
                        fixfmt::F(G.Graviel_Params.Y(i, 1), 12, 4);
     if (!square) line += fixfmt::X(1) + fixfmt::F(G.Graviel_Params.Y(i, 2), 12, 4);
+    // The text trimmed, as the profile ticks' (padded, the phase and label would fall beyond
+    // the 128 characters shown: plainly wrong).
     line += fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(G, h);
     affichage_info_reflexions(G, line, 128);
     popup_entry(G, count, line);

@@ -743,6 +743,13 @@ void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, do
 namespace {
 constexpr double Drag_Distance = 0.006;
 
+// The zoom pointer takes the events (no picking mode holds the mouse): only its handler asks
+// for the finished left-button drag, so only then does a drag show the rubber rectangle.
+bool zoom_pointer_registered(const Graviel_Job& G) {
+  return !(G.Calc_State.create_Background || G.Calc_State.select_points || G.Calc_State.integration ||
+           G.Menu_State.corvek_calcul || G.Peak_Editing.registered_edit != 0);
+}
+
 void rubber_rectangle(Plot_Driver_Block& P, double x1, double y1) {
   Drag_State& drag = P.drag;
   std::size_t& rubber_index = P.rubber_index;
@@ -782,7 +789,7 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
   if (e.type == platform::Event_Mouse_Down) {
     drag = Drag_State{true, e.value, fx, fy, false, fx, fy};
   } else if (e.type == platform::Event_Mouse_Move) {
-    if (drag.down && drag.button == 1 &&
+    if (drag.down && drag.button == 1 && zoom_pointer_registered(G) &&
         (std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance)) {
       rubber_rectangle(G.Plot_Driver, fx, fy);
       drag.rubber = true;
@@ -796,7 +803,8 @@ void main_window_mouse(Graviel_Job& G, const platform::Event& e) {
     const bool moved = std::fabs(fx - drag.x0) > Drag_Distance || std::fabs(fy - drag.y0) > Drag_Distance;
     remove_rubber(G.Plot_Driver);
     if (drag.button == 1 && moved) {
-      plot_mouse_handler(G, Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
+      if (zoom_pointer_registered(G))
+        plot_mouse_handler(G, Mouse_Drag_End, fx, fy, std::min(fx, drag.x0), std::min(fy, drag.y0), std::max(fx, drag.x0),
                  std::max(fy, drag.y0));
     } else if (!moved) {
       plot_mouse_handler(G, drag.button == 3 ? Mouse_Right_Click : Mouse_Left_Click, drag.x0, drag.y0, 0, 0, 0, 0);

@@ -611,6 +611,11 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 2u);
   EXPECT_NE(G.Identification.plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
+  // The phase follows the trimmed text at once, inside what the window shows.
+  const std::string& entry = G.Identification.plot_popup_menu[0];
+  ASSERT_GE(entry.size(), 14u);
+  EXPECT_LE(entry.size(), 128u);
+  EXPECT_EQ(entry.substr(entry.size() - 14), "(  2  1  0)  1");
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_EQ(G.Identification.selected_tics_file, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");  // the file name of the derived pattern

@@ -194,6 +194,31 @@ TEST(GravielPlot, BoxZoomReadOutAndUnzoom) {
   EXPECT_EQ(G.Plot_Driver.last_X, 30.0);
 }
 
+// Only the zoom pointer asks for the finished drag: while a mode picks points, a drag with the
+// left button draws no rubber rectangle and zooms nothing; the zoom pointer's drag draws one.
+TEST(GravielPlot, RubberRectangleOnlyForTheZoomPointer) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  auto rubber_shown = [] {
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.xor_mode) return true;
+    return false;
+  };
+  for (const bool picking : {true, false}) {
+    SCOPED_TRACE(picking ? "picking background points" : "zoom pointer");
+    G.Calc_State.create_Background = picking;
+    main_window_mouse(G, mouse(platform::Event_Mouse_Down, 0.3, 0.3));
+    main_window_mouse(G, mouse(platform::Event_Mouse_Move, 0.5, 0.5));
+    EXPECT_EQ(rubber_shown(), !picking);
+    main_window_mouse(G, mouse(platform::Event_Mouse_Up, 0.5, 0.5));
+    EXPECT_FALSE(rubber_shown());
+    EXPECT_EQ(G.Plot_State.zoom, !picking);
+  }
+  G.Calc_State.create_Background = false;
+}
+
 TEST(GravielPlot, BoxZoomGivesAutomaticGraduationsAgain) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
