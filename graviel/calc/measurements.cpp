@@ -142,9 +142,8 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
   auto v = [&](double x) {
     return sig2(i1) + (sig2(i2) - sig2(i1)) * (x - G.Graviel_Params.X(i1, p)) / (G.Graviel_Params.X(i2, p) - G.Graviel_Params.X(i1, p));
   };
-  // The search starts at the first point of the frame; only the pattern's first point, which has
-  // no point before it to interpolate from, is passed over (a read out of range).
-  for (int i = std::max(i1, 2); i <= i2; ++i) {
+  // The intervals between the two limits only.
+  for (int i = i1 + 1; i <= i2; ++i) {
     const double dx = G.Graviel_Params.X(i, p) - G.Graviel_Params.X(i - 1, p);
     const double a = dx * (0.5 * (G.Graviel_Params.Y(i, p) + G.Graviel_Params.Y(i - 1, p)) - 0.5 * (bg(G.Graviel_Params.X(i, p)) + bg(G.Graviel_Params.X(i - 1, p))));
     r.I += a;

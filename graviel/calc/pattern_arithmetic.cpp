@@ -128,7 +128,8 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
   }
   const int N = G.Plot_State.Npat + 1;
   const int n_min = std::min(G.Graviel_Params.nombre_de_points(a), G.Graviel_Params.nombre_de_points(b));
-  // The search runs over the points of b only: beyond its count the slot holds no point of it.
+  // The search runs over the points of b only: beyond its count the slot holds no point of it,
+  // and a stale value matched there would enter the curve (a plainly wrong result).
   const int n_b = G.Graviel_Params.nombre_de_points(b);
   int k = 0;
   for (int i = 1; i <= n_min; ++i) {

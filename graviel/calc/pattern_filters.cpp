@@ -49,7 +49,9 @@ void calcul_derivative(Graviel_Job& G) {
   int q = 0, N = 0;
   if (!shown_and_slot(G, q, N)) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
-  if (n < 3) return;  // the derivative needs two intervals
+  // Fewer than three points give fewer than two intervals: the step of the last point would be
+  // read before the first one (a read out of range). No curve is made.
+  if (n < 3) return;
   std::vector<double> x(n), y(n), y2(n), d(n);
   for (int i = 1; i <= n; ++i) x[i - 1] = G.Graviel_Params.X(i, q), y[i - 1] = G.Graviel_Params.Y(i, q);
   derivee_seconde(x.data(), y.data(), n, y2.data());

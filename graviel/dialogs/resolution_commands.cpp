@@ -174,7 +174,8 @@ void irf_calculation(Graviel_Job& G) {
     h_file.line(value_line(tt, tch_width(hg, hl)));
   }
   // The files are closed (renamed into place) before their creation is told: all three, even
-  // when one fails.
+  // when one fails. Told first, a file that then failed to close would be announced as created
+  // (a failure reported as success).
   const bool hg_written = hg_file.close(G);
   const bool hl_written = hl_file.close(G);
   const bool h_written = h_file.close(G);

@@ -493,7 +493,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
        [](Graviel_Job& G) {
          log_line(G, "> Plot difference curve");
          if (!G.Plot_State.sup_file) return;
-         if (G.Plot_State.nb_pattern_to_plot == 2) soustraction(G, " ");
+         if (G.Plot_State.nb_pattern_to_plot != 2) return;
+         soustraction(G, " ");
          result_step(G);
        }},
       {603,

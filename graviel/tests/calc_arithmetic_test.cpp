@@ -172,6 +172,14 @@ TEST_F(GravielFilters, DerivativeOfALineAndOfASine) {
   for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), std::cos(G.Graviel_Params.X(i, 2)), 1e-4);
 }
 
+TEST_F(GravielFilters, DerivativeOfTwoPointsMakesNoCurve) {
+  sample(1, 2, 0, 1.0, [](double x) { return x; }, "two.dat");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.sup = 0;
+  calcul_derivative(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+}
+
 TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
   std::vector<double> xs, ys;
   for (int i = 0; i < 15; ++i) xs.push_back(i), ys.push_back(i == 7 ? 64.0 : 0.0);

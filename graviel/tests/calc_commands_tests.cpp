@@ -216,6 +216,21 @@ TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 3), 0.5 * (G.Graviel_Params.Y(i, 1) + G.Graviel_Params.Y(i, 2)), 1e-9);
 }
 
+TEST(Calc_Commands, Difference_Of_Three_Shown_Patterns_Does_Nothing) {
+  // Not called with three patterns shown: an earlier curve's result step is not run again.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  load(G, 1, {1, 2}, {10, 20});
+  load(G, 2, {1, 2}, {1, 2});
+  load(G, 3, {1, 2}, {3, 4});
+  G.Plot_State.sup = 1;
+  G.Plot_State.peak_search = true;
+  ASSERT_TRUE(rw_control(G, 602));
+  EXPECT_TRUE(G.Plot_State.peak_search);
+  EXPECT_EQ(dialogs_shown(3612), 0);
+}
+
 TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -122,6 +122,21 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
   EXPECT_EQ(line("integration", 15), "   . Estimated integral breath =   0.0000");
 }
 
+TEST_F(GravielMeasurements, IntegrationCountsOnlyTheIntervalsBetweenTheLimits) {
+  // Limits at the second and the fourth point: the points outside them add nothing.
+  load(1, {-1, 0, 1, 2, 3}, {10, 12, 20, 12, 30}, "five.dat");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.X(1, 2) = 0, G.Graviel_Params.Y(1, 2) = 12;
+  G.Graviel_Params.X(2, 2) = 2, G.Graviel_Params.Y(2, 2) = 12;
+  int i1 = 2, i2 = 4;
+  calcul_integration(G, i1, i2);
+  const auto& r = G.Measurements.integration_result;
+  EXPECT_NEAR(r.I, 8.0, 1e-12);
+  EXPECT_NEAR(r.P, 8.0, 1e-12);
+  EXPECT_NEAR(r.N, 0.0, 1e-12);
+  EXPECT_EQ(r.n, 3);
+}
+
 TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   const auto dir = std::filesystem::temp_directory_path() / ("graviel_calc_int_" + std::to_string(::getpid()));
   scratch_folders::make(dir);
