@@ -83,7 +83,6 @@ void internal_rows(int blocks) {
   pull_kit::WGridRows(Internal_Grid, total);
   pull_kit::WGridColumns(Internal_Grid, 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   label_rows(Internal_Grid, total, false);
-  pull_kit::WDialogFieldState(Internal_Grid, total > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -270,7 +269,6 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         n = std::clamp(n, 0, 500);
         pull_kit::WGridRows(Block_Grid, n);
         label_rows(Block_Grid, n, false);
-        pull_kit::WDialogFieldState(Block_Grid, n > 0 ? 1 : 0);
         internal_rows(n);
       } else if (f == x.m.value2 && f == Block_Grid && x.m.column_left == 2) {
         internal_rows(rows(Block_Grid));
@@ -280,7 +278,6 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         n = std::clamp(n, 0, 500);
         pull_kit::WGridRows(Free_Grid, n);
         label_rows(Free_Grid, n, true);
-        pull_kit::WDialogFieldState(Free_Grid, n > 0 ? 1 : 0);
       }
     }
   }

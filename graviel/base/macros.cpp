@@ -354,7 +354,7 @@ void replace_car(std::string& s, const std::string& old_text, const std::string&
   // be found again, an endless loop.
   const std::size_t n = trim(old_text).empty() ? old_text.size() : trim(old_text).size();
   std::size_t i;
-  while ((i = s.find(old_text)) != std::string::npos && i < std::max<std::size_t>(trim(s).size(), 1))
+  while ((i = s.find(old_text)) != std::string::npos && i < trim(s).size())
     s = s.substr(0, i) + new_text + s.substr(i + n);
 }
 

@@ -291,8 +291,7 @@ std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& t
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, dialog_start(G, seed));
   if (!chosen) return std::nullopt;
   seed = *chosen;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = *chosen;
   G.Plot_State.scroll_name.selected = *chosen;
   return chosen;

@@ -32,8 +32,8 @@ bool store_is_full(Graviel_Job& G);
 // (a name with a folder as it is; the data folder alone when the seed is blank).
 std::string dialog_start(const Graviel_Job& G, const std::string& seed);
 // The file picked in the open chooser seeded with seed (the kind's last file, which becomes the
-// pick): its folder becomes the data folder and it the current and the selected file. Nothing
-// when the chooser is cancelled.
+// pick): its folder becomes the data folder, its name without folder the short name, and it the
+// current and the selected file. Nothing when the chooser is cancelled.
 std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& title, const std::string& filter,
                                             std::string& seed);
 // The refusal of a command that needs data: "! No data on screen!".

@@ -176,6 +176,7 @@ TEST(GravielDispatcher, BufferListWithAnUnreadableFileLoadsNothing) {
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
   EXPECT_FALSE(G.Plot_State.fichier_tampon);
   EXPECT_EQ(G.Plot_State.scroll_name.selected, (dir / "set.buf").string());  // the chosen file, as every open
+  EXPECT_EQ(G.Links.fichier_reduit, "set.buf");                               // and its name without folder
 }
 
 // The printed page is drawn anew from the patterns, also after a failed reading (which stops a

@@ -179,6 +179,9 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   EXPECT_EQ(r, "a b c");
   replace_car(r, " ", "_");  // a blank is replaced once, and the replacing ends
   EXPECT_EQ(r, "a_b_c");
+  r = "   ";  // nothing within the trimmed length of a blank text: nothing replaced
+  replace_car(r, " ", "_");
+  EXPECT_EQ(r, "   ");
   EXPECT_EQ(remove_car("a-b-c", "-"), "abc");
 }
 

@@ -659,6 +659,18 @@ TEST(AtomsDialogs, RigidBlockCountChangeHidesTheLastInternalColumn) {
   EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("no cell (12,1)"), std::string::npos);
 }
 
+// The counts of the rigid-block dialog set the rows of their grids and leave the grids' states as
+// the opening set them.
+TEST(AtomsDialogs, RigidBlockCountChangesKeepTheGridStates) {
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change(167, 1411, "0").change(167, 1409, "0"));
+  EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+  pull_kit::WDialogSelect(167);
+  for (const int grid : {1361, 1407, 1408}) EXPECT_EQ(pull_kit::WInfoField(grid, pull_kit::Field_State), 1) << grid;
+  EXPECT_EQ(pull_kit::WInfoGrid(1361, pull_kit::Grid_Rows), 0);
+  EXPECT_EQ(pull_kit::WInfoGrid(1408, pull_kit::Grid_Rows), 0);
+  pull_kit::WDialogUnload(167);
+}
+
 // The block's centre and angles are stored with its first atom only: the later atoms hold their
 // connectivity in slots 7 and 8, which the file writes as integers, and keep it.
 TEST(AtomsDialogs, RigidBlockLaterAtomsKeepTheirConnectivity) {
