@@ -225,6 +225,11 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, 1), 12.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(5, 1), 5.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample TSAMP 295.5");
+  // The title is kept to the pattern title's 256 characters.
+  const std::string long_title(256, 't');
+  graviel_test::write_file(dir / "long.dat", "10.0 0.5 12.0 " + long_title + "cut off\n1 2 3 4 5\n");
+  ASSERT_TRUE(load(G, (dir / "long.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
 }
 
 // The library's readers of the same layouts give the same points.
