@@ -783,3 +783,24 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 }  // namespace
+
+// The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads
+// as the same number.
+TEST(GravielPatternReaders, CounterNumbersAreRealFields) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm_counters");
+  graviel_test::write_file(dir / "q.dat", "10.0 0.5 10.5\n2.   1004.   400\n");
+  ASSERT_TRUE(load(G, dir / "q.dat", 3)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), std::sqrt(50.0));
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 10.0);
+  EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 3.0);
+  std::string qb3 = "1\n" + std::string(32, ' ') + "title\nrun\n0 0 10.0 0 0 0 0 0 0.5\n   2\n";
+  qb3 += "4.     400\n";
+  graviel_test::write_file(dir / "b.dat", qb3);
+  ASSERT_TRUE(load(G, dir / "b.dat", 4)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 10.0);
+}
