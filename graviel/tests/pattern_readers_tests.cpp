@@ -530,15 +530,22 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
+  // A two-point STD bank read in a fresh store (a command-file run: no question).
+  const auto load_std_bank = [&](const std::string& file, const std::string& text) {
+    graviel_test::start(G, platform::Script(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / file, text);
+    return load(G, dir / file, 11) && G.Graviel_Params.nombre_de_points(1) == 2;
+  };
   // A STD bank may step down: its points descend from BCOEF1.
-  graviel_test::start(G, platform::Script(), 8, 50);
-  G.Plot_State.run_graviel_by_command_file = true;
-  graviel_test::write_file(dir / "down.gsa", "title\nBANK 1 2 1 CONST 2000 -2 0 0 STD\n 1   400 4   100\n");
-  ASSERT_TRUE(load(G, dir / "down.gsa", 11)) << last_box();
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  ASSERT_TRUE(load_std_bank("down.gsa", "title\nBANK 1 2 1 CONST 2000 -2 0 0 STD\n 1   400 4   100\n")) << last_box();
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 19.98);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 5.0);
+  // The counter number of a STD pair is an F2.0 field: written with its point it reads the same.
+  ASSERT_TRUE(load_std_bank("real.gsa", "title\nBANK 1 2 1 CONST 2000 2 0 0 STD\n1.   4004.   400\n")) << last_box();
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 10.0);
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
