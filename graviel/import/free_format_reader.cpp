@@ -17,6 +17,7 @@ namespace {
 
 namespace pl = KSX_Pattern_Layouts;
 
+constexpr std::size_t Title_Length = 256;  // the pattern title's field
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 
 // The box of a range that gives no pattern (its line named when it has one).
@@ -72,7 +73,7 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   // The title is what follows the range on its line.
   const int n = static_cast<int>(r.points());
   if (!room_for_points(G, n)) return;
-  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title;
+  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
   G.Data_Import.x_start = r.xmin;
   G.Data_Import.x_step = r.step;
   G.Data_Import.x_end = r.xmax;

@@ -97,6 +97,7 @@ void read_gsas(Graviel_Job& G) {
     // A STD or ESD bank of step 0 is refused: its points would all stand at one angle, and the
     // plot of a range of width 0 divides by that width (a crash). A negative step is read.
     options.descending_grid = true;
+    options.real_counters = true;  // STD pairs are (F2.0, F6.0)
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.

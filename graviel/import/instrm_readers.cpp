@@ -35,6 +35,8 @@ constexpr std::size_t Title_Length = 256;
 
 // Fixed-column data lines: a field missing at the end of a short line reads as 0.
 constexpr pl::Read_Rules Blank_Fields{.blank_fields = true};
+// The pairs of formats 3 and 4: the counter number is an F2.0 field, as the intensity an F field.
+constexpr pl::Read_Rules Counter_Fields{.blank_fields = true, .real_counters = true};
 
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 // The same message as formats 5, 6, 8 and 10 word it, without the leading blank.
@@ -171,7 +173,7 @@ void counter_sigmas(graviel::Graviel_Job& G, int p, int n, const std::vector<dou
 void lecture_fichier_instrm1(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_old_qa7(in, Blank_Fields);
+  const auto r = pl::read_old_qa7(in, Counter_Fields);
   int n = 0;
   if (!range_of(G, r, " Error reading the \"2Theta_min step 2theta_max\" line") || !range_checks(G, 3, true, true, n) ||
       !data_read(G, r, n))
@@ -186,7 +188,7 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
 void lecture_fichier_instrm3(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_qb3(in, Blank_Fields);
+  const auto r = pl::read_qb3(in, Counter_Fields);
   if (!r.ok()) {
     const auto& f = r.failure;
     const int header = f.key == "the number of data sets" ? 1

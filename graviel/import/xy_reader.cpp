@@ -23,6 +23,7 @@ namespace {
 namespace pl = KSX_Pattern_Layouts;
 
 constexpr double X_Tolerance = 1.0E-6;
+constexpr std::size_t Title_Length = 256;  // the pattern title's field
 
 // The X of every row, in order.
 std::vector<double> first_column(const pl::Column_Result& r) {
@@ -125,7 +126,7 @@ bool skip_xydata_header(Graviel_Job& G, Xy_File& F) {
   bool got = read_line(G, G.Data_Import.data_unit, line, 512);
   gestion_des_erreurs(G, name, std::string("Error reading \"XYDATA\" line"));
   if (!G.Plot_State.Lecture_ok) return false;
-  if (got) G.Text_Fonts.legend_main.text = line;
+  if (got) G.Text_Fonts.legend_main.text = line.substr(0, Title_Length);
   int header = 2;
   for (int k = 3; k <= 6 && got; ++k) {
     got = read_line(G, G.Data_Import.data_unit, line, 512);

@@ -225,6 +225,11 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(5, 1), 12.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(5, 1), 5.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample TSAMP 295.5");
+  // The title is kept to the pattern title's 256 characters.
+  const std::string long_title(256, 't');
+  graviel_test::write_file(dir / "long.dat", "10.0 0.5 12.0 " + long_title + "cut off\n1 2 3 4 5\n");
+  ASSERT_TRUE(load(G, (dir / "long.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
 }
 
 // The library's readers of the same layouts give the same points.
@@ -525,15 +530,22 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
+  // A two-point STD bank read in a fresh store (a command-file run: no question).
+  const auto load_std_bank = [&](const std::string& file, const std::string& text) {
+    graviel_test::start(G, platform::Script(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / file, text);
+    return load(G, dir / file, 11) && G.Graviel_Params.nombre_de_points(1) == 2;
+  };
   // A STD bank may step down: its points descend from BCOEF1.
-  graviel_test::start(G, platform::Script(), 8, 50);
-  G.Plot_State.run_graviel_by_command_file = true;
-  graviel_test::write_file(dir / "down.gsa", "title\nBANK 1 2 1 CONST 2000 -2 0 0 STD\n 1   400 4   100\n");
-  ASSERT_TRUE(load(G, dir / "down.gsa", 11)) << last_box();
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  ASSERT_TRUE(load_std_bank("down.gsa", "title\nBANK 1 2 1 CONST 2000 -2 0 0 STD\n 1   400 4   100\n")) << last_box();
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 20.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 19.98);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 5.0);
+  // The counter number of a STD pair is an F2.0 field: written with its point it reads the same.
+  ASSERT_TRUE(load_std_bank("real.gsa", "title\nBANK 1 2 1 CONST 2000 2 0 0 STD\n1.   4004.   400\n")) << last_box();
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 20.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 10.0);
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
@@ -778,3 +790,24 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 }  // namespace
+
+// The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads
+// as the same number.
+TEST(GravielPatternReaders, CounterNumbersAreRealFields) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm_counters");
+  graviel_test::write_file(dir / "q.dat", "10.0 0.5 10.5\n2.   1004.   400\n");
+  ASSERT_TRUE(load(G, dir / "q.dat", 3)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), std::sqrt(50.0));
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 10.0);
+  EXPECT_DOUBLE_EQ(G.Pattern_Readers.mean_counters, 3.0);
+  std::string qb3 = "1\n" + std::string(32, ' ') + "title\nrun\n0 0 10.0 0 0 0 0 0 0.5\n   2\n";
+  qb3 += "4.     400\n";
+  graviel_test::write_file(dir / "b.dat", qb3);
+  ASSERT_TRUE(load(G, dir / "b.dat", 4)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 10.0);
+}

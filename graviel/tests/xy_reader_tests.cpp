@@ -122,6 +122,11 @@ TEST(GravielXY, XYDataAndTitledLayouts) {
   ASSERT_TRUE(load(G, dir / "d.xy"));
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 3);
   EXPECT_EQ(G.Graviel_Params.X(1, 2), 7.0);
+  // The title is the pattern title's 256 characters of the line.
+  const std::string long_title(256, 'T');
+  graviel_test::write_file(dir / "l.xy", "XYDATA\n" + long_title + "cut off\nh1\nh2\nh3\nh4\n5.0 1.0\n6.0 2.0\n");
+  ASSERT_TRUE(load(G, dir / "l.xy"));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
 }
 
 TEST(GravielXY, ChiIgorAndGeneralLayouts) {

@@ -49,6 +49,9 @@ struct Gsas_Options {
   // A STD or ESD bank may step down (a negative BCOEF2: its points descend); only a step of 0 is
   // refused. Without, the step must be above 0.
   bool descending_grid = false;
+  // STD pairs: the counter number is read as a real field F2.0 (a point allowed) rather than as
+  // an integer I2.
+  bool real_counters = false;
   // The columns of a BANK line that count (the record of the layout is 80 columns; a reader that
   // holds the line in a longer buffer takes as many).
   std::size_t bank_line_width = 80;

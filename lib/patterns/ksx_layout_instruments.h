@@ -70,6 +70,9 @@ struct Read_Rules {
   // QA7: the end line is read as a line of ten pairs before its first count is tested (the
   // library's pattern reader): an end line whose pairs cannot be read fails as a data line.
   bool end_line_as_pairs = false;
+  // QA7 and QB3 pairs: the counter number is read as a real field F2.0 (a point allowed) rather
+  // than as an integer I2.
+  bool real_counters = false;
 };
 
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.

@@ -208,8 +208,11 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
       if (!read_records(source, n, 10, f, out, result, options.formatted_read)) return false;
     } else {
       static constexpr Field f[] = {{2, 0, true}, {6, 0, false}};
+      static constexpr Field real_f[] = {{2, 0, false}, {6, 0, false}};
       std::vector<double>* out[] = {&result.counters, &result.y};
-      if (!read_records(source, n, 10, f, out, result, options.formatted_read)) return false;
+      if (!read_records(source, n, 10, options.real_counters ? std::span<const Field>(real_f) : std::span<const Field>(f), out,
+                        result, options.formatted_read))
+        return false;
     }
     grid_points();
     return true;

@@ -189,6 +189,8 @@ bool two_ints(std::string_view line, int& a, int& b) {
 
 constexpr Field Counter_Pair6[] = {{Field::Integer, 2}, {Field::Real, 6, 0}};
 constexpr Field Counter_Pair8[] = {{Field::Integer, 2}, {Field::Real, 8, 0}};
+constexpr Field Real_Counter_Pair6[] = {{Field::Real, 2, 0}, {Field::Real, 6, 0}};
+constexpr Field Real_Counter_Pair8[] = {{Field::Real, 2, 0}, {Field::Real, 8, 0}};
 constexpr Field Value8_0[] = {{Field::Real, 8, 0}};
 
 }  // namespace
@@ -200,7 +202,7 @@ Instrument_Result read_old_qa7(Line_Source& s, const Read_Rules& rules) {
   long long n = 0;
   if (!free_range(s, r, rules.any_step) || !points_of_range(s, r, 1.5, n)) return r;
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (!fixed_records(s, r, n, 10, Counter_Pair6, out, "counter number and count", !rules.blank_fields)) return r;
+  if (!fixed_records(s, r, n, 10, rules.real_counters ? std::span<const Field>(Real_Counter_Pair6) : std::span<const Field>(Counter_Pair6), out, "counter number and count", !rules.blank_fields)) return r;
   grid(r);
   return r;
 }
@@ -325,7 +327,7 @@ Instrument_Result read_qb3(Line_Source& s, const Head_Read& head_read, const Rea
   r.declared_points = n;
   if (head_read) head_read(r);
   std::vector<double>* out[] = {&r.counters, &r.y};
-  if (!fixed_records(s, r, n, 10, Counter_Pair8, out, "counter number and count", !rules.blank_fields)) return r;
+  if (!fixed_records(s, r, n, 10, rules.real_counters ? std::span<const Field>(Real_Counter_Pair8) : std::span<const Field>(Counter_Pair8), out, "counter number and count", !rules.blank_fields)) return r;
   // The closing line: the data-set (bank) number.
   if (s.next(line)) {
     long long bank = 0;
