@@ -175,6 +175,10 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G) {
   pull_kit::WDialogUnload(Conversion_Dialog);
   if (!ok || i == j) return;
   transf_x_space(G, x_space_name(i), x_space_name(j));
+  // The space shown follows the values converted (a plainly wrong result otherwise: left at the
+  // space before, the next X-space command would convert them again from the wrong space). The
+  // redraw is still left to the next one.
+  if (G.X_Space.x_space_chain_done) G.Plot_State.X_space = j;
 }
 
 void dialog_box_peak_thresholds(Graviel_Job& G) {
