@@ -229,13 +229,7 @@ G.Graviel_Params.ALOW(2) = 99.0;
   EXPECT_EQ(title, "Draw vertical line:");
   EXPECT_EQ(label.substr(0, 15), "Enter Z value (");
   // Each region's number and limits on one row, 11 units below the previous; OK 20 below the last.
-  platform::Dialog_Store regions;
-  b.run_dialog = [&](platform::Dialog_Store& d) {
-    regions = d;
-    return Cancel;
-  };
-  dialog_box_excluded_regions(G);
-  b.run_dialog = shown;
+  const platform::Dialog_Store regions = graviel_test::shown_dialog([&] { dialog_box_excluded_regions(G); });
   ASSERT_NE(regions.field(108), nullptr);
   EXPECT_EQ(regions.field(101)->y, regions.field(102)->y);
   for (int k = 1; k <= 2; ++k)
