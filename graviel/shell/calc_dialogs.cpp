@@ -319,7 +319,8 @@ void fit_points_dialog_box(Graviel_Job& G) {
   }
   const int columns = std::max(1, (n + 19) / 20);
   const int rows = std::min(n, 20);
-  add_buttons(f, 10 + 100 * (columns - 1), 10 + 10 * rows + 15);
+  // OK and Cancel 15 units below the last row of boxes (10 units apart from 10 at the top).
+  add_buttons(f, 10 + 100 * (columns - 1), 10 + 10 * std::max(0, rows - 1) + 15);
   build_dialog(Fit_Points_Dialog, "Select points for the linear fit", 150 * columns, 10 * rows + 50, std::move(f));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   if (exit_button() == OK) {

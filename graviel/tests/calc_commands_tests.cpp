@@ -439,6 +439,9 @@ TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
     const platform::Dialog_Store& d = platform::Resources.dialogs.at(Fit_Points_Dialog);
     EXPECT_EQ(d.width, 300);
     EXPECT_EQ(d.field(121)->x, 110);  // the 21st box starts the second column
+    // OK at the left edge of the last column, 15 units below the last row; Cancel 50 to its right.
+    EXPECT_EQ(std::make_pair(d.field(1)->x, d.field(1)->y), std::make_pair(110, d.field(120)->y + 15));
+    EXPECT_EQ(std::make_pair(d.field(2)->x, d.field(2)->y), std::make_pair(160, d.field(120)->y + 15));
     for (int i = 1; i <= 25; ++i)
       EXPECT_EQ(G.Graviel_Params.fit_point(i), (c.cleared_out && (i == 3 || i == 7)) ? 0 : 1) << i;
   }
