@@ -40,17 +40,22 @@ void dialog_box_legende(Graviel_Job& G) {
 
 void select_legends_positions(Graviel_Job& G) {
   Code_Dialog d(Legend_Positions_Dialog, "Enter positions and rotation values:");
-  d.label("X position [0.-1.]:");
-  d.label("Y position [0.-1.]:");
-  d.label("Rotation [0.-360.]:");
+  // A grid: the column headings over the three columns of fields, a row per record with its
+  // label at the left.
+  constexpr int Top = 10, Row = 16, Label_X = 10, Label_Width = 70, Column_X = 85, Column = 90;
+  const char* heads[3] = {"X position [0.-1.]:", "Y position [0.-1.]:", "Rotation [0.-360.]:"};
+  for (int c = 0; c < 3; ++c) d.place(d.label(heads[c]), Column_X + Column * c, Top, Column - 5);
   Legend_Record* records[4] = {&G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_main, &G.Text_Fonts.legend_filename};
   const char* rows[4] = {"X legend:", "Y legend:", "Main legend:", "Files names:"};
   int fields[4][3];
   for (int r = 0; r < 4; ++r) {
-    d.label(rows[r], true);
-    fields[r][0] = d.edit(number_text(records[r]->position_X));
-    fields[r][1] = d.edit(number_text(records[r]->position_Y));
-    fields[r][2] = d.edit(number_text(records[r]->rotation));
+    const int y = Top + Row * (r + 1);
+    d.place(d.label(rows[r], true), Label_X, y, Label_Width);
+    const double values[3] = {records[r]->position_X, records[r]->position_Y, records[r]->rotation};
+    for (int c = 0; c < 3; ++c) {
+      fields[r][c] = d.edit(number_text(values[c]));
+      d.place(fields[r][c], Column_X + Column * c, y, Column - 5);
+    }
   }
   d.ok_cancel();
   G.Plot_State.click_on_ok = false;

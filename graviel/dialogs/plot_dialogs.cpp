@@ -133,14 +133,20 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   const int nb_item = 3 * regions + 4;
   if (!kept || kept_items != nb_item) {
     kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
-    kept->label("Lower limit", true);
-    kept->label("Upper limit", true);
+    // The column heads on the first row, then one row per region (its number and its two
+    // limits side by side) 11 units below the previous one; OK and Cancel 20 units below the last.
+    constexpr int Top = 10, Row = 11, Number_X = 10, Low_X = 60, High_X = 140, Column = 70;
+    kept->place(kept->label("Lower limit", true), Low_X, Top, Column);
+    kept->place(kept->label("Upper limit", true), High_X, Top, Column);
     low_fields.clear();
     high_fields.clear();
     for (int k = 1; k <= regions; ++k) {
-      kept->label(number_text(k));
+      const int y = Top + Row * k;
+      kept->place(kept->label(number_text(k)), Number_X, y, Low_X - Number_X - 5);
       low_fields.push_back(kept->edit(number_text(G.Graviel_Params.ALOW(k))));
+      kept->place(low_fields.back(), Low_X, y, Column);
       high_fields.push_back(kept->edit(number_text(G.Graviel_Params.AHIGH(k))));
+      kept->place(high_fields.back(), High_X, y, Column);
     }
     kept->ok_cancel();
     kept_items = nb_item;

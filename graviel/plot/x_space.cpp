@@ -225,8 +225,10 @@ void x_space_command(Graviel_Job& G, int id) {
   }
   const int target = id - 501;
   if (raw_kind(G) == 0) G.Plot_State.data_2theta = true;
-  // Already in the target space nothing is converted; the plot is drawn again.
-  bool converted = true;
+  // Already in the target space nothing is converted; the plot is drawn again when a wavelength,
+  // a coefficient, a single-crystal file or a powder CIF is known, else nothing happens.
+  bool converted = G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf ||
+                   G.Plot_State.prof_fit_type.CIF;
   if (G.Plot_State.X_space != target) {
     transf_x_space(G, x_space_name(G.Plot_State.X_space), x_space_name(target));
     converted = G.X_Space.x_space_chain_done;

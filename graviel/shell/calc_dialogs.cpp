@@ -175,6 +175,10 @@ void change_x_space_from_x1_to_x2(Graviel_Job& G) {
   pull_kit::WDialogUnload(Conversion_Dialog);
   if (!ok || i == j) return;
   transf_x_space(G, x_space_name(i), x_space_name(j));
+  // The space shown follows the values converted (a plainly wrong result otherwise: left at the
+  // space before, the next X-space command would convert them again from the wrong space). The
+  // redraw is still left to the next one.
+  if (G.X_Space.x_space_chain_done) G.Plot_State.X_space = j;
 }
 
 void dialog_box_peak_thresholds(Graviel_Job& G) {
@@ -315,7 +319,8 @@ void fit_points_dialog_box(Graviel_Job& G) {
   }
   const int columns = std::max(1, (n + 19) / 20);
   const int rows = std::min(n, 20);
-  add_buttons(f, 10 + 100 * (columns - 1), 10 + 10 * rows + 15);
+  // OK and Cancel 15 units below the last row of boxes (10 units apart from 10 at the top).
+  add_buttons(f, 10 + 100 * (columns - 1), 10 + 10 * std::max(0, rows - 1) + 15);
   build_dialog(Fit_Points_Dialog, "Select points for the linear fit", 150 * columns, 10 * rows + 50, std::move(f));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   if (exit_button() == OK) {

@@ -169,10 +169,14 @@ TEST(Calc_Commands, Space_Conversion_Dialog_Preselects_And_Converts_Q_To_S) {
   load(G, 1, {1.0, 2.0}, {1, 2});
   G.Plot_State.X_space = 4;
   change_x_space_from_x1_to_x2(G);
-  // Q to s = 1/d: s = Q / (2 pi); the command leaves X_space as it was.
+  // Q to s = 1/d: s = Q / (2 pi); the space shown becomes s, so that a later command converts
+  // from it: back to Q by command 503 gives the values typed.
   EXPECT_NEAR(G.Graviel_Params.X(1, 1), 1.0 / (2 * pi), 1e-12);
   EXPECT_NEAR(G.Graviel_Params.X(2, 1), 2.0 / (2 * pi), 1e-12);
-  EXPECT_EQ(G.Plot_State.X_space, 4);
+  EXPECT_EQ(G.Plot_State.X_space, 5);
+  rw_control(G, 503);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 1.0, 1e-12);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 2.0, 1e-12);
   // The preselection: sin theta/lambda as the initial space, 2theta as the final one.
   bool initial = false, final_one = false;
   for (const platform::Record& r : platform::Scripted.of("field")) {
@@ -450,6 +454,9 @@ TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
     const platform::Dialog_Store& d = platform::Resources.dialogs.at(Fit_Points_Dialog);
     EXPECT_EQ(d.width, 300);
     EXPECT_EQ(d.field(121)->x, 110);  // the 21st box starts the second column
+    // OK at the left edge of the last column, 15 units below the last row; Cancel 50 to its right.
+    EXPECT_EQ(std::make_pair(d.field(1)->x, d.field(1)->y), std::make_pair(110, d.field(120)->y + 15));
+    EXPECT_EQ(std::make_pair(d.field(2)->x, d.field(2)->y), std::make_pair(160, d.field(120)->y + 15));
     for (int i = 1; i <= 25; ++i)
       EXPECT_EQ(G.Graviel_Params.fit_point(i), (c.cleared_out && (i == 3 || i == 7)) ? 0 : 1) << i;
   }

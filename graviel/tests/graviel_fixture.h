@@ -32,6 +32,7 @@
 #include "graviel/testing/all_units.h"
 #include "graviel/shell/startup.h"
 #include "graviel/tools/molecular_weight.h"
+#include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/push_kit/push_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -180,6 +181,21 @@ inline std::vector<std::string> lines_of(int handle) {
     for (std::string l; std::getline(in, l);) v.push_back(l);
   }
   return v;
+}
+
+// The dialog that call shows, as built, answered with Cancel.
+template <class Call>
+platform::Dialog_Store shown_dialog(Call call) {
+  platform::Backend& b = platform::backend();
+  const auto shown = b.run_dialog;
+  platform::Dialog_Store seen;
+  b.run_dialog = [&seen](platform::Dialog_Store& d) {
+    seen = d;
+    return 2;
+  };
+  call();
+  b.run_dialog = shown;
+  return seen;
 }
 
 }  // namespace graviel_test

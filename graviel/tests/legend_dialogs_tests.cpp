@@ -136,6 +136,33 @@ TEST(GravielLegendDialogs, PositionFieldsHoldSixteenCharacters) {
   EXPECT_EQ(G.Text_Fonts.legend_X.position_X, 1.0);
 }
 
+// The positions dialog is a grid: the headings over three columns of fields, one row per record
+// with its label at the left.
+TEST(GravielLegendDialogs, PositionsDialogIsAGridOfFourRowsAndThreeColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const platform::Dialog_Store grid = graviel_test::shown_dialog([&] { select_legends_positions(G); });
+  ASSERT_EQ(grid.fields.size(), 21u);
+  for (int r = 0; r < 4; ++r) {
+    const platform::Field* label = grid.field(104 + 4 * r);
+    ASSERT_NE(label, nullptr);
+    for (int c = 0; c < 3; ++c) {
+      const platform::Field* f = grid.field(105 + 4 * r + c);
+      ASSERT_NE(f, nullptr);
+      EXPECT_EQ(f->y, label->y) << r << c;
+      EXPECT_GT(f->y, grid.field(101)->y) << r << c;
+      EXPECT_EQ(f->x, grid.field(101 + c)->x) << r << c;
+      EXPECT_GT(f->x, label->x) << r << c;
+    }
+    if (r > 0) {
+      EXPECT_GT(label->y, grid.field(100 + 4 * r)->y) << r;
+    }
+  }
+  EXPECT_EQ(grid.field(101)->y, grid.field(103)->y);
+  EXPECT_GT(grid.field(1)->y, grid.field(116)->y);
+}
+
 // The log lines of the positions: (A, 2F6.3, F5.1), asterisks where a value does not fit.
 TEST(GravielLegendDialogs, PositionsLoggedInTheirColumns) {
   graviel_test::Test_Job test_job;

@@ -188,7 +188,7 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   EXPECT_EQ(G.Graviel_Params.ALOW(2), 0.0);
   EXPECT_EQ(G.Graviel_Params.AHIGH(2), 12.0);
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
-  G.Graviel_Params.ALOW(2) = 99.0;
+G.Graviel_Params.ALOW(2) = 99.0;
   dialog_box_excluded_regions(G);
   EXPECT_EQ(G.Graviel_Params.ALOW(2), 0.0);
   // A limit that does not read ends the action before any region is made empty: the reversed
@@ -228,6 +228,16 @@ TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   b.run_dialog = shown;
   EXPECT_EQ(title, "Draw vertical line:");
   EXPECT_EQ(label.substr(0, 15), "Enter Z value (");
+  // Each region's number and limits on one row, 11 units below the previous; OK 20 below the last.
+  const platform::Dialog_Store regions = graviel_test::shown_dialog([&] { dialog_box_excluded_regions(G); });
+  ASSERT_NE(regions.field(108), nullptr);
+  EXPECT_EQ(regions.field(101)->y, regions.field(102)->y);
+  for (int k = 1; k <= 2; ++k)
+    for (int id = 100 + 3 * k; id <= 102 + 3 * k; ++id) EXPECT_EQ(regions.field(id)->y, regions.field(101)->y + 11 * k) << id;
+  EXPECT_LT(regions.field(103)->x, regions.field(104)->x);
+  EXPECT_LT(regions.field(104)->x, regions.field(105)->x);
+  EXPECT_EQ(regions.field(1)->y, regions.field(106)->y + 20);
+  EXPECT_EQ(regions.field(2)->y, regions.field(106)->y + 20);
 }
 
 }  // namespace

@@ -335,6 +335,26 @@ TEST(GravielXSpace, TheSameSpaceTwiceAndTheReflexionsListOnReturn) {
   G.Plot_State.peak_search = false;
 }
 
+// A command for the space already shown, with no wavelength, coefficient, single-crystal file or
+// powder CIF known, does nothing: the reflexions list keeps its state.
+TEST(GravielXSpace, TheSpaceShownWithNoFlagDoesNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {1.0, 2.0}, {1, 2});
+  G.Plot_State.X_space = 2;
+  update_menu_item(802, Item_Enabled);
+  rw_control(G, 503);
+  const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(802);
+  ASSERT_NE(item, nullptr);
+  EXPECT_FALSE(item->greyed);
+  EXPECT_EQ(G.Plot_State.X_space, 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 2.0);
+  // With a wavelength known the plot is drawn again and the list greyed.
+  G.Calc_State.wl = 1;
+  rw_control(G, 503);
+  EXPECT_TRUE(platform::Resources.menus.at(Main_Menu).item(802)->greyed);
+}
+
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
