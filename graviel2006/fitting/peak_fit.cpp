@@ -159,12 +159,15 @@ int open_listing(const std::string& out_path, int& status) {
   return lun;
 }
 
+// The listing file of a fit of base.
+std::string listing_path(const std::string& base) { return base + "_pf.out"; }
+
 // The listing base_pf.out replaced and begun by write_listing with the starting values; -1, with
 // status 1 and the reason shown, when it cannot be opened: then nothing is fitted.
 int begin_listing(Graviel2006_Job& G, const std::string& base, const std::string& title, int npk,
                   void (*write_listing)(const Peak_Fit_Type&, int, const std::string&, const std::string&, int),
                   int& status) {
-  const std::string out_path = base + "_pf.out";
+  const std::string out_path = listing_path(base);
   if (Export_Refused(G, out_path)) {
     status = 1;
     return -1;
@@ -183,7 +186,7 @@ bool run_listed_cycles(Graviel2006_Job& G, const std::string& base, int lun,
                        double& x1, double& x2,
                        void (*run_cycles)(Peak_Fit_Type&, KSX_Peak_Fitting::Fit_Work&, int, const std::function<bool()>&),
                        int& status, const char* allocation_message) {
-  const std::string out_path = base + "_pf.out";
+  const std::string out_path = listing_path(base);
   if (!fit_points(G, pattern, work, x1, x2, status, allocation_message)) {
     report_close(lun, out_path);
     return false;
