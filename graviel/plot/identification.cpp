@@ -459,10 +459,9 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     G.Plot_State.Num_file_format = 101;
     G.Plot_State.Npat = 0;
     G.Plot_State.nb_pattern_to_plot = 0;
-    const bool quiet = G.Data_Import.refinement_prf_mode;
-    G.Data_Import.refinement_prf_mode = true;  // no folder listing on a re-read
     lecture_rietveld_file(G);
-    G.Data_Import.refinement_prf_mode = quiet;
+    // A failed re-read leaves the store emptied: no tick of before is highlighted over it (a
+    // plainly wrong picture).
     if (!G.Plot_State.Lecture_ok) return;
     dessin(G);
   }

@@ -631,7 +631,8 @@ void new_graduations(Graviel_Job& G) {
 }
 
 void get_coord_pixel(Graviel_Job& G, const std::string& axis, double value, double& result, int length) {
-  const std::string a = axis.substr(0, static_cast<std::size_t>(std::max(1, length)));
+  // The axis text over `length` characters, blank-padded as a fixed field compares.
+  const std::string a = fixfmt::trimmed(axis.substr(0, static_cast<std::size_t>(std::max(0, length))));
   if (a == "X") {
     result = (value - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
   } else if (a == "Y") {

@@ -395,6 +395,13 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   double fx = 0;
   get_coord_pixel(G, "X", G.Plot_Driver.first_X - 1.0, fx);
   EXPECT_LT(fx, G.Plot_Driver.frame_left);
+  // The axis is compared over the length given, as a blank-padded field.
+  double padded = -9.0;
+  get_coord_pixel(G, "X ", G.Plot_Driver.first_X, padded, 2);
+  EXPECT_EQ(padded, G.Plot_Driver.frame_left);
+  double other = -9.0;
+  get_coord_pixel(G, "XY", G.Plot_Driver.first_X, other, 2);
+  EXPECT_EQ(other, -9.0);
 }
 
 TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
@@ -555,8 +562,10 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
   fs::last_write_time(dir / "r.prf", fs::last_write_time(dir / "r.prf") + std::chrono::seconds(5));
   mouse_zoom(G, Mouse_Move, 0.02, 0.5);  // left of the frame: no check
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 100.0);
+  EXPECT_EQ(G.Data_Import.n_prf_in_folder, 0);  // the first read was silent
   mouse_zoom(G, Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 500.0);
+  EXPECT_EQ(G.Data_Import.n_prf_in_folder, 1);  // the reader lists the folder's profile files again
   EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_GE(G.Plot_Driver.last_y, 500.0);  // redrawn with the new range
 }
