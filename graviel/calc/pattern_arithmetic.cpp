@@ -203,11 +203,15 @@ void enter_coef(Graviel_Job& G, int p) {
   std::string tx = (*texts)[0], ty = (*texts)[1];
   if (fixfmt::trim_right(tx).empty()) tx = "1.";
   if (fixfmt::trim_right(ty).empty()) ty = "1.";
+  // Each field is one free-format read of a real: its first item.
   G.Plot_State.ier = 0;
-  if (!read_real_field(tx, fx) || !read_real_field(ty, fy)) {
+  std::vector<double> vx, vy;
+  if (!read_numbers(tx, 1, vx) || !read_numbers(ty, 1, vy)) {
     G.Plot_State.ier = 1;
     return;
   }
+  fx = vx[0];
+  fy = vy[0];
   if (fx < G.Plot_State.eps) fx = 1.0;
   if (fy < G.Plot_State.eps) fy = 1.0;
   const bool scale_sigma = G.Data_Import.keep_sigmas && !G.Graviel_Params.sigma.empty() && G.Graviel_Params.sigma(p) && !G.Graviel_Params.sigY.empty();

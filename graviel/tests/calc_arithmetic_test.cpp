@@ -130,7 +130,7 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   G.Graviel_Params.sigma(2) = 1;
   G.Graviel_Params.sigY(1, 2) = 2.0;
   std::string title;
-  std::vector<std::pair<std::string, std::string>> answers{{"2", "3"}, {"0.5", "-2"}, {"abc", "4"}};
+  std::vector<std::pair<std::string, std::string>> answers{{"2", "3"}, {"0.5", "-2"}, {"abc", "4"}, {"2 5", "1,"}};
   std::size_t call = 0;
   G.Calc_State.calc_services.fields_dialog = [&](const std::string& t,
                                     const std::vector<std::pair<std::string, std::string>>& f) {
@@ -152,6 +152,9 @@ TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   enter_coef(G, 2);  // letters: nothing changes, the dialog was still confirmed
   EXPECT_EQ(G.Graviel_Params.X(3, 2), 3.0);
   EXPECT_TRUE(G.Plot_State.click_on_ok);
+  enter_coef(G, 2);  // a free-format read takes the first number of the field
+  EXPECT_EQ(G.Graviel_Params.X(3, 2), 6.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 2), 90.0);
   G.Calc_State.calc_services.fields_dialog = nullptr;  // cancelled
   enter_coef(G, 2);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
