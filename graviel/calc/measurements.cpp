@@ -158,6 +158,8 @@ void calcul_integration(Graviel_Job& G, int& i1, int& i2) {
     den += G.Graviel_Params.Y(i, p) - bg(G.Graviel_Params.X(i, p));
     r.maximum = std::max(r.maximum, G.Graviel_Params.Y(i, p));
   }
+  // No net intensity over the range, or a maximum of zero: the quotients would divide by zero
+  // and report NaN or an infinity; 0 is shown instead.
   r.centroid = den != 0.0 ? num / den : 0.0;
   r.integral_breadth = r.maximum != 0.0 ? r.I / r.maximum : 0.0;
   // The report shows the background line subtracted at the two limits.

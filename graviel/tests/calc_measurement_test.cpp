@@ -122,6 +122,26 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
   EXPECT_EQ(line("integration", 15), "   . Estimated integral breath =   0.0000");
 }
 
+TEST_F(GravielMeasurements, IntegrationOfNothingAboveTheBackgroundReportsNumbers) {
+  // Zero intensity on a zero background: centroid and breadth would be 0/0.
+  load(1, {0, 1, 2}, {0, 0, 0}, "flat.dat");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.X(1, 2) = 0, G.Graviel_Params.Y(1, 2) = 0;
+  G.Graviel_Params.X(2, 2) = 2, G.Graviel_Params.Y(2, 2) = 0;
+  int i1 = 1, i2 = 3;
+  calcul_integration(G, i1, i2);
+  const auto& r = G.Measurements.integration_result;
+  EXPECT_EQ(r.centroid, 0.0);
+  EXPECT_EQ(r.integral_breadth, 0.0);
+  EXPECT_EQ(line("integration", 11), "   . Centroid position    =         0.00");
+  EXPECT_EQ(line("integration", 15), "   . Estimated integral breath =   0.0000");
+  // Both limits on one point: no background line, nothing integrated and no window written.
+  G.Measurements.integration_result.n = -1;
+  i1 = i2 = 2;
+  calcul_integration(G, i1, i2);
+  EXPECT_EQ(G.Measurements.integration_result.n, -1);
+}
+
 TEST_F(GravielMeasurements, IntegrationCountsOnlyTheIntervalsBetweenTheLimits) {
   // Limits at the second and the fourth point: the points outside them add nothing.
   load(1, {-1, 0, 1, 2, 3}, {10, 12, 20, 12, 30}, "five.dat");
