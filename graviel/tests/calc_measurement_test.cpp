@@ -40,6 +40,11 @@ struct GravielMeasurements : Store {
       windows[w].emplace_back(l, c);
     };
   }
+  // The two integration limits the mouse stores in the pattern after the loaded one.
+  void limits(double x1, double level1, double x2, double level2) {
+    G.Graviel_Params.X(1, 2) = x1, G.Graviel_Params.Y(1, 2) = level1;
+    G.Graviel_Params.X(2, 2) = x2, G.Graviel_Params.Y(2, 2) = level2;
+  }
   std::string line(const std::string& w, std::size_t k) {
     return std::string(fixfmt::trim_right(windows[w].at(k).first));
   }
@@ -102,8 +107,10 @@ TEST_F(GravielMeasurements, IntegrationAboveTheClickedBackground) {
       load(1, {0, 1, 2}, c.y, "tri.dat");
       G.Plot_State.num_file_on_screen = 1;
       // The limit points of the mouse: point 1 the first click, point 2 the second.
-      G.Graviel_Params.X(1, 2) = reversed ? 2 : 0, G.Graviel_Params.Y(1, 2) = reversed ? c.level2 : c.level1;
-      G.Graviel_Params.X(2, 2) = reversed ? 0 : 2, G.Graviel_Params.Y(2, 2) = reversed ? c.level1 : c.level2;
+      if (reversed)
+        limits(2, c.level2, 0, c.level1);
+      else
+        limits(0, c.level1, 2, c.level2);
       int i1 = reversed ? 3 : 1, i2 = reversed ? 1 : 3;
       calcul_integration(G, i1, i2);
       EXPECT_EQ(i1, 1);
@@ -126,8 +133,7 @@ TEST_F(GravielMeasurements, IntegrationOfNothingAboveTheBackgroundReportsNumbers
   // Zero intensity on a zero background: centroid and breadth would be 0/0.
   load(1, {0, 1, 2}, {0, 0, 0}, "flat.dat");
   G.Plot_State.num_file_on_screen = 1;
-  G.Graviel_Params.X(1, 2) = 0, G.Graviel_Params.Y(1, 2) = 0;
-  G.Graviel_Params.X(2, 2) = 2, G.Graviel_Params.Y(2, 2) = 0;
+  limits(0, 0, 2, 0);
   int i1 = 1, i2 = 3;
   calcul_integration(G, i1, i2);
   const auto& r = G.Measurements.integration_result;
@@ -146,8 +152,7 @@ TEST_F(GravielMeasurements, IntegrationCountsOnlyTheIntervalsBetweenTheLimits) {
   // Limits at the second and the fourth point: the points outside them add nothing.
   load(1, {-1, 0, 1, 2, 3}, {10, 12, 20, 12, 30}, "five.dat");
   G.Plot_State.num_file_on_screen = 1;
-  G.Graviel_Params.X(1, 2) = 0, G.Graviel_Params.Y(1, 2) = 12;
-  G.Graviel_Params.X(2, 2) = 2, G.Graviel_Params.Y(2, 2) = 12;
+  limits(0, 12, 2, 12);
   int i1 = 2, i2 = 4;
   calcul_integration(G, i1, i2);
   const auto& r = G.Measurements.integration_result;
@@ -166,8 +171,7 @@ TEST_F(GravielMeasurements, IntegrationSigmaAndTheResultsFile) {
   G.Plot_State.num_file_on_screen = 1;
   for (int i = 1; i <= 4; ++i) G.Graviel_Params.sigY(i, 1) = std::sqrt(G.Graviel_Params.Y(i, 1));
   G.Calc_State.sigY_available = true;
-  G.Graviel_Params.X(1, 2) = 0, G.Graviel_Params.Y(1, 2) = 10;
-  G.Graviel_Params.X(2, 2) = 1.5, G.Graviel_Params.Y(2, 2) = 10;
+  limits(0, 10, 1.5, 10);
   open_integration_file(G);
   ASSERT_TRUE(G.Calc_State.integration_file_open);
   int i1 = 1, i2 = 4;
