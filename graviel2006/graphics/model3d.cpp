@@ -140,14 +140,20 @@ void model_page(Graviel2006_Job& G) {
   pk::IGrHardCopy("S");
 }
 
+// A hardcopy file that was not written is reported with the system's reason: ending without a
+// word would pass a failed save or printout as done (failure reported as success).
 void export_model(Graviel2006_Job& G) {
-  if (!Start_Graphics_File_Hardcopy(G)) return;
+  std::string name;
+  if (!Start_Graphics_File_Hardcopy(G, &name)) return;
   model_page(G);
+  if (!pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 void print_model(Graviel2006_Job& G) {
-  if (!Start_PostScript_Hardcopy(G)) return;
+  std::string name;
+  if (!Start_PostScript_Hardcopy(G, &name)) return;
   model_page(G);
+  if (!name.empty() && !pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 void animate(Graviel2006_Job& G, double step) {

@@ -267,6 +267,28 @@ TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
   std::filesystem::remove(ps);
 }
 
+// A save or a printout into a file that cannot be written says so, naming the file.
+TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
+  Session session("model_unwritten");
+  const std::string svg = (session.dir / "missing" / "model.svg").string();
+  const std::string ps = (session.dir / "missing" / "model.ps").string();
+  platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(svg).box().file(ps).box();
+  Graviel2006_Job& G = session.G;
+  G.Config.OS_Tag = "LINU";
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+  Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+  const auto errors = session.errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("=> Error writing file: " + svg, 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind("=> Error writing file: " + ps, 0), 0u) << errors[1];
+  EXPECT_FALSE(std::filesystem::exists(session.dir / "missing"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
 
