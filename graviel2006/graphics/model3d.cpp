@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/fixed_format.h"
 
 namespace graviel2006 {
 namespace {
@@ -165,11 +166,9 @@ void animate(Graviel2006_Job& G, double step) {
 }  // namespace
 
 
-std::string Position_Text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%8.2f", v);
-  return buf;
-}
+// Two decimals right-aligned in eight characters (F8.2): a value that does not fit shows the
+// field's asterisks.
+std::string Position_Text(double v) { return fixfmt::F(v, 8, 2); }
 
 namespace {
 

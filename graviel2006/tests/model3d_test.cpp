@@ -214,6 +214,8 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[2]), "   13.07");
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.Light_Position[2]), "    8.49");
   EXPECT_EQ(Position_Text(12), "   12.00");
+  EXPECT_EQ(Position_Text(-45), "  -45.00");
+  EXPECT_EQ(Position_Text(123456.0), "********");  // wider than its eight characters
   std::vector<std::string> shown;  // the position fields of the two dialogs, as written
   for (const auto& r : platform::Scripted.records)
     if (r.kind == "field" && (r.detail.rfind("123/1269=", 0) == 0 || r.detail.rfind("130/1293=", 0) == 0)) shown.push_back(r.detail);
