@@ -17,6 +17,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "text/fixed_format.h"
 
 namespace graviel2006 {
 namespace {
@@ -140,14 +141,20 @@ void model_page(Graviel2006_Job& G) {
   pk::IGrHardCopy("S");
 }
 
+// A hardcopy file that was not written is reported with the system's reason: ending without a
+// word would pass a failed save or printout as done (failure reported as success).
 void export_model(Graviel2006_Job& G) {
-  if (!Start_Graphics_File_Hardcopy(G)) return;
+  std::string name;
+  if (!Start_Graphics_File_Hardcopy(G, &name)) return;
   model_page(G);
+  if (!pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 void print_model(Graviel2006_Job& G) {
-  if (!Start_PostScript_Hardcopy(G)) return;
+  std::string name;
+  if (!Start_PostScript_Hardcopy(G, &name)) return;
   model_page(G);
+  if (!name.empty() && !pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 void animate(Graviel2006_Job& G, double step) {
@@ -159,11 +166,9 @@ void animate(Graviel2006_Job& G, double step) {
 }  // namespace
 
 
-std::string Position_Text(double v) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%8.2f", v);
-  return buf;
-}
+// Two decimals right-aligned in eight characters (F8.2): a value that does not fit shows the
+// field's asterisks.
+std::string Position_Text(double v) { return fixfmt::F(v, 8, 2); }
 
 namespace {
 

@@ -91,15 +91,20 @@ void step_numor(Graviel2006_Job& G, int direction) {
 void read_range(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WDialogSelect(Panel);
+  // The busy cursor from the start of the reading, its refusals and messages included; the
+  // normal one when the reading ends.
+  pk::WCursorShape(platform::Cursor_Busy);
   s.Numor_List_Valid = false;
   pk::WDialogGetInteger(1582, s.Numor_First);
   pk::WDialogGetInteger(1583, s.Numor_Last);
   s.N_Numors = s.Numor_Last - s.Numor_First + 1;
   const int n = s.N_Numors;
-  if (n < 1) return Show_Info_Box("No Numors for allocating are present!!!");
-  if (s.NPix_Frame < 1) return Show_Info_Box("Pixels by Frame is zero!!!");
-  // The busy cursor while the numors are read; the normal one is back before any message.
-  pk::WCursorShape(platform::Cursor_Busy);
+  const char* refusal = n < 1 ? "No Numors for allocating are present!!!" : s.NPix_Frame < 1 ? "Pixels by Frame is zero!!!" : nullptr;
+  if (refusal) {
+    Show_Info_Box(refusal);
+    pk::WCursorShape(platform::Cursor_Arrow);
+    return;
+  }
   // "Reading Numors...": its bar runs over the range and shows the records read so far.
   pk::WDialogLoad(Reading_Numors);
   pk::WDialogSelect(Reading_Numors);
@@ -118,7 +123,6 @@ void read_range(Graviel2006_Job& G) {
     ID::Reset_Instrm_Data_Error();
     ID::Read_SXTAL_Numor(path, trim(s.Instrm_Name2D), num);
     if (ID::Instrm_Data_Error) {
-      pk::WCursorShape(platform::Cursor_Arrow);
       Show_Info_Box(ID::Instrm_Data_Error_Message());
       ID::Reset_Instrm_Data_Error();
       failed = true;
@@ -130,13 +134,13 @@ void read_range(Graviel2006_Job& G) {
   }
   pk::WDialogSelect(Reading_Numors);
   pk::WDialogUnload(Reading_Numors);
-  if (!failed) pk::WCursorShape(platform::Cursor_Arrow);
   if (!failed) s.Numors_Read = true;
   s.Numors = std::move(list);
   s.N_Numors = static_cast<int>(s.Numors.size());
   s.Numor_Shown = s.Numors.empty() ? 0 : s.Numors.front().numor;
   pk::WDialogSelect(Panel);
   pk::WDialogRangeInteger(1585, s.Numor_First, s.Numor_Last);
+  pk::WCursorShape(platform::Cursor_Arrow);
   // A range that held no numor file is not marked as read (green label, fields enabled): there
   // is no numor to show (a failure reported as success).
   if (failed || s.Numors.empty()) return;

@@ -33,13 +33,6 @@ void stamp_text(Graviel2006_Job& G) {
   pk::IGrCharOut(1200.0 - 0.01 * 1200.0, 0.0 + 0.02 * 800.0, text);
 }
 
-// A file the hardcopy did not write: its name and the system's reason when there is one, so
-// that a failed export never passes as done (failure reported as success).
-void report_unwritten(const std::string& name) {
-  const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
-  Show_Error_Box(" => Error writing file: " + trim(name) + reason);
-}
-
 // The layer's hardcopy is the picture drawn into the window meanwhile: once it is written, the
 // window shows the plot it showed before (a shown fit included), without the page's sizes and
 // the stamp.
@@ -54,6 +47,13 @@ void redraw_into_hardcopy(Graviel2006_Job& G) {
 }
 
 }  // namespace
+
+// A file the hardcopy did not write: its name and the system's reason when there is one, so
+// that a failed export never passes as done (failure reported as success).
+void Report_Hardcopy_Not_Written(const std::string& name) {
+  const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
+  Show_Error_Box(" => Error writing file: " + trim(name) + reason);
+}
 
 void Draw_Hardcopy_Title(Graviel2006_Job& G) {
   pk::IGrArea(0.0, 0.0, 1.0, 1.0);
@@ -96,7 +96,7 @@ void Export_PostScript(Graviel2006_Job& G) {
   Draw_Hardcopy_Title(G);
   pk::IGrHardCopy("S");
   restore_window(G);
-  if (!name.empty() && !pk::Hardcopy_Written()) report_unwritten(name);
+  if (!name.empty() && !pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
@@ -125,10 +125,11 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   return !Export_Refused(G, name);
 }
 
-bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G) {
+bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
   std::string name;
   if (!Choose_Graphics_File(G, name)) return false;
   pk::IGrHardCopy(name);
+  if (chosen) *chosen = name;
   return true;
 }
 
@@ -140,7 +141,7 @@ void Export_Graphics(Graviel2006_Job& G) {
   stamp_text(G);
   pk::IGrHardCopy("S");
   restore_window(G);
-  if (!pk::Hardcopy_Written()) report_unwritten(name);
+  if (!pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 }  // namespace graviel2006

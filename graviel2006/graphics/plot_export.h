@@ -17,8 +17,10 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen = nullptr
 // selected and the name trimmed; false when cancelled or when the name is empty (after an
 // error box).
 bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name);
-// The same, then starts that hardcopy.
-bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G);
+// The same, then starts that hardcopy (the file's name returned in chosen).
+bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G, std::string* chosen = nullptr);
+// The error box of a hardcopy file not written: its name and the system's reason.
+void Report_Hardcopy_Not_Written(const std::string& name);
 void Export_PostScript(Graviel2006_Job& G);
 void Export_Graphics(Graviel2006_Job& G);
 

@@ -25,8 +25,8 @@ namespace kpl = KSX_Pattern_Layouts;
 // The list of a buffer file. Header lines, before the first file line, are told on the line
 // left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
 // character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
-// the first file line. File lines are taken as the shared list takes them, up to the first blank
-// line.
+// the first file line. Every further line up to the first blank one is a file line, also one whose
+// first item is empty (a line led by a comma): that name is sought, and fails.
 kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
   kpl::Buffer_List list;
   std::string_view raw;
@@ -44,9 +44,7 @@ kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
     }
     const std::string_view line = kpl::left_adjusted(raw, " \t");
     if (kpl::trimmed(line).empty()) break;
-    std::string name = kpl::first_buffer_item(line);
-    if (name.empty()) break;
-    list.names.push_back(std::move(name));
+    list.names.push_back(kpl::first_buffer_item(line));
     list.lines.emplace_back(line);
   }
   return list;
@@ -104,7 +102,8 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   }
   const auto list = buffer_list(source);
   if (list.title) G.Preferences.DisplayPreferences.Title2DMulti = trim_right(list.title->substr(0, 50));
-  const bool was_empty = G.Store.nperfiles == 0;
+  const int held_before = G.Store.nperfiles;
+  const bool was_empty = held_before == 0;
   for (std::size_t i = 0; i < list.names.size(); ++i) {
     if (G.Store.nperfiles + 1 > MaxProfiles) {
       Show_Error_Box("The maximum number of profiles has been attained!");
@@ -122,12 +121,12 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     Init_Pattern(slot.pattern);
     kdp::Read_Diffraction_Pattern(trim(path), slot.pattern, Format_Keyword(format));
     if (kdp::Pattern_Error) {
-      // The profiles loaded before stay (the store is not emptied): they may carry the user's
-      // unsaved edits (excluded regions, treatments), which one unreadable listed file would
-      // destroy without a question (damage to unsaved work). The files after the bad one are not
-      // read.
+      // The profiles of this list are dropped and the files after the bad one are not read, but
+      // the profiles the store held before the load stay (the store is not emptied): they may
+      // carry the user's unsaved edits (excluded regions, treatments), which one unreadable
+      // listed file would destroy without a question (damage to unsaved work).
       Show_Error_Box("ERROR Opening file: " + trim(file) + "\n" + kdp::Pattern_Error_Message());
-      --G.Store.nperfiles;
+      G.Store.nperfiles = held_before;
       break;
     }
     kdp::Release_Pattern_Arrays(slot.pattern, "DATA");

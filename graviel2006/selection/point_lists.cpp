@@ -36,7 +36,9 @@ void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std:
   if (var == "2theta") {
     p.width = fwhm, p.half_marked = true, p.mark_x = x - fwhm / 2, p.mark_y = (y - bg) / 2 + bg;
   } else if (var == "tof") {
+    // A time-of-flight peak starts with no sigma, alpha or beta shift; its eta shift stays.
     p.width = 0, p.half_marked = false, p.mark_x = 0, p.mark_y = 0;
+    p.alpha_shift = p.beta_shift = 0;
   }
 }
 
@@ -129,11 +131,9 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
       return;
     }
   // The record past the last peak gets the click's values; its use and refine flags and its other
-  // starting values stay as the reset or the fit set-up left them (a time-of-flight peak starts
-  // with no sigma, alpha or beta shift).
+  // starting values stay as the reset or the fit set-up left them.
   Fit_Peak_Record& p = peaks.records[u(peaks.count)];
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
-  if (tof) p.alpha_shift = p.beta_shift = 0;
   ++peaks.count;
   Set_Status(G, 1, "A peak was added");
 }

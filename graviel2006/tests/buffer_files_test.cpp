@@ -61,16 +61,38 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_EQ(Slot(G, 1).display.directory, "");
   EXPECT_EQ(G.Preferences.DisplayPreferences.Title2DMulti, "  Heating run");  // from character 9 on
 
-  // A listed file that cannot be read: its message, the profiles loaded before stay.
+  // A listed file that cannot be read: its message; the profiles of the list read before it go
+  // and the files after it are not read, but the profiles the store held before the load stay.
   write_file(session.dir / "bad.xys", "Title\n10.0 100 10\n10.1 abc 10\n");
   write_file(session.dir / "bad.buf", "c.xys\nbad.xys\na.xys\n");
   platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
   Load_Buffer_File(G, (session.dir / "bad.buf").string());
-  EXPECT_EQ(G.Store.nperfiles, 3);
+  EXPECT_EQ(G.Store.nperfiles, 2);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_NE(session.errors()[0].find("ERROR Opening file: bad.xys"), std::string::npos);
   EXPECT_NE(session.errors()[0].find("line 3"), std::string::npos);
-  EXPECT_EQ(Slot(G, 3).display.file_name, "c.xys");
+  EXPECT_EQ(Slot(G, 2).display.file_name, "b.xys");
+  EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);
+
+  // Into an empty store the same list leaves the store empty.
+  Close_All_Profiles(G);
+  platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
+  Load_Buffer_File(G, (session.dir / "bad.buf").string());
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);
+}
+
+// A file line whose first item is empty (led by a comma) is a file line all the same: its empty
+// name is sought and fails with the open message, and the list ends there.
+TEST(BufferFiles, AFileLineWithAnEmptyFirstItemFailsToOpen) {
+  Session session("buffer_comma", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box());
+  Graviel2006_Job& G = session.G;
+  for (const char* n : {"a.xys", "b.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "comma.buf", "a.xys\n, b.xys\nb.xys\n");
+  Load_Buffer_File(G, (session.dir / "comma.buf").string());
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0].rfind("ERROR Opening file: \n", 0), 0u) << session.errors()[0];
+  EXPECT_EQ(G.Store.nperfiles, 0);
 }
 
 // A header line is told by its first character after the leading blanks; a tab is not a blank, so

@@ -214,6 +214,8 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[2]), "   13.07");
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.Light_Position[2]), "    8.49");
   EXPECT_EQ(Position_Text(12), "   12.00");
+  EXPECT_EQ(Position_Text(-45), "  -45.00");
+  EXPECT_EQ(Position_Text(123456.0), "********");  // wider than its eight characters
   std::vector<std::string> shown;  // the position fields of the two dialogs, as written
   for (const auto& r : platform::Scripted.records)
     if (r.kind == "field" && (r.detail.rfind("123/1269=", 0) == 0 || r.detail.rfind("130/1293=", 0) == 0)) shown.push_back(r.detail);
@@ -265,6 +267,28 @@ TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
   Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename"}));  // the box shows it trimmed
   std::filesystem::remove(ps);
+}
+
+// A save or a printout into a file that cannot be written says so, naming the file.
+TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
+  Session session("model_unwritten");
+  const std::string svg = (session.dir / "missing" / "model.svg").string();
+  const std::string ps = (session.dir / "missing" / "model.ps").string();
+  platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(svg).box().file(ps).box();
+  Graviel2006_Job& G = session.G;
+  G.Config.OS_Tag = "LINU";
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+  Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+  const auto errors = session.errors();
+  ASSERT_EQ(errors.size(), 2u);
+  EXPECT_EQ(errors[0].rfind("=> Error writing file: " + svg, 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind("=> Error writing file: " + ps, 0), 0u) << errors[1];
+  EXPECT_FALSE(std::filesystem::exists(session.dir / "missing"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 }  // namespace

@@ -366,3 +366,40 @@ TEST(NumorPanel, AnglesAndMatrixElementsTooWideForTheirFieldsAreAsterisks) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// The kinds of the records since index from, cursor shapes and boxes only.
+std::vector<std::string> cursors_and_boxes(std::size_t from) {
+  std::vector<std::string> seen;
+  for (std::size_t k = from; k < platform::Scripted.records.size(); ++k) {
+    const platform::Record& r = platform::Scripted.records[k];
+    if (r.kind == "cursor") seen.push_back("cursor " + r.detail);
+    if (r.kind == "box") seen.push_back("box");
+  }
+  return seen;
+}
+
+// The busy cursor comes at the start of a reading and stays over its refusals and its read
+// error; the normal one comes back when the reading ends.
+TEST(NumorPanel, TheBusyCursorSpansTheReadingItsRefusalsAndItsReadError) {
+  Session session("numor_panel_cursor", platform::Script{}.box().box());
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002});
+  const std::vector<std::string> expected{"cursor 1", "box", "cursor 0"};
+  pull_kit::WDialogPutInteger(1583, 1000);  // an empty range
+  std::size_t from = platform::Scripted.records.size();
+  Numor_List_Dialog(G, 1584);
+  EXPECT_EQ(cursors_and_boxes(from), expected);
+  write_lines(session.dir / "data" / "QE8" / "1002", {"not a numor"});
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogPutInteger(1583, 1005);
+  from = platform::Scripted.records.size();
+  Numor_List_Dialog(G, 1584);
+  EXPECT_FALSE(G.Detector.Viewer.Numor_List_Valid);
+  EXPECT_EQ(cursors_and_boxes(from), expected);
+}
+
+}  // namespace
+}  // namespace graviel2006::testing

@@ -317,6 +317,29 @@ TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The automatic detection for a time-of-flight fit starts every peak with no sigma, alpha or
+// beta shift (those of an earlier fit are not kept); the eta shift stays as it was.
+TEST(PeakSearch, TheFitDetectionClearsTheTimeOfFlightShiftsButEta) {
+  Session session("search_fit_tof", platform::Script{}.dialog(148, {{1356, "0.02"}}, 1));
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  load(G, simulate({{20.0, 6000, 0.12}, {30.0, 2500, 0.12}}, 10, 50, 0.02, 300, 0.0, true));
+  Slot(G, 1).pattern.scat_var = "TOF";
+  G.View.Limits.view_xmin = 12, G.View.Limits.view_xmax = 45;
+  for (Fit_Peak_Record& f : FitPeaks(G.Fitting.Peak_Fit).records) f.width = 0.5, f.alpha_shift = 0.2, f.beta_shift = 0.3, f.eta_shift = 0.4;
+  Search_Fit_Peaks(G);
+  ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 2);
+  for (int i = 0; i < 2; ++i) {
+    const Fit_Peak_Record& f = FitPeaks(G.Fitting.Peak_Fit).records[i];
+    EXPECT_EQ(f.width, 0.0);
+    EXPECT_EQ(f.alpha_shift, 0.0);
+    EXPECT_EQ(f.beta_shift, 0.0);
+    EXPECT_EQ(f.eta_shift, 0.4);
+    EXPECT_FALSE(f.half_marked);
+  }
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(PeakSearch, MorePeaksThanTheListHoldsAreRefusedAndTheListKept) {
   // Peaks every 0.5 degrees: far more than the list holds.
   std::vector<Peak> peaks;
