@@ -232,7 +232,8 @@ void run_tv_seq(Graviel_Job& G) {
       return;
     }
 
-  // The names are quoted in the command and the script, so that a name with blanks stays one word.
+  // The names are quoted in the command and the script, so that a name with blanks stays one word:
+  // unquoted, its words would reach the program as other arguments, a job other than the one named.
   auto q = [](const std::string& s) { return "\"" + trim(s) + "\""; };
   const std::string tail = " " + q(trim(G.Sequential_Run.SEQ_dat_code) + trim(G.Sequential_Run.SEQ_dat_extension)) + " " + fx::I(G.Plot_State.SEQ_first_numor, 8) +
                            " " + fx::I(G.Plot_State.SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
@@ -303,9 +304,8 @@ void run_tv_seq(Graviel_Job& G) {
     const std::string mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
     if (plot_mic && !mic_list_suffix.empty()) {
       G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
+      G.Plot_State.file_type.TVSEQ_mic = true;
       lecture_seq_mic(G, mic_list_suffix);
-      if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
-      G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
     }
   }
   if (plot_results) {

@@ -1164,6 +1164,10 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
   for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(n, 1), 100.0 * n + 2);
+  // The curves are marked as microstructure ones before they are read, so that their first
+  // drawing already leaves the room of a sequential plot around the points 1 to 3.
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, 0.8, 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 3.22, 1e-9);
 }
 
 // The message names the last name with leading zeros tried, less its last character; with an
