@@ -176,7 +176,10 @@ void run_tv_seq(Graviel_Job& G) {
   if (l_case(G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.substr(G.Links.file_name.PCR.size() - 3) : "") != "pcr")
     return message(G, "Incorrect Tavrel input file !");
   const std::string pcr = G.Links.file_name.PCR;
-  const std::string root = pcr.substr(0, file_names::first_dot(pcr));
+  // The root is the name less its extension (its last dot), not the part before its first dot:
+  // for lab6.v2.pcr the program given "lab6" would refine lab6.pcr, another job, and write over
+  // that file and its results, while the backup of lab6.v2.pcr would go to lab6_save.pcr.
+  const std::string root = pcr.substr(0, file_names::last_dot(pcr));
   copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
   G.Sequential_Run.TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
   if (exists(G, G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G, G.Sequential_Run.TVSEQ_seq));

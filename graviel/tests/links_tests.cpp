@@ -1125,6 +1125,29 @@ TEST_F(Links, SequentialRunKeepsAControlFileTypedInItsDialog) {
   EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), lines_of(dir / "lab6.pcr"));
 }
 
+// A control file with a dot before its extension names its own job: the series runs it, not the
+// job named by the name's first part, and its backup and copies carry its whole name.
+TEST_F(Links, SequentialRunOfAControlFileWithTwoDotsRunsThatFile) {
+  begin("seq_two_dots", platform::Script{});
+  write_file(dir / "lab6.v2.pcr", "second job\n 0 1\n");
+  write_file(dir / "lab6.pcr", "first job\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.v2.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(18), "1"}}, 1).box();
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv[2], "lab6.v2");
+  EXPECT_TRUE(fs::exists(dir / "lab6.v2_save.pcr"));
+  EXPECT_TRUE(fs::exists(dir / "lab6.v2_final.pcr"));
+  EXPECT_TRUE(fs::exists(dir / "SEQ_lab6.v2.bat"));
+  EXPECT_FALSE(fs::exists(dir / "lab6_save.pcr"));
+  EXPECT_EQ(lines_of(dir / "lab6.pcr"), (std::vector<std::string>{"first job", " 0 1"}));
+  EXPECT_EQ(lines_of(dir / "lab6.v2.pcr"), (std::vector<std::string>{"second job", " 0 1"}));
+}
+
 // The sequential run asked to plot the microstructure: the list file of the series is read and
 // the reflection chosen is drawn across the files.
 TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
