@@ -181,8 +181,13 @@ void run_tv_seq(Graviel_Job& G) {
   // that file and its results, while the backup of lab6.v2.pcr would go to lab6_save.pcr.
   const std::string root = pcr.substr(0, file_names::last_dot(pcr));
   copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
-  G.Sequential_Run.TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
+  const std::string summary_base = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr)));
+  G.Sequential_Run.TVSEQ_seq = summary_base + ".SEQ";
   if (exists(G, G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G, G.Sequential_Run.TVSEQ_seq));
+  // The refinement program writes the summary as <code>.seq, the same file as <code>.SEQ only
+  // where names ignore case: left in place here, the old blocks would be plotted with the new
+  // ones appended to them (a plainly wrong result).
+  if (exists(G, summary_base + ".seq")) platform::delete_file(in_folder(G, summary_base + ".seq"));
 
   char prf = 'n', hkl = 'n', mic = 'n', dis = 'n';
   int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
@@ -313,6 +318,10 @@ void run_tv_seq(Graviel_Job& G) {
   }
   if (plot_results) {
     G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".SEQ");
+    // The summary the program wrote, <code>.seq, is read where names tell cases apart: looked for
+    // only as .SEQ, the series' results would not be shown, without a word.
+    if (!platform::file_exists(G.Sequential_Run.TVSEQ_seq) && exists(G, root + ".seq"))
+      G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".seq");
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
 }

@@ -1148,6 +1148,35 @@ TEST_F(Links, SequentialRunOfAControlFileWithTwoDotsRunsThatFile) {
   EXPECT_EQ(lines_of(dir / "lab6.v2.pcr"), (std::vector<std::string>{"second job", " 0 1"}));
 }
 
+// The refinement program writes the summary of a series as <code>.seq: the run deletes an old one
+// under that name before its dialog and plots the one the series wrote.
+TEST_F(Links, SequentialRunFindsTheSummaryUnderTheNameTheProgramWrites) {
+  begin("seq_summary_case", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  write_file(dir / "lab6.seq", "old summary\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string()).dialog(Sequential_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_FALSE(fs::exists(dir / "lab6.seq"));
+  // A summary whose count does not read is refused by the plot with the file's name: it was read.
+  const fs::path prog = dir / "seqtavrel";
+  write_file(prog, "#!/bin/sh\nprintf 'NEW_REFINEMENT      ab1.dat\\nNUMPAR x3\\nNPHASE 1\\n' > lab6.seq\n");
+  fs::permissions(prog, fs::perms::owner_all);
+  G.Links.Tavrel = prog.string();
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script =
+      platform::Script{}.box().file((dir / "lab6.pcr").string()).dialog(Sequential_Dialog, {{item(4), "ab"}}, 1).box();
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), "Invalid NUMPAR or NPHASE line in " + (dir / "lab6.seq").string());
+}
+
 // The sequential run asked to plot the microstructure: the list file of the series is read and
 // the reflection chosen is drawn across the files.
 TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
