@@ -79,14 +79,18 @@ struct Links : ::testing::Test {
     ::setenv("TAVREL", (dir / "suite").c_str(), 1);
     read_tavrel_environment(G);
   }
-  // A sequential run of lab6.pcr (no TAVREL) by a stand-in refinement program running the shell
-  // lines given, with the fields typed into its dialog; the plot's list dialog answered with OK.
-  void run_series(const std::string& lines, std::vector<std::pair<int, std::string>> typed, int list_dialog,
-                  std::vector<std::pair<int, std::string>> list_set) {
+  // A stand-in refinement program running the shell lines given, set as the program to start.
+  void stand_in(const std::string& lines) {
     const fs::path prog = dir / "seqtavrel";
     write_file(prog, "#!/bin/sh\n" + lines);
     fs::permissions(prog, fs::perms::owner_all);
     G.Links.Tavrel = prog.string();
+  }
+  // A sequential run of lab6.pcr (no TAVREL) by a stand-in refinement program running the shell
+  // lines given, with the fields typed into its dialog; the plot's list dialog answered with OK.
+  void run_series(const std::string& lines, std::vector<std::pair<int, std::string>> typed, int list_dialog,
+                  std::vector<std::pair<int, std::string>> list_set) {
+    stand_in(lines);
     read_tavrel_environment(G);
     G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
     platform::Scripted.script = platform::Script{}
@@ -1162,10 +1166,7 @@ TEST_F(Links, SequentialRunFindsTheSummaryUnderTheNameTheProgramWrites) {
   run_tv_seq(G);
   EXPECT_FALSE(fs::exists(dir / "lab6.seq"));
   // A summary whose count does not read is refused by the plot with the file's name: it was read.
-  const fs::path prog = dir / "seqtavrel";
-  write_file(prog, "#!/bin/sh\nprintf 'NEW_REFINEMENT      ab1.dat\\nNUMPAR x3\\nNPHASE 1\\n' > lab6.seq\n");
-  fs::permissions(prog, fs::perms::owner_all);
-  G.Links.Tavrel = prog.string();
+  stand_in("printf 'NEW_REFINEMENT      ab1.dat\\nNUMPAR x3\\nNPHASE 1\\n' > lab6.seq\n");
   G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   platform::Scripted.script =
       platform::Script{}.box().file((dir / "lab6.pcr").string()).dialog(Sequential_Dialog, {{item(4), "ab"}}, 1).box();
@@ -1195,10 +1196,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
     }
     write_file(dir / ("mic_" + std::to_string(n) + ".txt"), mic + "\n");
   }
-  const fs::path prog = dir / "seqtavrel";
-  write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
-  fs::permissions(prog, fs::perms::owner_all);
-  G.Links.Tavrel = prog.string();
+  stand_in("for n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
   G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   platform::Scripted.script =
       platform::Script{}
