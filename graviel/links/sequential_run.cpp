@@ -249,6 +249,8 @@ void run_tv_seq(Graviel_Job& G) {
   const std::string line = quoted + " cyc " + q(root) + tail;
   if (G.Plot_State.SEQ_create_script) {
     G.Sequential_Run.SEQ_script_file = "SEQ_" + root + ".bat";
+    // A script that could not be written is said so, not announced as created (a failure shown
+    // as success).
     if (write_output_text(G, in_folder(G, G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
       message(G, G.Sequential_Run.SEQ_script_file + " script file has been created.", Seq_Title);
     else

@@ -1178,6 +1178,24 @@ TEST_F(Links, SequentialRunFindsTheSummaryUnderTheNameTheProgramWrites) {
   EXPECT_EQ(graviel_test::box_texts().back(), "Invalid NUMPAR or NPHASE line in " + (dir / "lab6.seq").string());
 }
 
+// A script that cannot be written (a folder holds its name) is said so, not announced as created.
+TEST_F(Links, SequentialScriptThatCannotBeWrittenIsSaid) {
+  begin("seq_script_fails", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  fs::create_directories(dir / "SEQ_lab6.bat");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(17), "0"}, {item(18), "1"}}, 1).box();
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].rfind(" => Error writing file: " + (dir / "SEQ_lab6.bat").string(), 0), 0u) << boxes[1];
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+}
+
 // The sequential run asked to plot the microstructure: the list file of the series is read and
 // the reflection chosen is drawn across the files.
 TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
