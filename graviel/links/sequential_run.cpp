@@ -176,10 +176,18 @@ void run_tv_seq(Graviel_Job& G) {
   if (l_case(G.Links.file_name.PCR.size() >= 3 ? G.Links.file_name.PCR.substr(G.Links.file_name.PCR.size() - 3) : "") != "pcr")
     return message(G, "Incorrect Tavrel input file !");
   const std::string pcr = G.Links.file_name.PCR;
-  const std::string root = pcr.substr(0, file_names::first_dot(pcr));
+  // The root is the name less its extension (its last dot), not the part before its first dot:
+  // for lab6.v2.pcr the program given "lab6" would refine lab6.pcr, another job, and write over
+  // that file and its results, while the backup of lab6.v2.pcr would go to lab6_save.pcr.
+  const std::string root = pcr.substr(0, file_names::last_dot(pcr));
   copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
-  G.Sequential_Run.TVSEQ_seq = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr))) + ".SEQ";
+  const std::string summary_base = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr)));
+  G.Sequential_Run.TVSEQ_seq = summary_base + ".SEQ";
   if (exists(G, G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G, G.Sequential_Run.TVSEQ_seq));
+  // The refinement program writes the summary as <code>.seq, the same file as <code>.SEQ only
+  // where names ignore case: left in place here, the old blocks would be plotted with the new
+  // ones appended to them (a plainly wrong result).
+  if (exists(G, summary_base + ".seq")) platform::delete_file(in_folder(G, summary_base + ".seq"));
 
   char prf = 'n', hkl = 'n', mic = 'n', dis = 'n';
   int plot_results = 0, plot_hkl = 0, plot_dist = 0, plot_mic = 0;
@@ -232,7 +240,8 @@ void run_tv_seq(Graviel_Job& G) {
       return;
     }
 
-  // The names are quoted in the command and the script, so that a name with blanks stays one word.
+  // The names are quoted in the command and the script, so that a name with blanks stays one word:
+  // unquoted, its words would reach the program as other arguments, a job other than the one named.
   auto q = [](const std::string& s) { return "\"" + trim(s) + "\""; };
   const std::string tail = " " + q(trim(G.Sequential_Run.SEQ_dat_code) + trim(G.Sequential_Run.SEQ_dat_extension)) + " " + fx::I(G.Plot_State.SEQ_first_numor, 8) +
                            " " + fx::I(G.Plot_State.SEQ_last_numor, 8) + " " + prf + " " + hkl + " " + mic + " " + dis;
@@ -240,6 +249,8 @@ void run_tv_seq(Graviel_Job& G) {
   const std::string line = quoted + " cyc " + q(root) + tail;
   if (G.Plot_State.SEQ_create_script) {
     G.Sequential_Run.SEQ_script_file = "SEQ_" + root + ".bat";
+    // A script that could not be written is said so, not announced as created (a failure shown
+    // as success).
     if (write_output_text(G, in_folder(G, G.Sequential_Run.SEQ_script_file), quoted + " seq " + q(root) + tail + "\n"))
       message(G, G.Sequential_Run.SEQ_script_file + " script file has been created.", Seq_Title);
     else
@@ -303,13 +314,16 @@ void run_tv_seq(Graviel_Job& G) {
     const std::string mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
     if (plot_mic && !mic_list_suffix.empty()) {
       G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
+      G.Plot_State.file_type.TVSEQ_mic = true;
       lecture_seq_mic(G, mic_list_suffix);
-      if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
-      G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
     }
   }
   if (plot_results) {
     G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".SEQ");
+    // The summary the program wrote, <code>.seq, is read where names tell cases apart: looked for
+    // only as .SEQ, the series' results would not be shown, without a word.
+    if (!platform::file_exists(G.Sequential_Run.TVSEQ_seq) && exists(G, root + ".seq"))
+      G.Sequential_Run.TVSEQ_seq = in_folder(G, root + ".seq");
     if (platform::file_exists(G.Sequential_Run.TVSEQ_seq)) lecture_seq_file(G);
   }
 }

@@ -79,14 +79,18 @@ struct Links : ::testing::Test {
     ::setenv("TAVREL", (dir / "suite").c_str(), 1);
     read_tavrel_environment(G);
   }
-  // A sequential run of lab6.pcr (no TAVREL) by a stand-in refinement program running the shell
-  // lines given, with the fields typed into its dialog; the plot's list dialog answered with OK.
-  void run_series(const std::string& lines, std::vector<std::pair<int, std::string>> typed, int list_dialog,
-                  std::vector<std::pair<int, std::string>> list_set) {
+  // A stand-in refinement program running the shell lines given, set as the program to start.
+  void stand_in(const std::string& lines) {
     const fs::path prog = dir / "seqtavrel";
     write_file(prog, "#!/bin/sh\n" + lines);
     fs::permissions(prog, fs::perms::owner_all);
     G.Links.Tavrel = prog.string();
+  }
+  // A sequential run of lab6.pcr (no TAVREL) by a stand-in refinement program running the shell
+  // lines given, with the fields typed into its dialog; the plot's list dialog answered with OK.
+  void run_series(const std::string& lines, std::vector<std::pair<int, std::string>> typed, int list_dialog,
+                  std::vector<std::pair<int, std::string>> list_set) {
+    stand_in(lines);
     read_tavrel_environment(G);
     G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
     platform::Scripted.script = platform::Script{}
@@ -1125,6 +1129,73 @@ TEST_F(Links, SequentialRunKeepsAControlFileTypedInItsDialog) {
   EXPECT_EQ(lines_of(dir / "lab6_final.pcr"), lines_of(dir / "lab6.pcr"));
 }
 
+// A control file with a dot before its extension names its own job: the series runs it, not the
+// job named by the name's first part, and its backup and copies carry its whole name.
+TEST_F(Links, SequentialRunOfAControlFileWithTwoDotsRunsThatFile) {
+  begin("seq_two_dots", platform::Script{});
+  write_file(dir / "lab6.v2.pcr", "second job\n 0 1\n");
+  write_file(dir / "lab6.pcr", "first job\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.v2.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(18), "1"}}, 1).box();
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv[2], "lab6.v2");
+  EXPECT_TRUE(fs::exists(dir / "lab6.v2_save.pcr"));
+  EXPECT_TRUE(fs::exists(dir / "lab6.v2_final.pcr"));
+  EXPECT_TRUE(fs::exists(dir / "SEQ_lab6.v2.bat"));
+  EXPECT_FALSE(fs::exists(dir / "lab6_save.pcr"));
+  EXPECT_EQ(lines_of(dir / "lab6.pcr"), (std::vector<std::string>{"first job", " 0 1"}));
+  EXPECT_EQ(lines_of(dir / "lab6.v2.pcr"), (std::vector<std::string>{"second job", " 0 1"}));
+}
+
+// The refinement program writes the summary of a series as <code>.seq: the run deletes an old one
+// under that name before its dialog and plots the one the series wrote.
+TEST_F(Links, SequentialRunFindsTheSummaryUnderTheNameTheProgramWrites) {
+  begin("seq_summary_case", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  write_file(dir / "lab6.seq", "old summary\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string()).dialog(Sequential_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_FALSE(fs::exists(dir / "lab6.seq"));
+  // A summary whose count does not read is refused by the plot with the file's name: it was read.
+  stand_in("printf 'NEW_REFINEMENT      ab1.dat\\nNUMPAR x3\\nNPHASE 1\\n' > lab6.seq\n");
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script =
+      platform::Script{}.box().file((dir / "lab6.pcr").string()).dialog(Sequential_Dialog, {{item(4), "ab"}}, 1).box();
+  platform::Scripted.next = 0;
+  platform::Scripted.run_processes = true;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), "Invalid NUMPAR or NPHASE line in " + (dir / "lab6.seq").string());
+}
+
+// A script that cannot be written (a folder holds its name) is said so, not announced as created.
+TEST_F(Links, SequentialScriptThatCannotBeWrittenIsSaid) {
+  begin("seq_script_fails", platform::Script{});
+  write_file(dir / "lab6.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  fs::create_directories(dir / "SEQ_lab6.bat");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "lab6.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(17), "0"}, {item(18), "1"}}, 1).box();
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1].rfind(" => Error writing file: " + (dir / "SEQ_lab6.bat").string(), 0), 0u) << boxes[1];
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+}
+
 // The sequential run asked to plot the microstructure: the list file of the series is read and
 // the reflection chosen is drawn across the files.
 TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
@@ -1143,10 +1214,7 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
     }
     write_file(dir / ("mic_" + std::to_string(n) + ".txt"), mic + "\n");
   }
-  const fs::path prog = dir / "seqtavrel";
-  write_file(prog, "#!/bin/sh\nfor n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
-  fs::permissions(prog, fs::perms::owner_all);
-  G.Links.Tavrel = prog.string();
+  stand_in("for n in 1 2 3; do cp mic_$n.txt ab000${n}_1.mic; done\n");
   G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
   platform::Scripted.script =
       platform::Script{}
@@ -1164,6 +1232,10 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
   ASSERT_EQ(G.Plot_State.Npat, 1);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
   for (int n = 1; n <= 3; ++n) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(n, 1), 100.0 * n + 2);
+  // The curves are marked as microstructure ones before they are read, so that their first
+  // drawing already leaves the room of a sequential plot around the points 1 to 3.
+  EXPECT_NEAR(G.Plot_State.zoom_Xmin, 0.8, 1e-9);
+  EXPECT_NEAR(G.Plot_State.zoom_Xmax, 3.22, 1e-9);
 }
 
 // The message names the last name with leading zeros tried, less its last character; with an
