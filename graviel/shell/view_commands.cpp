@@ -314,14 +314,12 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {218,
          [](Graviel_Job& G) {
            log_line(G, "> Draw an horizontal line (Y constant):");
-           G.Plot_State.click_on_ok = false;
            select_xy_line_value(G, "Y");
            if (G.Plot_State.click_on_ok) dessin(G);
          }},
         {219,
          [](Graviel_Job& G) {
            log_line(G, "> Draw a vertical line (X constant):");
-           G.Plot_State.click_on_ok = false;
            select_xy_line_value(G, "X");
            if (G.Plot_State.click_on_ok) dessin(G);
          }},

@@ -97,6 +97,26 @@ TEST(View_Commands, Excluded_Regions_Are_Counted_Then_Edited) {
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
 }
 
+// A reference line outside the plot's range changes nothing and leaves the confirmation flag as
+// the previous dialog left it: the commands redraw only when it is set.
+TEST(View_Commands, Reference_Line_Redraws_As_The_Confirmation_Flag_Stands) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
+            .dialog(Line_Value_Dialog, {{102, "5"}, {103, "1"}}, 1)
+            .dialog(Line_Value_Dialog, {{102, "5"}, {103, "1"}}, 1));
+  for (const bool confirmed : {true, false}) {
+    G.Plot_Driver.first_y = 10.0;
+    G.Plot_Driver.last_y = 100.0;
+    G.Plot_Series.draw_horiz_line = false;
+    G.Plot_State.click_on_ok = confirmed;
+    G.Plot_Driver.first_file = -7;  // a redraw sets it
+    ASSERT_TRUE(rw_control(G, 218));
+    EXPECT_FALSE(G.Plot_Series.draw_horiz_line);
+    EXPECT_EQ(G.Plot_Driver.first_file != -7, confirmed) << confirmed;
+  }
+}
+
 TEST(View_Commands, Y_Scales_And_Q2_Only_In_Q_Space) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
