@@ -112,6 +112,7 @@ void open_raw_data_file(Graviel_Job& G) {
     return;
   }
   G.Plot_State.file_type.RAW = true;
+  if (G.Plot_State.file_type.INSTRM14) G.Plot_State.scroll_name.INSTRM14 = G.Plot_State.scroll_name.selected;
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   if (G.Plot_State.Num_file_format == G.Plot_State.file_format.UXD_multi || G.Plot_State.Num_file_format == G.Plot_State.file_format.XRDML_multi)

@@ -194,7 +194,7 @@ TEST(GravielDispatcher, PatternOpenedUnderTheQSquaredScaleIsScaledByQ) {
 }
 
 // A raw file opened under the square-root scale leaves the plot in the linear scale, the file's
-// counts as read.
+// counts as read; with multi-bank data shown, the file becomes the seed of their chooser too.
 TEST(GravielDispatcher, RawFileOpenedUnderTheSquareRootScaleLeavesItLinear) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -206,8 +206,10 @@ TEST(GravielDispatcher, RawFileOpenedUnderTheSquareRootScaleLeavesItLinear) {
   for (int i = 0; i < 5; ++i) script.box();
   graviel_test::start(G, std::move(script), 80, 1000);
   G.Plot_State.scale_Y = Scale_Y_Type{false, false, true, false};
+  G.Plot_State.file_type.INSTRM14 = true;  // a multi-bank file shown before: its chooser's seed follows
   EXPECT_TRUE(rw_control(G, 102));
   ASSERT_EQ(G.Plot_State.Npat, c.counters);
+  EXPECT_EQ(G.Plot_State.scroll_name.INSTRM14, (dir / "scan.7w4").string());
   EXPECT_TRUE(G.Plot_State.scale_Y.linear);
   EXPECT_FALSE(G.Plot_State.scale_Y.SQRT);
   for (const auto& q : c.points) {
