@@ -1,4 +1,5 @@
 // The command dispatcher, the log and the menu state of the plotting program.
+#include <cmath>
 #include <fstream>
 #include <set>
 
@@ -193,28 +194,52 @@ TEST(GravielDispatcher, PatternOpenedUnderTheQSquaredScaleIsScaledByQ) {
   }
 }
 
-// A raw file opened under the square-root scale leaves the plot in the linear scale, the file's
-// counts as read; with multi-bank data shown, the file becomes the seed of their chooser too.
-TEST(GravielDispatcher, RawFileOpenedUnderTheSquareRootScaleLeavesItLinear) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
-  const auto dir = graviel_test::scratch("open_raw_sqrt");
+// A multi-counter scan in dir opened with the raw-data command (format 52) under the Y scale
+// scale, with multi-bank data marked as shown or not.
+prf_cases::Counter_Case open_scan_under(graviel::Graviel_Job& G, const std::filesystem::path& dir, const Scale_Y_Type& scale,
+                                        bool multi_bank) {
   const prf_cases::Counter_Case c = prf_cases::counter_cases().front();
   graviel_test::write_file(dir / "scan.7w4", c.text);
   platform::Script script;
   script.dialog(3771, {{104, "1"}, {108, "0"}}, 1).file((dir / "scan.7w4").string());
   for (int i = 0; i < 5; ++i) script.box();
   graviel_test::start(G, std::move(script), 80, 1000);
-  G.Plot_State.scale_Y = Scale_Y_Type{false, false, true, false};
-  G.Plot_State.file_type.INSTRM14 = true;  // a multi-bank file shown before: its chooser's seed follows
+  G.Plot_State.scale_Y = scale;
+  G.Plot_State.file_type.INSTRM14 = multi_bank;
   EXPECT_TRUE(rw_control(G, 102));
-  ASSERT_EQ(G.Plot_State.Npat, c.counters);
+  EXPECT_EQ(G.Plot_State.Npat, c.counters);
+  return c;
+}
+
+// A raw file opened under the square-root scale leaves the plot in the linear scale, the file's
+// counts as read; with multi-bank data shown, the file becomes the seed of their chooser too.
+TEST(GravielDispatcher, RawFileOpenedUnderTheSquareRootScaleLeavesItLinear) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("open_raw_sqrt");
+  const prf_cases::Counter_Case c = open_scan_under(G, dir, Scale_Y_Type{false, false, true, false}, true);
   EXPECT_EQ(G.Plot_State.scroll_name.INSTRM14, (dir / "scan.7w4").string());
   EXPECT_TRUE(G.Plot_State.scale_Y.linear);
   EXPECT_FALSE(G.Plot_State.scale_Y.SQRT);
   for (const auto& q : c.points) {
-    if (q.index + 1 >= c.npts) continue;
-    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(q.index + 1, q.counter), q.y) << q.counter;
+    if (q.index + 1 < c.npts) {
+      EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(q.index + 1, q.counter), q.y) << q.counter;
+    }
+  }
+}
+
+// A raw file opened under the logarithmic scale is drawn in that scale like the patterns around
+// it: its counts are stored as their logarithms.
+TEST(GravielDispatcher, RawFileOpenedUnderTheLogScaleIsScaledToo) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const prf_cases::Counter_Case c =
+      open_scan_under(G, graviel_test::scratch("open_raw_log"), Scale_Y_Type{false, true, false, false}, false);
+  EXPECT_TRUE(G.Plot_State.scale_Y.LOG);
+  for (const auto& q : c.points) {
+    if (q.index + 1 < c.npts) {
+      EXPECT_NEAR(G.Graviel_Params.Y(q.index + 1, q.counter), q.y > 1.0e-5 ? std::log(q.y) : 0.0, 1e-12) << q.counter;
+    }
   }
 }
 
