@@ -11,6 +11,7 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
+#include "text/fixed_format.h"
 #include "text/number_words.h"
 #include "text/text_lines.h"
 
@@ -214,7 +215,8 @@ void determ_format(double x, int& ndec, int maxdec) {
 void format_ecriture(double x, int ndec, std::string& fmt) {
   char buf[64];
   if (ndec <= 0) {
-    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x));
+    // The truncation is an integer: -0.5 and -0.0 give 0, never -0.
+    std::snprintf(buf, sizeof buf, "%.0f", std::trunc(x) + 0.0);
     const int w = static_cast<int>(std::string(buf).size());
     fmt = "(I" + std::to_string(w) + ")";
   } else {
@@ -228,7 +230,7 @@ std::string formatted_value(double x, int ndec) {
   std::string fmt;
   format_ecriture(x, ndec, fmt);
   const bool whole = fmt.size() > 1 && fmt[1] == 'I';
-  const double v = whole ? std::trunc(x) : x;
+  const double v = whole ? std::trunc(x) + 0.0 : x;  // an integer: no -0
   const int p = whole ? 0 : ndec;
   const int n = std::snprintf(nullptr, 0, "%.*f", p, v);
   if (n <= 0) return {};
@@ -373,12 +375,16 @@ void test_alpha_character(const std::string& s, int& flag) {
 
 void decode_rgb_color(const std::string& s, int& colour, int& ok) {
   ok = 0;
-  const std::size_t open = s.find('('), c1 = s.find(','), c2 = s.rfind(','), close = s.find(')');
-  if (open == std::string::npos || c1 == std::string::npos || close == std::string::npos || c1 == c2) return;
-  // The text between a and b as a component; one outside 0-255 is no colour component (it
-  // would overflow the packed value or stand for another colour).
+  // Positions from 1, 0 where the character is missing: without "(" the first component is the
+  // text from the first character, and a missing "," or ")" leaves a component empty.
+  auto at = [](std::size_t p) { return p == std::string::npos ? std::size_t{0} : p + 1; };
+  const std::size_t open = at(s.find('(')), c1 = at(s.find(',')), c2 = at(s.rfind(',')), close = at(s.find(')'));
+  // The text between positions a and b, read as a free-format integer (its first item); one
+  // outside 0-255 is no colour component (it would overflow the packed value or stand for
+  // another colour).
   auto component = [&](std::size_t a, std::size_t b) -> std::optional<int> {
-    const std::optional<int> v = read_int(b > a ? trim(adjustl(s.substr(a + 1, b - a - 1))) : std::string());
+    const std::vector<std::string> items = b > a + 1 ? free_items(s.substr(a, b - a - 1)) : std::vector<std::string>();
+    const std::optional<int> v = items.empty() ? std::nullopt : read_int(items.front());
     if (v && *v >= 0 && *v <= 255) return v;
     return std::nullopt;
   };
@@ -396,9 +402,7 @@ void get_rgb_color(int colour, std::string& s) {
   const int b = colour / 65536;
   const int g = (colour - 65536 * b) / 256;
   const int r = colour - 65536 * b - 256 * g;
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "RGB(%3d,%3d,%3d)", r, g, b);
-  s = buf;
+  s = "RGB(" + fixfmt::I(r, 3) + "," + fixfmt::I(g, 3) + "," + fixfmt::I(b, 3) + ")";
 }
 
 void verif_logical_item(int flag, char& ch) { ch = flag != 0 ? 'T' : 'F'; }

@@ -56,15 +56,19 @@ void warn(Graviel_Job& G, const std::string& text, const std::string& logged) {
 }  // namespace
 
 void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& read) {
-  // Read in the raw space and the linear scale, then shown again in the space and scale in force
-  // (whether or not the reading succeeded). Raw files too: the scales change the stored values,
-  // so a file read under a logarithmic or Y(Q).Q2 scale would join the others untransformed.
+  // Read in 2theta and the linear scale, then shown again in the space and scale in force
+  // (whether or not the reading succeeded). The Y scale is undone before the X space goes to
+  // 2theta and made again after it is back: Y(Q).Q2 multiplies by Q squared, and undone or made
+  // with the abscissae in 2theta it would scale the patterns by the wrong abscissa (a wrong
+  // result).
   const int space = G.Plot_State.X_space;
-  if (space >= 2 && space <= 5) transf_x_space(G, x_space_name(space), "2theta");
-  read_with_linear_y(G, read);
-  const bool ok = G.Plot_State.Lecture_ok;
-  if (space >= 2 && space <= 5) transf_x_space(G, "2theta", x_space_name(space));
-  G.Plot_State.Lecture_ok = ok;
+  read_with_linear_y(G, [&](Graviel_Job& J) {
+    if (space >= 2 && space <= 5) transf_x_space(J, x_space_name(space), "2theta");
+    read(J);
+    const bool ok = J.Plot_State.Lecture_ok;
+    if (space >= 2 && space <= 5) transf_x_space(J, "2theta", x_space_name(space));
+    J.Plot_State.Lecture_ok = ok;
+  });
 }
 
 void open_raw_data_file(Graviel_Job& G) {
@@ -96,12 +100,19 @@ void open_raw_data_file(Graviel_Job& G) {
     log_line(G, "          format:    " + trim(G.Graviel_Params.graviel_raw_data_file(G.Plot_State.Num_file_format - 50).type));
   log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
   if (G.Plot_State.Num_file_format == 57) G.Plot_State.file_type.SC_9W6 = true;
+  // A square-root scale goes to linear and stays so; a logarithmic one is applied again.
+  if (G.Plot_State.scale_Y.SQRT) linear_y_scale(G, "plot");
+  else if (G.Plot_State.scale_Y.LOG) log_y_scale(G, "plot");
+  // The logarithm and Y(Q).Q2 still in force are undone while the file is read and made again
+  // after it: read into the scaled store, the new pattern would stand untransformed beside the
+  // others on the same axis (a wrong result).
   read_in_2theta(G, lecture_fichier);
   if (!G.Plot_State.Lecture_ok) {
     G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;  // the patterns loaded before stay
     return;
   }
   G.Plot_State.file_type.RAW = true;
+  if (G.Plot_State.file_type.INSTRM14) G.Plot_State.scroll_name.INSTRM14 = G.Plot_State.scroll_name.selected;
   dessin(G);
   if (G.Info_Windows.file_infos_window != 0 && platform::window(G.Info_Windows.file_infos_window)) display_file_infos(G);
   if (G.Plot_State.Num_file_format == G.Plot_State.file_format.UXD_multi || G.Plot_State.Num_file_format == G.Plot_State.file_format.XRDML_multi)

@@ -62,6 +62,18 @@ bool next(std::istringstream& in, std::string& line) {
   return true;
 }
 
+// The free-format items of the text after a title: a free-format read runs over line ends, so
+// lines are taken until n items stand or the file ends.
+std::vector<std::string> items_after(std::istringstream& in, std::size_t n) {
+  std::string text, line;
+  std::vector<std::string> items;
+  while (items.size() < n && next(in, line)) {
+    text += " " + line;
+    items = free_items(text);
+  }
+  return items;
+}
+
 int count_values(graviel::Graviel_Job& G, const std::string& line) {
   int n = 0;
   nombre_de_colonnes(G, line, n);
@@ -157,11 +169,12 @@ void read_log_file(Graviel_Job& G, const Settings_File& f, std::istringstream& i
   G.Plot_State.log_file = false;
   if (f.found) {
     if (section(f, in, "LOG FILE")) G.Plot_State.log_file = flag_line(in);
-    // Without a program folder the log is the current folder's, as the start values name it: a
-    // blank folder before the separator would name a log at the root of the drive, deleted here
-    // though it is no file of this run (damage).
-    G.Plot_State.log_file_name = trim(G.Plot_State.graviel_path_name).empty() ? std::string("graviel.log")
-                                                    : trim(G.Plot_State.graviel_path_name) + sep + "graviel.log";
+    // The program's folder is GRAVIEL's, else TAVREL's. Without either the log is the current
+    // folder's, as the start values name it: a blank folder before the separator would name a
+    // log at the root of the drive, deleted here though it is no file of this run (damage).
+    std::string folder = trim(G.Plot_State.graviel_path_name);
+    if (folder.empty()) folder = trim(G.Plot_State.tavrel_path_name);
+    G.Plot_State.log_file_name = folder.empty() ? std::string("graviel.log") : folder + sep + "graviel.log";
     if (platform::file_exists(G.Plot_State.log_file_name)) platform::delete_file(G.Plot_State.log_file_name);
   }
 }
@@ -245,14 +258,11 @@ void read_shifts_and_offsets(Graviel_Job& G, const Settings_File& f, std::istrin
 }
 
 // Peak-search and background thresholds: reals after the title, on one line or continued on
-// the next.
+// the lines that follow.
 void read_thresholds(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
-  std::string line;
   auto reals = [&](const std::string& title, int n, std::vector<double>& v) {
     if (!section(f, in, title)) return false;
-    std::string text;
-    for (int k = 0; k < 2 && next(in, line); ++k) text += " " + line;
-    const std::vector<std::string> items = free_items(text);
+    const std::vector<std::string> items = items_after(in, static_cast<std::size_t>(n));
     if (static_cast<int>(items.size()) < n) return false;
     v.clear();
     for (int k = 0; k < n; ++k) {
@@ -527,9 +537,11 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   std::vector<double> v;
   // The writer's title has round brackets, older files square ones: searched for the square
   // form only, the width the program saved would be dropped at every read without a word.
-  if ((section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) && next(in, line) && read_numbers(line, 1, v) && v[0] >= 0.2 &&
-      v[0] <= 0.8)
-    G.Plot_Driver.frame_width_set = v[0];
+  if (section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) {
+    const std::vector<std::string> items = items_after(in, 1);
+    const std::optional<double> w = items.empty() ? std::nullopt : read_real(items[0]);
+    if (w && *w >= 0.2 && *w <= 0.8) G.Plot_Driver.frame_width_set = *w;
+  }
   int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
   if (section(f, in, "FRAME FEATURES") && next(in, line)) {
     const int n = count_values(G, line);
@@ -638,10 +650,9 @@ void read_resolution_parameters(Graviel_Job& G, const Settings_File& f, std::ist
 // report is set) and dropped.
 void read_resolution_file(Graviel_Job& G, const Settings_File& f, std::istringstream& in, bool report) {
   Resolution_File_Block& RF = G.Resolution_File;
-  std::string line;
   RF.irf_file_name.clear();
-  if (!section(f, in, "MY IRF FILE") || !next(in, line)) return;
-  const std::vector<std::string> items = free_items(line);
+  if (!section(f, in, "MY IRF FILE")) return;
+  const std::vector<std::string> items = items_after(in, 2);
   const std::optional<int> kind = items.size() >= 2 ? read_int(items[0]) : std::nullopt;
   if (!kind) return;
   RF.irf_file_name = trim(adjustl(items[1]));

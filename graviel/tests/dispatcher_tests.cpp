@@ -1,9 +1,11 @@
 // The command dispatcher, the log and the menu state of the plotting program.
+#include <cmath>
 #include <fstream>
 #include <set>
 
 #include "graviel_fixture.h"
 #include "graviel/testing/all_units.h"
+#include "patterns/tests/prf_cases.h"
 
 namespace {
 
@@ -159,6 +161,86 @@ TEST(GravielDispatcher, OpenChoosersStartOnTheLastFileOfTheirKind) {
   platform::backend().select_file = inner;
   EXPECT_EQ(starts, (std::vector<std::string>{(dir / "last.dat").string(), "/runs/bank.raw", "/elsewhere/notes.txt"}));
   EXPECT_EQ(G.Plot_State.scroll_name.pattern, "last.dat");  // a cancelled chooser keeps the seed
+}
+
+// A pattern opened while the plot is in Q space with the Y(Q).Q2 scale is read in 2theta and
+// linear, then shown in Q with its counts times Q squared; the patterns shown before keep their
+// values.
+TEST(GravielDispatcher, PatternOpenedUnderTheQSquaredScaleIsScaledByQ) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("open_q2");
+  graviel_test::write_file(dir / "p1.xy", "10 100\n20 200\n30 300\n");
+  graviel_test::write_file(dir / "p2.xy", "10 40\n20 50\n30 60\n");
+  graviel_test::start(G, platform::Script().dialog(3520, {}, 1).file((dir / "p2.xy").string()));
+  G.Plot_State.current_file_name = (dir / "p1.xy").string();
+  G.Plot_State.Num_file_format = 1;
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  transf_x_space(G, "2theta", "q");
+  G.Plot_State.X_space = 2;
+  y_q2_scale(G, "no_plot");
+  std::vector<double> before;
+  for (int i = 1; i <= 3; ++i) before.push_back(G.Graviel_Params.Y(i, 1));
+  EXPECT_TRUE(rw_control(G, 101));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_TRUE(G.Plot_State.scale_Y.Y_Q2);
+  const double counts[] = {40.0, 50.0, 60.0};
+  for (int i = 1; i <= 3; ++i) {
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 1), before[static_cast<std::size_t>(i - 1)], 1e-9 * before[static_cast<std::size_t>(i - 1)]) << i;
+    const double q = G.Graviel_Params.X(i, 2);
+    EXPECT_NEAR(q, G.Graviel_Params.X(i, 1), 1e-12) << i;
+    EXPECT_NEAR(G.Graviel_Params.Y(i, 2), counts[i - 1] * q * q, 1e-9 * counts[i - 1] * q * q) << i;
+  }
+}
+
+// A multi-counter scan in dir opened with the raw-data command (format 52) under the Y scale
+// scale, with multi-bank data marked as shown or not.
+prf_cases::Counter_Case open_scan_under(graviel::Graviel_Job& G, const std::filesystem::path& dir, const Scale_Y_Type& scale,
+                                        bool multi_bank) {
+  const prf_cases::Counter_Case c = prf_cases::counter_cases().front();
+  graviel_test::write_file(dir / "scan.7w4", c.text);
+  platform::Script script;
+  script.dialog(3771, {{104, "1"}, {108, "0"}}, 1).file((dir / "scan.7w4").string());
+  for (int i = 0; i < 5; ++i) script.box();
+  graviel_test::start(G, std::move(script), 80, 1000);
+  G.Plot_State.scale_Y = scale;
+  G.Plot_State.file_type.INSTRM14 = multi_bank;
+  EXPECT_TRUE(rw_control(G, 102));
+  EXPECT_EQ(G.Plot_State.Npat, c.counters);
+  return c;
+}
+
+// A raw file opened under the square-root scale leaves the plot in the linear scale, the file's
+// counts as read; with multi-bank data shown, the file becomes the seed of their chooser too.
+TEST(GravielDispatcher, RawFileOpenedUnderTheSquareRootScaleLeavesItLinear) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("open_raw_sqrt");
+  const prf_cases::Counter_Case c = open_scan_under(G, dir, Scale_Y_Type{false, false, true, false}, true);
+  EXPECT_EQ(G.Plot_State.scroll_name.INSTRM14, (dir / "scan.7w4").string());
+  EXPECT_TRUE(G.Plot_State.scale_Y.linear);
+  EXPECT_FALSE(G.Plot_State.scale_Y.SQRT);
+  for (const auto& q : c.points) {
+    if (q.index + 1 < c.npts) {
+      EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(q.index + 1, q.counter), q.y) << q.counter;
+    }
+  }
+}
+
+// A raw file opened under the logarithmic scale is drawn in that scale like the patterns around
+// it: its counts are stored as their logarithms.
+TEST(GravielDispatcher, RawFileOpenedUnderTheLogScaleIsScaledToo) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const prf_cases::Counter_Case c =
+      open_scan_under(G, graviel_test::scratch("open_raw_log"), Scale_Y_Type{false, true, false, false}, false);
+  EXPECT_TRUE(G.Plot_State.scale_Y.LOG);
+  for (const auto& q : c.points) {
+    if (q.index + 1 < c.npts) {
+      EXPECT_NEAR(G.Graviel_Params.Y(q.index + 1, q.counter), q.y > 1.0e-5 ? std::log(q.y) : 0.0, 1e-12) << q.counter;
+    }
+  }
 }
 
 // A buffer list whose third file cannot be read leaves no pattern loaded; the list itself stays

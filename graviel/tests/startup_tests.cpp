@@ -406,40 +406,67 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   G.Settings.excluded_region_color = platform::rgb(192, 192, 192);
 }
 
-// Each read of an existing settings file starts an empty log: the one of the program's folder,
-// or without that folder the current folder's; without a settings file the log stays.
+// Each read of an existing settings file starts an empty log: the one of the program's folder
+// (GRAVIEL's, else TAVREL's), or without that folder the current folder's; without a settings
+// file the log stays.
 TEST(GravielStartup, SettingsReadDeletesTheLogOfTheProgramFolder) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   const fs::path dir = graviel_test::scratch("settings_log"), here = fs::current_path();
-  const fs::path program = dir / "program", work = dir / "work";
+  const fs::path program = dir / "program", suite = dir / "suite", work = dir / "work";
   fs::create_directories(program);
+  fs::create_directories(suite);
   fs::create_directories(work);
   graviel_test::write_file(dir / "graviel.set", "[GRID]\n1 0\n");
   fs::current_path(work);
   struct Case {
-    std::string program_folder, settings;
+    std::string program_folder, suite_folder, settings;
     fs::path log;
     bool deleted;
   };
-  const Case cases[] = {{program.string(), (dir / "graviel.set").string(), program / "graviel.log", true},
-                        {"", (dir / "graviel.set").string(), work / "graviel.log", true},
-                        {"", (dir / "absent.set").string(), work / "graviel.log", false}};
+  const Case cases[] = {{program.string(), suite.string(), (dir / "graviel.set").string(), program / "graviel.log", true},
+                        {"", suite.string(), (dir / "graviel.set").string(), suite / "graviel.log", true},
+                        {"", "", (dir / "graviel.set").string(), work / "graviel.log", true},
+                        {"", "", (dir / "absent.set").string(), work / "graviel.log", false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.log.string() + " " + c.settings);
     graviel_test::write_file(c.log, "old log\n");
     G.Plot_State.graviel_path_name = c.program_folder;
+    G.Plot_State.tavrel_path_name = c.suite_folder;
     G.Plot_State.graviel_file_setup = c.settings;
     G.Plot_State.log_file_name = "kept.log";
     read_graviel_set(G, false);
     EXPECT_EQ(fs::exists(c.log), !c.deleted);
     EXPECT_EQ(G.Plot_State.log_file_name, !c.deleted ? std::string("kept.log")
-                                          : c.program_folder.empty() ? std::string("graviel.log") : c.log.string());
+                                          : c.log.parent_path() == work ? std::string("graviel.log") : c.log.string());
     fs::remove(c.log);
   }
   fs::current_path(here);
   G.Plot_State.graviel_path_name.clear();
+  G.Plot_State.tavrel_path_name.clear();
+  G.Plot_State.graviel_file_setup.clear();
+}
+
+// Values read in free format after a title run over line ends: blank lines and a value on the
+// next line are read as one text.
+TEST(GravielStartup, FreeFormatSettingsRunOverLineEnds) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("settings_free_lines");
+  graviel_test::write_file(dir / "graviel.set", "[PEAK SEARCH DETECTION THRESHOLDS]\n\n0.03\n\n3.5\n"
+                                                "[BACKGROUND THRESHOLD]\n\n\n0.08\n"
+                                                "[MY IRF FILE (IRESO  IRF file name)]\n  4\n  name.irf\n"
+                                                "[FRAME WIDTH (0.2-0.8)]\n\n  0.5\n");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Calc_State.peak_critere, 0.03);
+  EXPECT_EQ(G.Calc_State.shoulder_critere, 3.5);
+  EXPECT_EQ(G.Calc_State.background_critere, 0.08);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, "name.irf");
+  EXPECT_EQ(G.Resolution.IRESO, 4);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.5);
   G.Plot_State.graviel_file_setup.clear();
 }
 

@@ -84,6 +84,13 @@ TEST(GravielText, TightestFormatsOfValues) {
   EXPECT_EQ(fmt, "(F4.1)");
   format_ecriture(1234.0, 0, fmt);
   EXPECT_EQ(fmt, "(I4)");
+  // The truncation toward zero is an integer: a negative fraction, or a negative zero, is 0.
+  format_ecriture(-0.5, 0, fmt);
+  EXPECT_EQ(fmt, "(I1)");
+  std::string zero;
+  transf_variable_text_formate(-0.0, zero);
+  EXPECT_EQ(zero, "0");
+  EXPECT_EQ(formatted_value(-0.7, 0), "0");
   // A value longer than 16 places gets the width it needs (in 16 it would be asterisks).
   format_ecriture(-12345678901234567.0, 0, fmt);
   EXPECT_EQ(fmt, "(I18)");
@@ -147,11 +154,22 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   EXPECT_EQ(t, "RGB(255,  0,  0)");
   get_rgb_color(166 + 256 * 202 + 65536 * 240, t);
   EXPECT_EQ(t, "RGB(166,202,240)");
+  get_rgb_color(-100000, t);  // components that do not fit three places are asterisks
+  EXPECT_EQ(t, "RGB(***,***, -1)");
   int colour = 7, ok = 0;
   decode_rgb_color("RGB(0,128,255)", colour, ok);
   EXPECT_EQ(ok, 1);
   EXPECT_EQ(colour, 16744448);
-  for (const char* bad : {"RGB(0,x,255)", "RGB(0,0,333333333)", "RGB(256,0,0)", "RGB(0,-1,0)"}) {
+  // Each component is read in free format (its first item), the first one from the first
+  // character when there is no "(".
+  for (const char* good : {"12,34,56)", "RGB(12 99,34,56)", "x(12,34 5,56)"}) {
+    colour = 7;
+    decode_rgb_color(good, colour, ok);
+    EXPECT_EQ(ok, 1) << good;
+    EXPECT_EQ(colour, 12 + 256 * 34 + 65536 * 56) << good;
+  }
+  for (const char* bad : {"RGB(0,x,255)", "RGB(0,0,333333333)", "RGB(256,0,0)", "RGB(0,-1,0)", "RGB(1,2,3",
+                          "RGB(1,2)", "RGB(,2,3)"}) {
     colour = 7;
     decode_rgb_color(bad, colour, ok);
     EXPECT_EQ(ok, 0) << bad;
