@@ -121,16 +121,15 @@ std::string csv_text(const pl::Layout_Failure& f) {
 }  // namespace
 
 // The angle of a "DataAngleRange," line that does not read as a number: its value (columns 16
-// to n - 2) is split at its first comma into the 2Thmin before and the 2Thmax after it.
+// to n - 2) is split at its first comma into the 2Thmin before and the 2Thmax after it; empty for
+// a value without a comma.
 std::string range_angle_text(const pl::Panalytical_Scan& r) {
   for (auto l = r.header.rbegin(); l != r.header.rend(); ++l) {
     if (l->compare(0, 15, "DataAngleRange,") != 0) continue;
     const std::size_t n = l->find_last_not_of(' ') + 1;
     const std::string v = n >= 17 ? l->substr(15, n - 2 - 15) : std::string();
     const std::size_t comma = v.find(',');
-    // A range without its comma gets the line's box: a load that failed without a word would
-    // leave the user with nothing loaded and no reason.
-    if (comma == std::string::npos) break;
+    if (comma == std::string::npos) return "";  // the load fails without a box
     const std::vector<std::string> first = free_items(v.substr(0, comma));
     const bool min_ok = !first.empty() && read_real(first[0]).has_value() && std::isfinite(*read_real(first[0]));
     return min_ok ? "Error reading the \"2Thmax\" value" : "Error reading the \"2Thmin\" value";
@@ -142,13 +141,21 @@ void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The counts in their fixed fields, eight a line: a blank field reads as 0.
+  // A count above the store's fails the load at the ScanStepSize line.
   const pl::Panalytical_Scan r = pl::parse_udf(
-      in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true});
+      in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true,
+           .points_limit = G.Graviel_Params.MaxPoints});
   const pl::Layout_Failure& f = r.failure;
+  if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") {
+    room_for_points(G, *r.declared_points);
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
   const bool range_fault = (f.code == pl::Failure_Code::Bad_Value && f.key == "DataAngleRange") ||
                            (f.code == pl::Failure_Code::Not_Finite && f.detail == "DataAngleRange");
   if (range_fault) {
-    fail_at_line(G, range_angle_text(r), f.line);
+    const std::string text = range_angle_text(r);
+    if (!text.empty()) fail_at_line(G, text, f.line);
     G.Plot_State.Lecture_ok = false;
     return;
   }
@@ -177,7 +184,14 @@ void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
-  keep_scan(G, pl::parse_csv(in, {.header_required = true, .any_step = true}), G.Plot_State.Npat, csv_text, {"Title 1", 9, 0});
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true});
+  // A count above the store's ends the load at its line, before the points after it are read.
+  if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) {
+    room_for_points(G, *r.declared_points);
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  keep_scan(G, r, G.Plot_State.Npat, csv_text, {"Title 1", 9, 0});
 }
 
 void data_old_philips(Graviel_Job& G) {

@@ -398,6 +398,37 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   }
 }
 
+TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutItsCommaFailsQuietly) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G, 6, 50);
+  const auto dir = graviel_test::scratch("pan_count");
+  // A count above the store's ends the load at its line, the store's count in the box, whatever
+  // the lines after it hold (here fewer counts or points than the count).
+  const struct {
+    const char* name;
+    std::string text;
+  } over[] = {
+      {"o.udf", "DataAngleRange,10.0,80.0,/\nScanStepSize,0.02,/\nRawScan\n       1,       2,       3/\n"},
+      {"o.csv", "Title 1,x\nNo. of points,100\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n"},
+  };
+  for (const auto& k : over) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / k.name, 13));
+    const auto all = platform::Scripted.of("box");
+    ASSERT_EQ(all.size(), boxes + 1);
+    EXPECT_EQ(all[boxes].box.text, "! NPTS = 50. Please increase MaxPoints in \"graviel.set !");
+  }
+  // A range without its comma fails the load without a box.
+  graviel_test::write_file(dir / "c.udf", "DataAngleRange,10.0 12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "c.udf", 13));
+  EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -449,6 +480,13 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   EXPECT_EQ(G.Plot_State.Npat, 2);
   ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "!! Max_Patterns =   3in Graviel.set !!");
+  // The store's size stands in three digits: asterisks when it does not fit.
+  start_store(G, 1000, 2);
+  graviel_test::write_file(dir / "many.xrdml", xrdml(std::vector<std::vector<double>>(1000, {1.0, 2.0})));
+  ASSERT_TRUE(load(G, dir / "many.xrdml", 58));
+  EXPECT_EQ(G.Plot_State.Npat, 999);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "!! Max_Patterns = ***in Graviel.set !!");
   // Intensities over several lines, each but the last ending with "!".
   start_store(G, 8, 400);
   std::string split = xrdml({scans[0]});

@@ -47,8 +47,9 @@ struct Udf_Options {
   // With count_fields: a blank field, and one past the end of a short line, reads as 0 (a
   // reader that takes the fields as a formatted read does) instead of failing the scan.
   bool blank_counts_zero = false;
-  // With earlier: a count above this, taken at the ScanStepSize line, ends the reading at that
-  // line (Count_Mismatch, key "ScanStepSize", declared_points that count).
+  // A count above this, taken at the ScanStepSize line (with earlier, or after a DataAngleRange
+  // line: trunc(range / step + 1.5) of the range read so far), ends the reading at that line
+  // (Count_Mismatch, key "ScanStepSize", declared_points that count).
   std::optional<long long> points_limit = std::nullopt;
   // A wavelength or ratio line whose value is no number (or holds none) gives no value, without
   // a failure; a value that is not finite still fails.

@@ -205,9 +205,11 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
       r.step_size = r.step;
       step_line = n;
       if (program) program_points = std::trunc((r.xmax - r.xmin) / r.step + 1.2);
-      if (program && options.points_limit && std::isfinite(program_points) &&
-          program_points > static_cast<double>(*options.points_limit)) {
-        r.declared_points = static_cast<long long>(std::min(program_points, 1.0e15));
+      // The count of the range read so far, taken at this line.
+      const double at_line = program ? program_points : std::trunc((r.xmax - r.xmin) / r.step + 1.5);
+      if ((program || (ok && have_range)) && options.points_limit && std::isfinite(at_line) &&
+          at_line > static_cast<double>(*options.points_limit)) {
+        r.declared_points = static_cast<long long>(std::min(at_line, 1.0e15));
         fail(r, Failure_Code::Count_Mismatch, n, "ScanStepSize", "more points than the reader holds");
         return r;
       }
