@@ -144,7 +144,7 @@ void data_panalytical_udf(Graviel_Job& G) {
   // A count above the store's fails the load at the ScanStepSize line.
   const pl::Panalytical_Scan r = pl::parse_udf(
       in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true,
-           .points_limit = G.Graviel_Params.MaxPoints});
+           .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true});
   const pl::Layout_Failure& f = r.failure;
   if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") {
     room_for_points(G, *r.declared_points);
@@ -184,7 +184,7 @@ void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
-  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true});
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) {
     room_for_points(G, *r.declared_points);

@@ -421,12 +421,32 @@ TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutIt
     ASSERT_EQ(all.size(), boxes + 1);
     EXPECT_EQ(all[boxes].box.text, "! NPTS = 50. Please increase MaxPoints in \"graviel.set !");
   }
+  // The values stand in fixed columns: a UDF value ends two columns before the line's end (here
+  // without its ",/"), a CSV value starts in the column after the key's comma, whatever it holds.
+  start_store(G, 6, 50);
+  const struct {
+    const char* name;
+    std::string text;
+    double alpha2, ratio;
+  } columns[] = {
+      {"v.udf", "RatioAlpha21,0.75\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n", 9.0, 0.0},
+      {"v.csv", "K-Alpha2 wavelength: 1.5444\nNo. of points,2\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n", 1.5444, 9.0},
+  };
+  for (const auto& k : columns) {
+    SCOPED_TRACE(k.name);
+    G.Settings.alpha2 = G.Settings.ratio_I = 9.0;
+    graviel_test::write_file(dir / k.name, k.text);
+    ASSERT_TRUE(load(G, dir / k.name, 13)) << last_box_text();
+    EXPECT_EQ(G.Settings.alpha2, k.alpha2);
+    EXPECT_EQ(G.Settings.ratio_I, k.ratio);
+  }
   // A range without its comma fails the load without a box.
   graviel_test::write_file(dir / "c.udf", "DataAngleRange,10.0 12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n");
   const std::size_t boxes = platform::Scripted.of("box").size();
+  const int loaded = G.Plot_State.Npat;
   EXPECT_FALSE(load(G, dir / "c.udf", 13));
   EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
-  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_EQ(G.Plot_State.Npat, loaded);
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {

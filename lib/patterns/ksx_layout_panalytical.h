@@ -54,6 +54,10 @@ struct Udf_Options {
   // A wavelength or ratio line whose value is no number (or holds none) gives no value, without
   // a failure; a value that is not finite still fails.
   bool quiet_wavelengths = false;
+  // A key line's value stands in fixed columns: from the column after the key to two columns
+  // before the line's last non-blank one (the two wavelengths from column 23 on), whatever those
+  // two hold.
+  bool value_columns = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 
@@ -84,6 +88,9 @@ struct Csv_Options {
   // The "Scan step size" is taken as written, 0 and negative steps too (a reader whose points
   // carry their own angles and that keeps the step only as the header's value).
   bool any_step = false;
+  // A key line's value stands from the column after the key's own comma (the key's length + 2)
+  // to the line's end, whatever that column holds.
+  bool value_columns = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the
