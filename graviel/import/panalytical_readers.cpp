@@ -140,7 +140,12 @@ std::string range_angle_text(const pl::Panalytical_Scan& r) {
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  // The counts in their fixed fields, eight a line: a blank field reads as 0.
+  // The counts in their fixed fields, eight a line: a blank field reads as 0. A field that holds
+  // no one number, or a line with counts past its fields, fails the load: read in part, the
+  // counts would be drawn from pieces of others (a plainly wrong result). The count of points is
+  // that of the file's own range, also where its DataAngleRange line follows the ScanStepSize
+  // one, and a header without either fails: the range or count held from before would give
+  // points of another file (a plainly wrong result).
   // A count above the store's fails the load at the ScanStepSize line.
   const pl::Panalytical_Scan r = pl::parse_udf(
       in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true,

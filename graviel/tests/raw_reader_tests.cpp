@@ -440,6 +440,14 @@ TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutIt
     EXPECT_EQ(G.Settings.alpha2, k.alpha2);
     EXPECT_EQ(G.Settings.ratio_I, k.ratio);
   }
+  // The count is that of the file's range, also where the range follows the step; the range
+  // held from before would give 101 points here.
+  G.Data_Import.x_start = 0.0;
+  G.Data_Import.x_end = 100.0;
+  graviel_test::write_file(dir / "r.udf", "ScanStepSize,1.0,/\nDataAngleRange,10.0,12.0,/\nRawScan\n       1,       2,       3/\n");
+  ASSERT_TRUE(load(G, dir / "r.udf", 13)) << last_box_text();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 3);
+  EXPECT_EQ(G.Graviel_Params.X(3, G.Plot_State.Npat), 12.0);
   // A range without its comma fails the load without a box.
   graviel_test::write_file(dir / "c.udf", "DataAngleRange,10.0 12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n");
   const std::size_t boxes = platform::Scripted.of("box").size();
