@@ -192,7 +192,9 @@ void data_k53_k86(Graviel_Job& G) {
   const int slot = G.Plot_State.Npat;
   const std::string name = readers::file_name(G);
   G.Plot_State.Lecture_ok = false;
-  // The header is read from the file's start, whatever the comment lines.
+  // The header is read from the file's start, whatever the comment lines: a blank title or one
+  // that reads as a comment, passed over, would make the first count line a header line and drop
+  // its eight cells without a word (a failure reported as success).
   reopen_data_unit(G, name);
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Cell_Scan scan = pl::read_cell_scan(source);
