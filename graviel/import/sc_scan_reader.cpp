@@ -51,7 +51,7 @@ void problem(Graviel_Job& G) {
 // The box of a fault the scan parser found, at its line.
 void parser_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   G.Data_Import.data_line = failure.line;
-  if (failure.key == "hkl" || failure.key == "record") return problem(G);
+  if (failure.key == "record") return problem(G);  // a header line (line 7's hkl too): erroneous
   erroneous(G);
 }
 

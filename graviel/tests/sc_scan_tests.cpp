@@ -204,6 +204,11 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
       {"colon.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !"},
       {"two.dat", block(1, q, {"1 2 3 4 5"}) + block(1, q, {"1 2 3 4 x"}), "line 18"},
       {"kind.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !"},
+      // Line 7 is a header line, not a data record.
+      {"hkl.dat", [&] {
+         std::string t = block(1, q, {"1 2 3 4 5"});
+         return t.replace(t.find(" 1 2 3 4 1 1 1"), 14, " 1 2 3 4 x 1 1");
+       }(), "=> Erroneous format !\n(line 8)"},
       // Told at the line that holds the fault; a value that is no finite number is no reading.
       {"colon5.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !\n(line 5)"},
       {"kind5.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !\n(line 5)"},
