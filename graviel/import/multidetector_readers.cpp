@@ -88,6 +88,9 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Buffer_Source data(source.text(), readers::file_name(G), before);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
+  // A header line that does not read, the end of the file among them, is refused with its label:
+  // read on from a file that ends there, the counters would load without points as a success
+  // (a failure reported as success).
   if (!scan.ok()) {
     const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
     readers::fail_at(G, scan.failure.line, labels[k - 1]);

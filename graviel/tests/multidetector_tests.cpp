@@ -119,6 +119,14 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     ASSERT_TRUE(load(G, dir / "b.7w4", 52));
     EXPECT_EQ(graviel_test::box_texts().size(), shown);  // a whole file: no word
   }
+  {  // a file that ends within its twelve header lines is refused with the label of the missing
+     // line: read on, it would load counters without points as a success
+    graviel_test::write_file(dir / "head.7w4", "head\n2\n3\n");
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    EXPECT_FALSE(load(G, dir / "head.7w4", 52));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().back().rfind(" line #4: detectors efficiency", 0), 0u) << graviel_test::box_texts().back();
+  }
 
   // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
   std::ostringstream m;
