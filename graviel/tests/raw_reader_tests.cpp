@@ -448,6 +448,14 @@ TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutIt
   ASSERT_TRUE(load(G, dir / "r.udf", 13)) << last_box_text();
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 3);
   EXPECT_EQ(G.Graviel_Params.X(3, G.Plot_State.Npat), 12.0);
+  // The header lines read before a fault keep what they set: the wavelength and the range.
+  G.Settings.alpha1 = 9.0;
+  G.Data_Import.x_start = -1.0;
+  graviel_test::write_file(dir / "cut.udf", "LabdaAlpha1,          1.70000,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\n"
+                                            "RawScan\n");
+  EXPECT_FALSE(load(G, dir / "cut.udf", 13));
+  EXPECT_EQ(G.Settings.alpha1, 1.7);
+  EXPECT_EQ(G.Data_Import.x_start, 10.0);
   // A range without its comma fails the load without a box.
   graviel_test::write_file(dir / "c.udf", "DataAngleRange,10.0 12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n");
   const std::size_t boxes = platform::Scripted.of("box").size();
