@@ -189,9 +189,7 @@ void read_9w6(Graviel_Job& G) {
     if (!G.Plot_State.Lecture_ok) return;
     // The reference hkl to the nearest whole numbers, I4 each.
     std::string label = "#" + std::to_string(slot) + " (";
-    for (int j = 0; j < 3; ++j)
-      label += std::fabs(scan.hkl[static_cast<std::size_t>(j)]) < 1.0e9 ? fixfmt::I(std::lround(scan.hkl[static_cast<std::size_t>(j)]), 4)
-                                                                          : std::string(4, '*');
+    for (const double v : scan.hkl) label += std::fabs(v) < 1.0e9 ? fixfmt::I(std::lround(v), 4) : std::string(4, '*');
     G.Graviel_Params.data_file(slot).title = label + ")";
   }
   if (failure) return parser_failure(G, failure);
