@@ -88,6 +88,9 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Buffer_Source data(source.text(), readers::file_name(G), before);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
+  // A header line that does not read, the end of the file among them, is refused with its label:
+  // read on from a file that ends there, the counters would load without points as a success
+  // (a failure reported as success).
   if (!scan.ok()) {
     const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
     readers::fail_at(G, scan.failure.line, labels[k - 1]);
@@ -192,7 +195,9 @@ void data_k53_k86(Graviel_Job& G) {
   const int slot = G.Plot_State.Npat;
   const std::string name = readers::file_name(G);
   G.Plot_State.Lecture_ok = false;
-  // The header is read from the file's start, whatever the comment lines.
+  // The header is read from the file's start, whatever the comment lines: a blank title or one
+  // that reads as a comment, passed over, would make the first count line a header line and drop
+  // its eight cells without a word (a failure reported as success).
   reopen_data_unit(G, name);
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Cell_Scan scan = pl::read_cell_scan(source);

@@ -44,8 +44,6 @@ void fail_at_line(Graviel_Job& G, const std::string& message, int line) {
   gestion_des_erreurs(G, readers::file_name(G), message + "\n(line " + std::to_string(line) + ")");
 }
 
-// A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
-// range; false (the load fails) on a fault, with its box, or when the store is too small.
 // The title line of a layout: its key, the column its value starts in and how many characters
 // before the line's last non-blank one end it.
 struct Title_Key {
@@ -53,8 +51,30 @@ struct Title_Key {
   std::size_t first_column, cut_at_end;
 };
 
+// The values of the header lines read, as each line sets them, also when a later line fails the
+// load: the title, the file's wavelengths as the program's two wavelengths and their ratio, and
+// the range.
+void take_header(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, Title_Key title) {
+  // The title is taken from its fixed columns as it stands, leading blanks included.
+  for (const std::string& l : r.header)
+    if (l.compare(0, title.key.size(), title.key) == 0) {
+      const std::size_t n = l.find_last_not_of(' ') + 1, from = title.first_column - 1;
+      G.Text_Fonts.legend_main.text = n >= from + title.cut_at_end ? l.substr(from, n - title.cut_at_end - from) : std::string();
+    }
+  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = G.Settings.alpha1 = *r.wavelength1;
+  if (r.wavelength2) G.Settings.alpha2 = *r.wavelength2;
+  if (r.ratio21) G.Settings.ratio_I = *r.ratio21;
+  // The range as the header gives it (a headerless CSV file: its first and last points).
+  if (r.first_x || r.headerless) G.Data_Import.x_start = r.xmin;
+  if (r.last_x || r.headerless) G.Data_Import.x_end = r.xmax;
+  if (r.step_size || r.headerless) G.Data_Import.x_step = r.step;
+}
+
+// A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
+// range; false (the load fails) on a fault, with its box, or when the store is too small.
 bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::string (*message)(const pl::Layout_Failure&),
                Title_Key title) {
+  take_header(G, r, slot, title);
   if (!r.ok()) {
     const std::string text = message(r.failure);
     if (text.empty()) readers::report(G, "! Erroneous format !\n(line " + std::to_string(r.failure.line) + ")",
@@ -63,20 +83,6 @@ bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::str
     G.Plot_State.Lecture_ok = false;
     return false;
   }
-  // The title is taken from its fixed columns as it stands, leading blanks included.
-  for (const std::string& l : r.header)
-    if (l.compare(0, title.key.size(), title.key) == 0) {
-      const std::size_t n = l.find_last_not_of(' ') + 1, from = title.first_column - 1;
-      G.Text_Fonts.legend_main.text = n >= from + title.cut_at_end ? l.substr(from, n - title.cut_at_end - from) : std::string();
-    }
-  // The file's wavelengths become the program's two wavelengths and their ratio.
-  if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = G.Settings.alpha1 = *r.wavelength1;
-  if (r.wavelength2) G.Settings.alpha2 = *r.wavelength2;
-  if (r.ratio21) G.Settings.ratio_I = *r.ratio21;
-  // The range as the header gives it (a headerless CSV file: its first and last points).
-  if (r.first_x || r.headerless) G.Data_Import.x_start = r.xmin;
-  if (r.last_x || r.headerless) G.Data_Import.x_end = r.xmax;
-  if (r.step_size || r.headerless) G.Data_Import.x_step = r.step;
   if (!set_point_count(G, slot, static_cast<double>(r.points()))) {
     G.Plot_State.Lecture_ok = false;
     return false;
@@ -121,16 +127,15 @@ std::string csv_text(const pl::Layout_Failure& f) {
 }  // namespace
 
 // The angle of a "DataAngleRange," line that does not read as a number: its value (columns 16
-// to n - 2) is split at its first comma into the 2Thmin before and the 2Thmax after it.
+// to n - 2) is split at its first comma into the 2Thmin before and the 2Thmax after it; empty for
+// a value without a comma.
 std::string range_angle_text(const pl::Panalytical_Scan& r) {
   for (auto l = r.header.rbegin(); l != r.header.rend(); ++l) {
     if (l->compare(0, 15, "DataAngleRange,") != 0) continue;
     const std::size_t n = l->find_last_not_of(' ') + 1;
     const std::string v = n >= 17 ? l->substr(15, n - 2 - 15) : std::string();
     const std::size_t comma = v.find(',');
-    // A range without its comma gets the line's box: a load that failed without a word would
-    // leave the user with nothing loaded and no reason.
-    if (comma == std::string::npos) break;
+    if (comma == std::string::npos) return "";  // the load fails without a box
     const std::vector<std::string> first = free_items(v.substr(0, comma));
     const bool min_ok = !first.empty() && read_real(first[0]).has_value() && std::isfinite(*read_real(first[0]));
     return min_ok ? "Error reading the \"2Thmax\" value" : "Error reading the \"2Thmin\" value";
@@ -141,18 +146,34 @@ std::string range_angle_text(const pl::Panalytical_Scan& r) {
 void data_panalytical_udf(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  // The counts in their fixed fields, eight a line: a blank field reads as 0.
+  // The counts in their fixed fields, eight a line: a blank field reads as 0. A field that holds
+  // no one number, or a line with counts past its fields, fails the load: read in part, the
+  // counts would be drawn from pieces of others (a plainly wrong result). The count of points is
+  // that of the file's own range, also where its DataAngleRange line follows the ScanStepSize
+  // one, and a header without either fails: the range or count held from before would give
+  // points of another file (a plainly wrong result).
+  // A count above the store's fails the load at the ScanStepSize line.
   const pl::Panalytical_Scan r = pl::parse_udf(
-      in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true});
+      in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true,
+           .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true});
   const pl::Layout_Failure& f = r.failure;
-  const bool range_fault = (f.code == pl::Failure_Code::Bad_Value && f.key == "DataAngleRange") ||
-                           (f.code == pl::Failure_Code::Not_Finite && f.detail == "DataAngleRange");
-  if (range_fault) {
-    fail_at_line(G, range_angle_text(r), f.line);
+  const Title_Key title{"SampleIdent,", 13, 2};
+  if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") {
+    take_header(G, r, G.Plot_State.Npat, title);
+    room_for_points(G, *r.declared_points);
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  keep_scan(G, r, G.Plot_State.Npat, udf_text, {"SampleIdent,", 13, 2});
+  const bool range_fault = (f.code == pl::Failure_Code::Bad_Value && f.key == "DataAngleRange") ||
+                           (f.code == pl::Failure_Code::Not_Finite && f.detail == "DataAngleRange");
+  if (range_fault) {
+    take_header(G, r, G.Plot_State.Npat, title);
+    const std::string text = range_angle_text(r);
+    if (!text.empty()) fail_at_line(G, text, f.line);
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  keep_scan(G, r, G.Plot_State.Npat, udf_text, title);
 }
 
 void data_panalytical_jcp(Graviel_Job& G) {
@@ -165,19 +186,30 @@ void data_panalytical_jcp(Graviel_Job& G) {
       pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
                          .blank_fields_zero = true});  // fixed columns: a blank field reads as 0
   // A point count above the store's, also one after the data, fails the load at its line.
+  const Title_Key title{"## TITLE=", 10, 0};
   if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") {
+    take_header(G, r, G.Plot_State.Npat, title);
     room_for_points(G, *r.declared_points);
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  keep_scan(G, r, G.Plot_State.Npat, jcp_text, {"## TITLE=", 10, 0});
+  keep_scan(G, r, G.Plot_State.Npat, jcp_text, title);
 }
 
 void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
-  keep_scan(G, pl::parse_csv(in, {.header_required = true, .any_step = true}), G.Plot_State.Npat, csv_text, {"Title 1", 9, 0});
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true});
+  // A count above the store's ends the load at its line, before the points after it are read.
+  const Title_Key title{"Title 1", 9, 0};
+  if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) {
+    take_header(G, r, G.Plot_State.Npat, title);
+    room_for_points(G, *r.declared_points);
+    G.Plot_State.Lecture_ok = false;
+    return;
+  }
+  keep_scan(G, r, G.Plot_State.Npat, csv_text, title);
 }
 
 void data_old_philips(Graviel_Job& G) {

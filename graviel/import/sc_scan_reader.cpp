@@ -18,6 +18,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/file_names.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 
@@ -50,7 +51,7 @@ void problem(Graviel_Job& G) {
 // The box of a fault the scan parser found, at its line.
 void parser_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   G.Data_Import.data_line = failure.line;
-  if (failure.key == "hkl" || failure.key == "record") return problem(G);
+  if (failure.key == "record") return problem(G);  // a header line (line 7's hkl too): erroneous
   erroneous(G);
 }
 
@@ -186,10 +187,10 @@ void read_9w6(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = true;
     read_9w6_scan(G, scan, hkl, delta);
     if (!G.Plot_State.Lecture_ok) return;
-    char buf[64];
-    std::snprintf(buf, sizeof buf, " (%4ld%4ld%4ld)", std::lround(scan.hkl[0]), std::lround(scan.hkl[1]),
-                  std::lround(scan.hkl[2]));
-    G.Graviel_Params.data_file(slot).title = "#" + std::to_string(slot) + buf;
+    // The reference hkl to the nearest whole numbers, I4 each.
+    std::string label = "#" + std::to_string(slot) + " (";
+    for (const double v : scan.hkl) label += std::fabs(v) < 1.0e9 ? fixfmt::I(std::lround(v), 4) : std::string(4, '*');
+    G.Graviel_Params.data_file(slot).title = label + ")";
   }
   if (failure) return parser_failure(G, failure);
   G.Plot_State.num_file_on_screen = G.Raw_Readers.reuse_slot ? 1 : G.Plot_State.Npat;
@@ -248,6 +249,9 @@ void plot_another_hkl(Graviel_Job& G, int step, int& at_end) {
     return;
   }
   at_end = 0;
+  // The loader counts the file as one more pattern drawn: without the count taken back with
+  // n_patterns, a second pattern would be drawn from a slot this file does not fill (a plainly
+  // wrong result).
   G.Plot_State.Npat = 0;
   G.Plot_State.nb_pattern_to_plot = 0;
   G.Plot_State.Num_file_format = G.Plot_State.file_format.SC_9W6;

@@ -208,7 +208,8 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
       if (!ended) return;
       if (multi) --G.Plot_State.Npat;
       // A file that ends before any scan has been read would end the load without a word and
-      // without a pattern: it is told as the missing start position. The single load keeps the
+      // without a pattern, as a success (the loader's read_ok stands: a failure reported as
+      // success): it is told as the missing start position. The single load keeps the
       // loader's slot, which the loader gives back itself (one more step back would drop a
       // pattern loaded before).
       if (!G.Plot_State.Lecture_ok) readers::fail_at(G, " \"<startPosition>\" string has not been found ");

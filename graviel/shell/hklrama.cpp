@@ -57,8 +57,8 @@ void hklrama(Graviel_Job& G, const std::string& command) {
     if (first) open_stop_box();
     first = false;
     if (G.Hklrama.hklrama_stop) break;
-    pause_for_stop(G);
-  } while (at_end != 1 && !G.Hklrama.hklrama_stop);
+    pause_for_stop(G);  // a Stop pressed here ends the sequence after the next scan shown
+  } while (at_end != 1);
   close_stop_box();
 }
 

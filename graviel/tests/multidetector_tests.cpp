@@ -119,6 +119,14 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     ASSERT_TRUE(load(G, dir / "b.7w4", 52));
     EXPECT_EQ(graviel_test::box_texts().size(), shown);  // a whole file: no word
   }
+  {  // a file that ends within its twelve header lines is refused with the label of the missing
+     // line: read on, it would load counters without points as a success
+    graviel_test::write_file(dir / "head.7w4", "head\n2\n3\n");
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    EXPECT_FALSE(load(G, dir / "head.7w4", 52));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().back().rfind(" line #4: detectors efficiency", 0), 0u) << graviel_test::box_texts().back();
+  }
 
   // K57: counter 11 is the first of module 2 at t2, counter 10 at t1 + 18.
   std::ostringstream m;
@@ -152,6 +160,14 @@ TEST(GravielMultiDetector, AnalyserLineWithAWordFails) {
   EXPECT_FALSE(load(G, dir / "word.dat", 51));
   const auto box = platform::Scripted.of("box").back().box;
   EXPECT_NE(box.text.find("Error reading \"ESRF multi analysers\" format\n(line 2)"), std::string::npos) << box.text;
+  // The second, fourth and the last two items of a line are integers.
+  for (const char* text : {"1 2.5 3 4 5 6 7\n", "1 2 3 4 5 6 7\n1 2 3 4 5 6.0 7\n"}) {
+    SCOPED_TRACE(text);
+    graviel_test::write_file(dir / "real.dat", text);
+    EXPECT_FALSE(load(G, dir / "real.dat", 51));
+    EXPECT_NE(platform::Scripted.of("box").back().box.text.find("Error reading \"ESRF multi analysers\" format"),
+              std::string::npos);
+  }
 }
 
 TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
@@ -201,6 +217,11 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
       {"nofile.dat", 55, "a\nb\n", "=> Erroneous format !"},
       {"bad9w2.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 1 2 3 x\n", "line 8"},
       {"bad.00", 54, "t\n2\n3\n4\n5\n6\n7\n  1      abc\n", "line 8"},
+      // Columns 1 to 3 of a count line are an integer field, read though not used.
+      {"badint.00", 54, "t\n2\n3\n4\n5\n6\n7\n1.5        1\n", "line 8"},
+      // The three items after the angle of a 9W2 step, and the first of a K57 step, are integers.
+      {"real9w2.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 1.5 2 3 4\n", "! Problem !"},
+      {"real.mpd", 53, "1\n2\n3\n4\n5\n6\n7\n1.5 1.0 10 2 3 4 5 6 7\n", "! Problem !"},
       {"big.mpd", 53, "1\n2\n3\n4\n5\n6\n7\n1 1.0 360.5 2 3 4 5 6 7\n", "2THETA > 360."},  // last: it makes the store again
   };
   for (const Case& b : cases) {
@@ -219,6 +240,31 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
     EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);
     EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 400);
     EXPECT_EQ(G.Graviel_Params.Y(17, 1), c[16]);
+  }
+}
+
+// A K53 file whose title line is blank, or reads as a comment, keeps its seven header lines and
+// its 400 cells.
+TEST(GravielMultiDetector, CellFileWithABlankTitleKeepsItsHeaderAndCells) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 6, 1000);
+  const auto dir = graviel_test::scratch("multidet_k53_title");
+  for (const char* title : {"", "! note"}) {
+    SCOPED_TRACE(title);
+    std::ostringstream k;
+    k << title << "\n2\n3\n4\n5\n6\n" << std::string(18, ' ') << "  12000\n";
+    for (int l = 0; l < 50; ++l) {
+      char field[16];
+      std::snprintf(field, sizeof field, "%9d", l + 1);
+      k << "  1" << field << std::string(63, ' ') << "\n";
+    }
+    graviel_test::write_file(dir / "t.00", k.str());
+    ASSERT_TRUE(load(G, dir / "t.00", 54)) << platform::Scripted.of("box").back().box.text;
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 400);
+    EXPECT_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 1.0);
+    EXPECT_EQ(G.Graviel_Params.Y(393, G.Plot_State.Npat), 50.0);
+    EXPECT_NEAR(G.Graviel_Params.X(1, G.Plot_State.Npat), (12000.0 + 343.0 - 22300.0) / 100.0, 1e-9);
   }
 }
 

@@ -398,6 +398,73 @@ TEST(GravielPANalytical, EachLayoutGivesThePbSO4Points) {
   }
 }
 
+TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutItsCommaFailsQuietly) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_store(G, 6, 50);
+  const auto dir = graviel_test::scratch("pan_count");
+  // A count above the store's ends the load at its line, the store's count in the box, whatever
+  // the lines after it hold (here fewer counts or points than the count).
+  const struct {
+    const char* name;
+    std::string text;
+  } over[] = {
+      {"o.udf", "DataAngleRange,10.0,80.0,/\nScanStepSize,0.02,/\nRawScan\n       1,       2,       3/\n"},
+      {"o.csv", "Title 1,x\nNo. of points,100\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n"},
+  };
+  for (const auto& k : over) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / k.name, 13));
+    const auto all = platform::Scripted.of("box");
+    ASSERT_EQ(all.size(), boxes + 1);
+    EXPECT_EQ(all[boxes].box.text, "! NPTS = 50. Please increase MaxPoints in \"graviel.set !");
+  }
+  // The values stand in fixed columns: a UDF value ends two columns before the line's end (here
+  // without its ",/"), a CSV value starts in the column after the key's comma, whatever it holds.
+  start_store(G, 6, 50);
+  const struct {
+    const char* name;
+    std::string text;
+    double alpha2, ratio;
+  } columns[] = {
+      {"v.udf", "RatioAlpha21,0.75\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n", 9.0, 0.0},
+      {"v.csv", "K-Alpha2 wavelength: 1.5444\nNo. of points,2\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n", 1.5444, 9.0},
+  };
+  for (const auto& k : columns) {
+    SCOPED_TRACE(k.name);
+    G.Settings.alpha2 = G.Settings.ratio_I = 9.0;
+    graviel_test::write_file(dir / k.name, k.text);
+    ASSERT_TRUE(load(G, dir / k.name, 13)) << last_box_text();
+    EXPECT_EQ(G.Settings.alpha2, k.alpha2);
+    EXPECT_EQ(G.Settings.ratio_I, k.ratio);
+  }
+  // The count is that of the file's range, also where the range follows the step; the range
+  // held from before would give 101 points here.
+  G.Data_Import.x_start = 0.0;
+  G.Data_Import.x_end = 100.0;
+  graviel_test::write_file(dir / "r.udf", "ScanStepSize,1.0,/\nDataAngleRange,10.0,12.0,/\nRawScan\n       1,       2,       3/\n");
+  ASSERT_TRUE(load(G, dir / "r.udf", 13)) << last_box_text();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 3);
+  EXPECT_EQ(G.Graviel_Params.X(3, G.Plot_State.Npat), 12.0);
+  // The header lines read before a fault keep what they set: the wavelength and the range.
+  G.Settings.alpha1 = 9.0;
+  G.Data_Import.x_start = -1.0;
+  graviel_test::write_file(dir / "cut.udf", "LabdaAlpha1,          1.70000,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\n"
+                                            "RawScan\n");
+  EXPECT_FALSE(load(G, dir / "cut.udf", 13));
+  EXPECT_EQ(G.Settings.alpha1, 1.7);
+  EXPECT_EQ(G.Data_Import.x_start, 10.0);
+  // A range without its comma fails the load without a box.
+  graviel_test::write_file(dir / "c.udf", "DataAngleRange,10.0 12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  const int loaded = G.Plot_State.Npat;
+  EXPECT_FALSE(load(G, dir / "c.udf", 13));
+  EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+  EXPECT_EQ(G.Plot_State.Npat, loaded);
+}
+
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -449,6 +516,13 @@ TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   EXPECT_EQ(G.Plot_State.Npat, 2);
   ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "!! Max_Patterns =   3in Graviel.set !!");
+  // The store's size stands in three digits: asterisks when it does not fit.
+  start_store(G, 1000, 2);
+  graviel_test::write_file(dir / "many.xrdml", xrdml(std::vector<std::vector<double>>(1000, {1.0, 2.0})));
+  ASSERT_TRUE(load(G, dir / "many.xrdml", 58));
+  EXPECT_EQ(G.Plot_State.Npat, 999);
+  ASSERT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text, "!! Max_Patterns = ***in Graviel.set !!");
   // Intensities over several lines, each but the last ending with "!".
   start_store(G, 8, 400);
   std::string split = xrdml({scans[0]});

@@ -35,6 +35,16 @@ std::string q_record(double h, double k, double l, int count, double monitor) {
   return buf;
 }
 
+// The numbered files s.001 ... s.(n) of one kind-1 point each, at 10 k degrees for file k.
+void write_numbered_scans(const fs::path& dir, int n) {
+  const double r[3] = {2, 0, 0};
+  for (int k = 1; k <= n; ++k) {
+    char name[8];
+    std::snprintf(name, sizeof name, "s.%03d", k);
+    graviel_test::write_file(dir / name, block(1, r, {std::to_string(1000 * k) + " 0 0 0 4"}));
+  }
+}
+
 bool load(graviel::Graviel_Job& G, const fs::path& p) {
   G.Plot_State.current_file_name = p.string();
   G.Plot_State.Num_file_format = G.Plot_State.file_format.SC_9W6;
@@ -111,6 +121,28 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
 }
 
+// The hkl of a label stand in four columns each, asterisks when they do not fit; the four
+// numbers before the count of a kind 1 or 2 record are integers.
+TEST(GravielScans, LabelFieldsAndIntegerRecords) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("sc_fields");
+  const double wide[3] = {12345, -999, 7};
+  graviel_test::write_file(dir / "wide.001", block(1, wide, {"1000 0 0 0 4"}));
+  ASSERT_TRUE(load(G, dir / "wide.001"));
+  EXPECT_EQ(G.Graviel_Params.data_file(G.Plot_State.Npat).title, "#1 (****-999   7)");
+  const double r[3] = {1, 0, 0};
+  for (const int kind : {1, 2}) {
+    SCOPED_TRACE(kind);
+    graviel_test::write_file(dir / "real.001", block(kind, r, {"1000 0 0 0 4", "1010 0.5 0 0 4"}));
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / "real.001"));
+    ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+    EXPECT_EQ(platform::Scripted.of("box").back().box.text.rfind("! Problem !", 0), 0u);
+  }
+}
+
 TEST(GravielScans, NumberedFilesAndBadScans) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -172,6 +204,11 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
       {"colon.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !"},
       {"two.dat", block(1, q, {"1 2 3 4 5"}) + block(1, q, {"1 2 3 4 x"}), "line 18"},
       {"kind.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !"},
+      // Line 7 is a header line, not a data record.
+      {"hkl.dat", [&] {
+         std::string t = block(1, q, {"1 2 3 4 5"});
+         return t.replace(t.find(" 1 2 3 4 1 1 1"), 14, " 1 2 3 4 x 1 1");
+       }(), "=> Erroneous format !\n(line 8)"},
       // Told at the line that holds the fault; a value that is no finite number is no reading.
       {"colon5.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !\n(line 5)"},
       {"kind5.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !\n(line 5)"},
@@ -260,12 +297,7 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   s.timer(Hklrama_Timer).push(Hklrama_Box, Hklrama_Stop_Button);     // one step back, then Stop
   start(G, std::move(s));
   const auto dir = graviel_test::scratch("hklrama");
-  const double r[3] = {2, 0, 0};
-  for (int k = 1; k <= 3; ++k) {
-    char name[8];
-    std::snprintf(name, sizeof name, "s.%03d", k);
-    graviel_test::write_file(dir / name, block(1, r, {std::to_string(1000 * k) + " 0 0 0 4"}));
-  }
+  write_numbered_scans(dir, 3);
   ASSERT_TRUE(load(G, dir / "s.001"));
   ASSERT_TRUE(rw_control(G, 2033));
   EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "s.003").string());
@@ -292,6 +324,25 @@ TEST(GravielScans, HklramaStepsUntilStopOrTheLastFile) {
   EXPECT_EQ(G.Hklrama.hklrama_step, 0);
   EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 20u);  // only the boxes the start-up offered are left
+}
+
+// Stop pressed during the pause: the sequence shows one more scan before it ends, since the
+// stop flag is looked at after each scan shown.
+TEST(GravielScans, HklramaStoppedInThePauseShowsOneMoreScan) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.push(Hklrama_Box, Hklrama_Stop_Button);  // Stop in the pause after s.002
+  start(G, std::move(s));
+  const auto dir = graviel_test::scratch("hklrama_stop");
+  write_numbered_scans(dir, 4);
+  ASSERT_TRUE(load(G, dir / "s.001"));
+  ASSERT_TRUE(rw_control(G, 2033));
+  EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "s.003").string());
+  EXPECT_TRUE(G.Hklrama.hklrama_stop);
+  // The numbered file fills slot 1 again, the one pattern drawn.
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
 }
 
 }  // namespace

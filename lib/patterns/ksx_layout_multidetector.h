@@ -58,9 +58,10 @@ Module_Scan read_module_scan(Line_Source& source);
 struct Cell_Scan {
   Layout_Result pattern;  // title, xmin, step, x and y (constant_step)
   std::size_t cells_read = 0;  // the cells read, also when a later line fails
-  // End_Of_File "header", Bad_Value "cell" at the line of a field that is no number,
-  // Count_Mismatch "cells" when the file holds neither 400 nor 800 cells, Bad_Value "first angle"
-  // (line 7) or "DETEC. MOVE" (line 6) when the start angle does not read.
+  // End_Of_File "header", Bad_Value "cell" at the line of a field that is no number (the integer
+  // of columns 1 to 3 included), Count_Mismatch "cells" when the file holds neither 400 nor 800
+  // cells, Bad_Value "first angle" (line 7) or "DETEC. MOVE" (line 6) when the start angle does
+  // not read.
   Layout_Failure failure;
   bool ok() const { return !failure; }
 };

@@ -47,12 +47,17 @@ struct Udf_Options {
   // With count_fields: a blank field, and one past the end of a short line, reads as 0 (a
   // reader that takes the fields as a formatted read does) instead of failing the scan.
   bool blank_counts_zero = false;
-  // With earlier: a count above this, taken at the ScanStepSize line, ends the reading at that
-  // line (Count_Mismatch, key "ScanStepSize", declared_points that count).
+  // A count above this, taken at the ScanStepSize line (with earlier, or after a DataAngleRange
+  // line: trunc(range / step + 1.5) of the range read so far), ends the reading at that line
+  // (Count_Mismatch, key "ScanStepSize", declared_points that count).
   std::optional<long long> points_limit = std::nullopt;
   // A wavelength or ratio line whose value is no number (or holds none) gives no value, without
   // a failure; a value that is not finite still fails.
   bool quiet_wavelengths = false;
+  // A key line's value stands in fixed columns: from the column after the key to two columns
+  // before the line's last non-blank one (the two wavelengths from column 23 on), whatever those
+  // two hold.
+  bool value_columns = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 
@@ -83,6 +88,9 @@ struct Csv_Options {
   // The "Scan step size" is taken as written, 0 and negative steps too (a reader whose points
   // carry their own angles and that keeps the step only as the header's value).
   bool any_step = false;
+  // A key line's value stands from the column after the key's own comma (the key's length + 2)
+  // to the line's end, whatever that column holds.
+  bool value_columns = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

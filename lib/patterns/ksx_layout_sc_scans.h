@@ -12,7 +12,8 @@
 //
 // Records of kind 0 (Q scans) are fixed fields: h, k, l in 7 characters each with 3 implied
 // decimals, the count in 6 and the monitor in 7 characters. Records of kinds 1 and 2 are free
-// format: four angle readings, then the count. Lines are read up to their 132nd character.
+// format: four angle readings (integers), then the count. Lines are read up to their 132nd
+// character.
 #pragma once
 
 #include <array>

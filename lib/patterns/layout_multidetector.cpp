@@ -1,5 +1,6 @@
 // The parsers of the multi-analyser, seven-module, 400/800-cell and "FILE" header raw scans.
 #include <algorithm>
+#include <initializer_list>
 #include <span>
 #include <string>
 
@@ -20,6 +21,19 @@ std::size_t item_count(std::string_view line) {
   return n;
 }
 
+// Whether the items of the line at the given places (0-based) are integers, as a free-format
+// read into integers takes them; bad is the first that is not.
+bool integers_at(std::string_view line, std::initializer_list<std::size_t> places, std::string_view& bad) {
+  std::string_view item;
+  int v = 0;
+  for (std::size_t k = 0; next_item(line, item); ++k)
+    if (std::find(places.begin(), places.end(), k) != places.end() && !scan_int(item, v)) {
+      bad = item;
+      return false;
+    }
+  return true;
+}
+
 // Skips header lines; false (and the failure) when the file ends first.
 bool skip_header(Line_Source& in, int lines, Layout_Failure& failure) {
   std::string_view line;
@@ -34,8 +48,8 @@ class Records {
   explicit Records(Line_Source& in) : in_(in) {}
   enum class Got { Record, End, Bad };
   // Reads values.size() numbers; End when the file ends first, Bad at an item that is no number
-  // (bad_item and line() tell which).
-  Got read(std::span<double> values) {
+  // (bad_item and line() tell which), or not an integer where the first integers items stand.
+  Got read(std::span<double> values, std::size_t integers = 0) {
     rest_ = {};  // the rest of the line before is dropped
     std::size_t got = 0;
     std::string_view item;
@@ -46,7 +60,8 @@ class Records {
         rest_ = cut(line, Count_Width);
         continue;
       }
-      if (scan_real(item, values[got]) != Scan::OK) {
+      int whole = 0;
+      if (scan_real(item, values[got]) != Scan::OK || (got < integers && !scan_int(item, whole))) {
         bad_item = std::string(item);
         return Got::Bad;
       }
@@ -100,6 +115,11 @@ Analyser_Scan read_analyser_scan(Line_Source& in) {
       fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "item", std::string(r.bad));
       return s;
     }
+    // x, an integer, a real, an integer, the counts, an integer, an integer.
+    if (std::string_view bad; !integers_at(line, {1, 3, columns - 2, columns - 1}, bad)) {
+      fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "item", std::string(bad));
+      return s;
+    }
     for (std::size_t j = 0; j < s.analysers.size(); ++j) {
       s.analysers[j].x.push_back(v[0]);
       s.analysers[j].y.push_back(v[4 + j]);
@@ -115,7 +135,7 @@ Module_Scan read_module_scan(Line_Source& in) {
   Records records(in);
   double angles[9], counts[Module_Counters];
   for (;;) {
-    Records::Got got = records.read(angles);
+    Records::Got got = records.read(angles, 1);  // an integer, a real and the seven angles
     if (got == Records::Got::Record && angles[2] > 360.0) {
       fail(s.failure, Failure_Code::Bad_Value, records.line(), "2theta");
       return s;
@@ -153,6 +173,11 @@ Cell_Scan read_cell_scan(Line_Source& in) {
   p.title.erase(p.title.find_last_not_of(' ') + 1);
   while (in.next(line)) {
     line = cut(line, Record_Width);
+    long long unused = 0;  // columns 1 to 3: an integer field, read though not used
+    if (!fixed_int(line, 1, 3, unused)) {
+      fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "cell");
+      return s;
+    }
     for (std::size_t j = 0; j < 8; ++j) {
       double v = 0.0;
       if (fixed_real(line, 4 + 9 * j, 9, 0, v) != Scan::OK) {
@@ -210,7 +235,9 @@ File_Header_Scan read_file_header_scan(Line_Source& in) {
     // A blank line holds no step: free-format reading passes over it. A step cut short is a
     // fault, not left out: dropped, the scan would load as whole with a step of the file lost.
     if (trimmed(line).empty()) continue;
-    if (scan_reals(cut(line, Record_Width), v).count < 5) {
+    // x, three integers, the count.
+    std::string_view bad;
+    if (scan_reals(cut(line, Record_Width), v).count < 5 || !integers_at(cut(line, Record_Width), {1, 2, 3}, bad)) {
       fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "step");
       return s;
     }

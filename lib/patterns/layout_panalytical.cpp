@@ -116,6 +116,13 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
   return v;
 }
 
+// The value part of a UDF key line in fixed columns (Udf_Options::value_columns): from the column
+// after the key to two columns before the line's last non-blank one.
+std::string_view udf_column_value(std::string_view line, std::string_view key) {
+  const std::size_t n = line.find_last_not_of(' ') + 1;
+  return n >= key.size() + 2 ? line.substr(key.size(), n - 2 - key.size()) : std::string_view{};
+}
+
 // The counts in fixed fields (Udf_Options::count_fields): eight a line, each an F8.0 field in
 // 8 columns with one column passed over after it, the last line holding the rest. False with the
 // failure set for a line that does not hold its counts in their fields; the end of the file
@@ -172,6 +179,8 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   }
   static constexpr Wavelength_Keys keys{{"LabdaAlpha1,", "LabdaAlpha2,", "RatioAlpha21,"},
                                         {"LabdaAlpha1", "LabdaAlpha2", "RatioAlpha21"}};
+  std::string_view (*const key_value)(std::string_view, std::string_view) =
+      options.value_columns ? udf_column_value : udf_value;
   for (;;) {
     const Header_Line got = next_header_line(in, r, "RawScan", line);
     if (got == Header_Line::Failed) return r;
@@ -180,15 +189,17 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
     bool ok = true;
     const bool column_23 = options.wavelengths_from_column_23 && (starts(line, "LabdaAlpha1,") || starts(line, "LabdaAlpha2,"));
     if (starts(line, "SampleIdent,")) {
-      r.title = std::string(udf_value(line, "SampleIdent,"));
+      r.title = std::string(key_value(line, "SampleIdent,"));
     } else if (column_23) {
-      ok = optional_value(udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {}),
+      const std::string_view from_23 = options.value_columns ? udf_column_value(line, line.substr(0, 22))
+                                       : udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {});
+      ok = optional_value(line.size() > 22 ? from_23 : std::string_view{},
                           line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
     } else if (const int k = wavelength_key(line, keys); options.quiet_wavelengths && k >= 0) {
-      ok = quiet_wavelength(udf_value(line, keys.key[k]), keys, k, r, n);
-    } else if (wavelength_line(line, keys, udf_value, r, n, ok)) {
+      ok = quiet_wavelength(key_value(line, keys.key[k]), keys, k, r, n);
+    } else if (wavelength_line(line, keys, key_value, r, n, ok)) {
     } else if (starts(line, "DataAngleRange,")) {
-      const std::string_view v = udf_value(line, "DataAngleRange,");
+      const std::string_view v = key_value(line, "DataAngleRange,");
       const std::size_t comma = v.find(',');
       if (comma == std::string_view::npos) {
         fail(r, Failure_Code::Bad_Value, n, "DataAngleRange", "not two angles");
@@ -200,14 +211,16 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
       r.first_x = r.xmin;
       r.last_x = r.xmax;
     } else if (starts(line, "ScanStepSize,")) {
-      ok = needed_value(udf_value(line, "ScanStepSize,"), r.step, r, n, "ScanStepSize");
+      ok = needed_value(key_value(line, "ScanStepSize,"), r.step, r, n, "ScanStepSize");
       have_step = true;
       r.step_size = r.step;
       step_line = n;
       if (program) program_points = std::trunc((r.xmax - r.xmin) / r.step + 1.2);
-      if (program && options.points_limit && std::isfinite(program_points) &&
-          program_points > static_cast<double>(*options.points_limit)) {
-        r.declared_points = static_cast<long long>(std::min(program_points, 1.0e15));
+      // The count of the range read so far, taken at this line.
+      const double at_line = program ? program_points : std::trunc((r.xmax - r.xmin) / r.step + 1.5);
+      if ((program || (ok && have_range)) && options.points_limit && std::isfinite(at_line) &&
+          at_line > static_cast<double>(*options.points_limit)) {
+        r.declared_points = static_cast<long long>(std::min(at_line, 1.0e15));
         fail(r, Failure_Code::Count_Mismatch, n, "ScanStepSize", "more points than the reader holds");
         return r;
       }
@@ -389,6 +402,8 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
   std::string_view line, bad;
   double x = 0.0, y = 0.0;
   const bool columns = options.header_columns;
+  std::string_view (*const key_value)(std::string_view, std::string_view) =
+      options.value_columns ? csv_column_value : csv_value;
   // A file that starts with a scan point has no header: every line is a point.
   const bool peek = !columns && !options.header_required;
   const bool headerless = peek && in.next(line) && scan_point(line, x, y, bad) == Point_Read::Point;
@@ -404,13 +419,13 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     const int n = in.line_number();
     bool ok = true;
     if (starts(line, "Title 1")) {
-      r.title = std::string(csv_value(line, "Title 1"));
+      r.title = std::string(key_value(line, "Title 1"));
     } else if (const int k = wavelength_key(line, keys); options.quiet_values && k >= 0) {
-      ok = quiet_wavelength(csv_value(line, keys.key[k]), keys, k, r, n);
-    } else if (wavelength_line(line, keys, csv_value, r, n, ok)) {
+      ok = quiet_wavelength(key_value(line, keys.key[k]), keys, k, r, n);
+    } else if (wavelength_line(line, keys, key_value, r, n, ok)) {
     } else if (starts(line, "Data angle range")) {
       std::array<double, 2> v{};
-      const Items_Read range_read = scan_reals(csv_value(line, "Data angle range"), v);
+      const Items_Read range_read = scan_reals(key_value(line, "Data angle range"), v);
       if (range_read.count < 2) {
         fail(r, range_read.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, n,
              range_read.status == Scan::Not_Finite ? std::string(range_read.bad) : "Data angle range", "not two angles");
@@ -423,7 +438,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       if (options.quiet_values) {
         double v = 0.0;
         std::string_view item;
-        const Scan s = quiet_real(csv_value(line, "Scan step size"), v, item);
+        const Scan s = quiet_real(key_value(line, "Scan step size"), v, item);
         if (s == Scan::Not_Finite) {
           fail(r, Failure_Code::Not_Finite, n, std::string(item), "Scan step size");
           return r;
@@ -431,7 +446,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
         step_read = s == Scan::OK;
         if (step_read) r.step = v;
       } else {
-        ok = needed_value(csv_value(line, "Scan step size"), r.step, r, n, "Scan step size");
+        ok = needed_value(key_value(line, "Scan step size"), r.step, r, n, "Scan step size");
       }
       if (!step_read) continue;
       // Read quietly, only a step of 0 is refused (a negative one is taken as written).
@@ -441,7 +456,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       }
       if (ok) r.step_size = r.step;
     } else if (starts(line, "No. of points")) {
-      std::string_view rest = csv_value(line, "No. of points"), item;
+      std::string_view rest = key_value(line, "No. of points"), item;
       int count = 0;
       if (!next_item(rest, item) || !scan_int(item, count) || count < 0) {
         fail(r, Failure_Code::Bad_Value, n, "No. of points", "not a count of points");

@@ -69,6 +69,10 @@ bool read_record(std::string_view line, int kind, Sc_Scan_Record& record, Layout
   }
   const Items_Read r = scan_reals(line, record.v);
   if (r.count < record.v.size()) return fail(failure, code_of(r.status), at, "record");
+  // Four integers, then the count.
+  std::string_view rest = line, item;
+  for (int k = 0, whole = 0; k < 4 && next_item(rest, item); ++k)
+    if (!scan_int(item, whole)) return fail(failure, Failure_Code::Bad_Value, at, "record");
   return true;
 }
 
