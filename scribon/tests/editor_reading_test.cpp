@@ -310,3 +310,20 @@ TEST(EditorReadingFiles, AdditionalBackgroundProfilesAreKept) {
   EXPECT_NE(read_file(dir / "addback.pcr").find("bkone"), std::string::npos) << read_file(dir / "addback.pcr");
   fs::remove_all(dir);
 }
+
+// The editor takes the file's number of refined parameters as it stands, a negative one or one
+// beyond the parameters the run could hold too: it runs nothing and numbers the codes anew.
+TEST(EditorReadingFiles, AnyNumberOfRefinedParametersIsRead) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("refined_count");
+  for (const char* count : {"   -5", "99999999"}) {
+    SCOPED_TRACE(count);
+    write_file(dir / "count.pcr", replaced(example("pbso4_xray/pbso4.pcr"), "   50    !Number of refined parameters",
+                                           std::string(count) + "    !Number of refined parameters"));
+    Session s(dir, platform::Script{}.box());
+    Start_Editor(Scribon(), {"count"});
+    ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+    EXPECT_EQ(J.Control.Phase_Name(1), "PbSO4");
+  }
+  fs::remove_all(dir);
+}
