@@ -8,7 +8,10 @@
 
 namespace scribon {
 
-// The code slots of a pattern that carry names.
+// The code slots of a pattern that carry names. The pattern records themselves are those of the
+// refinement program, 300 values, not 223: the file's additional background profiles put their
+// scale factors and codes into values 291 to 300, which a record of 223 would not hold (a write
+// out of range).
 inline constexpr int Pattern_Code_Slots = 223;
 
 using Code_Visit = std::function<void(double, const std::function<std::string()>&)>;

@@ -187,7 +187,9 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
       if (b == 1343) bulk("fixed", false, false);
       if (b != 1) continue;
       // OK: free atoms first, then each block's atoms in order. Each keeps what the dialog does
-      // not show from the atom that held its place when the dialog opened.
+      // not show from the atom whose row it had when the dialog opened: written in place, an atom
+      // would take the hidden values of whichever atom stood at its index (a block atom's, where
+      // the file lists free atoms after blocks): damage to the data loaded.
       int nfree = 0, nblocks = 0;
       pull_kit::WDialogGetInteger(Free_Count, nfree);
       pull_kit::WDialogGetInteger(Block_Count, nblocks);
@@ -201,6 +203,9 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         counts.push_back(std::max(n, 0));
         total += counts.back();
       }
+      // The phase's rows are made in the shared atom table first, the later phases moving with
+      // their data: written in place, more atoms than the phase held would overwrite the next
+      // phase's atoms (damage), and past the table's end they would be written out of range.
       if (!resize_phase_atoms(phase, total)) {
         error_box(" Too many atoms: the limit is " + std::to_string(NATS));
         continue;
@@ -251,8 +256,14 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
           failed = true;
         }
       }
-      // Atoms the failed read did not reach leave the table as the count says.
-      if (failed) resize_phase_atoms(phase, J.Control.Phase_Flags(phase).Nat);
+      // Atoms the failed read did not reach leave the table as the count says: the table holds
+      // total rows for the phase until then, so the later phases move back to follow the count
+      // (left where they are, the next phase would take empty rows for its atoms: damage).
+      if (failed) {
+        const int stored = J.Control.Phase_Flags(phase).Nat;
+        J.Control.Phase_Flags(phase).Nat = total;
+        resize_phase_atoms(phase, stored);
+      }
       break;
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : Dialog_Rigid);

@@ -36,13 +36,6 @@ void info_box(const std::string& text) {
 }
 
 void help(const Scribon_State& S, const std::string& page) {
-  // The help folder lies in the suite's folder: with no folder named, no file can be looked up
-  // (a lookup from the root folder would name a file that was never meant).
-  if (fixfmt::trimmed(S.Editor_State.Suite_Dir).empty()) {
-    error_box("The help file scribon_htman" + std::string(1, S.Editor_State.Dir_Sep) + page +
-              " is looked for in the suite's folder, which the variable TAVREL names: TAVREL is not set.");
-    return;
-  }
   // A missing file is named with its whole path.
   std::error_code ec;
   const std::filesystem::path file = std::filesystem::absolute(fixfmt::trimmed(S.Editor_State.Help_Dir) + page, ec);

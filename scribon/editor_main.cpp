@@ -35,33 +35,6 @@ void grey(int item, bool enabled) { pull_kit::WMenuSetState(item, 1, enabled ? 1
 
 void select_main_dialog() { pull_kit::WDialogSelect(Main_Dialog); }
 
-// The main dialog on a narrow screen. The windowing layer draws a dialog unit 1.75 pixels wide at
-// its base font; the frame, the window's place 15 pixels in and the scroll margin take about 40
-// pixels more. On a screen too narrow for the dialog, the "Information" group and the texts beside
-// its buttons give up the width that is lacking (the texts take two lines then, which their height
-// holds), down to the least width at which two lines still hold the longest text; a screen
-// narrower still scrolls the rest.
-constexpr double Pixels_Per_Unit = 1.75;
-constexpr int Frame_Pixels = 40;
-constexpr int Least_Text_Width = 220;
-constexpr int Right_Edge_Slack = 12;
-
-void fit_main_dialog_to_screen(int screen_width) {
-  platform::Dialog_Store* d = platform::loaded_dialog(Main_Dialog);
-  if (d == nullptr || screen_width <= 0) return;
-  const int room = static_cast<int>((screen_width - Frame_Pixels) / Pixels_Per_Unit);
-  int cut = d->width - room;
-  if (cut <= 0) return;
-  // The fields that reach the right edge are the ones that narrow; the buttons keep their size.
-  const int edge = d->width - Right_Edge_Slack;
-  for (const platform::Field& f : d->fields)
-    if (f.kind == platform::Field_Kind::Label && f.x + f.width >= edge) cut = std::min(cut, f.width - Least_Text_Width);
-  if (cut <= 0) return;
-  for (platform::Field& f : d->fields)
-    if (f.x + f.width >= edge) f.width -= cut;
-  d->width -= cut;
-}
-
 void info_box(const std::string& text) {
   pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Information, 1, text, "Information Message");
 }
@@ -151,7 +124,6 @@ void Open_Main_Window(Scribon_State& S) {
   pull_kit::WindowOpenAt("Editor of PCR Files", 15, 15, 0, 0, Root_Menu);
   pull_kit::WMenuToolbar(Root_Toolbar);
   pull_kit::WDialogLoad(Main_Dialog);
-  fit_main_dialog_to_screen(pull_kit::WInfoScreen(1));
   pull_kit::WDialogShowInMainWindow();
   pull_kit::WindowStatusBarParts(5, {6400, 900, 900, 900, 900});
   Update_Status_Bar(S);

@@ -280,3 +280,50 @@ TEST(EditorReadingFiles, ARangeWithoutPointsIsRead) {
   EXPECT_DOUBLE_EQ(J.Control.Thmax(1), 5.0);
   EXPECT_GT(J.Control.Phase_Flags(1).Nat, 0);
 }
+
+// The scale factors and codes of a pattern's additional background profiles (values 291 to 300 of
+// the pattern's record) are read into the editor's record and saved with their file codes.
+TEST(EditorReadingFiles, AdditionalBackgroundProfilesAreKept) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("add_back");
+  write_file(dir / "addback.pcr",
+             replaced(example("pbso4_xray/pbso4.pcr"),
+                      "  0.0000  21.00  0.00000  491.00  0.00000    0.00 0.000000    0.00   0\n",
+                      "  0.0000  21.00  0.00000  491.00  0.00000    0.00 0.000000    0.00   2\n"
+                      "   2   1.5000   2.2500\n"
+                      "   0.00   81.00\n"
+                      "! Codes of files containing additional background profiles\n"
+                      "bkone bktwo\n"));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"addback"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(J.Reader.Num_Bkg_Profiles(1), 2);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(291, 1), 1.5);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(292, 1), 2.25);
+  EXPECT_EQ(J.Control.Phase_Name(1), "PbSO4");
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  Scribon().Editor_State.File_Code = "addback";
+  Open_Control_File(Scribon());
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(291, 1), 1.5);
+  EXPECT_DOUBLE_EQ(J.Control.Pattern_Params.Value(292, 1), 2.25);
+  EXPECT_NE(read_file(dir / "addback.pcr").find("bkone"), std::string::npos) << read_file(dir / "addback.pcr");
+  fs::remove_all(dir);
+}
+
+// The editor takes the file's number of refined parameters as it stands, a negative one or one
+// beyond the parameters the run could hold too: it runs nothing and numbers the codes anew.
+TEST(EditorReadingFiles, AnyNumberOfRefinedParametersIsRead) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("refined_count");
+  for (const char* count : {"   -5", "99999999"}) {
+    SCOPED_TRACE(count);
+    write_file(dir / "count.pcr", replaced(example("pbso4_xray/pbso4.pcr"), "   50    !Number of refined parameters",
+                                           std::string(count) + "    !Number of refined parameters"));
+    Session s(dir, platform::Script{}.box());
+    Start_Editor(Scribon(), {"count"});
+    ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+    EXPECT_EQ(J.Control.Phase_Name(1), "PbSO4");
+  }
+  fs::remove_all(dir);
+}

@@ -10,6 +10,7 @@
 #include <functional>
 #include <regex>
 #include <thread>
+#include <tuple>
 #include <utility>
 
 #include "platform/core/backend.h"
@@ -162,41 +163,27 @@ TEST(EditorStart, WindowMenusAndStatusWithoutAFile) {
   EXPECT_TRUE(Session::boxes().empty());
 }
 
-// On a screen narrower than the main dialog, the "Information" group and the texts beside its
-// buttons narrow (to two lines each) so that the dialog fits the screen's width; a wide screen
-// keeps the dialog as laid out, a very narrow one narrows it only as far as two lines hold.
-TEST(EditorStart, MainDialogFitsTheScreenWidth) {
+// The main dialog keeps its size, 519 x 208 units, and its fields their places on every screen,
+// a narrow one too: the texts beside the buttons keep their width and their two lines.
+TEST(EditorStart, MainDialogKeepsItsSizeOnEveryScreen) {
   const fs::path dir = scratch("screen");
-  constexpr double Pixels_Per_Unit = 1.75;
-  const struct {
-    int screen_width;
-    int dialog_width;  // 0: narrowed to fit
-  } cases[] = {{1600, 519}, {1280, 519}, {1024, 519}, {640, 519 - (221 - 220)}};
-  for (const auto& c : cases) {
+  for (const int screen_width : {1600, 1024, 640, 320}) {
     Session s(dir);
-    platform::Scripted.screen = {c.screen_width, c.screen_width * 3 / 4};
+    platform::Scripted.screen = {screen_width, screen_width * 3 / 4};
     Start_Editor(Scribon(), {});
     const platform::Dialog_Store* d = platform::loaded_dialog(Main_Dialog);
     ASSERT_NE(d, nullptr);
-    if (c.dialog_width > 0) {
-      EXPECT_EQ(d->width, c.dialog_width) << c.screen_width;
-    } else {
-      EXPECT_LE(d->width * Pixels_Per_Unit + 40, c.screen_width) << c.screen_width;
-    }
+    EXPECT_EQ(std::pair(d->width, d->height), std::pair(519, 208)) << screen_width;
     const platform::Field* group = d->field(1015);
     ASSERT_NE(group, nullptr);
     EXPECT_EQ(group->text, "Information");
-    EXPECT_LE(group->x + group->width, d->width) << c.screen_width;
+    EXPECT_EQ(std::pair(group->x, group->width), std::pair(208, 305)) << screen_width;
     for (const platform::Field& f : d->fields) {
-      EXPECT_LE(f.x + f.width, d->width) << f.id;
       if (f.kind == platform::Field_Kind::Button) {
-        EXPECT_EQ(f.width, 64) << f.id;
+        EXPECT_EQ(std::pair(f.x, f.width), std::pair(216, 64)) << f.id;
       }
-      // The texts beside the buttons keep their two lines' height and their words.
       if (f.kind == platform::Field_Kind::Label) {
-        EXPECT_EQ(f.height, 20) << f.id;
-        EXPECT_GE(f.width, 220) << f.id;
-        EXPECT_EQ(f.width, group->width - 84) << f.id;
+        EXPECT_EQ(std::tuple(f.x, f.width, f.height), std::tuple(286, 221, 20)) << f.id << " " << screen_width;
       }
     }
   }

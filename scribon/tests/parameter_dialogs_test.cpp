@@ -5,6 +5,7 @@
 
 #include "platform/core/grid.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +18,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/editor.h"
+#include "scribon/parameter_dialog_support.h"
 #include "scribon/parameter_dialogs.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
@@ -649,6 +651,69 @@ TEST(AtomsDialogs, RigidBlockFreeAtomFailureKeepsTheFreeCount) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in free atoms area"});
   EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 3);
   EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+}
+
+// The free-atoms grid and the blocks grid of the rigid-block dialog stand in the group boxes
+// "Free Atoms" and "Rigid Block Definition"; the internal coordinates under their heading.
+TEST(AtomsDialogs, RigidBlockGridsInTheirGroups) {
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.push(167, 2));
+  Open_Atoms_Dialog(Scribon(), 1);
+  const platform::Dialog_Store& d = platform::Resources.dialogs.at(167);
+  const struct {
+    int grid;
+    const char* group;
+  } cases[] = {{1361, "Free Atoms"}, {1407, "Rigid Block Definition"}};
+  for (const auto& c : cases) {
+    const platform::Field* grid = d.field(c.grid);
+    ASSERT_NE(grid, nullptr);
+    const auto group = std::find_if(d.fields.begin(), d.fields.end(), [&](const platform::Field& f) { return f.text == c.group; });
+    ASSERT_NE(group, d.fields.end()) << c.group;
+    EXPECT_EQ(group->kind, platform::Field_Kind::Group) << c.group;
+    EXPECT_TRUE(group->x < grid->x && grid->x + grid->width < group->x + group->width) << c.group;
+    EXPECT_TRUE(group->y < grid->y && grid->y + grid->height < group->y + group->height) << c.group;
+  }
+  const auto heading = std::find_if(d.fields.begin(), d.fields.end(), [](const platform::Field& f) { return f.text == "Internal Coordinates"; });
+  ASSERT_NE(heading, d.fields.end());
+  EXPECT_LT(heading->y, d.field(1408)->y);
+}
+
+// The atoms are rewritten free atoms first; each keeps the values the dialog does not show from
+// the atom whose row it had: a free atom listed after the blocks does not take the hidden values
+// of the block atom that stood at its new place.
+TEST(AtomsDialogs, RigidBlockAtomsKeepTheirHiddenValues) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.push(167, 1));
+  ASSERT_EQ(J.Control.Atom_Label(1), "Pb");
+  // The free atom last: S1 ... S5, Pb.
+  std::vector<dialogs::Atom_Row> rows;
+  for (int a = 1; a <= 6; ++a) rows.push_back(dialogs::take(a));
+  for (int a = 1; a <= 6; ++a) dialogs::place(a, rows[static_cast<std::size_t>(a % 6)]);
+  J.Control.Atom_Params.Value(6, 6) = 7.5;
+  J.Control.Atom_Params.Value(1, 6) = 5.0;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(1, 6), 7.5);
+  EXPECT_EQ(J.Control.Atom_Label(2), "S1");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(2, 6), 5.0);
+}
+
+// A failed read on OK leaves the atoms of the later phases in their places: the phase's atoms
+// shrink to the count stored, and the next phase's first atom is still its own.
+TEST(AtomsDialogs, RigidBlockFailedReadKeepsTheNextPhasesAtoms) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change(167, 1411, "3").push(167, 1).box());
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Atom_Label(7) = "Zn";
+  J.Control.Atom_Params.Value(7, 1) = 0.25;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in free atoms area"});
+  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 3);
+  EXPECT_EQ(J.Control.Atom_Label(4), "Zn");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(4, 1), 0.25);
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(2).Nat = 0;
 }
 
 // A change of a block's atom count shows the internal coordinates without their last column.

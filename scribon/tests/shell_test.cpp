@@ -473,9 +473,9 @@ TEST(EditorRun, TheExternalEditorGetsTheFile) {
   EXPECT_EQ(tavrel::job::Current().Control.Title, "Retitled in the editor");
 }
 
-// The manual and the help pages are looked up in the suite's folder: without one the box says
-// which variable is not set, a missing file is named with its whole path, a file that is there
-// is shown. A run file that is not there opens the viewer without a text.
+// The manual and the help pages are looked up in the help folder under the suite's folder (under
+// the root folder when TAVREL is not set): a missing file is named with its whole path, a file
+// that is there is shown. A run file that is not there opens the viewer without a text.
 TEST(EditorShell, ManualAndViewerNameTheFileThatIsMissing) {
   const fs::path dir = scratch("manual");
   editor_test_support::copy_example(dir);
@@ -493,8 +493,7 @@ TEST(EditorShell, ManualAndViewerNameTheFileThatIsMissing) {
     // A run file that is not there: the viewer shows no text, until its close.
     Menu_Command(Cmd::View_Out);
     EXPECT_EQ(box_texts(), (std::vector<std::string>{
-                               "The help file scribon_htman/index.htm is looked for in the suite's folder, which the "
-                               "variable TAVREL names: TAVREL is not set.",
+                               "The help file /scribon_htman/index.htm was not found.",
                                "The help file " + index.string() + " was not found."}));
     const auto help = platform::Scripted.of("help");
     ASSERT_EQ(help.size(), 1u);

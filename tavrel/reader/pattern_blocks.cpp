@@ -342,15 +342,16 @@ void Read_Pcr_Blocks(job::Refinement_Job& J) {
   if (!pcr::Find_Fmt(J, "i", f)) return;
   J.Control.Refined_Count = f.i(0);
   // A negative count would be taken from the points in the degrees of freedom: a reduced chi2
-  // below the true one, and a negative number of parameters in the results.
-  if (J.Control.Refined_Count < 0) {
+  // below the true one, and a negative number of parameters in the results. The editor, which
+  // runs nothing and numbers the codes anew, takes the count as it stands (both checks).
+  if (J.Control.Refined_Count < 0 && !J.Reader.Editor_Reading) {
     pcr::Content_Error(J, {" Number of refined parameters:" + fixfmt::I(J.Control.Refined_Count, 6) +
                         " (it must be 0 or more)"});
     return;
   }
   // A count beyond the normal matrix would be checked number by number for holes (a listing
   // line each, or no memory at all): it is refused here, at its line.
-  if (J.Control.Refined_Count > J.Run_Dimensions.MaxPARAM) {
+  if (J.Control.Refined_Count > J.Run_Dimensions.MaxPARAM && !J.Reader.Editor_Reading) {
     pcr::Content_Error(J, {" Number of refined parameters: " + std::to_string(J.Control.Refined_Count) +
                         " (at most MaxPARAM = " + std::to_string(J.Run_Dimensions.MaxPARAM) + ")"});
     return;
