@@ -709,6 +709,59 @@ TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
   EXPECT_EQ(G.Text_Fonts.legend_main.text, std::string(256, 't'));
 }
 
+// Headers read in free format run over as many lines as their numbers need: the range of format 5
+// and the nine numbers of line 4 of format 4 (the words after the ninth are passed over). Format 4
+// has no end in its header and leaves the scan end as it was.
+TEST(GravielPatternReaders, FreeFormatHeadersRunOverLines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm_free_headers");
+  std::string f5 = "10.0 0.5\n  11.0\n";
+  for (int k = 0; k < 3; ++k) f5 += fmt("%8.0f", 100.0 + k);
+  f5 += "\n";
+  for (int k = 0; k < 3; ++k) f5 += fmt("%8.1f", 10.0 + k);
+  f5 += "\n";
+  graviel_test::write_file(dir / "s5.dat", f5);
+  ASSERT_TRUE(load(G, dir / "s5.dat", 5)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 11.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 102.0);
+  const std::string head = "1\n" + std::string(32, ' ') + "title\nrun\n";
+  const std::string data = "   2\n 4     400 4     900\n";
+  for (const std::string& scan : {std::string("0 0 10.0 0 0 0 0 0 0.5 deg\n"), std::string("0 0 10.0 0 0\n 0 0\n 0 0.5\n")}) {
+    G.Data_Import.x_end = -1.0;
+    graviel_test::write_file(dir / "q4.dat", head + scan + data);
+    ASSERT_TRUE(load(G, dir / "q4.dat", 4)) << scan << last_box();
+    const int p = G.Plot_State.Npat;
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(p), 2) << scan;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, p), 10.0) << scan;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, p), 10.5) << scan;
+    EXPECT_EQ(G.Graviel_Params.Y(2, p), 900.0) << scan;
+    EXPECT_EQ(G.Data_Import.x_end, -1.0) << scan;
+  }
+}
+
+// The time-of-flight reader labels each bank " BANK: " and its bank number, which counts on
+// from the slot before the first one it fills.
+TEST(GravielPatternReaders, BankLabelsOfTheReaderNameTheBankNumber) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  const auto dir = graviel_test::scratch("instrm14_labels");
+  graviel_test::write_file(dir / "t.dat", "header\nBANK 1\n1000 1 0.1\nBANK 2\n2000 4 0.4\n");
+  G.Plot_State.current_file_name = (dir / "t.dat").string();
+  G.Plot_State.Npat = 3;
+  ASSERT_TRUE(reopen_data_unit(G, G.Plot_State.current_file_name));
+  lecture_fichier_instrm14(G);
+  G.Data_Import.data_unit.close();
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, " BANK: 3");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, " BANK: 4");
+}
+
 // Format 5 checks neither the order of start and end nor the sign of the step: a descending
 // range whose count gives points is read as written.
 TEST(GravielPatternReaders, Format5DescendingRange) {
