@@ -338,6 +338,12 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities\n(line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
       {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
+      // The order of start and end is checked first, then the count: a descending range, and an
+      // end just below the start, are refused for their order; one point for its count.
+      {2, "20.0 -0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
+      {2, "10.0 0.1 9.96\n1 2 3\n", "! THmin <= THmax !"},
+      {2, "10.0 20.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
+      {2, "10.0 -0.1 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
       // More points than the store holds fail before the counts are read.
       {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
       {3, "10.0 0.01 12.0\n 1   100\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
