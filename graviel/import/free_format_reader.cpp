@@ -46,6 +46,8 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   pl::Layout_Result r = pl::read_free_format(in, options);
   if (!r.ok()) return readers::fail_at(G, r.failure.line, Range_Message);
   const int range_line = in.line_number();
+  // The title is what follows the range on its line, taken as the line is read.
+  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
   G.Data_Import.x_start = r.xmin;
   G.Data_Import.x_step = r.step;
   G.Data_Import.x_end = r.xmax;
@@ -64,9 +66,7 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
                                           std::to_string(r.y.size() + 1) + " of " + std::to_string(announced));
     return readers::fail_at(G, f.line, "Error reading intensities");
   }
-  // The title is what follows the range on its line.
   const int n = static_cast<int>(r.points());
-  if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     G.Graviel_Params.X(i, p) = r.x[k];

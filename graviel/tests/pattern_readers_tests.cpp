@@ -230,6 +230,12 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   graviel_test::write_file(dir / "long.dat", "10.0 0.5 12.0 " + long_title + "cut off\n1 2 3 4 5\n");
   ASSERT_TRUE(load(G, (dir / "long.dat").string(), 2)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
+  // The title is taken with the range, before its checks: a refused range leaves it taken.
+  graviel_test::start(G, platform::Script().box(1), 6, 100);
+  graviel_test::write_file(dir / "down.dat", "20.0 0.5 10.0 refused sample\n1 2 3\n");
+  EXPECT_FALSE(load(G, (dir / "down.dat").string(), 2));
+  EXPECT_EQ(graviel_test::box_texts().at(0), "! THmin <= THmax !");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "refused sample");
 }
 
 // The library's readers of the same layouts give the same points.
