@@ -424,10 +424,8 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
     double sum = 0.0;
     for (int i = 1; i <= n; ++i) {
       if (r.times[static_cast<std::size_t>(i - 1)] < 1.0E-6) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, " ! Zero time at %5dpoint !", i);
         // A box without a title; the file and its line on a line of their own.
-        readers::box(G, std::string(buf) + "\n(" + file_name(G) + ", line " +
+        readers::box(G, " ! Zero time at " + fixfmt::I(i, 5) + "point !\n(" + file_name(G) + ", line " +
                             std::to_string(r.first_data_line + (i - 1) / 5) + ")", "");
         G.Plot_State.Lecture_ok = false;
         return;

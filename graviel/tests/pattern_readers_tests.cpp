@@ -822,6 +822,15 @@ TEST(GravielPatternReaders, ShortFixedDataLinesReadAsBlank) {
   graviel_test::write_file(dir / "t10.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n    1.       100    1.       100\n");
   EXPECT_FALSE(load(G, dir / "t10.dat", 10));
   EXPECT_EQ(last_box().rfind(" ! Zero time at     3point !", 0), 0u) << last_box();
+  // The point number is an I5 field: a number of six digits is written as five asterisks.
+  graviel_test::start(G, platform::Script().box(1), 8, 100005);
+  G.Plot_State.run_graviel_by_command_file = true;
+  std::string wide = "l1\nl2\nl3\nl4\n1.0 0.0001 11.0\n";
+  for (int l = 0; l < 20000; ++l) wide += "    1.       100    1.       100    1.       100    1.       100    1.       100\n";
+  wide += "    0.       100\n";
+  graviel_test::write_file(dir / "t10w.dat", wide);
+  EXPECT_FALSE(load(G, dir / "t10w.dat", 10));
+  EXPECT_EQ(last_box().rfind(" ! Zero time at *****point !", 0), 0u) << last_box();
 }
 
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.
