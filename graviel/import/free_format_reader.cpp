@@ -42,41 +42,31 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   options.max_text_lines = 14;  // the range line is looked for among the first 15 lines
   options.bank_header = false;
   options.comments_are_text_lines = true;  // the loader passed over the comments before the first line
-  const pl::Layout_Result r = pl::read_free_format(in, options);
-  const pl::Layout_Failure& f = r.failure;
-  // The count the header announces.
-  const bool header_read = r.step > 0.0;
-  const long announced = header_read ? readers::points_of_range(r.xmin, r.step, r.xmax) : 0;
-  // A range that gives more points than the store holds fails the load before any count is read.
-  const bool range_read = header_read && f.code != pl::Failure_Code::End_Of_File && f.code != pl::Failure_Code::Missing_Key &&
-                          f.code != pl::Failure_Code::Too_Few_Points && f.code != pl::Failure_Code::Bad_Step &&
-                          !(f.code == pl::Failure_Code::Not_Finite && f.detail != pl::Intensity_Not_Finite);
-  if (range_read && !room_for_points(G, announced)) return;
-  switch (f.code) {
-    case pl::Failure_Code::None: break;
-    case pl::Failure_Code::End_Of_File:
-    case pl::Failure_Code::Missing_Key: return readers::fail_at(G, f.line, Range_Message);
-    case pl::Failure_Code::Too_Few_Points:
-      if (f.key == "Thmax") return range_box(G, "! THmin <= THmax !", "Graviel message:", " => Problem: ! THmin <= THmax !", 0);
-      [[fallthrough]];
-    case pl::Failure_Code::Bad_Step:
-      return range_box(G, "! Problem with THmin, step & THmax !", "Graviel message: ",
-                       " => ! Problem with THmin, step & THmax !", f.line);
-    case pl::Failure_Code::Count_Mismatch:
-      return readers::fail_at(G, f.line, "Error reading intensities: the file ends before value " +
-                                          std::to_string(r.y.size() + 1) + " of " + std::to_string(announced));
-    case pl::Failure_Code::Not_Finite:
-      if (f.detail != pl::Intensity_Not_Finite) return readers::fail_at(G, f.line, Range_Message);
-      [[fallthrough]];
-    default: return readers::fail_at(G, f.line, "Error reading intensities");
-  }
-  // The title is what follows the range on its line.
-  const int n = static_cast<int>(r.points());
-  if (!room_for_points(G, n)) return;
+  options.range_unchecked = true;          // the range is checked here, in the order of its checks
+  pl::Layout_Result r = pl::read_free_format(in, options);
+  if (!r.ok()) return readers::fail_at(G, r.failure.line, Range_Message);
+  const int range_line = in.line_number();
+  // The title is what follows the range on its line, taken as the line is read.
   if (!r.title.empty() && (r.header.empty() || r.title != trim(r.header.front()))) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
   G.Data_Import.x_start = r.xmin;
   G.Data_Import.x_step = r.step;
   G.Data_Import.x_end = r.xmax;
+  if (r.xmax <= r.xmin) return range_box(G, "! THmin <= THmax !", "Graviel message:", " => Problem: ! THmin <= THmax !", 0);
+  // A zero step has no count (a division by zero, harm 2): refused as a range without points.
+  const long announced = readers::points_of_range(r.xmin, r.step, r.xmax);
+  if (announced <= 1)
+    return range_box(G, "! Problem with THmin, step & THmax !", "Graviel message: ", " => ! Problem with THmin, step & THmax !",
+                     range_line);
+  // A range that gives more points than the store holds fails the load before any count is read.
+  if (!room_for_points(G, announced)) return;
+  if (!pl::read_free_counts(in, static_cast<std::size_t>(announced), r)) {
+    const pl::Layout_Failure& f = r.failure;
+    if (f.code == pl::Failure_Code::Count_Mismatch)
+      return readers::fail_at(G, f.line, "Error reading intensities: the file ends before value " +
+                                          std::to_string(r.y.size() + 1) + " of " + std::to_string(announced));
+    return readers::fail_at(G, f.line, "Error reading intensities");
+  }
+  const int n = static_cast<int>(r.points());
   for (int i = 1; i <= n; ++i) {
     const auto k = static_cast<std::size_t>(i - 1);
     G.Graviel_Params.X(i, p) = r.x[k];

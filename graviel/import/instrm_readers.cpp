@@ -37,6 +37,8 @@ constexpr std::size_t Title_Length = 256;
 constexpr pl::Read_Rules Blank_Fields{.blank_fields = true};
 // The pairs of formats 3 and 4: the counter number is an F2.0 field, as the intensity an F field.
 constexpr pl::Read_Rules Counter_Fields{.blank_fields = true, .real_counters = true};
+// QB3 as format 4: the nine numbers of line 4 in free format, over as many lines as they need.
+constexpr pl::Read_Rules Qb3_Fields{.blank_fields = true, .real_counters = true, .free_headers = true};
 
 const std::string Range_Message = " Error reading the \"2Theta_min step 2Theta_max\" line";
 // The same message as formats 5, 6, 8 and 10 word it, without the leading blank.
@@ -188,7 +190,7 @@ void lecture_fichier_instrm1(Graviel_Job& G) {
 void lecture_fichier_instrm3(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
-  const auto r = pl::read_qb3(in, Counter_Fields);
+  const auto r = pl::read_qb3(in, Qb3_Fields);
   if (!r.ok()) {
     const auto& f = r.failure;
     const int header = f.key == "the number of data sets" ? 1
@@ -212,7 +214,6 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
   G.Graviel_Params.raw_sigma(p) = 1;
   counter_sigmas(G, p, n, r.counters, r.y, nullptr);
   set_x_from_range(G, p, n);
-  G.Data_Import.x_end = G.Graviel_Params.X(n, p);
   if (G.Graviel_Params.X(n, p) > 180.0) {
     report(G, "! Erroneous format: THmax > 180.00 !", " => ! Erroneous format: THmax > 180.00 !");
     return;
@@ -225,7 +226,8 @@ void lecture_fichier_instrm4(Graviel_Job& G) {
   const int p = G.Plot_State.Npat;
   auto in = readers::rest_of_data_unit(G);
   // No check of the range but its count: a step of either sign whose count gives points is read.
-  const auto r = pl::read_synchrotron_sigma(in, 1, pl::Read_Rules{.any_step = true});
+  // The range in free format, over as many lines as it needs.
+  const auto r = pl::read_synchrotron_sigma(in, 1, pl::Read_Rules{.any_step = true, .free_headers = true});
   int n = 0;
   if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 5, false, false, n)) return;
   // The message of this format names the count the file needs, and the slot keeps its count.
@@ -422,10 +424,8 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
     double sum = 0.0;
     for (int i = 1; i <= n; ++i) {
       if (r.times[static_cast<std::size_t>(i - 1)] < 1.0E-6) {
-        char buf[48];
-        std::snprintf(buf, sizeof buf, " ! Zero time at %5dpoint !", i);
         // A box without a title; the file and its line on a line of their own.
-        readers::box(G, std::string(buf) + "\n(" + file_name(G) + ", line " +
+        readers::box(G, " ! Zero time at " + fixfmt::I(i, 5) + "point !\n(" + file_name(G) + ", line " +
                             std::to_string(r.first_data_line + (i - 1) / 5) + ")", "");
         G.Plot_State.Lecture_ok = false;
         return;

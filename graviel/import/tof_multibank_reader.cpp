@@ -50,7 +50,7 @@ void lecture_fichier_instrm14(Graviel_Job& G) {
       G.Graviel_Params.nombre_de_points(b) = 0;
       close_bank(b);
       char label[32];
-      std::snprintf(label, sizeof label, " BANK: %d", banks);
+      std::snprintf(label, sizeof label, " BANK: %d", b);
       G.Graviel_Params.data_file(b).title = label;
       if (line.find("RALF") != std::string::npos) ralf = true;
       continue;

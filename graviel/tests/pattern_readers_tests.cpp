@@ -230,6 +230,12 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   graviel_test::write_file(dir / "long.dat", "10.0 0.5 12.0 " + long_title + "cut off\n1 2 3 4 5\n");
   ASSERT_TRUE(load(G, (dir / "long.dat").string(), 2)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
+  // The title is taken with the range, before its checks: a refused range leaves it taken.
+  graviel_test::start(G, platform::Script().box(1), 6, 100);
+  graviel_test::write_file(dir / "down.dat", "20.0 0.5 10.0 refused sample\n1 2 3\n");
+  EXPECT_FALSE(load(G, (dir / "down.dat").string(), 2));
+  EXPECT_EQ(graviel_test::box_texts().at(0), "! THmin <= THmax !");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "refused sample");
 }
 
 // The library's readers of the same layouts give the same points.
@@ -338,6 +344,12 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {2, "10.0 0.5 12.0\n1 2 x 4 5\n", "Error reading intensities\n(line 2)"},
       {2, "20.0 0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
       {2, "10.0 0.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
+      // The order of start and end is checked first, then the count: a descending range, and an
+      // end just below the start, are refused for their order; one point for its count.
+      {2, "20.0 -0.1 10.0\n1 2 3\n", "! THmin <= THmax !"},
+      {2, "10.0 0.1 9.96\n1 2 3\n", "! THmin <= THmax !"},
+      {2, "10.0 20.0 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
+      {2, "10.0 -0.1 12.0\n1 2 3\n", "! Problem with THmin, step & THmax !\n(line 1)"},
       // More points than the store holds fail before the counts are read.
       {2, "10.0 0.01 12.0\n1 2 3\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
       {3, "10.0 0.01 12.0\n 1   100\n", "! NPTS = 50. Please increase MaxPoints in \"graviel.set !"},
@@ -358,6 +370,8 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {12, "c\n10\n11\n0.5\nCu\n1.54\n", "No \"SCANDATA\" line before the end of the file\n(line 7)"},
       {12, "c\n50\n40\n", "! THmin <= THmax !"},
       {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
+      // A file that ends before its BANK line is refused as one without a BANK line.
+      {11, "title\nl2\n", "BANK not found!"},
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZ\n", " !! XYZ keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZABCDE\n", " !! XYZAB keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
@@ -709,6 +723,59 @@ TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
   EXPECT_EQ(G.Text_Fonts.legend_main.text, std::string(256, 't'));
 }
 
+// Headers read in free format run over as many lines as their numbers need: the range of format 5
+// and the nine numbers of line 4 of format 4 (the words after the ninth are passed over). Format 4
+// has no end in its header and leaves the scan end as it was.
+TEST(GravielPatternReaders, FreeFormatHeadersRunOverLines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("instrm_free_headers");
+  std::string f5 = "10.0 0.5\n  11.0\n";
+  for (int k = 0; k < 3; ++k) f5 += fmt("%8.0f", 100.0 + k);
+  f5 += "\n";
+  for (int k = 0; k < 3; ++k) f5 += fmt("%8.1f", 10.0 + k);
+  f5 += "\n";
+  graviel_test::write_file(dir / "s5.dat", f5);
+  ASSERT_TRUE(load(G, dir / "s5.dat", 5)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 11.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 102.0);
+  const std::string head = "1\n" + std::string(32, ' ') + "title\nrun\n";
+  const std::string data = "   2\n 4     400 4     900\n";
+  for (const std::string& scan : {std::string("0 0 10.0 0 0 0 0 0 0.5 deg\n"), std::string("0 0 10.0 0 0\n 0 0\n 0 0.5\n")}) {
+    G.Data_Import.x_end = -1.0;
+    graviel_test::write_file(dir / "q4.dat", head + scan + data);
+    ASSERT_TRUE(load(G, dir / "q4.dat", 4)) << scan << last_box();
+    const int p = G.Plot_State.Npat;
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(p), 2) << scan;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, p), 10.0) << scan;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, p), 10.5) << scan;
+    EXPECT_EQ(G.Graviel_Params.Y(2, p), 900.0) << scan;
+    EXPECT_EQ(G.Data_Import.x_end, -1.0) << scan;
+  }
+}
+
+// The time-of-flight reader labels each bank " BANK: " and its bank number, which counts on
+// from the slot before the first one it fills.
+TEST(GravielPatternReaders, BankLabelsOfTheReaderNameTheBankNumber) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  const auto dir = graviel_test::scratch("instrm14_labels");
+  graviel_test::write_file(dir / "t.dat", "header\nBANK 1\n1000 1 0.1\nBANK 2\n2000 4 0.4\n");
+  G.Plot_State.current_file_name = (dir / "t.dat").string();
+  G.Plot_State.Npat = 3;
+  ASSERT_TRUE(reopen_data_unit(G, G.Plot_State.current_file_name));
+  lecture_fichier_instrm14(G);
+  G.Data_Import.data_unit.close();
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, " BANK: 3");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, " BANK: 4");
+}
+
 // Format 5 checks neither the order of start and end nor the sign of the step: a descending
 // range whose count gives points is read as written.
 TEST(GravielPatternReaders, Format5DescendingRange) {
@@ -755,6 +822,15 @@ TEST(GravielPatternReaders, ShortFixedDataLinesReadAsBlank) {
   graviel_test::write_file(dir / "t10.dat", "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n    1.       100    1.       100\n");
   EXPECT_FALSE(load(G, dir / "t10.dat", 10));
   EXPECT_EQ(last_box().rfind(" ! Zero time at     3point !", 0), 0u) << last_box();
+  // The point number is an I5 field: a number of six digits is written as five asterisks.
+  graviel_test::start(G, platform::Script().box(1), 8, 100005);
+  G.Plot_State.run_graviel_by_command_file = true;
+  std::string wide = "l1\nl2\nl3\nl4\n1.0 0.0001 11.0\n";
+  for (int l = 0; l < 20000; ++l) wide += "    1.       100    1.       100    1.       100    1.       100    1.       100\n";
+  wide += "    0.       100\n";
+  graviel_test::write_file(dir / "t10w.dat", wide);
+  EXPECT_FALSE(load(G, dir / "t10w.dat", 10));
+  EXPECT_EQ(last_box().rfind(" ! Zero time at *****point !", 0), 0u) << last_box();
 }
 
 // The kind-of-data dialogs: GSAS time of flight, INSTRM = 11 raw counts, and a cancelled choice.

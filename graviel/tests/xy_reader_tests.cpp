@@ -160,6 +160,19 @@ TEST(GravielXY, ChiIgorAndGeneralLayouts) {
   EXPECT_EQ(G.Plot_State.Npat, 3);
 }
 
+TEST(GravielXY, ChiCountIsTheFirstNumberOfItsLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("xy_chi_count");
+  // Line 4 is read in free format: the count is its first number, words after it are passed over.
+  graviel_test::write_file(dir / "w.chi", "title\nh2\nh3\n  2  points\n1.0 10\n2.0 20\n");
+  ASSERT_TRUE(load(G, dir / "w.chi"));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 20.0);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+}
+
 TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

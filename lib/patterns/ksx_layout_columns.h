@@ -39,7 +39,7 @@ Column_Result read_columns(Line_Source& in, const Column_Options& options);
 // The number of items of a line (blanks, tabs and commas separate them).
 std::size_t count_items(std::string_view line);
 
-// A line holding a point count (a non-negative integer as its only item). False with Bad_Value
+// A line holding a point count (a non-negative integer as its first item). False with Bad_Value
 // at the line, or End_Of_File.
 bool read_count_line(Line_Source& in, int& count, Layout_Failure& failure);
 

@@ -44,10 +44,16 @@ struct Free_Options {
   // Comment lines are not passed over: they are text lines like any other and count among
   // max_text_lines.
   bool comments_are_text_lines = false;
+  // The header line is any three finite numbers, whatever their step and count, and the counts
+  // are not read: the caller checks the range and reads them with read_free_counts.
+  bool range_unchecked = false;
 };
 
 Layout_Result read_free_format(Line_Source& in);
 Layout_Result read_free_format(Line_Source& in, const Free_Options& options);
+// The n counts of a free-format result read with range_unchecked, in free format from the next
+// line on, and their x on the grid of xmin and step; false with the failure set in r.
+bool read_free_counts(Line_Source& in, std::size_t n, Layout_Result& r);
 
 // The note of a free-format result whose header is a BANK line, and the detail of a count that is
 // not finite (the key holds the item).

@@ -73,6 +73,10 @@ struct Read_Rules {
   // QA7 and QB3 pairs: the counter number is read as a real field F2.0 (a point allowed) rather
   // than as an integer I2.
   bool real_counters = false;
+  // INSTRM 4 range and QB3 scan values read in free format, running over as many lines as they
+  // need (the rest of the last line passed over): three numbers, and nine of which the third is
+  // the start and the ninth the step.
+  bool free_headers = false;
 };
 
 // Thmin Step Thmax in free format, then pairs (counter number I2, count F6.0), ten a line.

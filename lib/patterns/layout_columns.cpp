@@ -57,8 +57,9 @@ Column_Result read_columns(Line_Source& in, const Column_Options& options) {
 bool read_count_line(Line_Source& in, int& count, Layout_Failure& failure) {
   std::string_view line;
   if (!in.next(line)) return fail(failure, Failure_Code::End_Of_File, in.line_number() + 1, "count");
-  const std::string_view t = trimmed(line);
-  if (!scan_int(t, count) || count < 0)
+  // Read in free format: the count is the line's first item, anything after it is passed over.
+  std::string_view rest = line, first;
+  if (!next_item(rest, first) || !scan_int(first, count) || count < 0)
     return fail(failure, Failure_Code::Bad_Value, in.line_number(), "count", "no point count");
   return true;
 }

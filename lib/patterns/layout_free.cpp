@@ -107,23 +107,26 @@ bool range_line(std::string_view line, int l, Layout_Result& r, std::size_t& npt
   // is no number; a negative step or a Thmax below Thmin gives the count the formula gives (none
   // below 1).
   const bool program = options.first_column_header;
-  if (program ? g[1] == 0.0 : !(g[1] > (options.grid_rules ? 1.0e-6 : 0.0))) {
-    ok = fail(r, Failure_Code::Bad_Step, l, "Step",
-              program ? "the step of the header line is zero" : "the step of the header line is zero or negative");
-    return false;
-  }
-  double points = std::floor((g[2] - g[0]) / g[1] + 1.5);
-  if (program && points < 1.0) points = 0.0;
-  if (!(points >= 1.0) && !(program && points == 0.0)) {
-    ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax",
-              "the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
-    return false;
-  }
-  // A count beyond any pattern would be read into memory before a program's point limit is
-  // applied (memory exhausted): refused here.
-  if (points > 2.0e9) {
-    ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the header line Thmin Step Thmax gives too many points");
-    return false;
+  double points = 0.0;  // the caller checks an unchecked range and counts its points
+  if (!options.range_unchecked) {
+    if (program ? g[1] == 0.0 : !(g[1] > (options.grid_rules ? 1.0e-6 : 0.0))) {
+      ok = fail(r, Failure_Code::Bad_Step, l, "Step",
+                program ? "the step of the header line is zero" : "the step of the header line is zero or negative");
+      return false;
+    }
+    points = std::floor((g[2] - g[0]) / g[1] + 1.5);
+    if (program && points < 1.0) points = 0.0;
+    if (!(points >= 1.0) && !(program && points == 0.0)) {
+      ok = fail(r, Failure_Code::Too_Few_Points, l, "Thmax",
+                "the header line Thmin Step Thmax gives no point (Thmax is below Thmin)");
+      return false;
+    }
+    // A count beyond any pattern would be read into memory before a program's point limit is
+    // applied (memory exhausted): refused here.
+    if (points > 2.0e9) {
+      ok = fail(r, Failure_Code::Bad_Step, l, "Step", "the header line Thmin Step Thmax gives too many points");
+      return false;
+    }
   }
   r.xmin = g[0];
   r.step = g[1];
@@ -231,11 +234,15 @@ Layout_Result read_free_format(Line_Source& in, const Free_Options& options) {
     }
   }
   if (r.title.empty() && !r.header.empty()) r.title = std::string(trimmed(r.header.front()));
-  if (!read_counts(in, npts, r.y, r)) return r;
-  const std::size_t n = r.y.size();
-  r.x.resize(n);
-  for (std::size_t i = 0; i < n; ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  if (!options.range_unchecked) read_free_counts(in, npts, r);
   return r;
+}
+
+bool read_free_counts(Line_Source& in, std::size_t n, Layout_Result& r) {
+  if (!read_counts(in, n, r.y, r)) return false;
+  r.x.resize(r.y.size());
+  for (std::size_t i = 0; i < r.y.size(); ++i) r.x[i] = r.xmin + static_cast<double>(i) * r.step;
+  return true;
 }
 
 // ---------------------------------------------------------------------------------------------

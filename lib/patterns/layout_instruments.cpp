@@ -279,40 +279,46 @@ Instrument_Result read_qb3(Line_Source& s, const Head_Read& head_read, const Rea
   r.header.emplace_back(line);
   r.run_line = two_ints(line, r.identifier, r.numor);
   if (!r.run_line) r.identifier = r.numor = 0;
-  // Twelve values: F13.0, F9.0, 1X, then ten of F8.3 each followed by a blank.
-  if (!need(s, r, line, "the line of the twelve scan values")) return r;
-  r.header.emplace_back(line);
   r.scan_values.assign(12, 0.0);
-  if (fixed_columns) {
-    // F13.0, 10X, F8.3, 45X, 4F9.3: monitor, start, step, setting temperature, a value passed
-    // over and sample temperature; the skipped columns are not read. A value that is not finite
-    // in a field that is kept would give a grid or record of no numbers (a plainly wrong
-    // result); the value passed over may hold anything that reads as a real.
-    double monitor = 0.0, start = 0.0, step = 0.0, setting = 0.0, dropped = 0.0, sample = 0.0;
-    if (!field(r, s, line, 1, 13, 0, monitor, "scan values") || !field(r, s, line, 24, 8, 3, start, "scan values") ||
-        !field(r, s, line, 77, 9, 3, step, "scan values") || !field(r, s, line, 86, 9, 3, setting, "scan values"))
-      return r;
-    if (fixed_real(line, 95, 9, 3, dropped) == Scan::Not_Number)
-      return fail(r, Failure_Code::Bad_Value, s.line_number(), "scan values"), r;
-    if (!field(r, s, line, 104, 9, 3, sample, "scan values")) return r;
-    r.scan_values[0] = monitor;
-    r.scan_values[2] = start;
-    r.scan_values[8] = step;
-    r.scan_values[9] = setting;
-    r.scan_values[10] = dropped;
-    r.scan_values[11] = sample;
-  }
-  // The values are written apart from each other and read as items (at least nine of them, as
-  // far as the line goes); a line that is not such a list is read in its fixed columns.
-  const Items_Read items = fixed_columns ? Items_Read{} : scan_reals(line, r.scan_values);
-  if (items.status == Scan::Not_Finite) return scan_failure(r, items.status, s.line_number(), "scan values", items.bad), r;
-  if (!fixed_columns && (items.count < 9 || items.status != Scan::OK)) {
-    r.scan_values.assign(12, 0.0);
-    if (!field(r, s, line, 1, 13, 0, r.scan_values[0], "scan values") ||
-        !field(r, s, line, 14, 9, 0, r.scan_values[1], "scan values"))
-      return r;
-    for (std::size_t k = 0; k < 10; ++k)
-      if (!field(r, s, line, 24 + 9 * k, 8, 3, r.scan_values[k + 2], "scan values")) return r;
+  if (rules.free_headers) {
+    std::vector<double> v;
+    if (!free_reals(s, r, 9, v, "scan values")) return r;
+    std::copy(v.begin(), v.end(), r.scan_values.begin());
+  } else {
+    // Twelve values: F13.0, F9.0, 1X, then ten of F8.3 each followed by a blank.
+    if (!need(s, r, line, "the line of the twelve scan values")) return r;
+    r.header.emplace_back(line);
+    if (fixed_columns) {
+      // F13.0, 10X, F8.3, 45X, 4F9.3: monitor, start, step, setting temperature, a value passed
+      // over and sample temperature; the skipped columns are not read. A value that is not finite
+      // in a field that is kept would give a grid or record of no numbers (a plainly wrong
+      // result); the value passed over may hold anything that reads as a real.
+      double monitor = 0.0, start = 0.0, step = 0.0, setting = 0.0, dropped = 0.0, sample = 0.0;
+      if (!field(r, s, line, 1, 13, 0, monitor, "scan values") || !field(r, s, line, 24, 8, 3, start, "scan values") ||
+          !field(r, s, line, 77, 9, 3, step, "scan values") || !field(r, s, line, 86, 9, 3, setting, "scan values"))
+        return r;
+      if (fixed_real(line, 95, 9, 3, dropped) == Scan::Not_Number)
+        return fail(r, Failure_Code::Bad_Value, s.line_number(), "scan values"), r;
+      if (!field(r, s, line, 104, 9, 3, sample, "scan values")) return r;
+      r.scan_values[0] = monitor;
+      r.scan_values[2] = start;
+      r.scan_values[8] = step;
+      r.scan_values[9] = setting;
+      r.scan_values[10] = dropped;
+      r.scan_values[11] = sample;
+    }
+    // The values are written apart from each other and read as items (at least nine of them, as
+    // far as the line goes); a line that is not such a list is read in its fixed columns.
+    const Items_Read items = fixed_columns ? Items_Read{} : scan_reals(line, r.scan_values);
+    if (items.status == Scan::Not_Finite) return scan_failure(r, items.status, s.line_number(), "scan values", items.bad), r;
+    if (!fixed_columns && (items.count < 9 || items.status != Scan::OK)) {
+      r.scan_values.assign(12, 0.0);
+      if (!field(r, s, line, 1, 13, 0, r.scan_values[0], "scan values") ||
+          !field(r, s, line, 14, 9, 0, r.scan_values[1], "scan values"))
+        return r;
+      for (std::size_t k = 0; k < 10; ++k)
+        if (!field(r, s, line, 24 + 9 * k, 8, 3, r.scan_values[k + 2], "scan values")) return r;
+    }
   }
   r.monitor = r.scan_values[0];
   r.xmin = r.scan_values[2];
@@ -346,20 +352,26 @@ Instrument_Result read_synchrotron_sigma(Line_Source& s) { return read_synchrotr
 Instrument_Result read_synchrotron_sigma(Line_Source& s, int sigma_decimals, const Read_Rules& rules) {
   Instrument_Result r;
   std::string_view line;
-  bool first = true;
-  for (;;) {
-    if (!need(s, r, line, "Thmin Step Thmax")) return r;
-    line = left_adjusted(line);
-    if (first) r.title = std::string(line);
-    first = false;
-    if (line.empty() || line[0] != '!') break;
-    r.header.emplace_back(line);
-  }
   double g[3];
-  const Items_Read got = scan_reals(line, g);
-  if (got.count < 3) {
-    if (got.status == Scan::Not_Finite) return scan_failure(r, Scan::Not_Finite, s.line_number(), "Thmin Step Thmax", got.bad), r;
-    return fail(r, Failure_Code::Bad_Value, s.line_number(), "Thmin Step Thmax"), r;
+  if (rules.free_headers) {
+    std::vector<double> v;
+    if (!free_reals(s, r, 3, v, "Thmin Step Thmax")) return r;
+    std::copy(v.begin(), v.end(), g);
+  } else {
+    bool first = true;
+    for (;;) {
+      if (!need(s, r, line, "Thmin Step Thmax")) return r;
+      line = left_adjusted(line);
+      if (first) r.title = std::string(line);
+      first = false;
+      if (line.empty() || line[0] != '!') break;
+      r.header.emplace_back(line);
+    }
+    const Items_Read got = scan_reals(line, g);
+    if (got.count < 3) {
+      if (got.status == Scan::Not_Finite) return scan_failure(r, Scan::Not_Finite, s.line_number(), "Thmin Step Thmax", got.bad), r;
+      return fail(r, Failure_Code::Bad_Value, s.line_number(), "Thmin Step Thmax"), r;
+    }
   }
   r.xmin = g[0];
   r.step = g[1];

@@ -69,7 +69,10 @@ TEST(ColumnsLayout, CountLineAndItems) {
   pl::Layout_Failure f;
   ASSERT_TRUE(pl::read_count_line(good, n, f));
   EXPECT_EQ(n, 12);
-  for (const char* bad : {"-1\n", "12 points\n", "x\n"}) {
+  pl::Buffer_Source worded("7 points\n", "a.chi", 3);  // words after the count are passed over
+  ASSERT_TRUE(pl::read_count_line(worded, n, f));
+  EXPECT_EQ(n, 7);
+  for (const char* bad : {"-1\n", "points 12\n", "x\n", "\n"}) {
     pl::Buffer_Source in(bad, "a.chi", 3);
     pl::Layout_Failure g;
     EXPECT_FALSE(pl::read_count_line(in, n, g)) << bad;
