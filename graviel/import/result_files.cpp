@@ -80,11 +80,7 @@ double corrected_x(Graviel_Job& G, double x) {
   return x - shift;
 }
 
-std::string hkl_text(int h, int k, int l) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "(%3d%3d%3d)", h, k, l);
-  return buf;
-}
+std::string hkl_text(int h, int k, int l) { return readers::hkl_label({h, k, l}); }
 
 // The title line of a profile file is read as its first 128 characters.
 constexpr std::size_t Title_Length = 128;
@@ -255,6 +251,9 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   }
   if (f.key == "npts" || f.key == "phases") return refuse(G, name, f.line, header_text);
   G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
+  // A seven-item header also clears the other two kinds: a kind left set by the file read before
+  // (previous and next step through the files without a reset) would correct this file's
+  // abscissae as that kind's (a plainly wrong result).
   set_x_kind(G, r.x_kind);
   // A file that ends inside its lists and is far too short for what its header announces is
   // refused at the header (before any room is made); other faults at their own line.
@@ -271,6 +270,9 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
   if (f.key == "excluded") return refuse(G, name, f.line, "Error reading excluded regions");
   if (f.key == "heading") return refuse(G, name, f.line, "Error reading comment line !");
+  // A point or reflection line that cannot be read, or is missing, fails the load: left as the
+  // store held them, the points of the file read before would be drawn as this file's and the
+  // load would end as a success.
   if (f) {
     if (f.code == pl::Failure_Code::End_Of_File) return refuse(G, name, f.line, "Unexpected end of file");
     return refuse(G, name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
@@ -470,6 +472,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
       return;
     }
   }
+  // Without a point there is no last abscissa to take (X(0, 1) would be read out of range).
   if (!G.Data_Import.keep_x_window && !G.Plot_State.fichier_tampon && G.Graviel_Params.nombre_de_points(1) >= 1) {
     bool reset = true;
     if (G.Data_Import.refinement_prf_mode)

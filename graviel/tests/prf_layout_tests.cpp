@@ -378,6 +378,55 @@ TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {
   close_reading_data_box();
 }
 
+// Fields read in their columns: an index of the older layout's code that does not fit its three
+// columns is written as asterisks; the current layout's excluded limits are F14.5 fields (no
+// point: five decimals); the heading's length counts to its last blank, a tab being no blank.
+TEST(GravielPrfLayouts, FieldsReadAndWrittenInTheirColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_columns");
+  const int code = (1 << 27) + (1 << 24) + 0 * 65536 + 128 * 256 + 129;  // h = -128, k = 0, l = 1
+  graviel_test::write_file(dir / "index.prf", blocks_with_codes(prf_cases::detail::fmt("%10d%10d%10d", code, code, code)));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "index.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(***  0  1)");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> l = prf_cases::detail::lines(plus3_file("one region", "     10.0000", heights));
+  l[2] = "     2     1     0     0     1";
+  l.insert(l.begin() + 3, "        100000       1020000");
+  graviel_test::write_file(dir / "region.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "region.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.ALOW(1), 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.AHIGH(1), 10.2);
+  l = prf_cases::detail::lines(plus3_file("tabbed heading", "     10.0000", heights));
+  l[3] = l[3].substr(0, 45) + "\t";
+  graviel_test::write_file(dir / "tab.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "tab.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+}
+
+// A seven-item header of a 2theta file clears a time-of-flight kind the file before left set: its
+// abscissae are corrected as 2theta (x less glb1 + glb8 cos(x/2)), not as times of flight.
+TEST(GravielPrfLayouts, SevenItemHeaderClearsTheOtherKinds) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_seven");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> l = prf_cases::detail::lines(plus3_file("seven items", "     10.0000", heights));
+  l[1] = prf_cases::detail::fmt("%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f", 2, 3, 1.5406, 1.5444, 0.0, 1.0, 0.0);
+  graviel_test::write_file(dir / "seven.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  G.Plot_State.data_tof = G.Plot_State.data_energy = true;
+  ASSERT_TRUE(load(G, dir / "seven.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_TRUE(G.Plot_State.data_2theta);
+  EXPECT_FALSE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_energy);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 10.0 - std::cos(5.0 * std::acos(-1.0) / 180.0), 1e-9);
+}
+
 // The older layout's excluded-region count is taken as written: a negative one reads no region.
 TEST(GravielPrfLayouts, BlockLayoutNegativeExcludedCountReadsNoRegion) {
   graviel_test::Test_Job test_job;

@@ -295,12 +295,12 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r, const 
   for (int e = 0; e < r.excluded_declared; ++e) {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
     std::array<double, 2> lim{};
-    if (scan_reals(line, lim).count != 2 && (!real_at(line, 1, 14, 5, lim[0]) || !real_at(line, 15, 14, 5, lim[1])))
+    if (!real_at(line, 1, 14, 5, lim[0]) || !real_at(line, 15, 14, 5, lim[1]))
       return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded");
     r.excluded.push_back(lim);
   }
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "heading");
-  const std::size_t length = line.find_last_not_of(" \t\r") == std::string_view::npos ? 0 : line.find_last_not_of(" \t\r") + 1;
+  const std::size_t length = line.find_last_not_of(' ') == std::string_view::npos ? 0 : line.find_last_not_of(' ') + 1;
   if (length != 46 && length != 52)
     return (void)stop(r, Failure_Code::Bad_Layout, in.line_number(), "heading", std::string(line.substr(0, length)));
   r.layout = length == 46 ? Prf_Layout::Columns_Plus3 : Prf_Layout::Columns_Minus3;
