@@ -141,7 +141,8 @@ void place_difference_and_ticks(Graviel_Job& G) {
   const double range = hi - lo;
   G.Data_Import.difference_offset = lo - (G.Plot_State.tics_interval * G.Data_Import.n_phases + 1.0) * range * 0.2;
   for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, 3) = G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2) + G.Data_Import.difference_offset;
-  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
+  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column: tick
+  // heights laid over it would replace that curve's values (a plainly wrong plot).
   if ((G.Data_Import.xnd_loaded && G.Data_Import.xnd_reflections) || (!G.Data_Import.single_crystal_prf && !G.Data_Import.gra_loaded && !G.Data_Import.xnd_loaded)) {
     for (int j = 1; j <= G.Graviel_Params.nombre_de_points(4); ++j) {
       const int row = G.Graviel_Params.H_ref(j).i_phase;
