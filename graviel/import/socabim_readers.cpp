@@ -85,8 +85,9 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
       G.Plot_State.data_single_crystal = true;
     }
   }
-  if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
-  if (scan.has_title) G.Text_Fonts.legend_main.text = r.title;
+  // The title and the date are texts of 256 characters.
+  if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured.substr(0, 256);
+  if (scan.has_title) G.Text_Fonts.legend_main.text = r.title.substr(0, 256);
   // Start, step and step time keep their values from an earlier scan or file that gave them.
   if (scan.has_start) G.Data_Import.x_start = r.xmin;
   if (scan.has_step) G.Graviel_Params.step_size(slot) = G.Data_Import.x_step = r.step;
@@ -146,6 +147,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
       y /= t;
       s = std::sqrt(std::fabs(y) * t) / t;
     } else {
+      // Of the magnitude: a negative rate would give a sigma that is not a number.
       s = std::sqrt(std::fabs(t * y)) / t;
     }
     G.Graviel_Params.sigY(i, 1) = floor_sigma(s);
@@ -172,6 +174,7 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   G.Plot_State.Lecture_ok = true;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  source.cut_lines(512);  // the reader's line buffer
   pl::Uxd_Scans scans(source);
   scans.plotting_reading();
   int step_count_line = 0;
@@ -197,7 +200,10 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
     const bool header_fault = !scan.pattern.ok() && (scan.block_line == 0 || scan.pattern.failure.line <= scan.block_line);
     if (!store_scan(G, G.Plot_State.Npat, scan, false, step_count_line)) {
       failed = true;
-      // A bad data line ends its scan only: the next scan is read.
+      // A bad data line ends its scan only: the next scan is read. A scan that reached MaxPoints
+      // ends the load: read on, the rest of its lines would be taken into the next scan (or, at
+      // the end of the file, into one of their own), and later good reads would end the load as
+      // a success with the scan cut short.
       if (header_fault || scan.pattern.ok()) {
         G.Plot_State.Lecture_ok = false;
         return;

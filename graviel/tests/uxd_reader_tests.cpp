@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
@@ -112,6 +113,39 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Graviel_Params.MaxCourbes), 0);
   EXPECT_NE(graviel_test::box_texts().back().find("!! Max_Patterns = "), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
+// Lines are read as their first 512 characters and the title as its first 256; the scan count
+// of the limit's warning is written in three columns; in a multiscan file every line after the
+// comment line that ended a scan begins a further scan, which must reach its data keyword.
+TEST(GravielUxdLayout, LineLengthsCountColumnsAndLinesAfterTheLastScan) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_uxd(G);
+  const auto dir = graviel_test::scratch("uxd_lengths");
+  std::string counts;
+  for (int k = 0; k < 130; ++k) counts += "   1";  // 520 columns: the last two counts are cut
+  const std::string title(300, 'T');
+  graviel_test::write_file(dir / "long.uxd", "_SAMPLE=" + title + "\n_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n" + counts + "\n");
+  ASSERT_TRUE(load_uxd(G, dir / "long.uxd", 9));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 128);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, title.substr(0, 256));
+
+  const std::string scan = "; scan\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n";
+  graviel_test::write_file(dir / "end.uxd", scan + scan + "; end\n");
+  ASSERT_TRUE(load_uxd(G, dir / "end.uxd", 56));
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  const std::size_t before = graviel_test::box_texts().size();
+  graviel_test::write_file(dir / "more.uxd", scan + scan + "; end\n; more\n");
+  EXPECT_FALSE(load_uxd(G, dir / "more.uxd", 56));
+  ASSERT_GT(graviel_test::box_texts().size(), before);
+  EXPECT_EQ(graviel_test::box_texts()[before], "! Erroneous format !\n(line 14)");
+
+  G.Graviel_Params.MaxCourbes = 1000;
+  readers::max_patterns_warning(G);
+  EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = *** in Graviel.set !!");
+  G.Graviel_Params.MaxCourbes = 6;
   std::filesystem::remove_all(dir);
 }
 

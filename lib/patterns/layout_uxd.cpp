@@ -158,13 +158,16 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     return false;
   };
 
-  // Header, up to the data keyword.
+  // Header, up to the data keyword. In the plotting program's reading a further scan begins at
+  // any line after the comment line that ended the scan before (that line is read again here).
+  const std::size_t carried_lines = reread_comment_ ? 1 : 0;
+  reread_comment_ = false;
   std::string_view line;
   bool seen = false;  // a line other than blanks and comments
   for (;;) {
     if (!source_.next(line)) {
       at_end_ = true;
-      if (!first_scan && !seen) {
+      if (!first_scan && (plotting_ ? r.header.size() <= carried_lines : !seen)) {
         scan = Uxd_Scan{};
         return false;
       }
@@ -313,6 +316,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       scan.end = Uxd_End::Comment_Line;
       ended_at = at;
       source_.back();
+      reread_comment_ = true;
       break;
     }
     const std::size_t before = r.y.size();
