@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "patterns/ksx_layout_dql.h"
 #include "patterns/ksx_layout_uxd.h"
@@ -50,21 +51,9 @@ void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   }
 }
 
-// One scan of a UXD file into the slot; false when the load fails. step_count_line is the line of
-// the scan's _STEPCOUNT.
-bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, int step_count_line) {
+// The values of a scan's header into the store and the reader's kept values.
+void take_header(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan) {
   const pl::Layout_Result& r = scan.pattern;
-  // Faults of the header are reported before the unit question, faults of the data after it.
-  const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
-  // A _STEPCOUNT above the store's size ends the read at its line: a fault further on is not met.
-  if (header_fault && scan.step_count && *scan.step_count > G.Graviel_Params.MaxPoints && step_count_line < r.failure.line) {
-    room_for_points(G, *scan.step_count);
-    return false;
-  }
-  if (header_fault) {
-    report_failure(G, r.failure);
-    return false;
-  }
   if (!scan.drive.empty()) {
     const std::string& v = scan.drive;
     if (v.rfind("COUPLED", 0) == 0) {
@@ -94,10 +83,25 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
   if (r.count_time) G.Graviel_Params.Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;
   if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = *r.wavelength1;
   if (r.t_sample) G.Graviel_Params.temperature(slot) = *r.t_sample;
-  if (scan.step_count) {
-    if (!room_for_points(G, *scan.step_count)) return false;
-    G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(*scan.step_count);
+}
+
+// One scan of a UXD file into the slot; false when the load fails. over is the scan's header up
+// to its _STEPCOUNT line when that count is above the store's size (the read ends there).
+bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, const std::optional<pl::Uxd_Scan>& over) {
+  const pl::Layout_Result& r = scan.pattern;
+  if (over) {
+    take_header(G, slot, *over);
+    room_for_points(G, *over->step_count);
+    return false;
   }
+  // Faults of the header are reported before the unit question, faults of the data after it.
+  const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
+  if (header_fault) {
+    report_failure(G, r.failure);
+    return false;
+  }
+  take_header(G, slot, scan);
+  if (scan.step_count) G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(*scan.step_count);
 
   // Counts or counts per second, asked once a run.
   if (silent_mode(G)) {
@@ -177,17 +181,22 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   source.cut_lines(512);  // the reader's line buffer
   pl::Uxd_Scans scans(source);
   scans.plotting_reading();
-  int step_count_line = 0;
-  scans.on_step_count([&](const pl::Uxd_Scan&) { step_count_line = source.line_number(); });
+  // A _STEPCOUNT above the store's size ends the read at its line: the header so far is kept, and
+  // neither the lines after it nor a fault further on are met.
+  std::optional<pl::Uxd_Scan> over;
+  scans.on_step_count([&](const pl::Uxd_Scan& s) {
+    if (!over && s.step_count && *s.step_count > G.Graviel_Params.MaxPoints) over = s;
+  });
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
-    if (!store_scan(G, G.Plot_State.Npat, scan, true, step_count_line)) G.Plot_State.Lecture_ok = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, true, over)) G.Plot_State.Lecture_ok = false;
     return;
   }
   G.Plot_State.Npat = 0;
   bool failed = false;
   for (;;) {
+    over.reset();
     const bool got = scans.next(scan);
     if (!got && scan.pattern.ok()) break;  // no further scan
     ++G.Plot_State.Npat;
@@ -198,13 +207,13 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
       break;
     }
     const bool header_fault = !scan.pattern.ok() && (scan.block_line == 0 || scan.pattern.failure.line <= scan.block_line);
-    if (!store_scan(G, G.Plot_State.Npat, scan, false, step_count_line)) {
+    if (!store_scan(G, G.Plot_State.Npat, scan, false, over)) {
       failed = true;
       // A bad data line ends its scan only: the next scan is read. A scan that reached MaxPoints
       // ends the load: read on, the rest of its lines would be taken into the next scan (or, at
       // the end of the file, into one of their own), and later good reads would end the load as
       // a success with the scan cut short.
-      if (header_fault || scan.pattern.ok()) {
+      if (header_fault || scan.pattern.ok() || over) {
         G.Plot_State.Lecture_ok = false;
         return;
       }

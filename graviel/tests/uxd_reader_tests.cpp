@@ -259,6 +259,16 @@ TEST(GravielUxdLayout, StepCountAboveTheStoreEndsTheHeader) {
   EXPECT_FALSE(load_uxd(G, dir / "count.uxd", 9));
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
+  // The header's values before the _STEPCOUNT line are taken, those after it are not.
+  G.Text_Fonts.legend_main.text = "kept";
+  graviel_test::write_file(dir / "before.uxd", "_STEPTIME=2\n_STEPCOUNT=500\n_SAMPLE=late\n_START=x\n");
+  EXPECT_FALSE(load_uxd(G, dir / "before.uxd", 9));
+  EXPECT_DOUBLE_EQ(G.Raw_Readers.step_time, 2.0);
+  graviel_test::write_file(dir / "after.uxd", "_STEPCOUNT=500\n_STEPTIME=3\n_SAMPLE=late\n_COUNTS\n1 2\n");
+  EXPECT_FALSE(load_uxd(G, dir / "after.uxd", 9));
+  EXPECT_DOUBLE_EQ(G.Raw_Readers.step_time, 2.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "kept");
+  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
   std::filesystem::remove_all(dir);
 }
 
