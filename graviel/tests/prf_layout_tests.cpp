@@ -158,6 +158,31 @@ TEST(GravielPrfLayouts, IgorTextBlocksWithoutBeginAndBeyondTheStore) {
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
 }
 
+// The value lines of the IGOR text hold all their values, also those not kept: a point line
+// x, Yobs, Ycalc and the difference, a tick line the position and a value, a region line a limit
+// and a value.
+TEST(GravielPrfLayouts, IgorValueLinesHoldAllTheirValues) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_igor_values");
+  const std::string profile = "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n10.0 100 90 10\n";
+  const struct {
+    std::string text, message;
+  } bad[] = {
+      {profile + "10.1 101 91\nEND\nX\n", "Error reading \"X Yobs Ycalc Ydiff\" line !\n(line 5)"},
+      {profile + "END\nWAVES     Phase1, tik1\nBEGIN\n10.5\nEND\nX\n", "Error reading \"X_ref    Ydiff\" line !\n(line 8)"},
+      {profile + "END\nWAVES Excrg1, excl1\nBEGIN\n10.2\n10.3 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.message);
+    graviel_test::write_file(dir / "igor.prf", c.text);
+    graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+    EXPECT_FALSE(load(G, dir / "igor.prf"));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().front(), c.message);
+  }
+}
+
 bool load_scan(graviel::Graviel_Job& G, const fs::path& p) {
   G.Plot_State.current_file_name = p.string();
   G.Plot_State.Num_file_format = 52;

@@ -395,7 +395,7 @@ void igor(Line_Source& in, Profile_Result& r) {
     while (in.next(line)) {
       if (line.substr(0, 3) == "END") return true;
       if (trimmed(line).empty()) continue;
-      double v[3] = {};
+      double v[4] = {};
       if (scan_reals(line, std::span<double>(v, n)).count != n)
         return stop(r, Failure_Code::Bad_Value, in.line_number(), key);
       take(v);
@@ -413,7 +413,8 @@ void igor(Line_Source& in, Profile_Result& r) {
       r.x_kind = obs_tof || calc_tof ? X_Kind::Time_Of_Flight : X_Kind::Two_Theta;
       r.x.clear(), r.yobs.clear(), r.ycalc.clear();
       if (!begin(both ? "WAVES     TwoTheta,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Icalc")) return;
-      if (!values(both ? 3 : 2, both ? "X Yobs Ycalc Ydiff" : "X Y", [&](const double* v) {
+      // x, observed, calculated and their difference (not kept); x and calculated.
+      if (!values(both ? 4 : 2, both ? "X Yobs Ycalc Ydiff" : "X Y", [&](const double* v) {
             r.x.push_back(v[0]);
             r.yobs.push_back(v[1]);
             r.ycalc.push_back(both ? v[2] : v[1]);
@@ -423,26 +424,26 @@ void igor(Line_Source& in, Profile_Result& r) {
       const int phase = number_at(line, 16);
       ++r.nphases;
       if (!begin("WAVES     Phase")) return;
-      if (!values(1, "X_ref    Ydiff", [&](const double* v) {
+      if (!values(2, "X_ref    Ydiff", [&](const double* v) {
             Prf_Reflection f;
             f.position = v[0];
             f.phase = phase;
-            double both[2] = {};
-            if (scan_reals(line, both).count == 2) f.marker = both[1];
+            f.marker = v[1];
             r.reflections.push_back(f);
           }))
         return;
     } else if (line.starts_with("WAVES Excrg")) {
       const int region = number_at(line, 12);
       if (!begin("WAVES Excrg")) return;
-      double lo = 0, hi = 0;
-      if (!in.next(line) || scan_reals(line, std::span<double>(&lo, 1)).count != 1)
+      // Each limit with a value that is not kept.
+      double lo[2] = {}, hi[2] = {};
+      if (!in.next(line) || scan_reals(line, lo).count != 2)
         return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "ALOW Ydiff");
-      if (!in.next(line) || scan_reals(line, std::span<double>(&hi, 1)).count != 1)
+      if (!in.next(line) || scan_reals(line, hi).count != 2)
         return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "AHIGH Ydiff");
       if (region >= 1) {
         if (static_cast<std::size_t>(region) > r.excluded.size()) r.excluded.resize(static_cast<std::size_t>(region), {0.0, 0.0});
-        r.excluded[static_cast<std::size_t>(region - 1)] = {std::min(lo, hi), std::max(lo, hi)};
+        r.excluded[static_cast<std::size_t>(region - 1)] = {std::min(lo[0], hi[0]), std::max(lo[0], hi[0])};
         ++r.excluded_declared;
       }
     } else if (!line.empty() && line[0] == 'X') {
