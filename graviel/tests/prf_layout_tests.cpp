@@ -433,6 +433,28 @@ TEST(GravielPrfLayouts, FieldsReadAndWrittenInTheirColumns) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
 }
 
+// The current layout's counts are integers in free format: a count written as a real does not
+// read; a negative excluded-region count reads no region.
+TEST(GravielPrfLayouts, CurrentLayoutCountsAreIntegersAsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_counts");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> l = prf_cases::detail::lines(plus3_file("counts", "     10.0000", heights));
+  l[2] = "     2     1     0     0    -1";
+  graviel_test::write_file(dir / "negative.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "negative.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_LE(G.Plot_Driver.nombre_de_regions_exclues, 0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  l[2] = "     2.    1     0     0     0";
+  graviel_test::write_file(dir / "real.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "real.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors\n(line 3)");
+}
+
 // A seven-item header of a 2theta file clears a time-of-flight kind the file before left set: its
 // abscissae are corrected as 2theta (x less glb1 + glb8 cos(x/2)), not as times of flight.
 TEST(GravielPrfLayouts, SevenItemHeaderClearsTheOtherKinds) {

@@ -24,8 +24,8 @@ bool int_at(std::string_view line, std::size_t column, std::size_t width, int& v
   return true;
 }
 
-// Whole-number items in free format over as many lines as they need; the rest of the last line
-// is dropped. Counts written as reals (e.g. "3.") read as their integer part.
+// Integer items in free format over as many lines as they need; the rest of the last line is
+// dropped. An item that is no integer (a count written as a real among them) does not read.
 bool free_counts(Line_Source& in, std::size_t count, std::vector<int>& out, Profile_Result& r, const char* key) {
   out.clear();
   std::string_view line;
@@ -33,10 +33,10 @@ bool free_counts(Line_Source& in, std::size_t count, std::vector<int>& out, Prof
     if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), key);
     std::string_view rest = line, item;
     while (out.size() < count && next_item(rest, item)) {
-      double v = 0.0;
-      if (scan_real(item, v) != Scan::OK || std::fabs(v) > 1.0e9)
+      int v = 0;
+      if (!scan_int(item, v) || v < -1000000000 || v > 1000000000)
         return stop(r, Failure_Code::Bad_Value, in.line_number(), key, std::string(item));
-      out.push_back(static_cast<int>(v));
+      out.push_back(v);
     }
   }
   return true;
@@ -101,8 +101,11 @@ int total(const std::vector<int>& v) {
   return static_cast<int>(std::min<long long>(t, 2000000000LL));
 }
 
-// Counts of reflections and vectors per phase, then (when with_excluded) the excluded-region count.
-bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded) {
+// Counts of reflections and vectors per phase, then (when with_excluded) the excluded-region count
+// (with excluded_as_read also below 0: no region is then read). A negative reflection or vector
+// count is a fault: summed with the others it would take the vector lines and the data lines out
+// of step with the file, and they would be misread.
+bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded, bool excluded_as_read = false) {
   const int n8 = std::min(r.nphases, 8);
   std::vector<int> first, second;
   const std::size_t tail = with_excluded ? 1 : 0;
@@ -125,7 +128,7 @@ bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded) {
   for (int p = 0; p < r.nphases; ++p)
     if (r.reflections_per_phase[static_cast<std::size_t>(p)] < 0 || r.vectors_per_phase[static_cast<std::size_t>(p)] < 0)
       return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
-  if (r.excluded_declared < 0) return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
+  if (r.excluded_declared < 0 && !excluded_as_read) return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
   return true;
 }
 
@@ -167,6 +170,8 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
       !real_at(line, 51, 10, 5, r.c2))
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "line 2");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
+  // A profile of no point is refused: the difference curve and the tick rows would be placed
+  // from no value (lowest and highest left at their starting values: garbage heights).
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   // An end of file before the reflections are whole fails also with end_keeps_values: the points
   // and ticks not read would be counted though the file does not hold them.
@@ -285,11 +290,12 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r, const 
   } else {
     r.x_kind = r.c1 > 10.0 ? X_Kind::Time_Of_Flight : X_Kind::Two_Theta;
   }
+  // A profile of no point is refused (as in the block layout).
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
   // An end of file before the data lines fails also with end_keeps_values: the reading would go
   // on to count points and reflections that the file does not hold.
-  if (!read_phase_counts(in, r, true)) return;
+  if (!read_phase_counts(in, r, true, options.excluded_count_as_read)) return;
   if (!read_vectors(in, r, options.vectors_as_text)) return;
   std::string_view line;
   for (int e = 0; e < r.excluded_declared; ++e) {
