@@ -219,7 +219,7 @@ void keep_vectors(graviel::Graviel_Job& G, const pl::Profile_Result& r) {
   for (int p = 1; p <= r.nphases; ++p)
     for (int k = 1; k <= r.vectors_per_phase[static_cast<std::size_t>(p - 1)] && n < r.vector_lines.size(); ++k, ++n)
       if (p <= G.Graviel_Params.vecteur_k.extent(1) && k <= G.Graviel_Params.vecteur_k.extent(2))
-        G.Graviel_Params.vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
+        G.Graviel_Params.vecteur_k(p, k) = "[" + fixfmt::pad(r.vector_lines[n], 30) + "]";  // the line's first 30 columns
 }
 
 // The first npts points (all of them when npts is negative).

@@ -253,7 +253,7 @@ TEST(GravielPrfLayouts, FileEndingInItsLastListsKeepsWhatItHas) {
     double low;
     const char* vector;
     int vk;
-  } cases[] = {{15, 1, 18.5, "[  0.5  0.0  0.5]", 1}, {14, 1, 18.5, "[  0.5  0.0  0.5]", 5},
+  } cases[] = {{15, 1, 18.5, "[  0.5  0.0  0.5               ]", 1}, {14, 1, 18.5, "[  0.5  0.0  0.5               ]", 5},
                {13, 1, 18.5, "[held]", 5},             {12, 1, 7.0, "[held]", 5},
                {11, 2, 7.0, "[held]", 5}};
   for (const auto& c : cases) {
@@ -360,7 +360,8 @@ TEST(GravielPrfLayouts, BlockLayoutCodesAreReadByTheirFieldsOfTen) {
 }
 
 // Six phases with propagation vectors in phases 1 and 6: the count line as the refinement
-// program writes it (16i5), every vector count in its own field of 5.
+// program writes it (16i5), every vector count in its own field of 5. A vector's text is its
+// line's first 30 columns between brackets.
 TEST(GravielPrfLayouts, BlockLayoutCountsOfSixPhasesWithVectors) {
   using prf_cases::detail::fmt;
   graviel_test::Test_Job test_job;
@@ -381,8 +382,8 @@ TEST(GravielPrfLayouts, BlockLayoutCountsOfSixPhasesWithVectors) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
   EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 6);
   EXPECT_EQ(G.Graviel_Params.H_ref(3).i_vk, 1);
-  EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), "[  0.5  0.0  0.5]");
-  EXPECT_EQ(G.Graviel_Params.vecteur_k(6, 1), "[  0.0  0.0 0.25]");
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), "[  0.5  0.0  0.5               ]");
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(6, 1), "[  0.0  0.0 0.25               ]");
 }
 
 // A result file that fails to load leaves the reading box as it was shown for its reading; a good
