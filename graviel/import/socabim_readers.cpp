@@ -87,7 +87,11 @@ void take_header(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan) {
 
 // One scan of a UXD file into the slot; false when the load fails. over is the scan's header up
 // to its _STEPCOUNT line when that count is above the store's size (the read ends there).
-bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, const std::optional<pl::Uxd_Scan>& over) {
+// scan_ended is set when the failure ended the scan's data only (a bad data line, or MaxPoints
+// reached), after which a multiscan read goes on with the next scan.
+bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, const std::optional<pl::Uxd_Scan>& over,
+                bool& scan_ended) {
+  scan_ended = false;
   const pl::Layout_Result& r = scan.pattern;
   if (over) {
     take_header(G, slot, *over);
@@ -164,6 +168,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
   G.Graviel_Params.Xmax(slot) = xmax;
   G.Graviel_Params.Ymin(slot) = ymin;
   G.Graviel_Params.Ymax(slot) = ymax;
+  scan_ended = full || data_fault;
   if (full) {
     increase_maxpoints(G, G.Graviel_Params.MaxPoints);
     return false;
@@ -190,7 +195,8 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
-    if (!store_scan(G, G.Plot_State.Npat, scan, true, over)) G.Plot_State.Lecture_ok = false;
+    bool scan_ended = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, true, over, scan_ended)) G.Plot_State.Lecture_ok = false;
     return;
   }
   G.Plot_State.Npat = 0;
@@ -206,14 +212,11 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
       readers::max_patterns_warning(G);
       break;
     }
-    const bool header_fault = !scan.pattern.ok() && (scan.block_line == 0 || scan.pattern.failure.line <= scan.block_line);
-    if (!store_scan(G, G.Plot_State.Npat, scan, false, over)) {
+    bool scan_ended = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, false, over, scan_ended)) {
       failed = true;
-      // A bad data line ends its scan only: the next scan is read. A scan that reached MaxPoints
-      // ends the load: read on, the rest of its lines would be taken into the next scan (or, at
-      // the end of the file, into one of their own), and later good reads would end the load as
-      // a success with the scan cut short.
-      if (header_fault || scan.pattern.ok() || over) {
+      // A bad data line, or MaxPoints reached, ends its scan only: the next scan is read.
+      if (!scan_ended) {
         G.Plot_State.Lecture_ok = false;
         return;
       }

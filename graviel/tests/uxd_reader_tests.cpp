@@ -113,6 +113,18 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Graviel_Params.MaxCourbes), 0);
   EXPECT_NE(graviel_test::box_texts().back().find("!! Max_Patterns = "), std::string::npos);
+
+  // A scan that reaches MaxPoints ends there and the next scans are read: a bad line of the
+  // last one has its box too; the load has failed.
+  start_uxd(G);
+  G.Graviel_Params.MaxPoints = 4;
+  graviel_test::write_file(dir / "full.uxd", scan + "1 2 3 4 5\n" + scan + "1 2\n" + scan + "3 x\n");
+  const std::size_t at = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "full.uxd", 56));
+  const auto texts = graviel_test::box_texts();
+  ASSERT_GE(texts.size(), at + 2);
+  EXPECT_EQ(texts[at], "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(texts[at + 1].rfind(" >>  3 x", 0), 0u) << texts[at + 1];
   std::filesystem::remove_all(dir);
 }
 
