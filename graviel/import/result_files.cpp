@@ -131,7 +131,10 @@ void place_difference_and_ticks(Graviel_Job& G) {
       hi = std::max(hi, G.Graviel_Params.Y(i, s));
     }
   }
-  if (lo > hi) {  // nothing inside the window: the whole pattern
+  // Nothing inside the window (a window kept from another file): the whole pattern, since the
+  // starting values of 1.0E9 and -1.0E9 would place the curve and the ticks some 1.0E9 away
+  // (garbage heights).
+  if (lo > hi) {
     for (int i = 1; i <= n; ++i)
       for (int s = 1; s <= 2; ++s) {
         lo = std::min(lo, G.Graviel_Params.Y(i, s));

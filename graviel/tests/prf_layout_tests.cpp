@@ -456,6 +456,24 @@ TEST(GravielPrfLayouts, CurrentLayoutCountsAreIntegersAsWritten) {
   EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors\n(line 3)");
 }
 
+// A window kept from another file that holds none of this file's points: the difference curve
+// and the ticks are placed from the whole pattern, not some 1.0E9 away.
+TEST(GravielPrfLayouts, KeptWindowWithoutPointsPlacesFromTheWholePattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_window");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  graviel_test::write_file(dir / "window.prf", plus3_file("window", "     10.0000", heights));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  G.Data_Import.keep_x_window = true;
+  G.Data_Import.x_plot_min = 100.0, G.Data_Import.x_plot_max = 200.0;
+  ASSERT_TRUE(load(G, dir / "window.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  G.Data_Import.keep_x_window = false;
+  EXPECT_LT(std::fabs(G.Graviel_Params.Y(1, 3)), 1000.0);
+  EXPECT_LT(std::fabs(G.Graviel_Params.Y(1, 4)), 1000.0);
+  EXPECT_LT(G.Graviel_Params.Y(1, 4), 90.0);  // below the lowest intensity
+}
+
 // A seven-item header of a 2theta file clears a time-of-flight kind the file before left set: its
 // abscissae are corrected as 2theta (x less glb1 + glb8 cos(x/2)), not as times of flight.
 TEST(GravielPrfLayouts, SevenItemHeaderClearsTheOtherKinds) {
