@@ -257,6 +257,12 @@ TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
   graviel_test::write_file(dir / "date.uxd", "_DATEMEASURED (UTC) ='03-Jan-2027'\n" + head + "_COUNTS\n1 2\n");
   ASSERT_TRUE(load_uxd(G, dir / "date.uxd", 9));
   EXPECT_EQ(G.Raw_Readers.work_text, "'03-Jan-2027'");
+  // _STEPCOUNT is an integer: a count written with a point does not read.
+  start_uxd(G);
+  graviel_test::write_file(dir / "real.uxd", head + "_STEPCOUNT=2.0\n_COUNTS\n1 2\n");
+  EXPECT_FALSE(load_uxd(G, dir / "real.uxd", 9));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading the \"_STEPCOUNT\" value\n(line 4)");
   std::filesystem::remove_all(dir);
 }
 

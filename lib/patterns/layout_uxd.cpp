@@ -234,8 +234,13 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_STEPCOUNT")) {
       if (!number("_STEPCOUNT")) return stop();
       if (v) {
-        // The plotting program reads any whole number: its own count of the data replaces it.
-        if ((*v < 0.0 && !capacity_count_ && !plotting_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
+        // The plotting program reads any integer (a number written with a point or an exponent
+        // is none): its own count of the data replaces it.
+        std::string_view rest = after_equals(line), item;
+        int whole = 0;
+        const bool integer_item = next_item(rest, item) && scan_int(item, whole);
+        if ((*v < 0.0 && !capacity_count_ && !plotting_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v)) ||
+            (plotting_ && !integer_item)) {
           fail(f, Failure_Code::Bad_Value, at, "_STEPCOUNT", "the step count is not a whole number of points");
           return stop();
         }
