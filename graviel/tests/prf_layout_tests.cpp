@@ -454,6 +454,16 @@ TEST(GravielPrfLayouts, CurrentLayoutCountsAreIntegersAsWritten) {
   EXPECT_FALSE(load(G, dir / "real.prf"));
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors\n(line 3)");
+  // A header of no point is refused: there would be no value to place the difference curve and
+  // the ticks from.
+  l = prf_cases::detail::lines(plus3_file("no point", "     10.0000", heights));
+  l[1] = prf_cases::detail::fmt("%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d", 2, 0, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  graviel_test::write_file(dir / "none.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "none.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front().rfind("Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code", 0), 0u)
+      << graviel_test::box_texts().front();
 }
 
 // A window kept from another file that holds none of this file's points: the difference curve
