@@ -59,7 +59,8 @@ inline KSX_Pattern_Layouts::Buffer_Source rest_of_data_unit(Graviel_Job& G) {
 // A file holds more scans than the store has patterns: the warning box, its log lines, and no
 // open request after it. The XRDML reader's text has no blank before "in".
 inline void max_patterns_warning(Graviel_Job& G, const char* tail = " in Graviel.set !!") {
-  const std::string text = "!! Max_Patterns = " + fixfmt::I(G.Graviel_Params.MaxCourbes, 3) + tail;  // I3
+  // The number in three columns (asterisks when it does not fit).
+  const std::string text = "!! Max_Patterns = " + fixfmt::I(G.Graviel_Params.MaxCourbes, 3) + tail;
   G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel warning:", platform::Buttons_OK, platform::Icon_Exclamation);
   if (G.Plot_State.log_file) {
     write_log_file(G, " => WARNING: " + text);

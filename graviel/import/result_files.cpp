@@ -80,11 +80,7 @@ double corrected_x(Graviel_Job& G, double x) {
   return x - shift;
 }
 
-std::string hkl_text(int h, int k, int l) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "(%3d%3d%3d)", h, k, l);
-  return buf;
-}
+std::string hkl_text(int h, int k, int l) { return readers::hkl_label({h, k, l}); }
 
 // The title line of a profile file is read as its first 128 characters.
 constexpr std::size_t Title_Length = 128;
@@ -135,7 +131,10 @@ void place_difference_and_ticks(Graviel_Job& G) {
       hi = std::max(hi, G.Graviel_Params.Y(i, s));
     }
   }
-  if (lo > hi) {  // nothing inside the window: the whole pattern
+  // Nothing inside the window (a window kept from another file): the whole pattern, since the
+  // starting values of 1.0E9 and -1.0E9 would place the curve and the ticks some 1.0E9 away
+  // (garbage heights).
+  if (lo > hi) {
     for (int i = 1; i <= n; ++i)
       for (int s = 1; s <= 2; ++s) {
         lo = std::min(lo, G.Graviel_Params.Y(i, s));
@@ -145,7 +144,8 @@ void place_difference_and_ticks(Graviel_Job& G) {
   const double range = hi - lo;
   G.Data_Import.difference_offset = lo - (G.Plot_State.tics_interval * G.Data_Import.n_phases + 1.0) * range * 0.2;
   for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, 3) = G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2) + G.Data_Import.difference_offset;
-  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column.
+  // Slot 4 of a GRA file or of an XND file without reflections holds the fourth column: tick
+  // heights laid over it would replace that curve's values (a plainly wrong plot).
   if ((G.Data_Import.xnd_loaded && G.Data_Import.xnd_reflections) || (!G.Data_Import.single_crystal_prf && !G.Data_Import.gra_loaded && !G.Data_Import.xnd_loaded)) {
     for (int j = 1; j <= G.Graviel_Params.nombre_de_points(4); ++j) {
       const int row = G.Graviel_Params.H_ref(j).i_phase;
@@ -222,7 +222,7 @@ void keep_vectors(graviel::Graviel_Job& G, const pl::Profile_Result& r) {
   for (int p = 1; p <= r.nphases; ++p)
     for (int k = 1; k <= r.vectors_per_phase[static_cast<std::size_t>(p - 1)] && n < r.vector_lines.size(); ++k, ++n)
       if (p <= G.Graviel_Params.vecteur_k.extent(1) && k <= G.Graviel_Params.vecteur_k.extent(2))
-        G.Graviel_Params.vecteur_k(p, k) = "[" + r.vector_lines[n].substr(0, std::min<std::size_t>(30, r.vector_lines[n].size())) + "]";
+        G.Graviel_Params.vecteur_k(p, k) = "[" + fixfmt::pad(r.vector_lines[n], 30) + "]";  // the line's first 30 columns
 }
 
 // The first npts points (all of them when npts is negative).
@@ -255,6 +255,9 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   }
   if (f.key == "npts" || f.key == "phases") return refuse(G, name, f.line, header_text);
   G.Data_Import.GLB1 = r.zero, G.Data_Import.GLB8 = r.c1, G.Data_Import.GLB9 = r.c2;
+  // A seven-item header also clears the other two kinds: a kind left set by the file read before
+  // (previous and next step through the files without a reset) would correct this file's
+  // abscissae as that kind's (a plainly wrong result).
   set_x_kind(G, r.x_kind);
   // A file that ends inside its lists and is far too short for what its header announces is
   // refused at the header (before any room is made); other faults at their own line.
@@ -271,6 +274,9 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
   if (f.key == "excluded") return refuse(G, name, f.line, "Error reading excluded regions");
   if (f.key == "heading") return refuse(G, name, f.line, "Error reading comment line !");
+  // A point or reflection line that cannot be read, or is missing, fails the load: left as the
+  // store held them, the points of the file read before would be drawn as this file's and the
+  // load would end as a success.
   if (f) {
     if (f.code == pl::Failure_Code::End_Of_File) return refuse(G, name, f.line, "Unexpected end of file");
     return refuse(G, name, f.line, f.key == "points" ? "Error reading a profile point" : "Error reading a reflection");
@@ -470,6 +476,7 @@ void lecture_fichier_prf(Graviel_Job& G) {
       return;
     }
   }
+  // Without a point there is no last abscissa to take (X(0, 1) would be read out of range).
   if (!G.Data_Import.keep_x_window && !G.Plot_State.fichier_tampon && G.Graviel_Params.nombre_de_points(1) >= 1) {
     bool reset = true;
     if (G.Data_Import.refinement_prf_mode)

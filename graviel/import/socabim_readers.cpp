@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <optional>
 
 #include "patterns/ksx_layout_dql.h"
 #include "patterns/ksx_layout_uxd.h"
@@ -50,21 +51,9 @@ void report_failure(Graviel_Job& G, const pl::Layout_Failure& f) {
   }
 }
 
-// One scan of a UXD file into the slot; false when the load fails. step_count_line is the line of
-// the scan's _STEPCOUNT.
-bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, int step_count_line) {
+// The values of a scan's header into the store and the reader's kept values.
+void take_header(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan) {
   const pl::Layout_Result& r = scan.pattern;
-  // Faults of the header are reported before the unit question, faults of the data after it.
-  const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
-  // A _STEPCOUNT above the store's size ends the read at its line: a fault further on is not met.
-  if (header_fault && scan.step_count && *scan.step_count > G.Graviel_Params.MaxPoints && step_count_line < r.failure.line) {
-    room_for_points(G, *scan.step_count);
-    return false;
-  }
-  if (header_fault) {
-    report_failure(G, r.failure);
-    return false;
-  }
   if (!scan.drive.empty()) {
     const std::string& v = scan.drive;
     if (v.rfind("COUPLED", 0) == 0) {
@@ -85,18 +74,38 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
       G.Plot_State.data_single_crystal = true;
     }
   }
-  if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured;
-  if (scan.has_title) G.Text_Fonts.legend_main.text = r.title;
+  // The title and the date are texts of 256 characters.
+  if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured.substr(0, 256);
+  if (scan.has_title) G.Text_Fonts.legend_main.text = r.title.substr(0, 256);
   // Start, step and step time keep their values from an earlier scan or file that gave them.
   if (scan.has_start) G.Data_Import.x_start = r.xmin;
   if (scan.has_step) G.Graviel_Params.step_size(slot) = G.Data_Import.x_step = r.step;
   if (r.count_time) G.Graviel_Params.Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;
   if (r.wavelength1) G.Graviel_Params.longueur_d_onde(slot) = *r.wavelength1;
   if (r.t_sample) G.Graviel_Params.temperature(slot) = *r.t_sample;
-  if (scan.step_count) {
-    if (!room_for_points(G, *scan.step_count)) return false;
-    G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(*scan.step_count);
+}
+
+// One scan of a UXD file into the slot; false when the load fails. over is the scan's header up
+// to its _STEPCOUNT line when that count is above the store's size (the read ends there).
+// scan_ended is set when the failure ended the scan's data only (a bad data line, or MaxPoints
+// reached), after which a multiscan read goes on with the next scan.
+bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single, const std::optional<pl::Uxd_Scan>& over,
+                bool& scan_ended) {
+  scan_ended = false;
+  const pl::Layout_Result& r = scan.pattern;
+  if (over) {
+    take_header(G, slot, *over);
+    room_for_points(G, *over->step_count);
+    return false;
   }
+  // Faults of the header are reported before the unit question, faults of the data after it.
+  const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
+  if (header_fault) {
+    report_failure(G, r.failure);
+    return false;
+  }
+  take_header(G, slot, scan);
+  if (scan.step_count) G.Graviel_Params.nombre_de_points(slot) = static_cast<int>(*scan.step_count);
 
   // Counts or counts per second, asked once a run.
   if (silent_mode(G)) {
@@ -146,6 +155,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
       y /= t;
       s = std::sqrt(std::fabs(y) * t) / t;
     } else {
+      // Of the magnitude: a negative rate would give a sigma that is not a number.
       s = std::sqrt(std::fabs(t * y)) / t;
     }
     G.Graviel_Params.sigY(i, 1) = floor_sigma(s);
@@ -158,6 +168,7 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
   G.Graviel_Params.Xmax(slot) = xmax;
   G.Graviel_Params.Ymin(slot) = ymin;
   G.Graviel_Params.Ymax(slot) = ymax;
+  scan_ended = full || data_fault;
   if (full) {
     increase_maxpoints(G, G.Graviel_Params.MaxPoints);
     return false;
@@ -172,19 +183,26 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   const bool multi = mode.substr(0, 5) == "multi";
   G.Plot_State.Lecture_ok = true;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  source.cut_lines(512);  // the reader's line buffer
   pl::Uxd_Scans scans(source);
   scans.plotting_reading();
-  int step_count_line = 0;
-  scans.on_step_count([&](const pl::Uxd_Scan&) { step_count_line = source.line_number(); });
+  // A _STEPCOUNT above the store's size ends the read at its line: the header so far is kept, and
+  // neither the lines after it nor a fault further on are met.
+  std::optional<pl::Uxd_Scan> over;
+  scans.on_step_count([&](const pl::Uxd_Scan& s) {
+    if (!over && s.step_count && *s.step_count > G.Graviel_Params.MaxPoints) over = s;
+  });
   pl::Uxd_Scan scan;
   if (!multi) {
     scans.next(scan);
-    if (!store_scan(G, G.Plot_State.Npat, scan, true, step_count_line)) G.Plot_State.Lecture_ok = false;
+    bool scan_ended = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, true, over, scan_ended)) G.Plot_State.Lecture_ok = false;
     return;
   }
   G.Plot_State.Npat = 0;
   bool failed = false;
   for (;;) {
+    over.reset();
     const bool got = scans.next(scan);
     if (!got && scan.pattern.ok()) break;  // no further scan
     ++G.Plot_State.Npat;
@@ -194,11 +212,11 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
       readers::max_patterns_warning(G);
       break;
     }
-    const bool header_fault = !scan.pattern.ok() && (scan.block_line == 0 || scan.pattern.failure.line <= scan.block_line);
-    if (!store_scan(G, G.Plot_State.Npat, scan, false, step_count_line)) {
+    bool scan_ended = false;
+    if (!store_scan(G, G.Plot_State.Npat, scan, false, over, scan_ended)) {
       failed = true;
-      // A bad data line ends its scan only: the next scan is read.
-      if (header_fault || scan.pattern.ok()) {
+      // A bad data line, or MaxPoints reached, ends its scan only: the next scan is read.
+      if (!scan_ended) {
         G.Plot_State.Lecture_ok = false;
         return;
       }

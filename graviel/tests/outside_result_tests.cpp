@@ -187,6 +187,39 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
+// Lines read as their blocks give them: a position line holds three values, a region limit
+// line two, the index fields are integers; an XND reflection file that ends within its two header lines holds no
+// reflection and the load goes on.
+TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("rietan_lines");
+  const std::string profile = "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 120 125 -5 5\nEND\n";
+  const struct {
+    const char* block;
+    const char* text;
+  } bad[] = {
+      {"WAVES/O xphase_1\nBEGIN\n10.05 0 zero\nEND\nX\n", "Error reading \"X_ref Ydiff\" line !\n(line 8)"},
+      {"WAVES/B/O h_1\nBEGIN\n1.0   1   1\nEND\nX\n", "Error reading \"h k l\" line !\n(line 8)"},
+      {"WAVES Excrg1\nBEGIN\n 10.0\n 10.05 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.block);
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::write_file(dir / "r.pat", profile + c.block);
+    EXPECT_FALSE(load_result(G, dir / "r.pat", 103));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().front(), c.text);
+  }
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  graviel_test::write_file(dir / "s.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
+  graviel_test::write_file(dir / "s.hkl", "header 1\n");
+  ASSERT_TRUE(load_result(G, dir / "s.PLG", 106)) << last_box();
+  EXPECT_TRUE(G.Data_Import.xnd_reflections);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 0);
+}
+
 // A result file holds fewer points than the store: the point whose count reaches MaxPoints fails
 // the read with the box of MaxPoints; the store does not grow.
 // The labelling rule is chosen by the loaded flags: a flag left from an earlier load (the store

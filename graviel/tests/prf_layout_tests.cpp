@@ -158,6 +158,31 @@ TEST(GravielPrfLayouts, IgorTextBlocksWithoutBeginAndBeyondTheStore) {
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format!");
 }
 
+// The value lines of the IGOR text hold all their values, also those not kept: a point line
+// x, Yobs, Ycalc and the difference, a tick line the position and a value, a region line a limit
+// and a value.
+TEST(GravielPrfLayouts, IgorValueLinesHoldAllTheirValues) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_igor_values");
+  const std::string profile = "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\nBEGIN\n10.0 100 90 10\n";
+  const struct {
+    std::string text, message;
+  } bad[] = {
+      {profile + "10.1 101 91\nEND\nX\n", "Error reading \"X Yobs Ycalc Ydiff\" line !\n(line 5)"},
+      {profile + "END\nWAVES     Phase1, tik1\nBEGIN\n10.5\nEND\nX\n", "Error reading \"X_ref    Ydiff\" line !\n(line 8)"},
+      {profile + "END\nWAVES Excrg1, excl1\nBEGIN\n10.2\n10.3 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.message);
+    graviel_test::write_file(dir / "igor.prf", c.text);
+    graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+    EXPECT_FALSE(load(G, dir / "igor.prf"));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().front(), c.message);
+  }
+}
+
 bool load_scan(graviel::Graviel_Job& G, const fs::path& p) {
   G.Plot_State.current_file_name = p.string();
   G.Plot_State.Num_file_format = 52;
@@ -228,7 +253,7 @@ TEST(GravielPrfLayouts, FileEndingInItsLastListsKeepsWhatItHas) {
     double low;
     const char* vector;
     int vk;
-  } cases[] = {{15, 1, 18.5, "[  0.5  0.0  0.5]", 1}, {14, 1, 18.5, "[  0.5  0.0  0.5]", 5},
+  } cases[] = {{15, 1, 18.5, "[  0.5  0.0  0.5               ]", 1}, {14, 1, 18.5, "[  0.5  0.0  0.5               ]", 5},
                {13, 1, 18.5, "[held]", 5},             {12, 1, 7.0, "[held]", 5},
                {11, 2, 7.0, "[held]", 5}};
   for (const auto& c : cases) {
@@ -335,7 +360,8 @@ TEST(GravielPrfLayouts, BlockLayoutCodesAreReadByTheirFieldsOfTen) {
 }
 
 // Six phases with propagation vectors in phases 1 and 6: the count line as the refinement
-// program writes it (16i5), every vector count in its own field of 5.
+// program writes it (16i5), every vector count in its own field of 5. A vector's text is its
+// line's first 30 columns between brackets.
 TEST(GravielPrfLayouts, BlockLayoutCountsOfSixPhasesWithVectors) {
   using prf_cases::detail::fmt;
   graviel_test::Test_Job test_job;
@@ -356,8 +382,8 @@ TEST(GravielPrfLayouts, BlockLayoutCountsOfSixPhasesWithVectors) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
   EXPECT_EQ(G.Graviel_Params.H_ref(3).i_phase, 6);
   EXPECT_EQ(G.Graviel_Params.H_ref(3).i_vk, 1);
-  EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), "[  0.5  0.0  0.5]");
-  EXPECT_EQ(G.Graviel_Params.vecteur_k(6, 1), "[  0.0  0.0 0.25]");
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(1, 1), "[  0.5  0.0  0.5               ]");
+  EXPECT_EQ(G.Graviel_Params.vecteur_k(6, 1), "[  0.0  0.0 0.25               ]");
 }
 
 // A result file that fails to load leaves the reading box as it was shown for its reading; a good
@@ -376,6 +402,105 @@ TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {
   ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
   EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
   close_reading_data_box();
+}
+
+// Fields read in their columns: an index of the older layout's code that does not fit its three
+// columns is written as asterisks; the current layout's excluded limits are F14.5 fields (no
+// point: five decimals); the heading's length counts to its last blank, a tab being no blank.
+TEST(GravielPrfLayouts, FieldsReadAndWrittenInTheirColumns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_columns");
+  const int code = (1 << 27) + (1 << 24) + 0 * 65536 + 128 * 256 + 129;  // h = -128, k = 0, l = 1
+  graviel_test::write_file(dir / "index.prf", blocks_with_codes(prf_cases::detail::fmt("%10d%10d%10d", code, code, code)));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "index.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(***  0  1)");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> l = prf_cases::detail::lines(plus3_file("one region", "     10.0000", heights));
+  l[2] = "     2     1     0     0     1";
+  l.insert(l.begin() + 3, "        100000       1020000");
+  graviel_test::write_file(dir / "region.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "region.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  ASSERT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.ALOW(1), 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.AHIGH(1), 10.2);
+  l = prf_cases::detail::lines(plus3_file("tabbed heading", "     10.0000", heights));
+  l[3] = l[3].substr(0, 45) + "\t";
+  graviel_test::write_file(dir / "tab.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "tab.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+}
+
+// The current layout's counts are integers in free format: a count written as a real does not
+// read; a negative excluded-region count reads no region.
+TEST(GravielPrfLayouts, CurrentLayoutCountsAreIntegersAsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_counts");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> l = prf_cases::detail::lines(plus3_file("counts", "     10.0000", heights));
+  l[2] = "     2     1     0     0    -1";
+  graviel_test::write_file(dir / "negative.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  ASSERT_TRUE(load(G, dir / "negative.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_LE(G.Plot_Driver.nombre_de_regions_exclues, 0);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+  l[2] = "     2.    1     0     0     0";
+  graviel_test::write_file(dir / "real.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "real.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading num. of reflections & Propagation vectors\n(line 3)");
+  // A header of no point is refused: there would be no value to place the difference curve and
+  // the ticks from.
+  l = prf_cases::detail::lines(plus3_file("no point", "     10.0000", heights));
+  l[1] = prf_cases::detail::fmt("%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d", 2, 0, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  graviel_test::write_file(dir / "none.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+  EXPECT_FALSE(load(G, dir / "none.prf"));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front().rfind("Error reading NPHASE,NPTS,LAMDA1,LAMDA2, GLB1,GLB8,GLB9, space code", 0), 0u)
+      << graviel_test::box_texts().front();
+}
+
+// A window kept from another file that holds none of this file's points: the difference curve
+// and the ticks are placed from the whole pattern, not some 1.0E9 away.
+TEST(GravielPrfLayouts, KeptWindowWithoutPointsPlacesFromTheWholePattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_window");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  graviel_test::write_file(dir / "window.prf", plus3_file("window", "     10.0000", heights));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  G.Data_Import.keep_x_window = true;
+  G.Data_Import.x_plot_min = 100.0, G.Data_Import.x_plot_max = 200.0;
+  ASSERT_TRUE(load(G, dir / "window.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  G.Data_Import.keep_x_window = false;
+  EXPECT_LT(std::fabs(G.Graviel_Params.Y(1, 3)), 1000.0);
+  EXPECT_LT(std::fabs(G.Graviel_Params.Y(1, 4)), 1000.0);
+  EXPECT_LT(G.Graviel_Params.Y(1, 4), 90.0);  // below the lowest intensity
+}
+
+// A seven-item header of a 2theta file clears a time-of-flight kind the file before left set: its
+// abscissae are corrected as 2theta (x less glb1 + glb8 cos(x/2)), not as times of flight.
+TEST(GravielPrfLayouts, SevenItemHeaderClearsTheOtherKinds) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_seven");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> l = prf_cases::detail::lines(plus3_file("seven items", "     10.0000", heights));
+  l[1] = prf_cases::detail::fmt("%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f", 2, 3, 1.5406, 1.5444, 0.0, 1.0, 0.0);
+  graviel_test::write_file(dir / "seven.prf", prf_cases::detail::join(l));
+  graviel_test::start(G, platform::Script().box().box(), 6, 100, 10);
+  G.Plot_State.data_tof = G.Plot_State.data_energy = true;
+  ASSERT_TRUE(load(G, dir / "seven.prf")) << (graviel_test::box_texts().empty() ? "" : graviel_test::box_texts().front());
+  EXPECT_TRUE(G.Plot_State.data_2theta);
+  EXPECT_FALSE(G.Plot_State.data_tof);
+  EXPECT_FALSE(G.Plot_State.data_energy);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 10.0 - std::cos(5.0 * std::acos(-1.0) / 180.0), 1e-9);
 }
 
 // The older layout's excluded-region count is taken as written: a negative one reads no region.

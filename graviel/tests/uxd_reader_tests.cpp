@@ -3,6 +3,7 @@
 #include <string>
 
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reader_support.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
@@ -112,6 +113,51 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Graviel_Params.MaxCourbes), 0);
   EXPECT_NE(graviel_test::box_texts().back().find("!! Max_Patterns = "), std::string::npos);
+
+  // A scan that reaches MaxPoints ends there and the next scans are read: a bad line of the
+  // last one has its box too; the load has failed.
+  start_uxd(G);
+  G.Graviel_Params.MaxPoints = 4;
+  graviel_test::write_file(dir / "full.uxd", scan + "1 2 3 4 5\n" + scan + "1 2\n" + scan + "3 x\n");
+  const std::size_t at = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "full.uxd", 56));
+  const auto texts = graviel_test::box_texts();
+  ASSERT_GE(texts.size(), at + 2);
+  EXPECT_EQ(texts[at], "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(texts[at + 1].rfind(" >>  3 x", 0), 0u) << texts[at + 1];
+  std::filesystem::remove_all(dir);
+}
+
+// Lines are read as their first 512 characters and the title as its first 256; the scan count
+// of the limit's warning is written in three columns; in a multiscan file every line after the
+// comment line that ended a scan begins a further scan, which must reach its data keyword.
+TEST(GravielUxdLayout, LineLengthsCountColumnsAndLinesAfterTheLastScan) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_uxd(G);
+  const auto dir = graviel_test::scratch("uxd_lengths");
+  std::string counts;
+  for (int k = 0; k < 130; ++k) counts += "   1";  // 520 columns: the last two counts are cut
+  const std::string title(300, 'T');
+  graviel_test::write_file(dir / "long.uxd", "_SAMPLE=" + title + "\n_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n" + counts + "\n");
+  ASSERT_TRUE(load_uxd(G, dir / "long.uxd", 9));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 128);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, title.substr(0, 256));
+
+  const std::string scan = "; scan\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n";
+  graviel_test::write_file(dir / "end.uxd", scan + scan + "; end\n");
+  ASSERT_TRUE(load_uxd(G, dir / "end.uxd", 56));
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  const std::size_t before = graviel_test::box_texts().size();
+  graviel_test::write_file(dir / "more.uxd", scan + scan + "; end\n; more\n");
+  EXPECT_FALSE(load_uxd(G, dir / "more.uxd", 56));
+  ASSERT_GT(graviel_test::box_texts().size(), before);
+  EXPECT_EQ(graviel_test::box_texts()[before], "! Erroneous format !\n(line 14)");
+
+  G.Graviel_Params.MaxCourbes = 1000;
+  readers::max_patterns_warning(G);
+  EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = *** in Graviel.set !!");
+  G.Graviel_Params.MaxCourbes = 6;
   std::filesystem::remove_all(dir);
 }
 
@@ -211,6 +257,12 @@ TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
   graviel_test::write_file(dir / "date.uxd", "_DATEMEASURED (UTC) ='03-Jan-2027'\n" + head + "_COUNTS\n1 2\n");
   ASSERT_TRUE(load_uxd(G, dir / "date.uxd", 9));
   EXPECT_EQ(G.Raw_Readers.work_text, "'03-Jan-2027'");
+  // _STEPCOUNT is an integer: a count written with a point does not read.
+  start_uxd(G);
+  graviel_test::write_file(dir / "real.uxd", head + "_STEPCOUNT=2.0\n_COUNTS\n1 2\n");
+  EXPECT_FALSE(load_uxd(G, dir / "real.uxd", 9));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading the \"_STEPCOUNT\" value\n(line 4)");
   std::filesystem::remove_all(dir);
 }
 
@@ -224,6 +276,16 @@ TEST(GravielUxdLayout, StepCountAboveTheStoreEndsTheHeader) {
   graviel_test::write_file(dir / "count.uxd", "_START=1\n_STEPCOUNT=500\n_STEPSIZE=x\n");
   EXPECT_FALSE(load_uxd(G, dir / "count.uxd", 9));
   ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
+  // The header's values before the _STEPCOUNT line are taken, those after it are not.
+  G.Text_Fonts.legend_main.text = "kept";
+  graviel_test::write_file(dir / "before.uxd", "_STEPTIME=2\n_STEPCOUNT=500\n_SAMPLE=late\n_START=x\n");
+  EXPECT_FALSE(load_uxd(G, dir / "before.uxd", 9));
+  EXPECT_DOUBLE_EQ(G.Raw_Readers.step_time, 2.0);
+  graviel_test::write_file(dir / "after.uxd", "_STEPCOUNT=500\n_STEPTIME=3\n_SAMPLE=late\n_COUNTS\n1 2\n");
+  EXPECT_FALSE(load_uxd(G, dir / "after.uxd", 9));
+  EXPECT_DOUBLE_EQ(G.Raw_Readers.step_time, 2.0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "kept");
   EXPECT_EQ(graviel_test::box_texts().back(), "! NPTS = 400. Please increase MaxPoints in \"graviel.set !");
   std::filesystem::remove_all(dir);
 }

@@ -86,8 +86,8 @@ struct Prf_Options {
   // The block layout's reflection codes strictly by their fields of 10, eight a line (a line
   // read as blank-separated items otherwise, the fields of 10 only where codes run together).
   bool codes_by_fields = false;
-  // The block layout's excluded-region count as written, also below 0 (no region is then read);
-  // without it a negative count is a fault of its line.
+  // The excluded-region count as written, also below 0 (no region is then read); without it a
+  // negative count is a fault of its line.
   bool excluded_count_as_read = false;
 };
 

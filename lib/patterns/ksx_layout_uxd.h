@@ -78,6 +78,7 @@ class Uxd_Scans {
   bool theta_start_ = true;
   bool program_table_ = false;
   bool plotting_ = false;
+  bool reread_comment_ = false;  // the last scan ended at a comment line, which is read again
   Step_Count_Read step_count_read_;
 };
 

@@ -80,7 +80,7 @@ bool rietan_phase(Outside_Result& r, Line_Source& in, int phase) {
   for (;;) {
     if (!block_line(r, in, line, "X_ref")) return false;
     if (starts(line, "END")) return true;
-    double v[1];
+    double v[3];  // the position and two values not kept
     if (!first_reals(r, in, line, v, "X_ref")) return false;
     Result_Reflection ref;
     ref.phase = phase;
@@ -98,9 +98,10 @@ bool rietan_indices(Outside_Result& r, Line_Source& in) {
     if (starts(line, "END")) return true;
     Result_Reflection ref;
     ref.indices.assign(3, 0);
-    if (!int_field(line, 1, 3, ref.indices[0]) || !int_field(line, 4, 4, ref.indices[1]) ||
-        !int_field(line, 8, 4, ref.indices[2]))
+    long long h = 0, k = 0, l = 0;  // integer fields: a value written with a point does not read
+    if (!fixed_int(line, 1, 3, h) || !fixed_int(line, 4, 4, k) || !fixed_int(line, 8, 4, l))
       return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "h k l");
+    ref.indices = {static_cast<int>(h), static_cast<int>(k), static_cast<int>(l)};
     ref.line = in.line_number();
     r.labels.push_back(std::move(ref));
   }
@@ -112,7 +113,7 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
   region.line = in.line_number();
   if (!begin_line(r, in, "line")) return false;
   std::string_view line;
-  double lo[1], hi[1];
+  double lo[2], hi[2];  // each limit with a value that is not kept
   if (!block_line(r, in, line, "ALOW") || !first_reals(r, in, line, lo, "ALOW")) return false;
   if (!block_line(r, in, line, "AHIGH") || !first_reals(r, in, line, hi, "AHIGH")) return false;
   region.low = std::min(lo[0], hi[0]);
@@ -339,6 +340,8 @@ bool read_vavude_plot(Line_Source& in, Outside_Result& r) {
       }
     }
   }
+  // A file that ends inside a point fails: the values read of it would be dropped without a
+  // word and the load end as a success without the file's last point.
   if (got > 0) return ends(r, in, "X Yobs Ycalc");
   return true;
 }
@@ -370,9 +373,12 @@ bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
 bool read_xnd_reflections(Line_Source& in, Outside_Result& r) {
   r = Outside_Result{};
   std::string_view line;
+  // A file that ends within its two header lines holds no reflection.
   for (int k = 0; k < 2; ++k)
-    if (!in.next(line)) return ends(r, in, "header");
+    if (!in.next(line)) return true;
   while (in.next(line)) {
+    // A blank line is no reflection: read by its columns it would add a tick at 0 of phase 1 with
+    // the indices 0 0 0, which the file does not hold (a plainly wrong result).
     if (trimmed(line).empty()) continue;
     Result_Reflection ref;
     ref.indices.assign(3, 0);

@@ -24,8 +24,8 @@ bool int_at(std::string_view line, std::size_t column, std::size_t width, int& v
   return true;
 }
 
-// Whole-number items in free format over as many lines as they need; the rest of the last line
-// is dropped. Counts written as reals (e.g. "3.") read as their integer part.
+// Integer items in free format over as many lines as they need; the rest of the last line is
+// dropped. An item that is no integer (a count written as a real among them) does not read.
 bool free_counts(Line_Source& in, std::size_t count, std::vector<int>& out, Profile_Result& r, const char* key) {
   out.clear();
   std::string_view line;
@@ -33,10 +33,10 @@ bool free_counts(Line_Source& in, std::size_t count, std::vector<int>& out, Prof
     if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), key);
     std::string_view rest = line, item;
     while (out.size() < count && next_item(rest, item)) {
-      double v = 0.0;
-      if (scan_real(item, v) != Scan::OK || std::fabs(v) > 1.0e9)
+      int v = 0;
+      if (!scan_int(item, v) || v < -1000000000 || v > 1000000000)
         return stop(r, Failure_Code::Bad_Value, in.line_number(), key, std::string(item));
-      out.push_back(static_cast<int>(v));
+      out.push_back(v);
     }
   }
   return true;
@@ -101,8 +101,11 @@ int total(const std::vector<int>& v) {
   return static_cast<int>(std::min<long long>(t, 2000000000LL));
 }
 
-// Counts of reflections and vectors per phase, then (when with_excluded) the excluded-region count.
-bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded) {
+// Counts of reflections and vectors per phase, then (when with_excluded) the excluded-region count
+// (with excluded_as_read also below 0: no region is then read). A negative reflection or vector
+// count is a fault: summed with the others it would take the vector lines and the data lines out
+// of step with the file, and they would be misread.
+bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded, bool excluded_as_read = false) {
   const int n8 = std::min(r.nphases, 8);
   std::vector<int> first, second;
   const std::size_t tail = with_excluded ? 1 : 0;
@@ -125,7 +128,7 @@ bool read_phase_counts(Line_Source& in, Profile_Result& r, bool with_excluded) {
   for (int p = 0; p < r.nphases; ++p)
     if (r.reflections_per_phase[static_cast<std::size_t>(p)] < 0 || r.vectors_per_phase[static_cast<std::size_t>(p)] < 0)
       return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
-  if (r.excluded_declared < 0) return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
+  if (r.excluded_declared < 0 && !excluded_as_read) return stop(r, Failure_Code::Bad_Value, in.line_number(), "counts");
   return true;
 }
 
@@ -167,6 +170,8 @@ void blocks(Line_Source& in, Profile_Result& r, const Prf_Options& options) {
       !real_at(line, 51, 10, 5, r.c2))
     return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "line 2");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
+  // A profile of no point is refused: the difference curve and the tick rows would be placed
+  // from no value (lowest and highest left at their starting values: garbage heights).
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   // An end of file before the reflections are whole fails also with end_keeps_values: the points
   // and ticks not read would be counted though the file does not hold them.
@@ -285,22 +290,23 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r, const 
   } else {
     r.x_kind = r.c1 > 10.0 ? X_Kind::Time_Of_Flight : X_Kind::Two_Theta;
   }
+  // A profile of no point is refused (as in the block layout).
   if (r.npts_declared < 1) return (void)stop(r, Failure_Code::Too_Few_Points, in.line_number(), "npts");
   if (r.nphases < 0 || r.nphases > 16) return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "phases");
   // An end of file before the data lines fails also with end_keeps_values: the reading would go
   // on to count points and reflections that the file does not hold.
-  if (!read_phase_counts(in, r, true)) return;
+  if (!read_phase_counts(in, r, true, options.excluded_count_as_read)) return;
   if (!read_vectors(in, r, options.vectors_as_text)) return;
   std::string_view line;
   for (int e = 0; e < r.excluded_declared; ++e) {
     if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "excluded");
     std::array<double, 2> lim{};
-    if (scan_reals(line, lim).count != 2 && (!real_at(line, 1, 14, 5, lim[0]) || !real_at(line, 15, 14, 5, lim[1])))
+    if (!real_at(line, 1, 14, 5, lim[0]) || !real_at(line, 15, 14, 5, lim[1]))
       return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "excluded");
     r.excluded.push_back(lim);
   }
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "heading");
-  const std::size_t length = line.find_last_not_of(" \t\r") == std::string_view::npos ? 0 : line.find_last_not_of(" \t\r") + 1;
+  const std::size_t length = line.find_last_not_of(' ') == std::string_view::npos ? 0 : line.find_last_not_of(' ') + 1;
   if (length != 46 && length != 52)
     return (void)stop(r, Failure_Code::Bad_Layout, in.line_number(), "heading", std::string(line.substr(0, length)));
   r.layout = length == 46 ? Prf_Layout::Columns_Plus3 : Prf_Layout::Columns_Minus3;
@@ -395,7 +401,7 @@ void igor(Line_Source& in, Profile_Result& r) {
     while (in.next(line)) {
       if (line.substr(0, 3) == "END") return true;
       if (trimmed(line).empty()) continue;
-      double v[3] = {};
+      double v[4] = {};
       if (scan_reals(line, std::span<double>(v, n)).count != n)
         return stop(r, Failure_Code::Bad_Value, in.line_number(), key);
       take(v);
@@ -413,7 +419,8 @@ void igor(Line_Source& in, Profile_Result& r) {
       r.x_kind = obs_tof || calc_tof ? X_Kind::Time_Of_Flight : X_Kind::Two_Theta;
       r.x.clear(), r.yobs.clear(), r.ycalc.clear();
       if (!begin(both ? "WAVES     TwoTheta,       Iobs,   Icalc,  Diff" : "WAVES     TwoTheta,       Icalc")) return;
-      if (!values(both ? 3 : 2, both ? "X Yobs Ycalc Ydiff" : "X Y", [&](const double* v) {
+      // x, observed, calculated and their difference (not kept); x and calculated.
+      if (!values(both ? 4 : 2, both ? "X Yobs Ycalc Ydiff" : "X Y", [&](const double* v) {
             r.x.push_back(v[0]);
             r.yobs.push_back(v[1]);
             r.ycalc.push_back(both ? v[2] : v[1]);
@@ -423,26 +430,26 @@ void igor(Line_Source& in, Profile_Result& r) {
       const int phase = number_at(line, 16);
       ++r.nphases;
       if (!begin("WAVES     Phase")) return;
-      if (!values(1, "X_ref    Ydiff", [&](const double* v) {
+      if (!values(2, "X_ref    Ydiff", [&](const double* v) {
             Prf_Reflection f;
             f.position = v[0];
             f.phase = phase;
-            double both[2] = {};
-            if (scan_reals(line, both).count == 2) f.marker = both[1];
+            f.marker = v[1];
             r.reflections.push_back(f);
           }))
         return;
     } else if (line.starts_with("WAVES Excrg")) {
       const int region = number_at(line, 12);
       if (!begin("WAVES Excrg")) return;
-      double lo = 0, hi = 0;
-      if (!in.next(line) || scan_reals(line, std::span<double>(&lo, 1)).count != 1)
+      // Each limit with a value that is not kept.
+      double lo[2] = {}, hi[2] = {};
+      if (!in.next(line) || scan_reals(line, lo).count != 2)
         return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "ALOW Ydiff");
-      if (!in.next(line) || scan_reals(line, std::span<double>(&hi, 1)).count != 1)
+      if (!in.next(line) || scan_reals(line, hi).count != 2)
         return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "AHIGH Ydiff");
       if (region >= 1) {
         if (static_cast<std::size_t>(region) > r.excluded.size()) r.excluded.resize(static_cast<std::size_t>(region), {0.0, 0.0});
-        r.excluded[static_cast<std::size_t>(region - 1)] = {std::min(lo, hi), std::max(lo, hi)};
+        r.excluded[static_cast<std::size_t>(region - 1)] = {std::min(lo[0], hi[0]), std::max(lo[0], hi[0])};
         ++r.excluded_declared;
       }
     } else if (!line.empty() && line[0] == 'X') {

@@ -158,13 +158,16 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     return false;
   };
 
-  // Header, up to the data keyword.
+  // Header, up to the data keyword. In the plotting program's reading a further scan begins at
+  // any line after the comment line that ended the scan before (that line is read again here).
+  const std::size_t carried_lines = reread_comment_ ? 1 : 0;
+  reread_comment_ = false;
   std::string_view line;
   bool seen = false;  // a line other than blanks and comments
   for (;;) {
     if (!source_.next(line)) {
       at_end_ = true;
-      if (!first_scan && !seen) {
+      if (!first_scan && (plotting_ ? r.header.size() <= carried_lines : !seen)) {
         scan = Uxd_Scan{};
         return false;
       }
@@ -231,8 +234,13 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     } else if (starts(line, "_STEPCOUNT")) {
       if (!number("_STEPCOUNT")) return stop();
       if (v) {
-        // The plotting program reads any whole number: its own count of the data replaces it.
-        if ((*v < 0.0 && !capacity_count_ && !plotting_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v))) {
+        // The plotting program reads any integer (a number written with a point or an exponent
+        // is none): its own count of the data replaces it.
+        std::string_view rest = after_equals(line), item;
+        int whole = 0;
+        const bool integer_item = next_item(rest, item) && scan_int(item, whole);
+        if ((*v < 0.0 && !capacity_count_ && !plotting_) || *v < -1e15 || *v > 1e15 || *v != static_cast<double>(static_cast<long long>(*v)) ||
+            (plotting_ && !integer_item)) {
           fail(f, Failure_Code::Bad_Value, at, "_STEPCOUNT", "the step count is not a whole number of points");
           return stop();
         }
@@ -313,6 +321,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
       scan.end = Uxd_End::Comment_Line;
       ended_at = at;
       source_.back();
+      reread_comment_ = true;
       break;
     }
     const std::size_t before = r.y.size();

@@ -119,6 +119,10 @@ TEST(OutsideResultLayouts, VavudeAndXnd) {
   EXPECT_EQ(r.reflections[1].indices, (std::vector<int>{2, 0, -2}));
   EXPECT_EQ(r.reflections[1].position, 20.15);
   EXPECT_EQ(r.reflections[1].line, 5);
+  // A file that ends within its two header lines holds no reflection (no failure).
+  pl::Buffer_Source cut("only one\n", "z.hkl");
+  ASSERT_TRUE(pl::read_xnd_reflections(cut, r));
+  EXPECT_TRUE(r.reflections.empty());
 
   expect_damaged({
       {"gra ends inside a point", vavude, "1 2 3 4\n5 6\n", pl::Failure_Code::End_Of_File, 3, "X Yobs Ycalc"},
@@ -126,7 +130,6 @@ TEST(OutsideResultLayouts, VavudeAndXnd) {
       {"gra NaN", vavude, "1 2 nan 4\n", pl::Failure_Code::Not_Finite, 1, "X Yobs Ycalc"},
       {"PLG short line", xnd3, "# t\n1 2 3\n1 2\n", pl::Failure_Code::Bad_Value, 3, "X Yobs Ycalc"},
       {"PLG NaN", xnd3, "1 NaN 3\n", pl::Failure_Code::Not_Finite, 1, "X Yobs Ycalc"},
-      {"hkl header cut", xnd_hkl, "only one\n", pl::Failure_Code::End_Of_File, 2, "header"},
       {"hkl bad phase", xnd_hkl, "h\nh\n      x   1  1  1  1  20.0\n", pl::Failure_Code::Bad_Value, 3, "phase"},
       {"hkl bad index", xnd_hkl, "h\nh\n      0   1  a  1  1  20.0\n", pl::Failure_Code::Bad_Value, 3, "h k l"},
       {"hkl bad wave", xnd_hkl, "h\nh\n      0   1  1  1  z  20.0\n", pl::Failure_Code::Bad_Value, 3, "wave"},
