@@ -44,8 +44,8 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     G.Plot_State.file_type.TVSEQ_mic = mic_mode;
     G.Text_Fonts.legend_X.text = legend;
     G.Data_Import.current_folder = folder;
+    G.Plot_State.current_file_name = G.Raw_Readers.seq_mic_file_name;
   }
-  G.Plot_State.current_file_name = G.Raw_Readers.seq_mic_file_name;
   if (!G.Data_Import.keep_sigmas) {
     G.Data_Import.keep_sigmas = true;
     allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
@@ -78,11 +78,12 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     return;
   }
   mic_hkl_list_dialog_box(G, phase_text);
-  if (!G.Plot_State.click_on_ok || !G.Plot_State.Lecture_ok) {
+  if (!G.Plot_State.click_on_ok) {
     give_back(G);
     G.Plot_State.Lecture_ok = false;
     return;
   }
+  // Confirmed: a read that failed has given the slot back itself.
   call_dessin(G);
   modification_menus(G);
   if (!G.Menu_State.hkl_buttons) modif_toolbar(G, "hkl");
@@ -122,16 +123,19 @@ void read_tvseq_mic_file(Graviel_Job& G) {
   pl::Buffer_Source source;
   std::vector<double> values;
   pl::Layout_Failure failure;
-  if (!load_seq_file(G, source)) return;
+  // Nothing is loaded and the slot is given back, also when the previous or next reflection is
+  // read for the slot shown.
+  if (!load_seq_file(G, source)) return give_back(G);
   const pl::Mic_Quantity quantity = G.Raw_Readers.mic_quantity == "Max_strain" ? pl::Mic_Quantity::Max_Strain : pl::Mic_Quantity::Size;
-  if (!pl::read_seq_mic_values(source, G.Raw_Readers.n_mic_reflections, k, quantity, values, failure)) return;
+  if (!pl::read_seq_mic_values(source, G.Raw_Readers.n_mic_reflections, k, quantity, values, failure)) return give_back(G);
   const int n = static_cast<int>(values.size());
   if (n == 0) {
     G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK,
                                      platform::Icon_Exclamation);
-    return;
+    return give_back(G);
   }
-  if (n > G.Graviel_Params.MaxPoints || p < 1 || p > G.Graviel_Params.MaxCourbes) return;
+  // More files than the store has points, or no slot to fill: refused (a write out of range).
+  if (n > G.Graviel_Params.MaxPoints || p < 1 || p > G.Graviel_Params.MaxCourbes) return give_back(G);
   for (int j = 1; j <= n; ++j) {
     G.Graviel_Params.X(j, p) = j;
     G.Graviel_Params.Y(j, p) = values[static_cast<std::size_t>(j - 1)];

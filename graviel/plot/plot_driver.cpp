@@ -106,14 +106,18 @@ void plot_error_bar(platform::Drawing& d, double h) {
 
 bool order_has(Graviel_Job& G, int p) { return G.Plot_Driver.step_file > 0 ? p <= G.Plot_Driver.last_file : p >= G.Plot_Driver.last_file; }
 
+bool left_out_of_direct_draw(Graviel_Job& G, int p);
+
 // Error bars of the drawn patterns that carry sigmas; with a single sigma column only the last
 // pattern of the order gets bars (when it carries sigmas), from the sigmas stored for pattern 1.
-void trace_error_bars(Graviel_Job& G, platform::Drawing& d) {
+// A direct draw over the picture gives bars only to the patterns it draws.
+void trace_error_bars(Graviel_Job& G, platform::Drawing& d, bool direct) {
   if (G.Graviel_Params.sigY.empty() || G.Graviel_Params.sigma.empty()) return;
   const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
   const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
+    if (direct && left_out_of_direct_draw(G, p)) continue;
     if (!per_pattern && p != G.Plot_Driver.last_file) continue;
     const int column = per_pattern ? p : 1;
     if (column > G.Graviel_Params.sigY.extent(2) || p > G.Graviel_Params.sigma.extent(1) || !G.Graviel_Params.sigma(p)) continue;
@@ -863,7 +867,7 @@ void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false)
     trace_pattern_curve(G, d, p, get_plot_features(G, p));
   }
   if (G.Plot_Series.lines_3d) trace_3dlines(G, d);
-  if (G.View_Commands.trace_sigma) trace_error_bars(G, d);
+  if (G.View_Commands.trace_sigma) trace_error_bars(G, d, direct);
 }
 
 }  // namespace

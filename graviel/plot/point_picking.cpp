@@ -58,10 +58,10 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   if (!inside_frame(G, fx, fy, x, y)) return;
   const int n = k.count + 1;
   // The list pattern needs a free slot: without one the click is counted, nothing is stored.
-  bool room = G.Plot_State.sup_file != 0;
+  bool room = G.Plot_State.sup_file != 0, appended = false;
   if (n == 1) {
     if (G.Plot_State.Npat < G.Graviel_Params.MaxCourbes)
-      ++G.Plot_State.Npat;
+      ++G.Plot_State.Npat, appended = true;
     else
       room = false;
   }
@@ -69,7 +69,8 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   const int p = G.Plot_State.Npat;
   // Later clicks store only into the list pattern itself (not into a pattern loaded since, which
   // they would overwrite: damage) and within the rows of the store (crash).
-  room = room && (n > 1 ? G.Graviel_Params.data_file(p).name == k.name : true) && n <= G.Graviel_Params.X.extent(1);
+  const bool own = n > 1 ? G.Graviel_Params.data_file(p).name == k.name : appended;
+  room = room && (n > 1 ? own : true) && n <= G.Graviel_Params.X.extent(1);
   if (room) {
     G.Graviel_Params.X(n, p) = x;
     G.Graviel_Params.Y(n, p) = y;
@@ -90,7 +91,8 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
     G.Plot_State.sup = 0;
     trace_patterns_in_main_window(G);  // the list pattern alone, over the picture
   }
-  if (rietveld_prf(G) && p > 1) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
+  // The new pattern, and no loaded one, takes the wavelength of the pattern before it.
+  if (rietveld_prf(G) && p > 1 && own) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
     platform::close_window(k.window);
     k.window = 0;

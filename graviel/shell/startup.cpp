@@ -233,8 +233,9 @@ void settings_menu_texts(Graviel_Job& G) {
   }
   const std::pair<int, std::string> tips[] = {
       {917, "Run " + trim(G.Links.Tavrel) + " Rietveld program"}, {2017, open_prf}, {2015, previous_prf}, {2016, next_prf}};
+  // A button's tip holds up to 128 characters: a long program path is cut there.
   for (const auto& [command, tip] : tips)
-    if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip;
+    if (platform::Toolbar_Button* b = bar->second.button(command)) b->tip = tip.substr(0, 128);
 }
 
 int rw_main(Graviel_Job& G) {

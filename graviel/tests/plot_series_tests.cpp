@@ -192,6 +192,40 @@ TEST(GravielPlotSeries, OneSigmaColumnGivesBarsToTheLastPatternWhenItHasSigmas) 
   G.View_Commands.trace_sigma = false;
 }
 
+// A draw over the picture after a click on a point draws the list pattern Npat alone, and the
+// error bars of that pattern alone.
+TEST(GravielPlotSeries, DirectDrawGivesBarsOnlyToThePatternsItDraws) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("direct_bars");
+  load_three(G, dir);
+  allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  for (int p = 1; p <= 3; ++p) {
+    G.Graviel_Params.sigma(p) = 1;
+    for (int i = 1; i <= 11; ++i) G.Graviel_Params.sigY(i, p) = 10.0 * p;
+  }
+  G.View_Commands.trace_sigma = true;
+  dessin(G);
+  const std::size_t before = drawn().size();
+  G.Point_Picking.click_on_point = true;
+  trace_patterns_in_main_window(G);
+  G.Point_Picking.click_on_point = false;
+  G.View_Commands.trace_sigma = false;
+  auto bars_after = [&](int p) {
+    const double x = wx(G, G.Graviel_Params.X(5, p)), y = wy(G, G.Graviel_Params.Y(5, p)), h = wh(G, 10.0 * p);
+    int n = 0;
+    for (std::size_t k = before; k < drawn().size(); ++k) {
+      const platform::Primitive& q = drawn()[k];
+      n += q.kind == platform::Primitive_Kind::Line && q.points.size() == 2 && near(q.points[0], x, y + h) && near(q.points[1], x, y - h);
+    }
+    return n;
+  };
+  EXPECT_EQ(bars_after(3), 1);
+  EXPECT_EQ(bars_after(1), 0);
+  EXPECT_EQ(bars_after(2), 0);
+}
+
 // The joining lines drawn (common colour 0x00AA00), each expected between point i = 1, 6 or 11
 // of a pattern and the same point of the next one of three; their count.
 int joins_every_fifth_point(graviel::Graviel_Job& G) {

@@ -269,6 +269,33 @@ TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   fs::current_path(here);
 }
 
+// In a profile plot the list pattern takes the wavelength of the pattern before it; with every
+// slot taken there is no new pattern, and the last loaded one keeps its own.
+TEST(GravielPicking, OnlyTheNewListPatternTakesTheWavelengthBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Calc_State.create_Background = true;
+  // 4 loaded: pattern 5 is appended and takes the 2.0 of pattern 4; 6 loaded (no slot): pattern 6
+  // keeps its 2.0 rather than taking the 1.5 of pattern 5.
+  for (const int loaded : {4, 6}) {
+    SCOPED_TRACE(loaded);
+    G.Plot_State.Npat = loaded;
+    G.Plot_State.sup_file = loaded < 6;
+    G.Calc_State.BG_num = 0;
+    for (int p = 2; p <= 6; ++p) G.Graviel_Params.data_file(p).name.clear(), G.Graviel_Params.longueur_d_onde(p) = 0.0;
+    G.Graviel_Params.longueur_d_onde(loaded - 1) = 1.5;
+    G.Graviel_Params.longueur_d_onde(loaded) = 2.0;
+    mouse_background(G, Mouse_Left_Click, 0.5, 0.5);
+    EXPECT_EQ(G.Calc_State.BG_num, 1);
+    EXPECT_EQ(G.Plot_State.Npat, std::min(loaded + 1, 6));
+    EXPECT_EQ(G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat), 2.0);
+  }
+  G.Calc_State.create_Background = false;
+}
+
 void move(graviel::Graviel_Job& G, double fx, double fy) {
   platform::Event e;
   e.type = platform::Event_Mouse_Move;

@@ -65,9 +65,13 @@ TEST(GravielSequentialMic, SizeAndStrainOfOneReflection) {
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "(   3   0   1)");
   EXPECT_EQ(G.Text_Fonts.legend_Y.text, G.Plot_State.legend_size);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");
-  // A second load from the same file lists each reflection once; strains of reflection 4.
+  EXPECT_EQ(G.Plot_State.current_file_name, G.Raw_Readers.seq_mic_file_name);
+  // A second load from the same file lists each reflection once; strains of reflection 4. The
+  // name of the file loaded stays the one the first slot set.
+  G.Plot_State.current_file_name = "first.dat";
   lecture_seq_mic(G, "#2");
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.current_file_name, "first.dat");
   EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 12);
   ASSERT_EQ(G.Plot_State.Npat, 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(5, 2), strain_of(5, 4));
@@ -152,6 +156,35 @@ TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {
     EXPECT_FALSE(G.Plot_State.Lecture_ok);
     EXPECT_EQ(G.Plot_State.Npat, 0);
   }
+}
+
+// A confirmed choice whose values do not read still redraws and shows the reflection buttons;
+// the previous or next reflection of a file that no longer reads gives the slot shown back.
+TEST(GravielSequentialMic, FailedReadAfterTheChoice) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s = choose(2, false, "x");
+  s.dialog(3409, {{101, "1"}, {102, "1"}, {106, "x"}}, 1);
+  graviel_test::start(G, std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic_failed");
+  std::string text = seq_file(2, 2);
+  text.replace(text.find("    112.00"), 10, "       nan");
+  graviel_test::write_file(dir / "bad.mic", text);
+  G.Raw_Readers.seq_mic_file_name = (dir / "bad.mic").string();
+  G.Menu_State.hkl_buttons = false;
+  lecture_seq_mic(G, "?");
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  // Reflection 1 reads; then the file goes and the next reflection is read for slot 1.
+  lecture_seq_mic(G, "?");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  fs::remove(dir / "bad.mic");
+  G.Raw_Readers.mic_reflection = 2;
+  read_tvseq_mic_file(G);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 }  // namespace

@@ -551,6 +551,11 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
     EXPECT_EQ(bar.button(2015)->tip, c.previous) << c.format;
     EXPECT_EQ(bar.button(2016)->tip, c.next) << c.format;
   }
+  // The tip holds 128 characters: a long path of the refinement program is cut there.
+  G.Links.Tavrel = "C:\\" + std::string(150, 'p') + "\\tavrelw.exe";
+  settings_menu_texts(G);
+  const std::string tip = platform::Resources.toolbars.at(Powder_Toolbar).button(917)->tip;
+  EXPECT_EQ(tip, ("Run " + G.Links.Tavrel).substr(0, 128));
   G.Settings.help_file = false;
   G.Settings.my_PROF_default_format = 101;
   G.Links.Tavrel = "tavrelw";

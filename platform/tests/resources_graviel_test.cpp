@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "platform/core/environment.h"
 #include "platform/core/resources.h"
 #include "platform/tests/program_resources.h"
 
@@ -74,7 +78,7 @@ TEST(GravielResources, PowderAndSingleCrystalToolbars) {
   EXPECT_EQ(hidden, 19);
   EXPECT_EQ(powder.buttons[0].command, 101);
   EXPECT_EQ(powder.buttons[7].command, 214);
-  EXPECT_EQ(powder.buttons[7].bitmap, "frame_increase.bmp");
+  EXPECT_EQ(powder.buttons[7].bitmap, "bitmaps/frame_increase.bmp");
   EXPECT_EQ(powder.buttons[28].command, 917);
   EXPECT_EQ(powder.buttons[38].tip,
             "Plot microstructural parameters from sequential refinements (Tavrel results)");
@@ -87,6 +91,36 @@ TEST(GravielResources, PowderAndSingleCrystalToolbars) {
   EXPECT_EQ(single.buttons[10].command, 612);
   EXPECT_EQ(single.buttons[12].command, 2013);
   EXPECT_EQ(single.buttons[18].command, 16385);
+}
+
+// Every tool-bar button without a standard image shows one of the program's bitmaps: a small
+// palette image of 16 x 16 pixels found among the resources, one per name (40 in the powder bar,
+// which the single-crystal bar shares).
+TEST(GravielResources, ToolbarButtonsHaveTheirBitmaps) {
+  Resource_Set set = load_graviel();
+  std::set<std::string> names;
+  for (int id : {30101, 30102})
+    for (const Toolbar_Button& b : set.toolbars.at(id).buttons) {
+      if (b.separator() || b.standard != Standard_Image::None) continue;
+      ASSERT_FALSE(b.bitmap.empty()) << b.command;
+      names.insert(b.bitmap);
+      const std::string path = find_resource_file(b.bitmap);
+      ASSERT_FALSE(path.empty()) << b.bitmap;
+      std::ifstream in(path, std::ios::binary);
+      std::vector<unsigned char> h(30);
+      ASSERT_TRUE(in.read(reinterpret_cast<char*>(h.data()), 30)) << path;
+      auto le = [&](int at, int bytes) {
+        int v = 0;
+        for (int k = bytes - 1; k >= 0; --k) v = v * 256 + h[static_cast<std::size_t>(at + k)];
+        return v;
+      };
+      EXPECT_EQ(h[0], 'B') << path;
+      EXPECT_EQ(h[1], 'M') << path;
+      EXPECT_EQ(le(18, 4), 16) << path;  // width
+      EXPECT_EQ(le(22, 4), 16) << path;  // height
+      EXPECT_LE(le(28, 2), 8) << path;   // bits per pixel: a palette image
+    }
+  EXPECT_EQ(names.size(), 40u);
 }
 
 TEST(GravielResources, TheProgramIcon) {
