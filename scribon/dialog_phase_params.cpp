@@ -338,8 +338,18 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
       if (on != 0) {
         pull_kit::WDialogSelect(Page_Rules);
         for (int r = 1; r <= 10; ++r) dialog_support::restatus(Rules_Grid, {6}, r, status, cell_format);
+        // The coefficient columns of the class chosen; without a class, every value column.
         pull_kit::WDialogSelect(Page_Laue);
-        dialog_support::restatus_odd(Laue_Grid, 1, status, cell_format);
+        int e = 0;
+        pull_kit::WDialogGetOption(Laue_List, e);
+        if (e >= 1 && e <= static_cast<int>(laue_classes().size())) {
+          std::vector<int> columns;
+          for (std::size_t j = 0; j < laue_classes()[static_cast<std::size_t>(e - 1)].names.size(); ++j)
+            columns.push_back(2 * static_cast<int>(j) + 1);
+          dialog_support::restatus(Laue_Grid, columns, 1, status, cell_format);
+        } else {
+          dialog_support::restatus_odd(Laue_Grid, 1, status, cell_format);
+        }
       }
       continue;
     }

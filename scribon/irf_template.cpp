@@ -644,8 +644,9 @@ Irf_Form Irf_Form_From_Lines(const std::vector<std::string>& lines, int ireso) {
       std::vector<double> v;
       std::vector<int> iv;
       int n = 0;
+      // The count of the numbers read decides, also where a word that is not a number ends
+      // the reading after them.
       su::GETNUM(line, v, iv, n);
-      if (su::String_Error) continue;
       if (n == 1) {
         f.N_Points = std::clamp(iv[0], 0, 60);
       } else if (n == 3 && points < 60) {

@@ -200,6 +200,28 @@ TEST(IrfForm, ReaderGivesBackTheWriterValues) {
   EXPECT_DOUBLE_EQ(m.Points[59][0], 59.0);
 }
 
+// A number line is counted by the numbers read before its first word that is not a number: a
+// point or a U-V-W row followed by a remark is kept.
+TEST(IrfForm, ReaderCountsTheNumbersBeforeAWord) {
+  const Irf_Form t = Irf_Form_From_Lines({"t", "2 points", "10.0 0.1 0.05 first", "20.0 0.2 0.06 second"}, 4);
+  EXPECT_EQ(t.N_Points, 2);
+  EXPECT_EQ(t.Points[0], (std::array<double, 3>{10.0, 0.1, 0.05}));
+  EXPECT_EQ(t.Points[1], (std::array<double, 3>{20.0, 0.2, 0.06}));
+  const Irf_Form u = Irf_Form_From_Lines({"t", "1 2 3 4 5 6 Lambda1", "SLIT 1 2 3"}, 1);
+  EXPECT_TRUE(u.Uvw_On);
+  EXPECT_EQ(u.Uvw_Rows, 1);
+  EXPECT_EQ(u.Uvw[0], (std::array<double, 6>{1, 2, 3, 4, 5, 6}));
+  EXPECT_EQ(u.N_Points, 0);
+}
+
+// The U-V-W grid names its rows by the wavelengths.
+TEST(IrfForm, UvwGridRowsAreTheWavelengths) {
+  Session s(scratch("uvw_rows"));
+  const platform::Field* grid = platform::Resources.dialogs.at(Cw).field(1485);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->grid.row_labels, (std::vector<std::string>{"Lambda1", "Lambda2"}));
+}
+
 // A constant-wavelength file typed into the form: the refinement program's reader gives the
 // values typed; the second U-V-W row is cut at its first empty cell.
 TEST(IrfForm, ConstantWavelengthFileReadByTheRefinementProgram) {

@@ -112,6 +112,28 @@ TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
   }
 }
 
+// A further parameter of a phase, named in the control file, decodes to its own slot: also
+// where its name begins with a stem of another parameter, or with none.
+TEST(ParamNames, FurtherParametersDecodeToTheirOwnSlot) {
+  small_model();
+  auto& J = tavrel::job::Current();
+  J.Control.Phase_Flags(1).Furth = 2;
+  J.Control.Last_Further_Slot(1) = 99;
+  J.Control.Further_Param_Name(98, 1) = "Scale_mag";
+  J.Control.Further_Param_Name(99, 1) = "Mag_moment";
+  for (const auto& [slot, want] : {std::pair{98, "Scale_mag_ph1_pat2"}, std::pair{99, "Mag_moment_ph1_pat2"}}) {
+    const std::string name = Get_Phase_Param_Name(1, slot, 2);
+    ASSERT_EQ(name, want);
+    Decoded_Param d;
+    int status = -1;
+    Decode_Param_Name(name, d, status);
+    EXPECT_EQ(status, 0) << name;
+    EXPECT_EQ((std::array<int, 6>{d.Kind, d.Slot, d.Atom_Number, d.Vector, d.Phase, d.Pattern}),
+              (std::array<int, 6>{3, slot, 0, 0, 1, 2}))
+        << name;
+  }
+}
+
 // Every refined value of every example: its name decodes back to its own place, and
 // Build_Param_Names gives each number the name of a place that carries it.
 TEST(ParamNames, EveryRefinedPlaceOfTheExamplesRoundTrips) {

@@ -719,6 +719,36 @@ TEST(ShiftParameters, CubicClassLeavesItsFourthPairReadOnly) {
   }
 }
 
+// Refine All marks the coefficients of the class chosen: under "m3" the blank, read-only fourth
+// pair keeps what it holds from the class before.
+TEST(ShiftParameters, RefineAllMarksTheCoefficientsOfTheClassChosen) {
+  auto& J = tavrel::job::Current();
+  Script s;
+  s.push(263, 1383).change(199, 1386, "1").switch_tab(199, 1204, 261);
+  for (int c : {1, 3, 5}) s.change_cell(199, 1259, c, 1, "0");
+  s.change(261, 1284, "4");  // mmm
+  for (int j = 1; j <= 9; ++j) s.change_cell(261, 1412, 2 * j - 1, 1, std::to_string(j));
+  s.change(261, 1284, "14");  // m3
+  s.push(199, 1342).push(199, 1).push(104, 1);
+  edit_pbso4(std::move(s));
+  EXPECT_EQ(J.Control.ModS(1), 113);
+  for (int slot : {64, 70, 71}) EXPECT_NE(tavrel::Code_Number(J.Control.Phase_Pattern_Params.Code(1, slot, 1)), 0) << slot;
+  std::vector<std::string> fourth_pair;
+  for (const auto& r : platform::Scripted.of("cell"))
+    if (r.detail.rfind("261/1412(8,1)=", 0) == 0) fourth_pair.push_back(r.detail);
+  EXPECT_EQ(fourth_pair, std::vector<std::string>{}) << "the fourth box was marked";
+}
+
+// The rules grid names its ten rows.
+TEST(ShiftParameters, RulesGridNamesItsRows) {
+  const fs::path dir = scratch("rule_rows");
+  Session s(dir);
+  const platform::Field* grid = platform::Resources.dialogs.at(207).field(1277);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(grid->grid.row_labels,
+            (std::vector<std::string>{"#1", "#2", "#3", "#4", "#5", "#6", "#7", "#8", "#9", "#10"}));
+}
+
 // The phase page opens the parameter dialogs: an atom's coordinate typed in the atoms dialog
 // and the overall B in the profile dialog reach the saved file through the hub.
 TEST(RefinementHub, PhaseButtonsOpenTheParameterDialogs) {

@@ -338,6 +338,26 @@ TEST(EditorRun, SuiteProgramsBesideTheEditorComeFirst) {
   EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
 }
 
+// A settings file without the refinement program leaves the setting blank: the run starts the
+// default program on the code, never a file that bears the control file's name as a program.
+TEST(EditorRun, ABlankProgramSettingStartsTheDefaultProgram) {
+  const fs::path dir = scratch("run_blank_program");
+  fs::create_directories(dir / "suite");
+  copy_pbso4(dir, "x.pcr");
+  write_file(dir / "x.dat", "1 2\n");
+  const fs::path tavrel = stand_in(dir / "suite", "tavrel", false);
+  stand_in(dir, "x", false);
+  write_file(settings_file(), "  Editor = vi\n");
+  Session s(dir, platform::Script{}.box(platform::Answer_No));
+  platform::Program_Folder = (dir / "suite").string();
+  Start_Editor(Scribon(), {"x"});
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "");
+  Run_Tavrel(Scribon());
+  platform::Program_Folder.reset();
+  EXPECT_EQ(processes(), (std::vector<std::vector<std::string>>{{tavrel.string(), "x"}}));
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Re-load PCR File?"});
+}
+
 // Which data file the run is given: none when the code's .dat exists or the job calculates,
 // the bare name of one chosen beside the control file; No keeps the model, and the
 // external-change check then offers the rewritten file once more.
