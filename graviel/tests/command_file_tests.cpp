@@ -604,6 +604,24 @@ std::vector<std::string> lines_of(const path& p) {
   return lines;
 }
 
+// Every picture command builds the main window again: with the log on, each writes the log's
+// opening lines before its picture.
+TEST(Command_File, Each_Picture_Command_Builds_The_Main_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdpictures");
+  write_xy(dir / "p.xy", sample(20.0, 0.5, 41, peak));
+  graviel_test::write_file(dir / "x.cmd", "FILE " + (dir / "p.xy").string() + " 1\nEPS\nPS\n");
+  begin(G, Script());
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  EXPECT_TRUE(run_command_file(G, (dir / "x.cmd").string()));
+  int headers = 0;
+  for (const std::string& l : lines_of(dir / "graviel.log")) headers += l.find("a graphic tool for powder diffraction") != std::string::npos;
+  EXPECT_EQ(headers, 2);
+  EXPECT_TRUE(fs::exists(dir / "graviel_eps.EPS"));
+}
+
 // The program itself on a command file: it never waits, and its status and standard error tell
 // how the run went; a picture that cannot be written is reported with the system's reason.
 TEST(Command_File, Runs_Unattended_Without_A_Display) {
