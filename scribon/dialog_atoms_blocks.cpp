@@ -424,8 +424,8 @@ void Edit_Atoms_Modes(Scribon_State& S, int phase) {
     // The modes grid does not go through the atoms grids' code-cell update: with their pairs of
     // columns it would take the output switch (column 4) for the box of column 3 and write over
     // the switch typed, and the amplitude for a box of the label (work typed changed, damage).
-    // Its rows are re-stated from their own boxes in column 3.
-    if (x.m.value == Mode_Grid && x.m.value2 == Mode_Grid) {
+    // Its rows are re-stated from their own boxes in column 3 whenever the grid is entered.
+    if (x.m.value2 == Mode_Grid) {
       int nm = 0;
       pull_kit::WDialogGetInteger(Mode_Count, nm);
       for (int m = 1; m <= nm; ++m) {

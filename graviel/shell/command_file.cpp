@@ -262,7 +262,7 @@ bool limits_from(graviel::Graviel_Job& G, Run& run, const Command& c) {
 void export_picture(Graviel_Job& G, Run& run, bool postscript) {
   const std::string path = trim(G.Plot_State.data_directory) + (postscript ? "graviel_eps.EPS" : "graviel_bmp.BMP");
   if (!not_an_input(G, run, path)) return;
-  if (!platform::window(0)) rw_main(G);
+  rw_main(G);
   dessin(G);
   const std::string data_file = G.Plot_State.current_file_name;
   if (postscript) {

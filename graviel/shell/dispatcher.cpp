@@ -633,7 +633,10 @@ void reinitialisation(Graviel_Job& G) {
   close_reading_data_box();
   push_kit::release_mouse_events(0);
   close_reading_data_box();
-  G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = false;  // no resolution curve is shown any more
+  // No resolution curve is shown any more: left set, the data loaded after the reset would get
+  // the Y legend of a resolution curve and Open would refuse them as mixed with one, so that the
+  // reset its message asks for could never end it (a wrong plot).
+  G.Resolution.caglioti_IRF = G.Resolution.NPROF7_IRF = false;
   write_graviel_dir(G, false);  // skipped silently when it cannot be written
   effacer_ecran(G);
   {

@@ -538,13 +538,20 @@ TEST(Command_File, Named_On_The_Command_Line_Runs_And_Stops) {
   G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;
 }
 
+// A scratch folder dir with one peak in p.xy and the command file x.cmd that loads it and then
+// runs the commands given; the job begun for commands.
+path peak_and_commands(graviel::Graviel_Job& G, const std::string& name, const std::string& commands) {
+  const path dir = graviel_test::scratch(name);
+  write_xy(dir / "p.xy", sample(20.0, 0.5, 41, peak));
+  graviel_test::write_file(dir / "x.cmd", "FILE " + (dir / "p.xy").string() + " 1\n" + commands);
+  begin(G, Script());
+  return dir;
+}
+
 TEST(Command_File, Postscript_Export_Writes_The_Plot) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  const path dir = graviel_test::scratch("cmdeps");
-  write_xy(dir / "p.xy", sample(20.0, 0.5, 41, peak));
-  graviel_test::write_file(dir / "x.cmd", "FILE " + (dir / "p.xy").string() + " 1\nEPS\n");
-  begin(G, Script());
+  const path dir = peak_and_commands(G, "cmdeps", "EPS\n");
   run_command_file(G, (dir / "x.cmd").string());
   EXPECT_TRUE(graviel_test::box_texts().empty());
   // The default picture of command mode, in the data's folder; the data file stays current.
@@ -602,6 +609,21 @@ std::vector<std::string> lines_of(const path& p) {
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
   return lines;
+}
+
+// Every picture command builds the main window again: with the log on, each writes the log's
+// opening lines before its picture.
+TEST(Command_File, Each_Picture_Command_Builds_The_Main_Window) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = peak_and_commands(G, "cmdpictures", "EPS\nPS\n");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  EXPECT_TRUE(run_command_file(G, (dir / "x.cmd").string()));
+  int headers = 0;
+  for (const std::string& l : lines_of(dir / "graviel.log")) headers += l.find("a graphic tool for powder diffraction") != std::string::npos;
+  EXPECT_EQ(headers, 2);
+  EXPECT_TRUE(fs::exists(dir / "graviel_eps.EPS"));
 }
 
 // The program itself on a command file: it never waits, and its status and standard error tell

@@ -17,6 +17,7 @@
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
+#include "scribon/code_cells.h"
 #include "scribon/editor.h"
 #include "scribon/parameter_dialog_support.h"
 #include "scribon/parameter_dialogs.h"
@@ -1122,4 +1123,51 @@ TEST(AtomsDialogs, ModesFirstPhaseKeepsTheMostVectors) {
   EXPECT_EQ(J.Reader.N_vector_modes(1), count);
   EXPECT_EQ(static_cast<int>(J.Control.Phase_Model_Data(1).Pol_Vectors.size()), count);
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
+}
+
+// Symmetry modes: entering the modes grid from another field re-states every amplitude of the
+// counted rows from its box, so a row ticked before the count was raised turns blue then.
+TEST(AtomsDialogs, ModesGridEnteredRestatesTheAmplitudes) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change_cell(115, 1066, 1, 4, "A4").change_cell(115, 1066, 2, 4, "0.0100")
+                        .change_cell(115, 1066, 3, 4, "1").change_cell(115, 1066, 4, 4, "0")
+                        .change(115, 1061, "4").focus(115, 1061, 1066).push(115, 1));
+  ASSERT_EQ(J.Reader.Amp_Count(1), 3);
+  Open_Atoms_Dialog(Scribon(), 1);
+  int colour = -2;
+  for (const platform::Record& r : platform::Scripted.of("cell")) {
+    const auto at = r.detail.find(" colour=");
+    if (r.detail.rfind("115/1066(2,4)", 0) == 0 && at != std::string::npos) colour = std::stoi(r.detail.substr(at + 8));
+  }
+  EXPECT_EQ(colour, Colour_Refin);
+  EXPECT_EQ(J.Reader.Amp_Count(1), 4);
+  EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 101, 1), 0.01, 1e-9);
+  EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 101, 1)));
+}
+
+// Symmetry modes: the output switch takes 0 to 2 and the species 0 to 16; the cells refuse
+// more.
+TEST(AtomsDialogs, ModesDialogCellRanges) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    int grid, column;
+    const char* accepted;
+    const char* refused;
+  };
+  for (const Case& c : {Case{1066, 4, "2", "3"}, Case{1028, 14, "16", "17"}}) {
+    SCOPED_TRACE(c.grid);
+    for (const char* value : {c.accepted, c.refused}) {
+      Example_Session s("symmetry_modes", "batio3fit.pcr", Script{}.change_cell(115, c.grid, c.column, 1, value).push(115, 2));
+      J.Control.Phase_Flags(1).Jdi = 3;
+      J.Reader.Bvs_Flag(1) = "BVS";
+      const std::string failure = script_failure([] { Open_Atoms_Dialog(Scribon(), 1); });
+      if (value == c.accepted)
+        EXPECT_EQ(failure, "");
+      else
+        EXPECT_NE(failure.find("does not fit"), std::string::npos) << failure;
+      pull_kit::WDialogUnload(115);
+    }
+  }
 }
