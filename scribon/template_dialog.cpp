@@ -200,7 +200,8 @@ int Get_Irf_Ireso(const std::string& file) {
   std::vector<int> ints;
   int n = 0;
   su::GETNUM(rest, values, ints, n);
-  if (su::String_Error || n != 1) return 0;
+  // The count is of the numbers read before a word that is not one.
+  if (n != 1) return 0;
   return ints[0];
 }
 

@@ -359,7 +359,7 @@ TEST(SimpleTemplate, ResolutionTypeOfTheFirstLine) {
   const fs::path dir = scratch("ireso");
   const std::pair<const char*, int> cases[] = {{"Bank ireso 5", 5},        {"ireso    6", 6},   {"x=ireso 4 ", 4},
                                                {"IRESO 5", 0},             {"ireso 5 6", 0},    {"ireso", 0},
-                                               {"title ireso x", 0},       {"no type", 0}};
+                                               {"title ireso x", 0},       {"no type", 0},      {"ireso 3 (new)", 3}};
   for (const auto& [line, type] : cases) {
     write_file(dir / "t.irf", std::string(line) + "\nWAVE 1 1 0\n");
     EXPECT_EQ(Get_Irf_Ireso((dir / "t.irf").string()), type) << line;
