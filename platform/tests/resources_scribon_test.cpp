@@ -145,6 +145,17 @@ TEST(ResourcesScribon, TabsRangesAndGrids) {
   EXPECT_EQ(*ireso->low, -1);
   EXPECT_EQ(*ireso->high, 6);
   EXPECT_EQ(*set.dialogs.at(252).field(1390)->high, 300);
+  // The atoms' species cells take 0 to 20, a displacement wave's "Dep" and "Dvek" 0 to 100.
+  const Grid_Column& species = set.dialogs.at(174).field(1353)->grid.templates.at(13);
+  EXPECT_EQ(species.label, "Species");
+  EXPECT_EQ(species.low, 0);
+  EXPECT_EQ(species.high, 20);
+  EXPECT_TRUE(species.spin);
+  for (int c : {14, 15}) {
+    const Grid_Column& wave = set.dialogs.at(189).field(1368)->grid.templates.at(static_cast<std::size_t>(c));
+    EXPECT_EQ(wave.low, 0) << wave.label;
+    EXPECT_EQ(wave.high, 100) << wave.label;
+  }
   EXPECT_EQ(set.dialogs.at(252).field(1390)->state, Field_Disabled);
   EXPECT_EQ(set.dialogs.at(213).field(1370)->state, Field_Disabled);
   EXPECT_EQ(set.dialogs.at(213).field(1377)->int_value, 1);
