@@ -265,7 +265,9 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
   long long nrefl = 0, nvk = 0;
   for (int p = 0; p < r.nphases; ++p) {
     const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
-    if (ic < 0 || nv < 0 || nv > 1000) return false;
+    // A negative count would drop lines of the file without a word (a failure reported as
+    // success); a large one needs no limit, as the vectors are read before they are sized.
+    if (ic < 0 || nv < 0) return false;
     nrefl += ic, nvk += nv;
   }
   if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || r.excluded_declared < 0) return false;
@@ -352,6 +354,9 @@ void intensity_range(Diffraction_Pattern& pattern, const Profile_Display_Record&
   pattern.ymax = ymax, pattern.ymin = ymin;
 }
 
+// Flags are set for exactly the arrays that hold the points. The standard deviations are not
+// read from the file: flagging them as allocated would send a reader of the flag past the end
+// of an empty array (a read out of range).
 void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool background) {
   pattern.npts = static_cast<int>(r.x.size());
   pattern.x = r.x, pattern.y = r.yobs, pattern.ycalc = r.ycalc;

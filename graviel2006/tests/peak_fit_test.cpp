@@ -573,7 +573,7 @@ TEST(TofPeakFit, RecoversBackToBackPeaksWithinTheirDeviations) {
 }
 
 TEST(TofPeakFit, NamesAndRefusals) {
-  Session session("toffit_refused", platform::Script{}.box(), false);
+  Session session("toffit_refused", platform::Script{}.box().box(), false);
   Graviel2006_Job& G = session.G;
   G.Fitting.Peak_Fit = Peak_Fit_Type{};
   tof_diffraction::set_nampar(G.Fitting.Peak_Fit, 2, 3);
@@ -596,6 +596,18 @@ TEST(TofPeakFit, NamesAndRefusals) {
   Fit_TOF_Run(G, "zero.dat", p, status);
   EXPECT_EQ(status, 1);
   EXPECT_FALSE(std::filesystem::exists("zero_pf.out"));
+
+  // No point strictly inside the range: the plot ranges would be taken from empty arrays, so
+  // nothing is fitted and the profile keeps no calculated curve.
+  G.Fitting.Peak_Fit.Fit_Settings.d_to_tof = 1000.0;
+  G.Fitting.Peak_Fit.Fit_Settings.background[0].x = 10.0, G.Fitting.Peak_Fit.Fit_Settings.background[1].x = 20.0;
+  status = 0;
+  Fit_TOF_Run(G, "empty.dat", p, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(p.ycalc.empty());
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"The d to TOF coefficient is 0: type it or load an IRF file!",
+                                                        "No point of the pattern lies inside the fitted range!"}));
+  std::filesystem::remove("empty_pf.out");
 }
 
 }  // namespace

@@ -132,6 +132,11 @@ TEST(PrfFile, BothLayoutsReadBackThePointsAndReflectionsWritten) {
     EXPECT_DOUBLE_EQ(r.p.xmin, src.x.front());
     EXPECT_DOUBLE_EQ(r.p.xmax, src.x.back());
     EXPECT_DOUBLE_EQ(r.p.ymax, src.ymax());
+    // The flags say which arrays hold the points; no standard deviations are read.
+    EXPECT_TRUE(r.p.x_allocated && r.p.ycalc_allocated && r.p.bgr_allocated);
+    EXPECT_EQ(r.p.bgr.size(), 60u);
+    EXPECT_FALSE(r.p.sigma_allocated);
+    EXPECT_TRUE(r.p.sigma.empty());
   }
 }
 
@@ -201,6 +206,22 @@ TEST(PrfFile, PropagationVectorsGoIntoTheLabels) {
   EXPECT_EQ(r.r.refl_kvec[1], 1);
   EXPECT_EQ(r.r.refl_label[1], " ( -2  1  3) ph: 1, nvk[ 0.5000 0.0000 0.2500]");
   EXPECT_EQ(r.r.refl_kvec[0], 0);
+}
+
+// The vector count of a phase has no limit of its own: every vector line declared is read.
+TEST(PrfFile, APhaseWithManyPropagationVectorsIsReadWhole) {
+  Session session("prf_many_vectors", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source src;
+  src.nvk = {1001, 0};
+  for (int j = 1; j <= 1001; ++j) src.vectors.push_back({0.001 * j, 0.0, 0.5});
+  src.refl[1].kv = 2;
+  const Read_Result r = read(G, session, src.text());
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.nkvec, (std::vector<int>{1001, 0}));
+  Profile_Display_Record rec = r.r;
+  EXPECT_DOUBLE_EQ(rec.k(1, 1001, 1), 1.001);
+  EXPECT_EQ(r.r.refl_label[1], " ( -2  1  3) ph: 1, nvk[ 0.0020 0.0000 0.5000]");
 }
 
 TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
