@@ -1463,6 +1463,16 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(other.G.Links.system_HGL_viewer, "/opt/hgl/second");
   EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
+
+  // The dialog is shown in the program's dialog font.
+  G.Text_Fonts.dialog_box_font.face = "Courier New";
+  G.Text_Fonts.dialog_box_font.size = 9;
+  platform::Scripted.script = platform::Script{}.push(Applications_Dialog, 2);
+  platform::Scripted.next = 0;
+  define_system_applications(G);
+  const platform::Dialog_Store& shown = platform::Resources.dialogs[Applications_Dialog];
+  EXPECT_EQ(shown.font, "Courier New");
+  EXPECT_EQ(shown.font_size, 9);
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,
