@@ -419,6 +419,9 @@ void automatic_search(Graviel_Job& G) {
 
   if (G.Plot_State.background_search) {
     if (add_result_pattern(G, G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
+      // The full name too: left as the slot held it, the background pattern would carry the
+      // path of another file, so that the file-name list and a later search's "! Data file: "
+      // line name a file these points do not come from (a plainly wrong result).
       G.Graviel_Params.data_file(G.Plot_State.Npat).name = "background";
       G.Graviel_Params.data_file(G.Plot_State.Npat).title = "background";
       set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);

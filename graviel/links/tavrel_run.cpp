@@ -85,6 +85,8 @@ void append_history(Graviel_Job& G, const std::string& code, const std::string& 
   rec << sep << "\n";
   const std::string path = in_folder(G, code + "_pcr_history.lst");
   std::ofstream out(path, std::ios::app);
+  // Said when the record could not be written: the history was asked for, and a run that
+  // went on without a word would pass for recorded (a failure reported as success).
   if (!(out << rec.str()) || !out.flush()) message(G, " => Error writing file: " + path);
 }
 

@@ -117,9 +117,10 @@ void display_file_name(Graviel_Job& G, platform::Drawing& d) {
     d.text(lab.position_X - 0.025, up(lab.position_Y - 0.035), cp1252_to_utf8(trim(G.Plot_State.PRF_reduit) + ":"));
   }
   int k = -1;
-  const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
-  for (int p = G.Plot_Driver.first_file; p >= 1 && p <= n_all; p += G.Plot_Driver.step_file) {
-    if (p > G.Graviel_Params.trace_pattern.extent(1) || !G.Graviel_Params.trace_pattern(p)) continue;
+  // The drawing order of the redraw: first_file to last_file by step_file.
+  const int last = G.Plot_Driver.last_file, step = G.Plot_Driver.step_file;
+  for (int p = G.Plot_Driver.first_file; step != 0 && (step > 0 ? p <= last : p >= last); p += step) {
+    if (p < 1 || p > G.Graviel_Params.trace_pattern.extent(1) || !G.Graviel_Params.trace_pattern(p)) continue;
     ++k;
     const double x = lab.position_X, y = lab.position_Y + 0.035 * k;
     // The pattern's file name as its data-file record holds it.

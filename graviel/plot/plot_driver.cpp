@@ -979,11 +979,28 @@ void trace_patterns_in_main_window(Graviel_Job& G) {
   platform::changed(0, platform::Change::Drawing);
 }
 
-void dessin(Graviel_Job& G) {
+namespace {
+
+// The drawing order of the redraw: 1..Npat+sup forward, or backward.
+void set_drawing_order(Graviel_Job& G) {
   const int n_all = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   G.Plot_Driver.first_file = G.Plot_State.plot_in_positive_order ? 1 : n_all;
   G.Plot_Driver.last_file = G.Plot_State.plot_in_positive_order ? n_all : 1;
   G.Plot_Driver.step_file = G.Plot_State.plot_in_positive_order ? 1 : -1;
+}
+
+}  // namespace
+
+void trace_patterns_in_drawing_order(Graviel_Job& G) {
+  set_drawing_order(G);
+  platform::Window* w = platform::window(0);
+  if (!w || G.Plot_State.Npat < 1) return;
+  trace_des_points(G, w->drawing, true);
+  platform::changed(0, platform::Change::Drawing);
+}
+
+void dessin(Graviel_Job& G) {
+  set_drawing_order(G);
   if (!G.Plot_State.zoom && !G.Plot_Driver.focus) {
     calcul_extrema(G);
     if (!G.Plot_State.Lecture_ok) return;  // the last reading failed: the picture stays

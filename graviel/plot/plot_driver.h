@@ -49,6 +49,9 @@ void plot_patterns_in_main_window(Graviel_Job& G);
 // forward order, without clearing it: after a click on the ticks only the ticks and the selected
 // reflections, after a picked background point or point only the list pattern.
 void trace_patterns_in_main_window(Graviel_Job& G);
+// The same in the drawing order of the redraw (1..Npat+sup forward, or backward): later
+// patterns lie on top as in the picture.
+void trace_patterns_in_drawing_order(Graviel_Job& G);
 // One marker of type 1..8 and the given size (half size 0.002 size) at the drawing's current
 // point, in drawing units (y upwards).
 void trace_symbole(platform::Drawing& d, int type, double size, int colour);

@@ -160,8 +160,9 @@ void browse(Graviel_Job& G, bool forward) {
   G.Graviel_Params.nombre_de_points(m) = 1;
   G.Graviel_Params.trace_pattern(m) = 1;
   G.Graviel_Params.data_file(m).name = Marker_Name;
-  // The marker without a full redraw, drawn over the picture: the plot window stays.
-  trace_patterns_in_main_window(G);
+  // The marker without a full redraw, drawn over the picture in the drawing order: the plot
+  // window stays.
+  trace_patterns_in_drawing_order(G);
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "graviel/plot/text_fonts.h"
 #include "graviel/settings/settings_suite.h"
 #include "text/file_units.h"
+#include "text/fixed_format.h"
 #include "text/text_lines.h"
 #include "platform/core/environment.h"
 #include "platform/push_kit/push_kit.h"
@@ -238,12 +239,14 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "TEXT FONTS") {
     o.push_back(Fonts_Marker);
   } else if (key == "LEGENDS POSITIONS AND ROTATION") {
-    const std::pair<const char*, const Legend_Record*> p[] = {{" X legend  : ", &G.Text_Fonts.legend_X},
-                                                              {" Y legend  : ", &G.Text_Fonts.legend_Y},
-                                                              {" main title: ", &G.Text_Fonts.legend_main},
-                                                              {" file name : ", &G.Text_Fonts.legend_filename}};
+    // x and y each as a blank and F6.3, the angle as a blank and F5.1.
+    const std::pair<const char*, const Legend_Record*> p[] = {{"   X legend:     ", &G.Text_Fonts.legend_X},
+                                                              {"   Y legend:     ", &G.Text_Fonts.legend_Y},
+                                                              {" main title:     ", &G.Text_Fonts.legend_main},
+                                                              {"files names:     ", &G.Text_Fonts.legend_filename}};
     for (const auto& [label, r] : p)
-      o.push_back(label + num(r->position_X) + "  " + num(r->position_Y) + "  " + num(r->rotation));
+      o.push_back(label + (" " + fixfmt::F(r->position_X, 6, 3)) + " " + fixfmt::F(r->position_Y, 6, 3) + " " +
+                  fixfmt::F(r->rotation, 5, 1));
   } else if (key == "FRAME WIDTH") {
     o.push_back("  " + num(G.Plot_Driver.frame_width_set));
   } else if (key == "FRAME FEATURES") {

@@ -275,6 +275,19 @@ TEST_F(GravielPeakSearch, BackgroundCountIsFreedWithItsLists) {
   EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
 }
 
+// The background pattern is named "background" in full too: the slot's earlier name, another
+// file's path, would be listed for it in the file names.
+TEST_F(GravielPeakSearch, BackgroundPatternDoesNotKeepTheSlotsOldName) {
+  simulate({{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}}, 1.0);
+  G.Graviel_Params.data_file(2).name = "C:\\data\\other.dat";
+  platform::use_scripted_backend(platform::Script().box());
+  G.Plot_State.background_search = true;
+  automatic_search(G);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "background");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).name, "background");
+}
+
 TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {
   // A folder in the place of the result file refuses the file when it is closed into place: the
   // search says so and adds no pattern, in either mode.

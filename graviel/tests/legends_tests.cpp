@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <vector>
 
 #include "graviel/dialogs/appearance_dialogs.h"
 #include "graviel/plot/legends.h"
@@ -295,6 +296,36 @@ TEST(GravielLegends, BlankNameKeepsItsSample) {
   EXPECT_EQ(lines, 1);
   ASSERT_NE(text_of("/data/run3.xy"), nullptr);
   EXPECT_NEAR(text_of("/data/run3.xy")->points[0].y, 1.0 - (0.25 + 2 * 0.035), 1e-12);
+}
+
+// The list runs over the drawing order the caller set, first_file to last_file by step_file, and
+// over no pattern outside it.
+TEST(GravielLegends, FileNamesFollowTheDrawingOrderBounds) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  three_patterns(G);
+  G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
+  struct Case {
+    int first, last, step;
+    std::vector<int> rows;  // the patterns listed, in their rows
+  };
+  const Case cases[] = {{1, 2, 1, {1, 2}}, {3, 2, -1, {3, 2}}, {1, 3, 1, {1, 2, 3}}, {3, 1, -1, {3, 2, 1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.last));
+    G.Plot_Driver.first_file = c.first;
+    G.Plot_Driver.last_file = c.last;
+    G.Plot_Driver.step_file = c.step;
+    platform::Drawing d;
+    display_file_name(G, d);
+    std::vector<int> rows;
+    for (const Primitive& p : d.primitives)
+      for (int k = 1; k <= 3; ++k)
+        if (p.kind == Primitive_Kind::Text && p.text == "/data/run" + std::to_string(k) + ".xy") {
+          EXPECT_NEAR(p.points[0].y, 1.0 - (0.25 + 0.035 * static_cast<double>(rows.size())), 1e-12);
+          rows.push_back(k);
+        }
+    EXPECT_EQ(rows, c.rows);
+  }
 }
 
 }  // namespace

@@ -401,6 +401,26 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   }
 }
 
+// A history record that cannot be written is said; the run still takes place.
+TEST_F(Links, RunTavrelSaysAHistoryNotWritten) {
+  begin("history", platform::Script{});
+  write_file(dir / "lab6.pcr", "t\n 0 1\n");
+  write_file(dir / "lab6.dat", "x\n");
+  fs::create_directory(dir / "lab6_pcr_history.lst");  // no file can be written there
+  ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
+  read_tavrel_environment(G);
+  G.Links.plot_prf = false;
+  G.Settings.pcr_history = true;
+  platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string()).box();
+  platform::Scripted.next = 0;
+  run_tavrel(G);
+  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
+  const std::vector<std::string> boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].rfind(" => Error writing file: ", 0), 0u) << boxes[0];
+  G.Settings.pcr_history = false;
+}
+
 // Names with blanks stay one argument each, for the console kind (through its batch file) too.
 TEST_F(Links, RunTavrelKeepsNamesWithBlanksWhole) {
   for (const bool console : {false, true}) {
@@ -1443,6 +1463,16 @@ TEST_F(Links, SystemApplicationsDialog) {
   EXPECT_EQ(other.G.Links.system_HGL_viewer, "/opt/hgl/second");
   EXPECT_EQ(G.Links.system_HGL_viewer, "/opt/hgl/view");
   EXPECT_EQ(G.Links.system_browser, "/opt/web/firefox");
+
+  // The dialog is shown in the program's dialog font.
+  G.Text_Fonts.dialog_box_font.face = "Courier New";
+  G.Text_Fonts.dialog_box_font.size = 9;
+  platform::Scripted.script = platform::Script{}.push(Applications_Dialog, 2);
+  platform::Scripted.next = 0;
+  define_system_applications(G);
+  const platform::Dialog_Store& shown = platform::Resources.dialogs[Applications_Dialog];
+  EXPECT_EQ(shown.font, "Courier New");
+  EXPECT_EQ(shown.font_size, 9);
 }
 
 // A distance line of a report in its raw columns: "(" in 16, the labels in 17-21 and 25-29,

@@ -130,6 +130,30 @@ TEST(GravielBrowsing, AStepDrawsTheTicksAndTheMarkerOverThePicture) {
   for (int c : colours) EXPECT_TRUE(all.count(c)) << c;
 }
 
+// The step draws in the drawing order of the redraw: backwards, the marker (pattern N+1) comes
+// first and the ticks over it, as in the picture.
+TEST(GravielBrowsing, AStepDrawsInTheRedrawsOrder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  G.Graviel_Params.PRF_pattern(4).color = 0x040404;
+  for (const bool forward : {true, false}) {
+    SCOPED_TRACE(forward);
+    G.Plot_State.plot_in_positive_order = forward;
+    dessin(G);
+    const std::size_t from = platform::window(0)->drawing.primitives.size();
+    rw_control(G, 2014);
+    const std::vector<platform::Primitive>& now = platform::window(0)->drawing.primitives;
+    std::vector<int> order;  // 4 for a tick, 5 for the marker, in drawing order
+    for (std::size_t i = from; i < now.size(); ++i) {
+      const int c = now[i].colour == 0x040404 ? 4 : now[i].colour == G.Graviel_Params.pattern(5).color ? 5 : 0;
+      if (c != 0 && (order.empty() || order.back() != c)) order.push_back(c);
+    }
+    EXPECT_EQ(order, forward ? (std::vector<int>{4, 5}) : (std::vector<int>{5, 4}));
+  }
+  G.Plot_State.plot_in_positive_order = true;
+}
+
 // With a single-crystal result and a shown peak fit both at hand, the previous step takes the
 // fitted peaks and the next step the single-crystal points.
 TEST(GravielBrowsing, PreviousStepAsksForFittedPeaksFirstNextStepLast) {

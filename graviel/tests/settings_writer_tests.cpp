@@ -235,6 +235,28 @@ TEST_F(Settings_Writer, WavelengthLines) {
   EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, 0.0);
 }
 
+// The legend positions: each label, then x and y as a blank and F6.3 and the angle as a blank
+// and F5.1; read back, they give the same places.
+TEST_F(Settings_Writer, LegendPositionLines) {
+  G.Text_Fonts.legend_X = placed_legend(0.6, 0.92, 0.0);
+  G.Text_Fonts.legend_Y = placed_legend(0.05, 0.5, 90.0);
+  G.Text_Fonts.legend_main = placed_legend(-1.0, 0.05, 0.0);
+  G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 12.5);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_NE(saved.find("[LEGENDS POSITIONS AND ROTATION]\n"
+                       "   X legend:       0.600  0.920   0.0\n"
+                       "   Y legend:       0.050  0.500  90.0\n"
+                       " main title:      -1.000  0.050   0.0\n"
+                       "files names:       0.700  0.250  12.5\n"),
+            std::string::npos)
+      << saved;
+  G.Text_Fonts.legend_filename.rotation = 0.0;
+  read_graviel_set(G, false);
+  EXPECT_DOUBLE_EQ(G.Text_Fonts.legend_filename.rotation, 12.5);
+  EXPECT_DOUBLE_EQ(G.Text_Fonts.legend_main.position_X, -1.0);
+}
+
 // Without a settings file the defaults are saved and read back unchanged; the menu command
 // writes the file and confirms.
 TEST_F(Settings_Writer, CommandSavesDefaults) {
