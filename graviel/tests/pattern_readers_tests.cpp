@@ -6,6 +6,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "graviel/base/graviel_params.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
@@ -767,6 +768,9 @@ TEST(GravielPatternReaders, BankLabelsOfTheReaderNameTheBankNumber) {
   graviel_test::write_file(dir / "t.dat", "header\nBANK 1\n1000 1 0.1\nBANK 2\n2000 4 0.4\n");
   G.Plot_State.current_file_name = (dir / "t.dat").string();
   G.Plot_State.Npat = 3;
+  // The loader gives the banks their own sigma columns before it calls this reader.
+  G.Data_Import.keep_sigmas = true;
+  allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   ASSERT_TRUE(reopen_data_unit(G, G.Plot_State.current_file_name));
   lecture_fichier_instrm14(G);
   G.Data_Import.data_unit.close();
