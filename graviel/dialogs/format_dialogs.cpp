@@ -23,11 +23,14 @@ namespace graviel {
 
 using platform::Field_Kind;
 
-int list_choice(int dialog, const std::string& title, const std::string& label,
+int list_choice(Graviel_Job& G, int dialog, const std::string& title, const std::string& label,
                 const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last) {
   count = std::min(count, static_cast<int>(entries.extent(1)));
   Dialog_In_Code d(dialog, "      " + title + "      ", 200);
-  d.add(1, Field_Kind::Label, label, 5, 5, 190).font_bold = true;
+  platform::Field& heading = d.add(1, Field_Kind::Label, label, 5, 5, 190);
+  heading.font_name = G.Text_Fonts.bold_font.face;
+  heading.font_size = G.Text_Fonts.bold_font.size;
+  heading.font_bold = G.Text_Fonts.bold_font.bold;
   d.add(2, Field_Kind::Group, "", 5, 16, 190).height = 11 * count + 8;  // round the radios
   for (int k = 1; k <= count; ++k)
     d.add(2 + k, Field_Kind::Radio, trim(entries(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value = k == last;
@@ -49,7 +52,7 @@ void dialog_box_format_raw_data(Graviel_Job& G, std::string& file_filter) {
   const int count = std::min(N_Raw_Formats, static_cast<int>(G.Graviel_Params.graviel_raw_data_file.extent(1)));
   if (last == 0) last = G.Settings.my_RAW_data_default_format - 50;  // a default outside the group selects no radio
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the raw data files format:", "1.2  open ", 26, 10);
-  const int k = list_choice(Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
+  const int k = list_choice(G, Raw_Format_Dialog, "Format of the raw data file", "Format of raw data file:",
                             G.Graviel_Params.graviel_raw_data_file, count, last);
   close_help_text_window(G);
   if (k == 0) {

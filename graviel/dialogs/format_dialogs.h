@@ -12,10 +12,10 @@ namespace graviel {
 
 struct Graviel_Job;
 
-// A list chooser built in code: a bold label, a group box and one radio per entry (the first
-// count), captioned as the settings give it, the radio of place last chosen; the place chosen
-// (from 1, kept in last), 0 when the dialog was not closed with OK.
-int list_choice(int dialog, const std::string& title, const std::string& label,
+// A list chooser built in code: a label in the program's bold font, a group box and one radio
+// per entry (the first count), captioned as the settings give it, the radio of place last
+// chosen; the place chosen (from 1, kept in last), 0 when the dialog was not closed with OK.
+int list_choice(Graviel_Job& G, int dialog, const std::string& title, const std::string& label,
                 const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last);
 // The help-text window shown before a chooser, closed after it.
 void close_help_text_window(Graviel_Job& G);

@@ -84,6 +84,8 @@ bool dialog_box_2theta_tof(Graviel_Job& G) {
                      " => ! Time of flight data cannot be mixed with constant wavelength data !");
     return false;
   }
+  // One kind flag of the data at a time: the 2theta flag left on beside time of flight would
+  // have the X-space conversions take these times for angles (a wrong result).
   G.Plot_State.data_tof = tof;
   G.Plot_State.data_2theta = !tof;
   G.Plot_State.data_energy = false;

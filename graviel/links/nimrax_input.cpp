@@ -42,6 +42,22 @@ bool show(int id) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
 }
 
+// A dialog of the search modes in the program's dialog font.
+Dialog_In_Code search_mode_dialog(Graviel_Job& G, int id, int width) {
+  Dialog_In_Code d(id, "Input parameters for Nimrax", width);
+  d.store.font = G.Text_Fonts.dialog_box_font.face;
+  d.store.font_size = G.Text_Fonts.dialog_box_font.size;
+  return d;
+}
+
+// A section label ("* line_5:") in the program's bold font.
+void section_label(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y) {
+  platform::Field& f = d.add(n, Field_Kind::Label, text, x, y, 100);
+  f.font_name = G.Text_Fonts.bold_font.face;
+  f.font_size = G.Text_Fonts.bold_font.size;
+  f.font_bold = G.Text_Fonts.bold_font.bold;
+}
+
 void edit_pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y) {
   d.add(n, Field_Kind::Label, label, x, y, 45);
   d.add(n + 1, Field_Kind::Text, number_text(value), x + 47, y, 40);
@@ -148,19 +164,19 @@ void dialog_box_kvt_0(Graviel_Job& G) {
   m.heading = "=> Input parameter for a commensurate Nimrax search:";
   for (int* v : {&m.IAmax, &m.IBmax, &m.ICmax})
     if (*v == 0) *v = 5;
-  Dialog_In_Code d(Nimrax_Kvt0_Dialog, "Input parameters for Nimrax", 300);
+  Dialog_In_Code d = search_mode_dialog(G, Nimrax_Kvt0_Dialog, 300);
   d.add(1, Field_Kind::Label, trim(m.heading), 5, 5, 290);
-  d.add(2, Field_Kind::Label, "* line_5:", 5, 18, 100).font_bold = true;
+  section_label(G, d, 2, "* line_5:", 5, 18);
   edit_pair(d, 3, "i_Amax:", m.IAmax, 5, 30);
   edit_pair(d, 5, "i_Bmax:", m.IBmax, 100, 30);
   edit_pair(d, 7, "i_Cmax:", m.ICmax, 195, 30);
-  d.add(9, Field_Kind::Label, "* line_6:", 5, 45, 100).font_bold = true;
+  section_label(G, d, 9, "* line_6:", 5, 45);
   edit_pair(d, 10, "NTRIALS:", m.NTRIALS, 5, 57);
   d.add(12, Field_Kind::Group, "CSYSTEM:", 140, 45, 120).height = 95;
   static const char* const systems[] = {"1: triclinic",    "2: monoclinic", "3: orthorhombic", "4: tetragonal",
                                   "5: rhomboedric", "6: hexagonal",  "7: cubic"};
   for (int i = 0; i < 7; ++i) d.add(13 + i, Field_Kind::Radio, systems[i], 145, 55 + 12 * i, 100, 1).int_value = i == 0;
-  d.add(20, Field_Kind::Label, "* line_7:", 5, 145, 100).font_bold = true;
+  section_label(G, d, 20, "* line_7:", 5, 145);
   edit_pair(d, 21, "delta_A:", m.delta_A, 5, 157);
   edit_pair(d, 23, "delta_B:", m.delta_B, 100, 157);
   edit_pair(d, 25, "delta_C:", m.delta_C, 195, 157);
@@ -196,15 +212,15 @@ void dialog_box_kvt_1(Graviel_Job& G) {
   Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
   G.Plot_State.click_on_ok = false;
   m.heading = "=> Input parameters for a incommensurate Nimrax search:";
-  Dialog_In_Code d(Nimrax_Kvt1_Dialog, "Input parameters for Nimrax", 320);
+  Dialog_In_Code d = search_mode_dialog(G, Nimrax_Kvt1_Dialog, 320);
   d.add(1, Field_Kind::Label, trim(m.heading), 5, 5, 310);
-  d.add(2, Field_Kind::Label, "* line_5:", 5, 18, 100).font_bold = true;
+  section_label(G, d, 2, "* line_5:", 5, 18);
   d.add(3, Field_Kind::Group, "ILAT:", 5, 28, 200).height = 70;
   static const char* const lattices[] = {"1. primitive lattice", "2. rhomboedral lattice on hexagonal indices",
                                    "3. F-centered lattice", "4. I-centered lattice", "5. C-centered lattice"};
   for (int i = 0; i < 5; ++i) d.add(4 + i, Field_Kind::Radio, lattices[i], 10, 38 + 12 * i, 190, 1).int_value = i == 0;
   edit_pair(d, 9, "N_harmonic:", m.Harmonics, 215, 38);
-  d.add(11, Field_Kind::Label, "* line_6:", 5, 102, 100).font_bold = true;
+  section_label(G, d, 11, "* line_6:", 5, 102);
   d.add(12, Field_Kind::Group, "IAXE:", 5, 112, 80).height = 45;
   static const char* const axes[] = {"1. K // a*", "2. K // b*", "3. K // c*"};
   for (int i = 0; i < 3; ++i) d.add(13 + i, Field_Kind::Radio, axes[i], 10, 122 + 12 * i, 70, 2).int_value = i == 0;
@@ -218,11 +234,11 @@ void dialog_box_kvt_1(Graviel_Job& G) {
   edit_pair(d, 30, "Kx_max:", m.Kx_max, 5, 188);
   edit_pair(d, 32, "Ky_max:", m.Ky_max, 105, 188);
   edit_pair(d, 34, "Kz_max:", m.Kz_max, 205, 188);
-  d.add(36, Field_Kind::Label, "* line_8:", 5, 203, 100).font_bold = true;
+  section_label(G, d, 36, "* line_8:", 5, 203);
   edit_pair(d, 37, "N_div_a:", m.ndiv_a, 5, 215);
   edit_pair(d, 39, "N_div_b:", m.ndiv_b, 105, 215);
   edit_pair(d, 41, "N_div_c:", m.ndiv_c, 205, 215);
-  d.add(43, Field_Kind::Label, "* line_9:", 5, 230, 100).font_bold = true;
+  section_label(G, d, 43, "* line_9:", 5, 230);
   edit_pair(d, 44, "R_admis:", m.R_admis, 5, 242);
   d.finish(262);
   if (!show(Nimrax_Kvt1_Dialog)) {

@@ -173,6 +173,7 @@ std::vector<std::string> sequential_file_lines(const std::string& path, bool& ok
 
 void lecture_seq_file(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = false;
+  G.Plot_Driver.nombre_de_regions_exclues = 0;
   const std::string path = trim(G.Sequential_Run.TVSEQ_seq);
   std::ifstream in(path);
   if (!in) {
@@ -209,7 +210,6 @@ void lecture_seq_file(Graviel_Job& G) {
   const int N = M + 4 * P + 1;
   if (N < 1) return message(G, "Unknown number of refined parameters !!");
   if (P == 0) return message(G, "Number of phase not defined !!");
-  G.Plot_State.SEQ_skip_background = false;
   if (nbck > 0) skip_background_box(G);
   const int ncurves = G.Plot_State.SEQ_skip_background ? N - nbck : N;
   G.Plot_State.file_type.TVSEQ_SEQ = true;

@@ -27,7 +27,7 @@ void dialog_box_format(Graviel_Job& G, std::string& file_filter) {
   if (last == 0) last = G.Settings.my_PAT_default_format;  // a default outside the group selects no radio
   if (G.Text_Commands.help_files) graviel_ins_text(G, "the data files format:", "1.2  open ", 22, 10);
   const int place =
-      list_choice(Pattern_Format_Dialog, "Format of the data file", "Format of data file:", G.Graviel_Params.graviel_data_file, 16, last);
+      list_choice(G, Pattern_Format_Dialog, "Format of the data file", "Format of data file:", G.Graviel_Params.graviel_data_file, 16, last);
   close_help_text_window(G);
   if (place == 0) {
     G.Plot_State.Num_file_format = 0;  // the file_filter stays as it was
@@ -41,7 +41,7 @@ void select_rietveld_format(Graviel_Job& G, std::string& file_filter) {
   int& last = G.Format_Dialogs.profile_format_last;  // the default at the first call, then the radio last on
   if (last == 0) last = G.Settings.my_PROF_default_format - 99;  // a default outside the group selects no radio
   G.Plot_State.click_on_ok = false;
-  const int place = list_choice(Result_Format_Dialog, "Format of Rietveld data file",
+  const int place = list_choice(G, Result_Format_Dialog, "Format of Rietveld data file",
                                 "Format of Rietveld/profile data file:", G.Graviel_Params.prof_fit_file, 7, last);
   if (place == 0) {
     G.Plot_State.Num_file_format = 0;

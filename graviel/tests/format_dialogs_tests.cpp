@@ -124,6 +124,27 @@ TEST(Format_Dialogs, PatternAndProfileChoosersGiveTheFormatAndItsFilter) {
   G.Settings.my_PROF_default_format = 101;
 }
 
+// The label over the list of each format chooser is written in the program's bold font.
+TEST(Format_Dialogs, ChoosersLabelInTheBoldFont) {
+  const struct {
+    void (*open)(Graviel_Job&, std::string&);
+    int dialog;
+  } choosers[] = {{dialog_box_format, 3520}, {dialog_box_format_raw_data, Raw_Format_Dialog}, {select_rietveld_format, 3522}};
+  for (const auto& c : choosers) {
+    SCOPED_TRACE(c.dialog);
+    graviel_test::Test_Job test_job;
+    graviel_test::start(test_job.G, Script{}.dialog(c.dialog, {}, Cancel));
+    Text_Font& bold = test_job.G.Text_Fonts.bold_font;
+    bold.face = "Verdana";
+    bold.size = 9;
+    bold.bold = true;
+    std::string filter;
+    c.open(test_job.G, filter);
+    const platform::Field& label = field(c.dialog, 101);
+    EXPECT_EQ(std::make_tuple(label.font_name, label.font_size, label.font_bold), std::make_tuple(std::string("Verdana"), 9, true));
+  }
+}
+
 // The list dialogs keep their radio buttons from one showing to the next: a radio left on when
 // the dialog was cancelled is the one shown, and taken by OK, the next time.
 TEST(Format_Dialogs, ARadioLeftOnByCancelIsShownAgain) {

@@ -2,6 +2,7 @@
 // dialogs, read back by fixed columns as those programs read them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -187,6 +188,40 @@ TEST_F(IndexInputs, IncommensurateFileWithConditions) {
   EXPECT_EQ(col(L[18], 5, 4), 20);
   EXPECT_EQ(col(L[18], 13, 4), 0);
   EXPECT_EQ(L[19], "! R_admis (max. value)");
+}
+
+// The two search-mode dialogs are shown in the program's dialog font, their section labels in
+// its bold font (the heading and the incommensurate "* line_7:" in the dialog font).
+TEST_F(IndexInputs, SearchModeDialogsUseTheDialogFonts) {
+  begin("kvt_fonts", platform::Script{});
+  G.Text_Fonts.dialog_box_font.face = "Courier New";
+  G.Text_Fonts.dialog_box_font.size = 13;
+  G.Text_Fonts.bold_font.face = "Verdana";
+  G.Text_Fonts.bold_font.size = 9;
+  G.Text_Fonts.bold_font.bold = true;
+  struct Case {
+    int dialog;
+    void (*show)(graviel::Graviel_Job&);
+    std::vector<int> bold;
+  };
+  const Case cases[] = {{Nimrax_Kvt0_Dialog, dialog_box_kvt_0, {2, 9, 20}}, {Nimrax_Kvt1_Dialog, dialog_box_kvt_1, {2, 11, 36, 43}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    platform::Scripted.script = platform::Script{}.dialog(c.dialog, {}, 2);
+    platform::Scripted.next = 0;
+    c.show(G);
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(c.dialog);
+    EXPECT_EQ(std::make_pair(d.font, d.font_size), std::make_pair(std::string("Courier New"), 13));
+    for (const platform::Field& f : d.fields) {
+      if (f.kind != platform::Field_Kind::Label) continue;
+      const bool bold = std::find(c.bold.begin(), c.bold.end(), f.id - 100) != c.bold.end();
+      SCOPED_TRACE(f.text);
+      EXPECT_EQ(f.font_bold, bold);
+      if (bold) {
+        EXPECT_EQ(std::make_pair(f.font_name, f.font_size), std::make_pair(std::string("Verdana"), 9));
+      }
+    }
+  }
 }
 
 TEST_F(IndexInputs, RefusedValuesWriteNoFile) {

@@ -1416,6 +1416,35 @@ TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
+// A summary file read beside a summary plot already shown clears the excluded regions; with no
+// background parameter in its first block the question is not asked and the choice made before
+// stays, so a later block's background line is still left out.
+TEST_F(Links, SequentialSummaryKeepsTheBackgroundChoiceAndDropsExcludedRegions) {
+  begin("seqkeep", platform::Script{});
+  write_file(dir / "one.SEQ",
+             "NEW_REFINEMENT      a1.dat\nNUMPAR 1\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n"
+             "NEW_REFINEMENT      a2.dat\nPARVAL 2 20.0\nGLOBAL_CHI_2 1.6\n"
+             "1 R_Bragg(%): 4.1 2.6\n1 Unit_Cell_Volume: 301.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Bck_0 12.0 0.1\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "one.SEQ").string()).dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  G.Plot_State.SEQ_skip_background = true;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 6);
+  EXPECT_TRUE(G.Plot_State.SEQ_skip_background);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u) << "no background question";
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 6), 0.0) << "the later block's background line is left out";
+
+  G.Plot_Driver.nombre_de_regions_exclues = 2;
+  platform::Scripted.script = platform::Script{}.file((dir / "one.SEQ").string()).dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 12);
+  EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 0);
+}
+
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
 TEST_F(Links, SystemApplicationsDialog) {
   begin("apps", platform::Script{});
