@@ -148,10 +148,11 @@ bool ask_data_format(int& which) {
 }
 
 void Add_Recent_File(Graviel2006_Job& G, const std::string& name) {
-  const std::string n = trim(name).substr(0, 200);
+  // Compared whole; cut to the entry's 200 characters when stored.
+  const std::string path = trim_right(name), n = path.substr(0, 200);
   int found = 0;
   for (int k = 1; k <= 5; ++k)
-    if (trim(G.Config.Recent_Files[static_cast<std::size_t>(k - 1)]) == n) found = k;
+    if (trim_right(G.Config.Recent_Files[static_cast<std::size_t>(k - 1)]) == path) found = k;
   if (found == 1) return;
   if (found > 1) {
     G.Config.Recent_Files[static_cast<std::size_t>(found - 1)] = G.Config.Recent_Files[0];

@@ -37,14 +37,14 @@ void Read_Recent_Files(Graviel2006_Job& G) {
 
 void Write_Recent_Files(Graviel2006_Job& G) {
   std::string text;
-  for (const std::string& e : G.Config.Recent_Files) text += trim(e) + "\n";
+  for (const std::string& e : G.Config.Recent_Files) text += trim_right(e) + "\n";
   platform::write_text_file(list_path(G), text);
 }
 
 void Update_Recent_Files(Graviel2006_Job& G) {
   auto menu = platform::Resources.menus.find(30001);
   for (std::size_t k = 0; k < 5; ++k) {
-    const bool empty = trim(G.Config.Recent_Files[k]) == "-";
+    const bool empty = trim_right(G.Config.Recent_Files[k]) == "-";
     const std::string label = std::to_string(k + 1) + ". " + (empty ? std::string("<Empty>") : G.Config.Recent_Files[k]);
     if (menu != platform::Resources.menus.end())
       if (platform::Menu_Item* it = menu->second.item(Items[k])) it->text = label;

@@ -37,6 +37,32 @@ TEST(RecentFiles, OrderFileAndMenuEntries) {
   EXPECT_FALSE(greyed(40067));
 }
 
+// Entries keep their leading blanks, as the list file gives them: only trailing blanks are
+// dropped when an entry is compared, written or tested for the empty mark.
+TEST(RecentFiles, LeadingBlanksOfAnEntryCount) {
+  Session session("recent_blanks");
+  Graviel2006_Job& G = session.G;
+  G.Config.Start_Directory = session.dir.string();
+  write_file(session.dir / "graviel.mlf", " -\n  a.dat\nb.dat  \n");
+  Read_Recent_Files(G);
+  Update_Recent_Files(G);
+  EXPECT_EQ(label(40038), "1.  -");
+  EXPECT_FALSE(greyed(40038));
+  Add_Recent_File(G, "a.dat");  // not the entry "  a.dat": the list moves down
+  Add_Recent_File(G, "b.dat");  // the entry "b.dat  ": the two swap
+  EXPECT_EQ(G.Config.Recent_Files, (std::array<std::string, 5>{"b.dat", " -", "  a.dat", "a.dat", "-"}));
+  Write_Recent_Files(G);
+  EXPECT_EQ(read_file(session.dir / "graviel.mlf"), "b.dat\n -\n  a.dat\na.dat\n-\n");
+  // A path is compared whole and cut to 200 characters only when it is stored: one longer than
+  // an entry that holds its first 200 characters is another path.
+  const std::string long_path(200, 'p');
+  Add_Recent_File(G, long_path);
+  Add_Recent_File(G, long_path + "q");
+  EXPECT_EQ(G.Config.Recent_Files[0], long_path);
+  EXPECT_EQ(G.Config.Recent_Files[1], long_path);
+  EXPECT_EQ(G.Config.Recent_Files[2], "b.dat");
+}
+
 TEST(RecentFiles, ReopeningByExtension) {
   Session session("reopen", platform::Script{}.box().box().box().box());
   Graviel2006_Job& G = session.G;
