@@ -276,7 +276,7 @@ void Draw_Observer_Indicator(Graviel2006_Job& G) {
 
 void Light_Control_Dialog(Graviel2006_Job& G) {
   Model3D_State& m = G.Model3D_View.Model3D;
-  pk::WDialogLoad(130);
+  pk::WDialogLoadOwner(130, m.Model3D_Handle);  // shown over the model window
   pk::WDialogSelect(130);
   m.Light_Track = {static_cast<int>(m.Light_Elevation), static_cast<int>(m.Light_Rotation)};
   pk::WDialogPutTrackBar(1258, m.Light_Track[0]);
@@ -294,7 +294,7 @@ void Light_Control_Dialog(Graviel2006_Job& G) {
 
 void View_Control_Dialog(Graviel2006_Job& G) {
   Model3D_State& m = G.Model3D_View.Model3D;
-  pk::WDialogLoad(123);
+  pk::WDialogLoadOwner(123, m.Model3D_Handle);  // shown over the model window
   pk::WDialogSelect(123);
   m.View_Track = {static_cast<int>(m.View_Rotation), static_cast<int>(m.View_Elevation), static_cast<int>(m.View_Distance)};
   pk::WDialogPutTrackBar(1265, m.View_Track[0]);

@@ -658,6 +658,9 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
     xor_mode(true);
     rubber_rectangle(c.sx, c.sy, c.ex, c.ey);
   } else if (kind == Released && button == 1) {
+    // Not in the steps as designed: a release that ends no rectangle of this plot (its press came
+    // in another plot mode) would zoom to a corner left by an earlier rectangle, or to the page's
+    // corner, not to one the user dragged (a plainly wrong result): it is ignored.
     if (!c.selecting) return;
     c.selecting = false;
     releases(false);
@@ -717,7 +720,13 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
     Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
     Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
     v.px = gx, v.py = gy;
-    Plot_Redraw(G);  // the curves over the data x range, or the surface, by the plot mode
+    // The curves over the data x range, or the surface, by the plot mode; nothing in another.
+    const auto& l = G.View.Limits;
+    if (G.Store.Plot_Mode == "graph3d")
+      Plot_Graph3D(G, G.Store.nperfiles, l.GlobalXmin, l.GlobalXmax, l.GlobalYmin, l.GlobalYmax, G.View.Rotation3D,
+                   G.View.Elevation3D);
+    else if (G.Store.Plot_Mode == "graph3dsurf")
+      Plot_Graph3DSurf(G, G.View.Rotation3D, G.View.Elevation3D);
   }
 }
 

@@ -27,7 +27,7 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     message = "Cancelled";
     return;
   }
-  name = trim(name);
+  name = trim_right(name);
   // Not in the writer as designed: a name that is one of the profiles open would overwrite that
   // data file, an input of the session, with background points (damage to an input).
   if (Export_Refused(G, name)) {
@@ -42,9 +42,9 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
   }
   std::string text;
   if (!G.Store.Profiles.empty()) {
-    text += "! Data file : " + trim(G.Store.Profiles[0].display.directory) + G.Config.Path_Separator +
-            trim(G.Store.Profiles[0].display.file_name) + "\n";
-    text += "! Format    : " + trim(G.Store.Profiles[0].pattern.source_label) + "\n";
+    text += "! Data file : " + trim_right(G.Store.Profiles[0].display.directory) + G.Config.Path_Separator +
+            trim_right(G.Store.Profiles[0].display.file_name) + "\n";
+    text += "! Format    : " + trim_right(G.Store.Profiles[0].pattern.source_label) + "\n";
   } else {
     text += "! Data file : \n! Format    : \n";
   }

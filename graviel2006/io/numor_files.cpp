@@ -284,9 +284,9 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
         fs::current_path(trim(folder), ec);
       }
       pk::WDialogSelect(dlg);
-      pk::WDialogPutString(data ? 1659 : 1679, trim(folder));
+      pk::WDialogPutString(data ? 1659 : 1679, trim_right(folder));
       if (!data) {
-        input_folder = trim(folder);
+        input_folder = trim_right(folder);
         continue;
       }
       // The numor numbers of the files of the current folder widen the range.
@@ -311,7 +311,7 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     pk::WDialogGetMenu(1664, choice, text);
     r.instrument = cut(trim(text), 4);
     pk::WDialogGetString(1659, r.data_folder);
-    r.data_folder = trim(cut(r.data_folder, 512));
+    r.data_folder = trim_right(cut(r.data_folder, 512));
     pk::WDialogGetInteger(1661, r.first);
     pk::WDialogGetInteger(1662, r.last);
     if (r.last < r.first) {
@@ -339,18 +339,18 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     pk::WDialogGetInteger(1671, N);
     pk::WDialogGetReal(1672, dT);
     auto left = [](const std::string& s) { return trim(s); };
-    std::string line = "-ins " + trim(r.instrument);
-    line += " -dir \"" + trim(r.data_folder) + "\"";
+    std::string line = "-ins " + trim_right(r.instrument);
+    line += " -dir \"" + trim_right(r.data_folder) + "\"";
     line += " -num " + left(fixfmt::I(r.first, 8) + fixfmt::I(r.last, 8));
     if (monitor > 99.0) line += " -nor " + left(fixfmt::F(monitor, 12, 2));
     line += format == 2 ? " -fmt 2" : " -fmt 1";
-    if (cod) line += " -cod \"" + trim(cut(code, 20)) + "\"";
+    if (cod) line += " -cod \"" + trim_right(cut(code, 20)) + "\"";
     if (lab) line += " -lab T";
     if (adding == 2) line += " -add N " + left(fixfmt::I(N, 4));
     if (adding == 3) line += " -add ";
     if (adding == 4) line += " -add T " + left(fixfmt::F(dT, 8, 3));
     line = fixfmt::trimmed(line);
-    file_name = trim(cut(file_name, 40));
+    file_name = trim_right(cut(file_name, 40));
     // The folder and the name are joined with this system's separator: a "\" here would name a
     // file beside the folder chosen, not in it, and report it created there (failure reported
     // as success).

@@ -26,7 +26,7 @@ std::string choose_file(Graviel2006_Job& G, const std::string& filter, const std
   std::string name;
   pull_kit::WSelectFile(filter, 0, name, "Export Pattern File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
-  name = trim(name);
+  name = trim_right(name);
   if (name.find('.') == std::string::npos) name += ext;  // a dot anywhere, a folder's too, keeps the name
   // Not in the writers as designed: a name that is one of the profiles open would overwrite that
   // data file, an input of the session (damage to an input).
@@ -81,8 +81,8 @@ void Write_XYS_Pattern(Graviel2006_Job& G) {
   if (name.empty()) return;
   Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;
-  std::string text = "XYDATA\nTITLE: " + trim(p->title) + "\n! File saved from Graviel-2006\n! File name: " + name +
-                     "\n! Scattering variable: " + trim(p->scat_var) + "\n! " + trim(p->scat_var) +
+  std::string text = "XYDATA\nTITLE: " + trim_right(p->title) + "\n! File saved from Graviel-2006\n! File name: " + name +
+                     "\n! Scattering variable: " + trim_right(p->scat_var) + "\n! " + trim_right(p->scat_var) +
                      "     Intensity\n";
   for (int i = 0; i < p->npts; ++i) text += fixfmt::F(p->x[i], 14, 4) + "  " + fixfmt::F(p->y[i], 14, 3) + "\n";
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write XY Pattern File!");

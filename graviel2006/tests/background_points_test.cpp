@@ -86,6 +86,28 @@ TEST(BackgroundPoints, TheFileOfAnOpenProfileIsNotOverwritten) {
   EXPECT_NE(boxes[0].box.text.find("Error writing file: open.dat"), std::string::npos) << boxes[0].box.text;
 }
 
+// The header's texts lose their trailing blanks only: the format text of a free-format profile
+// keeps its leading blanks.
+TEST(BackgroundPoints, HeaderKeepsLeadingBlanksOfTheFormatText) {
+  Session session("bgr_format", platform::Script{}.file("format.bgr"), false);
+  Graviel2006_Job& G = session.G;
+  G.Store.Profiles.assign(1, {});
+  G.Store.nperfiles = 1;
+  G.Store.Profiles[0].display.directory = "/data/one";
+  G.Store.Profiles[0].display.file_name = "first.dat";
+  G.Store.Profiles[0].pattern.source_label = "  0  - Free format  ";
+  G.Background.BackgroundPoints = {{1.0, 2.0}};
+  int status = 0;
+  std::string message;
+  Write_Background_Points(G, status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(read_file("format.bgr"),
+            "! Data file : /data/one/first.dat\n"
+            "! Format    :   0  - Free format\n"
+            "! Position      Background_value\n"
+            "        1.00000        2.00000\n");
+}
+
 // The main window's save commands reach their writers.
 TEST(BackgroundPoints, SaveCommandsOfTheMainWindow) {
   Session session("save_commands", platform::Script{}.file("menu.bgr").file("menu_pattern"));

@@ -196,6 +196,25 @@ TEST(Model3DControls, TheModelOpensInsideItsWindow) {
   pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
 }
 
+// Both control dialogs are shown over the model window, which owns them.
+TEST(Model3DControls, TheControlDialogsAreOwnedByTheModelWindow) {
+  Session session("model_controls_owner", platform::Script{}.push(123, 1257).push(130, 1257));
+  Graviel2006_Job& G = session.G;
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+  View_Control_Dialog(G);
+  Light_Control_Dialog(G);
+  const std::string owner = " owner " + std::to_string(G.Model3D_View.Model3D.Model3D_Handle);
+  std::vector<std::string> shows;
+  for (const auto& r : platform::Scripted.of("dialog-show")) shows.push_back(r.detail);
+  EXPECT_EQ(shows, (std::vector<std::string>{"123 Graviel 3D Obs. Control semi-modeless" + owner,
+                                             "130 Graviel 3D Light Control semi-modeless" + owner}));
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
+}
+
 TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   Session session("model_controls", platform::Script{}
                                         .change(123, 1263, "89")

@@ -308,6 +308,26 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   EXPECT_GT(G.Plot.Grid.xmax, 39.8);
 }
 
+// A release that ends no rectangle of the contour (the press came in another plot mode) leaves
+// the contour's window and rows as they were.
+TEST(MouseModes, AContourReleaseWithoutItsPressKeepsTheWindow) {
+  Session session("mouse_contour_lone_release");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 8);
+  for (int k = 1; k <= 8; ++k) Slot(G, k).pattern.t_sample = 0;
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
+  const auto before = G.View.Limits;
+  const int rows = G.Plot.Grid.ny;
+  pull_kit::WMessageEnable(platform::Event_Mouse_Up, 1);  // left on by a gesture of the curve plot
+  Ihand_WinRoot(G, Event_Mouse_Up, 1, 700, 500);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, before.view_xmin);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, before.view_xmax);
+  EXPECT_EQ(G.View.Limits.ContourFirst, before.ContourFirst);
+  EXPECT_EQ(G.View.Limits.ContourLast, before.ContourLast);
+  EXPECT_EQ(G.Plot.Grid.ny, rows);
+  EXPECT_TRUE(session.errors().empty());
+}
+
 // On a temperature axis the rows drawn are still profile numbers: a click after a zoom and the
 // next "Graph 2D Contour" take the zoomed profiles, not their temperatures.
 TEST(MouseModes, ContourZoomOnATemperatureAxisKeepsProfileNumbers) {
@@ -358,6 +378,24 @@ TEST(MouseModes, The3DViewTurnsOneDegreeAMessageWhateverTheDistance) {
   EXPECT_DOUBLE_EQ(G.View.Rotation3D, -9.0);
   EXPECT_DOUBLE_EQ(G.View.Elevation3D, 31.0);
   Ihand_WinRoot(G, Event_Mouse_Up, 1, 800, 260);
+}
+
+// The 3-D drag draws only in the two 3-D plot modes: in another mode it turns the view and
+// writes the angles, but leaves the picture alone.
+TEST(MouseModes, The3DDragDrawsNothingOutsideThe3DModes) {
+  Session session("mouse_3d_other_mode");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 4);
+  ASSERT_EQ(G.Store.Plot_Mode, "multi");
+  G.View.Rotation3D = 0, G.View.Elevation3D = 22;
+  const std::size_t drawn = platform::Scripted.of("draw").size();
+  MouseMovement_Graph3D(G, Event_Mouse_Down, 1, 500, 300);
+  MouseMovement_Graph3D(G, Event_Mouse_Move, 0, 510, 310);
+  MouseMovement_Graph3D(G, Event_Mouse_Up, 1, 510, 310);
+  EXPECT_DOUBLE_EQ(G.View.Rotation3D, 1.0);
+  EXPECT_DOUBLE_EQ(G.View.Elevation3D, 23.0);
+  EXPECT_EQ(G.Config.Status_Parts[2], " Rotation :     1.00");
+  EXPECT_EQ(platform::Scripted.of("draw").size(), drawn);
 }
 
 }  // namespace

@@ -305,6 +305,25 @@ TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
   EXPECT_NE(session.errors().back().find("loaded.dat"), std::string::npos);
 }
 
+// The typed texts lose their trailing blanks only: a code text and a data folder typed with
+// leading blanks keep them in the option line.
+TEST(Numors, DataRetrievalOptionLineKeepsLeadingBlanksOfTypedTexts) {
+  Session session("numor_harvel_blanks");
+  Graviel2006_Job& G = session.G;
+  platform::Scripted.script.change(182, 1661, "1")
+      .change(182, 1662, "2")
+      .change(182, 1659, " runs  ")
+      .change(182, 1667, "1")
+      .change(182, 1675, "1")
+      .change(182, 1676, "  AB  ")
+      .push(182, 1)
+      .box();
+  Harvel_Dialog_Result r;
+  Harvel_Input_Dialog(G, r);
+  EXPECT_EQ(read_file(session.dir / "harvel.inp"),
+            "-ins QB3 -dir \" runs\" -num 1       2 -nor 10000.00 -fmt 1 -cod \"  AB\"\n");
+}
+
 TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
   Session session("numor_browse");
   Graviel2006_Job& G = session.G;

@@ -157,5 +157,26 @@ TEST(PatternExport, ResamplingDecimalsAndRefusal) {
   EXPECT_FALSE(std::filesystem::exists("one.dat"));
 }
 
+// Texts go out without their trailing blanks only: a title read with leading blanks keeps them,
+// in both files, and so does a name chosen with a leading blank.
+TEST(PatternExport, LeadingBlanksOfTitleAndNameAreKept) {
+  Session session("export_leading", platform::Script{}.file(" lead").file(" lead"), false);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  auto& p = G.Store.Profiles[1].pattern;
+  p.title = "  indented title   ";
+  p.scat_var = "2theta  ";
+  Write_XYS_Pattern(G);
+  Write_Free_Pattern(G);
+  EXPECT_TRUE(session.errors().empty());
+  const std::string head =
+      "XYDATA\nTITLE:   indented title\n! File saved from Graviel-2006\n! File name:  lead.xys\n"
+      "! Scattering variable: 2theta\n! 2theta     Intensity\n";
+  EXPECT_EQ(read_file(" lead.xys").substr(0, head.size()), head);
+  const std::string first = read_file(" lead.dat");
+  EXPECT_EQ(first.substr(0, first.find('\n')),
+            "      10.000000       0.500000      22.000000    indented title");
+}
+
 }  // namespace
 }  // namespace graviel2006
