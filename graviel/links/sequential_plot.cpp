@@ -367,9 +367,6 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     G.Plot_State.file_type.TVSEQ_hkl = true;
     lecture_tvseq_hkl_list(G, "?");
     if (!G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
-    // The microstructure curves are no longer the ones shown (their kind would otherwise stay on
-    // with the hkl one).
-    if (G.Plot_State.file_type.TVSEQ_hkl) G.Plot_State.file_type.TVSEQ_mic = false;
     return;
   }
   if (kind == "dis") {

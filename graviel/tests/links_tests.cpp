@@ -1766,8 +1766,8 @@ TEST_F(Links, SequentialReflectionLinesReadInTheirLayouts) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, c), 12.345);
 }
 
-TEST_F(Links, SequentialReflectionPlot) {
-  begin("seqhkl", platform::Script{});
+// A sequential hkl list of two data files (10 and 20 K) with two reflections each.
+std::string two_block_hkl_list() {
   std::string text = "# Sequential Tavrel: \n# Number of data files:     2\n";
   for (int b = 0; b < 2; ++b) {
     const double t = 10.0 * (b + 1);
@@ -1779,7 +1779,29 @@ TEST_F(Links, SequentialReflectionPlot) {
     text += reflection_row(1, 1, 1, 0, 1000.0 + b, 12.5, 35.1 + b, 0.11) + "\n";
     text += reflection_row(0, 0, 0, 1, 50.0 + b, 3.0, 10.25 + b, 0.12 + 0.01 * b) + "\n";
   }
-  write_file(dir / "ab_tvseq.hkl", text);
+  return text;
+}
+
+// An hkl list chosen while a curve is shown adds its curve and sets its own kind; the kind of
+// the curves shown before stays as it stands (the steps take the hkl list first).
+TEST_F(Links, SequentialHklListBesideShownCurvesLeavesTheirKind) {
+  begin("seqhklkind", platform::Script{});
+  write_file(dir / "ab_tvseq.hkl", two_block_hkl_list());
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_tvseq.hkl").string())
+                                  .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
+  platform::Scripted.next = 0;
+  G.Plot_State.Npat = 1;  // a microstructure curve shown
+  G.Plot_State.file_type.TVSEQ_mic = true;
+  select_tvseq_file(G, "hkl");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_mic);
+}
+
+TEST_F(Links, SequentialReflectionPlot) {
+  begin("seqhkl", platform::Script{});
+  write_file(dir / "ab_tvseq.hkl", two_block_hkl_list());
   platform::Scripted.script = platform::Script{}
                                   .file((dir / "ab_tvseq.hkl").string())
                                   .dialog(Hkl_List_Dialog, {{item(1), "2"}, {item(2), "0"}, {item(3), "1"}}, 1);
