@@ -45,6 +45,8 @@ int nint(double v) { return static_cast<int>(std::lround(v)); }
 
 void Build_HKL_Grid(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
+  // Without a current numor, or with a detector of no pixel, there is nothing to map: reading
+  // the numor list or the pixels would read out of range.
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
   const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
   // First pixel coordinate along the detector rows (vertical), the second along its columns.
@@ -113,6 +115,8 @@ void Build_HKL_Grid(Graviel2006_Job& G) {
     for (int p2 = 1; p2 <= np2; ++p2)
       for (int p1 = 1; p1 <= np1; ++p1) {
         ++p;
+        // A numor whose counts hold fewer pixels or frames than the detector and its frame count
+        // say has no count there: read, it would be read out of range. Such a pixel is dropped.
         if (p > num.counts.extent(1) || fr > num.counts.extent(2)) continue;
         const double cnt = std::trunc(num.counts(p, fr));
         const V3 h = hkl_of(num, p1, p2, fr);

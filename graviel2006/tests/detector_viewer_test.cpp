@@ -172,6 +172,33 @@ TEST(HklGrid, AFlatDirectionGivesAnAxisOfOnePoint) {
   EXPECT_GT(total, 0);
 }
 
+// A numor that holds the counts of fewer pixels than the detector has: the pixels it holds are
+// binned, the others are not read.
+TEST(HklGrid, PixelsBeyondTheNumorsCountsAreNotRead) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  grid_of(G, {0, 0, 0}, {0, 0, 0});
+  std::vector<double> whole = G.Detector.Viewer.HKL_Volume;
+  auto n = G.Detector.Viewer.Numors[0];
+  ksx::Array<double, 2> half(8, n.n_frames);
+  for (int f = 1; f <= n.n_frames; ++f)
+    for (int p = 1; p <= 8; ++p) half(p, f) = n.counts(p, f);
+  n.counts = half;
+  G.Detector.Viewer.Numors = {n};
+  Build_HKL_Grid(G);
+  const auto& v = G.Detector.Viewer;
+  ASSERT_EQ(v.HKL_Volume.size(), whole.size());  // the same grid: its extent comes from the geometry
+  // Every cell holds a mean of counts of the first eight pixels, which run 10..17 plus 3 a frame.
+  int filled = 0;
+  for (double c : v.HKL_Volume) {
+    if (c == 0) continue;
+    ++filled;
+    EXPECT_GE(c, 10 + 3);
+    EXPECT_LE(c, 14 + 3 * 3);
+  }
+  EXPECT_GT(filled, 0);
+}
+
 // A data directory with three numors and a stray file; the instrument choice scans it.
 TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   Session session("viewer");
