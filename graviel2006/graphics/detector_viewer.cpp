@@ -391,8 +391,11 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   G.Detector.Area = {X0, X1, Y0, Y1};
   // One axis value per image column and row, in detector and in reciprocal space.
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+  // An image that does not hold its axes' cells (none set up yet) is not drawn: its block would
+  // be read out of range.
   if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
-  // The block of cells inside the range: pixel numbers, or the section's axes.
+  // The block of cells inside the range: pixel numbers, or the section's axes. A reversed range
+  // draws its first cell alone: a block of no cell or fewer would be sized negative.
   auto index = [&](const std::vector<double>& axis, double v, int n) {
     if (!s.Recip_Space) return std::clamp(static_cast<int>(std::lround(v)), 1, n);
     return std::clamp(KSX_Math_General::locate_rb(axis, v), 1, n);
@@ -440,29 +443,28 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
     std::vector<double> levels;
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
-      levels.push_back(zmin + m * zr / n);
+      levels.push_back(zmin + m * (zmax - zmin) / n);
     }
     pk::IPgContourPlotF(block, nc, nr, levels);
     Custom_Fill_Key(G, n, 1030, Y0, 1190, Y1);
   }
-  // Scales, labels and title in their text settings of the preferences.
+  // Title, labels and scales in their text settings of the preferences. The viewer's title is
+  // the contour title of the preferences.
   const auto& dp = G.Preferences.DisplayPreferences;
+  G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
+  const int pos = dp.TitlePos;
+  text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
+  if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  // The labels at their position codes, as on the main window's plots (same plot area).
+  X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
+  Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
   Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");
   Scale_Text_Setting(G, 'Y');
   pk::IPgYScale("TN");
   pk::IPgAxisTextSize(0, 0);
-  // The labels at their position codes, as on the main window's plots (same plot area).
-  X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
-  Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
-  // The viewer's title is the contour title of the preferences.
-  G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
-  const int pos = dp.TitlePos;
-  text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
-  if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0);
-  pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);

@@ -413,15 +413,21 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
 }
 
 
-TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
-  Session session("viewer_labels");
-  Graviel2006_Job& G = session.G;
+// The viewer with its graphics pane open and a 4 x 3 image counting 0, 1, 2, ... by cell.
+Detector_Viewer_State& counting_image(Graviel2006_Job& G) {
   G.Detector.Viewer = Detector_Viewer_State{};
   Detector_Viewer_State& v = G.Detector.Viewer;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   v.NPix_X = 4, v.NPix_Y = 3;
   Setup_Detector_Arrays(G);
   for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
+  return v;
+}
+
+TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
+  Session session("viewer_labels");
+  Graviel2006_Job& G = session.G;
+  counting_image(G);
   auto& dp = G.Preferences.DisplayPreferences;
   auto text = [&](const std::string& t) {
     for (const platform::Primitive& pr : platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives)
@@ -457,6 +463,52 @@ TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
   dp.LabelYPos = 1;
   Plot_Detector_Frame(G, 1, 4, 1, 3);
   EXPECT_TRUE(text("Y").points.empty());
+}
+
+// The image's texts come as the steps draw them: the title, the x and the y label, then the
+// numbers of the scales; the plot area has no border drawn around it.
+TEST(DetectorImages, TitleLabelsThenScalesAndNoBorder) {
+  Session session("viewer_order");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);
+  v.Plot_Title = "Frame title";
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  const auto& prims = platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives;
+  auto first = [&](auto&& is) {
+    for (std::size_t k = 0; k < prims.size(); ++k)
+      if (is(prims[k])) return static_cast<long>(k);
+    return -1L;
+  };
+  using P = platform::Primitive;
+  const long title = first([](const P& p) { return p.kind == platform::Primitive_Kind::Text && p.text == "Frame title"; });
+  const long x_label = first([](const P& p) { return p.kind == platform::Primitive_Kind::Text && p.text == "X-Horizontal PIXEL"; });
+  const long y_label = first([](const P& p) { return p.kind == platform::Primitive_Kind::Text && p.text == "Y-Vertical PIXEL"; });
+  const long number = first([](const P& p) {
+    return p.kind == platform::Primitive_Kind::Text && !p.text.empty() && std::isdigit(static_cast<unsigned char>(p.text[0]));
+  });
+  ASSERT_GE(title, 0);
+  EXPECT_LT(title, x_label);
+  EXPECT_LT(x_label, y_label);
+  EXPECT_LT(y_label, number);
+  for (const P& p : prims)
+    EXPECT_FALSE(p.kind == platform::Primitive_Kind::Rectangle && !p.filled && p.colour == 0) << "a border";
+}
+
+// Custom fill: the levels are zmin + i (zmax - zmin) / n, so an image of one value lies on
+// every level and takes the colour of the highest band, as it does in the main window.
+TEST(DetectorImages, CustomFillOfAnImageOfOneValue) {
+  Session session("viewer_flat");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);
+  std::fill(v.Detector_Image.begin(), v.Detector_Image.end(), 5.0);
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourType = 5, dp.FillColourCount = 4;
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  std::map<int, int> fills;
+  for (const auto& p : platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Polygon && p.filled) ++fills[p.colour];
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills.begin()->first, dp.FillColours[3]);
 }
 
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
