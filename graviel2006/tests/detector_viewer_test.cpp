@@ -83,11 +83,12 @@ TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
   EXPECT_DOUBLE_EQ(G.Detector.Viewer.H_Axis.front(), lo[0]);
   EXPECT_NEAR(G.Detector.Viewer.H_Axis.back(), lo[0] + (G.Detector.Viewer.N_Div[0] - 1) * G.Detector.Viewer.HKL_Step[0], 1e-12);
   // Direct binning: every measurement to its nearest grid point, whole counts, means per cell.
+  // Pixel p of a frame's counts lies at column c and row r with p = (r - 1) x columns + c.
   std::map<std::array<int, 3>, std::pair<double, int>> bins;
   for (int f = 1; f <= nf; ++f)
     for (int c = 1; c <= cols; ++c)
       for (int r = 1; r <= rows; ++r) {
-        const int p = r + (c - 1) * rows;
+        const int p = c + (r - 1) * cols;
         const auto h = hkl(n, r, c, f);
         std::array<int, 3> j{};
         for (int i = 0; i < 3; ++i) j[i] = static_cast<int>(std::lround((h[i] - lo[i]) / G.Detector.Viewer.HKL_Step[i])) + 1;
