@@ -608,6 +608,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
   const auto p = to_plot(x, y);
   const bool inside = In_Frame_Range(G, p[0], p[1]);
   if (type == platform::Event_Mouse_Down) {
+    // Only a press on the graphics pane starts a selection: a press in the cross-section or the
+    // surface window would zoom or cut the image by positions of another window (a wrong result).
     if (button == 1 && inside && window == s.Win2D_Handle) {
       G.Detector.Rubber = true;
       pk::WMessageEnable(platform::Event_Mouse_Up, 1);
@@ -652,7 +654,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
         if (!s.Recip_Space) {
           if (s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size())) {
             KSX_Diffractometer_Geometry::Vec3f z{};
-            KSX_Diffractometer_Geometry::Get_Scan_Frame_Angles(i, j, s.Current_Frame,
+            // Pixel (i, j) is column i and row j; the geometry routine takes the row first.
+            KSX_Diffractometer_Geometry::Get_Scan_Frame_Angles(j, i, s.Current_Frame,
                                                                s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)], z);
             const auto& u = ID::Current_Orientation.ubinv;
             for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(c)] = u[c][0] * z[0] + u[c][1] * z[1] + u[c][2] * z[2];

@@ -3,6 +3,7 @@
 // choice, directory scan, reading numors, frame stepping and leaving.
 #include <memory>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -510,6 +511,34 @@ TEST(DetectorImages, CustomFillOfAnImageOfOneValue) {
     if (p.kind == platform::Primitive_Kind::Polygon && p.filled) ++fills[p.colour];
   ASSERT_EQ(fills.size(), 1u);
   EXPECT_EQ(fills.begin()->first, dp.FillColours[3]);
+}
+
+// Over a detector of 4 columns and 3 rows the read-out gives the h, k, l of the pixel at the
+// cursor's column and row; a press of button 1 in the cross-section window selects nothing.
+TEST(DetectorImages, MouseReadOutOfHklAndPressesInAnotherWindow) {
+  Session session("viewer_hkl");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);
+  pull_kit::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
+  ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.25, 0}, {0, 0, 0.15}}});
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 3, 2);
+  v.Numors = {omega_scan(9, 12, 2, 10.0)};
+  v.Current_Numor = 1, v.Current_Frame = 2, v.Detector_Known = true;
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  // The image area runs from 180 to 1020 across (x 1..4) and 120 to 680 up (y 1..3).
+  auto gx = [](double x) { return 180 + (x - 1) / 3.0 * 840; };
+  auto gy = [](double y) { return 120 + (y - 1) / 2.0 * 560; };
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(4), gy(1));
+  const auto h = hkl(v.Numors[0], 1, 4, 2);  // row 1, column 4
+  char want[80];
+  std::snprintf(want, sizeof want, " Last (h,k,l)-real :%10.3f%10.3f%10.3f", h[0], h[1], h[2]);
+  EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[0].text, want);
+  pull_kit::WindowOpenChild(v.WinSection_Handle, pull_kit::Child_Window{"Cross Section", 0, 0, 220, 280});
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.WinSection_Handle, gx(2), gy(2));
+  EXPECT_FALSE(G.Detector.Rubber);
+  Detector2D_Mouse(G, platform::Event_Mouse_Up, 1, v.WinSection_Handle, gx(3), gy(3));
+  EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
 }
 
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
