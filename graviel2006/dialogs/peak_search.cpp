@@ -292,6 +292,7 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   std::string text = header(pattern, "! peak_position   peak_intensity   background");
   for (std::size_t i = 0; i < peaks.x.size(); ++i)
     text += fixfmt::F(peaks.x[i], 15, 5) + fixfmt::F(peaks.y[i], 15, 5) + fixfmt::F(peaks.bkg[i], 15, 5) + "\n";
+  // Not over the file of a loaded profile: the user's input would be destroyed.
   if (const std::string why = Export_Refusal(G, "peak.aps"); !why.empty()) return fail(G, why);
   if (!platform::write_text_file("peak.aps", text))
     return fail(G, " Problem opening the 'peak.aps' file: please check the file properties. ");

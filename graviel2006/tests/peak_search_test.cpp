@@ -261,6 +261,26 @@ void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Patter
   G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 10000;
 }
 
+// A loaded profile read from a file named peak.aps in the current folder is not written over:
+// the search fails naming the file, the file and the result stay as they were.
+TEST(PeakSearch, ThePeakFileIsNotWrittenOverALoadedProfile) {
+  Session session("search_over_input", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  write_file("peak.aps", "20 100\n");
+  load(G, p);
+  Slot(G, 1).display.file_name = "peak.aps";
+  Search_Result r;
+  r.count = 7;
+  Auto_Peak_Detect(G, p, 0, 100, " ", r);
+  EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
+  EXPECT_NE(G.Peak_Search.PeakDetect_Error_Text.find("Error writing file: peak.aps"), std::string::npos)
+      << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(read_file("peak.aps"), "20 100\n");
+  EXPECT_EQ(r.count, 7);
+}
+
 TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
   Session session("search_dialogs", platform::Script{}
                                         .dialog(148, {{1356, "0.02"}, {1020, "0"}, {1022, "1"}}, 1)
