@@ -290,7 +290,8 @@ void Zone_Field(Record& r, int field, Visit&& visit) {
 }
 }  // namespace
 
-// A zone outside 1..3 is not a record of the viewer: nothing is read or stored.
+// A zone outside 1..3 is not a record of the viewer: nothing is read or stored (it would be
+// read or written out of range).
 void Get_Plot_Zone(const Detector_Viewer_State& s, int zone, const Plot_Zone_Outputs& out) {
   if (zone < 1 || zone > static_cast<int>(s.Plot_Zone.size())) return;
   for (int f = 1; f <= 20; ++f)

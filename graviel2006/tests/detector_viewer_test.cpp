@@ -541,6 +541,21 @@ TEST(DetectorImages, MouseReadOutOfHklAndPressesInAnotherWindow) {
   DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
 }
 
+// An image not set up yet is not drawn, and a reversed range draws its first cell: neither
+// reads beyond the image.
+TEST(DetectorImages, NoImageOrAReversedRangeReadsNothingBeyondTheImage) {
+  Session session("viewer_no_image");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(G.Detector.Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  EXPECT_EQ(G.Detector.Viewer.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
+  EXPECT_EQ(G.Detector.Image_Bitmap, 0);
+  Detector_Viewer_State& v = counting_image(G);
+  Plot_Detector_Frame(G, 3, 2, 2, 2);
+  EXPECT_EQ(v.Plot_Zone[0].z_range, (std::array<double, 2>{6, 6}));  // cell (3, 2) alone
+}
+
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
   Detector_Viewer_State s;
   // A reset record: 0 in odd fields, 1 in even ones; absent inputs leave a field as it is.
