@@ -117,6 +117,8 @@ void Find_Peaks_And_Shoulders(Graviel2006_Job& G, const std::vector<double>& xfv
         break;
       }
     double lo = 1e300, hi = -1e300;
+    // With fewer than seven grid points, j + 3 lies beyond the derivative's P values: a read out
+    // of range. The spread is taken over the points that exist (no shoulder is sought then).
     for (int t = std::max(1, j - 3); t <= std::min(N, j + 3); ++t) lo = std::min(lo, d1(t)), hi = std::max(hi, d1(t));
     if (hi >= lo) e = std::max(e, hi - lo);
   }
@@ -275,6 +277,11 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
     return;
   }
   Peak_Lists peaks;
+  // A peak-mode run releases the module lists (the background points) at its end.
+  struct Release_Lists {
+    Peak_Search_Block& s;
+    ~Release_Lists() { s.bkg_x.clear(), s.bkg_y.clear(); }
+  } release{G.Peak_Search};
   d2.resize(u(P));
   Find_Peaks_And_Shoulders(G, xf, yf, d1, d2, P, peaks);
   if (peaks.x.empty()) return fail(G, " ! No peak detected ! ");
@@ -285,6 +292,7 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   std::string text = header(pattern, "! peak_position   peak_intensity   background");
   for (std::size_t i = 0; i < peaks.x.size(); ++i)
     text += fixfmt::F(peaks.x[i], 15, 5) + fixfmt::F(peaks.y[i], 15, 5) + fixfmt::F(peaks.bkg[i], 15, 5) + "\n";
+  // Not over the file of a loaded profile: the user's input would be destroyed.
   if (const std::string why = Export_Refusal(G, "peak.aps"); !why.empty()) return fail(G, why);
   if (!platform::write_text_file("peak.aps", text))
     return fail(G, " Problem opening the 'peak.aps' file: please check the file properties. ");

@@ -17,9 +17,11 @@ namespace ID = KSX_Instrm_Data;
 
 using V3 = std::array<double, 3>;
 
+// h, k, l of the pixel at column p1 and row p2 of a frame (the geometry routine takes the row
+// first).
 V3 hkl_of(const ID::SXTAL_Numor_Type& num, int p1, int p2, int frame) {
   DG::Vec3f z{};
-  DG::Get_Scan_Frame_Angles(p1, p2, frame, num, z);
+  DG::Get_Scan_Frame_Angles(p2, p1, frame, num, z);
   const auto& u = ID::Current_Orientation.ubinv;
   V3 h{};
   for (int i = 0; i < 3; ++i) h[static_cast<std::size_t>(i)] = u[i][0] * z[0] + u[i][1] * z[1] + u[i][2] * z[2];
@@ -45,10 +47,13 @@ int nint(double v) { return static_cast<int>(std::lround(v)); }
 
 void Build_HKL_Grid(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
+  // Without a current numor, or with a detector of no pixel, there is nothing to map: reading
+  // the numor list or the pixels would read out of range.
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
   const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
-  // First pixel coordinate along the detector rows (vertical), the second along its columns.
-  const int np1 = DG::Diff_Detector.N_Vertical, np2 = DG::Diff_Detector.N_Horizontal, nf = num.n_frames;
+  // The first pixel coordinate runs across the detector's columns, fastest in a frame's counts
+  // (pixel p = p1 + (p2 - 1) np1); the second down its rows.
+  const int np1 = DG::Diff_Detector.N_Horizontal, np2 = DG::Diff_Detector.N_Vertical, nf = num.n_frames;
   if (np1 < 1 || np2 < 1 || nf < 1) return;
   s.HKL_Min = num.hmin, s.HKL_Max = num.hmax;
   for (int f : {1, nf})
@@ -113,6 +118,8 @@ void Build_HKL_Grid(Graviel2006_Job& G) {
     for (int p2 = 1; p2 <= np2; ++p2)
       for (int p1 = 1; p1 <= np1; ++p1) {
         ++p;
+        // A numor whose counts hold fewer pixels or frames than the detector and its frame count
+        // say has no count there: read, it would be read out of range. Such a pixel is dropped.
         if (p > num.counts.extent(1) || fr > num.counts.extent(2)) continue;
         const double cnt = std::trunc(num.counts(p, fr));
         const V3 h = hkl_of(num, p1, p2, fr);

@@ -290,7 +290,8 @@ void Zone_Field(Record& r, int field, Visit&& visit) {
 }
 }  // namespace
 
-// A zone outside 1..3 is not a record of the viewer: nothing is read or stored.
+// A zone outside 1..3 is not a record of the viewer: nothing is read or stored (it would be
+// read or written out of range).
 void Get_Plot_Zone(const Detector_Viewer_State& s, int zone, const Plot_Zone_Outputs& out) {
   if (zone < 1 || zone > static_cast<int>(s.Plot_Zone.size())) return;
   for (int f = 1; f <= 20; ++f)
@@ -391,8 +392,11 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   G.Detector.Area = {X0, X1, Y0, Y1};
   // One axis value per image column and row, in detector and in reciprocal space.
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+  // An image that does not hold its axes' cells (none set up yet) is not drawn: its block would
+  // be read out of range.
   if (nx < 1 || ny < 1 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
-  // The block of cells inside the range: pixel numbers, or the section's axes.
+  // The block of cells inside the range: pixel numbers, or the section's axes. A reversed range
+  // draws its first cell alone: a block of no cell or fewer would be sized negative.
   auto index = [&](const std::vector<double>& axis, double v, int n) {
     if (!s.Recip_Space) return std::clamp(static_cast<int>(std::lround(v)), 1, n);
     return std::clamp(KSX_Math_General::locate_rb(axis, v), 1, n);
@@ -440,29 +444,28 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
     std::vector<double> levels;
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
-      levels.push_back(zmin + m * zr / n);
+      levels.push_back(zmin + m * (zmax - zmin) / n);
     }
     pk::IPgContourPlotF(block, nc, nr, levels);
     Custom_Fill_Key(G, n, 1030, Y0, 1190, Y1);
   }
-  // Scales, labels and title in their text settings of the preferences.
+  // Title, labels and scales in their text settings of the preferences. The viewer's title is
+  // the contour title of the preferences.
   const auto& dp = G.Preferences.DisplayPreferences;
+  G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
+  const int pos = dp.TitlePos;
+  text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
+  if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  // The labels at their position codes, as on the main window's plots (same plot area).
+  X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
+  Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
   Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");
   Scale_Text_Setting(G, 'Y');
   pk::IPgYScale("TN");
   pk::IPgAxisTextSize(0, 0);
-  // The labels at their position codes, as on the main window's plots (same plot area).
-  X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
-  Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");
-  // The viewer's title is the contour title of the preferences.
-  G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
-  const int pos = dp.TitlePos;
-  text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
-  if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0);
-  pk::IPgBorder();
   pk::IPgPlotArea(0, 0, 1, 1);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1200, 800);
@@ -606,6 +609,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
   const auto p = to_plot(x, y);
   const bool inside = In_Frame_Range(G, p[0], p[1]);
   if (type == platform::Event_Mouse_Down) {
+    // Only a press on the graphics pane starts a selection: a press in the cross-section or the
+    // surface window would zoom or cut the image by positions of another window (a wrong result).
     if (button == 1 && inside && window == s.Win2D_Handle) {
       G.Detector.Rubber = true;
       pk::WMessageEnable(platform::Event_Mouse_Up, 1);
@@ -650,7 +655,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
         if (!s.Recip_Space) {
           if (s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size())) {
             KSX_Diffractometer_Geometry::Vec3f z{};
-            KSX_Diffractometer_Geometry::Get_Scan_Frame_Angles(i, j, s.Current_Frame,
+            // Pixel (i, j) is column i and row j; the geometry routine takes the row first.
+            KSX_Diffractometer_Geometry::Get_Scan_Frame_Angles(j, i, s.Current_Frame,
                                                                s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)], z);
             const auto& u = ID::Current_Orientation.ubinv;
             for (int c = 0; c < 3; ++c) h[static_cast<std::size_t>(c)] = u[c][0] * z[0] + u[c][1] * z[1] + u[c][2] * z[2];

@@ -3,6 +3,7 @@
 // choice, directory scan, reading numors, frame stepping and leaving.
 #include <memory>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -83,11 +84,12 @@ TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
   EXPECT_DOUBLE_EQ(G.Detector.Viewer.H_Axis.front(), lo[0]);
   EXPECT_NEAR(G.Detector.Viewer.H_Axis.back(), lo[0] + (G.Detector.Viewer.N_Div[0] - 1) * G.Detector.Viewer.HKL_Step[0], 1e-12);
   // Direct binning: every measurement to its nearest grid point, whole counts, means per cell.
+  // Pixel p of a frame's counts lies at column c and row r with p = (r - 1) x columns + c.
   std::map<std::array<int, 3>, std::pair<double, int>> bins;
   for (int f = 1; f <= nf; ++f)
     for (int c = 1; c <= cols; ++c)
       for (int r = 1; r <= rows; ++r) {
-        const int p = r + (c - 1) * rows;
+        const int p = c + (r - 1) * cols;
         const auto h = hkl(n, r, c, f);
         std::array<int, 3> j{};
         for (int i = 0; i < 3; ++i) j[i] = static_cast<int>(std::lround((h[i] - lo[i]) / G.Detector.Viewer.HKL_Step[i])) + 1;
@@ -170,6 +172,33 @@ TEST(HklGrid, AFlatDirectionGivesAnAxisOfOnePoint) {
   double total = 0;
   for (double c : v.HKL_Volume) total += c;
   EXPECT_GT(total, 0);
+}
+
+// A numor that holds the counts of fewer pixels than the detector has: the pixels it holds are
+// binned, the others are not read.
+TEST(HklGrid, PixelsBeyondTheNumorsCountsAreNotRead) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  grid_of(G, {0, 0, 0}, {0, 0, 0});
+  std::vector<double> whole = G.Detector.Viewer.HKL_Volume;
+  auto n = G.Detector.Viewer.Numors[0];
+  ksx::Array<double, 2> half(8, n.n_frames);
+  for (int f = 1; f <= n.n_frames; ++f)
+    for (int p = 1; p <= 8; ++p) half(p, f) = n.counts(p, f);
+  n.counts = half;
+  G.Detector.Viewer.Numors = {n};
+  Build_HKL_Grid(G);
+  const auto& v = G.Detector.Viewer;
+  ASSERT_EQ(v.HKL_Volume.size(), whole.size());  // the same grid: its extent comes from the geometry
+  // Every cell holds a mean of counts of the first eight pixels, which run 10..17 plus 3 a frame.
+  int filled = 0;
+  for (double c : v.HKL_Volume) {
+    if (c == 0) continue;
+    ++filled;
+    EXPECT_GE(c, 10 + 3);
+    EXPECT_LE(c, 14 + 3 * 3);
+  }
+  EXPECT_GT(filled, 0);
 }
 
 // A data directory with three numors and a stray file; the instrument choice scans it.
@@ -386,15 +415,21 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
 }
 
 
-TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
-  Session session("viewer_labels");
-  Graviel2006_Job& G = session.G;
+// The viewer with its graphics pane open and a 4 x 3 image counting 0, 1, 2, ... by cell.
+Detector_Viewer_State& counting_image(Graviel2006_Job& G) {
   G.Detector.Viewer = Detector_Viewer_State{};
   Detector_Viewer_State& v = G.Detector.Viewer;
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
   v.NPix_X = 4, v.NPix_Y = 3;
   Setup_Detector_Arrays(G);
   for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
+  return v;
+}
+
+TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
+  Session session("viewer_labels");
+  Graviel2006_Job& G = session.G;
+  counting_image(G);
   auto& dp = G.Preferences.DisplayPreferences;
   auto text = [&](const std::string& t) {
     for (const platform::Primitive& pr : platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives)
@@ -430,6 +465,95 @@ TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
   dp.LabelYPos = 1;
   Plot_Detector_Frame(G, 1, 4, 1, 3);
   EXPECT_TRUE(text("Y").points.empty());
+}
+
+// The image's texts come as the steps draw them: the title, the x and the y label, then the
+// numbers of the scales; the plot area has no border drawn around it.
+TEST(DetectorImages, TitleLabelsThenScalesAndNoBorder) {
+  Session session("viewer_order");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);
+  v.Plot_Title = "Frame title";
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  const auto& prims = platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives;
+  auto first = [&](auto&& is) {
+    for (std::size_t k = 0; k < prims.size(); ++k)
+      if (is(prims[k])) return static_cast<long>(k);
+    return -1L;
+  };
+  using P = platform::Primitive;
+  const long title = first([](const P& p) { return p.kind == platform::Primitive_Kind::Text && p.text == "Frame title"; });
+  const long x_label = first([](const P& p) { return p.kind == platform::Primitive_Kind::Text && p.text == "X-Horizontal PIXEL"; });
+  const long y_label = first([](const P& p) { return p.kind == platform::Primitive_Kind::Text && p.text == "Y-Vertical PIXEL"; });
+  const long number = first([](const P& p) {
+    return p.kind == platform::Primitive_Kind::Text && !p.text.empty() && std::isdigit(static_cast<unsigned char>(p.text[0]));
+  });
+  ASSERT_GE(title, 0);
+  EXPECT_LT(title, x_label);
+  EXPECT_LT(x_label, y_label);
+  EXPECT_LT(y_label, number);
+  for (const P& p : prims)
+    EXPECT_FALSE(p.kind == platform::Primitive_Kind::Rectangle && !p.filled && p.colour == 0) << "a border";
+}
+
+// Custom fill: the levels are zmin + i (zmax - zmin) / n, so an image of one value lies on
+// every level and takes the colour of the highest band, as it does in the main window.
+TEST(DetectorImages, CustomFillOfAnImageOfOneValue) {
+  Session session("viewer_flat");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);
+  std::fill(v.Detector_Image.begin(), v.Detector_Image.end(), 5.0);
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourType = 5, dp.FillColourCount = 4;
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  std::map<int, int> fills;
+  for (const auto& p : platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Polygon && p.filled) ++fills[p.colour];
+  ASSERT_EQ(fills.size(), 1u);
+  EXPECT_EQ(fills.begin()->first, dp.FillColours[3]);
+}
+
+// Over a detector of 4 columns and 3 rows the read-out gives the h, k, l of the pixel at the
+// cursor's column and row; a press of button 1 in the cross-section window selects nothing.
+TEST(DetectorImages, MouseReadOutOfHklAndPressesInAnotherWindow) {
+  Session session("viewer_hkl");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);
+  pull_kit::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
+  ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.25, 0}, {0, 0, 0.15}}});
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 3, 2);
+  v.Numors = {omega_scan(9, 12, 2, 10.0)};
+  v.Current_Numor = 1, v.Current_Frame = 2, v.Detector_Known = true;
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  // The image area runs from 180 to 1020 across (x 1..4) and 120 to 680 up (y 1..3).
+  auto gx = [](double x) { return 180 + (x - 1) / 3.0 * 840; };
+  auto gy = [](double y) { return 120 + (y - 1) / 2.0 * 560; };
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(4), gy(1));
+  const auto h = hkl(v.Numors[0], 1, 4, 2);  // row 1, column 4
+  char want[80];
+  std::snprintf(want, sizeof want, " Last (h,k,l)-real :%10.3f%10.3f%10.3f", h[0], h[1], h[2]);
+  EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[0].text, want);
+  pull_kit::WindowOpenChild(v.WinSection_Handle, pull_kit::Child_Window{"Cross Section", 0, 0, 220, 280});
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.WinSection_Handle, gx(2), gy(2));
+  EXPECT_FALSE(G.Detector.Rubber);
+  Detector2D_Mouse(G, platform::Event_Mouse_Up, 1, v.WinSection_Handle, gx(3), gy(3));
+  EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+}
+
+// An image not set up yet is not drawn, and a reversed range draws its first cell: neither
+// reads beyond the image.
+TEST(DetectorImages, NoImageOrAReversedRangeReadsNothingBeyondTheImage) {
+  Session session("viewer_no_image");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(G.Detector.Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  EXPECT_EQ(G.Detector.Viewer.Image_Range_Shown, (std::array<double, 4>{1, 4, 1, 3}));
+  EXPECT_EQ(G.Detector.Image_Bitmap, 0);
+  Detector_Viewer_State& v = counting_image(G);
+  Plot_Detector_Frame(G, 3, 2, 2, 2);
+  EXPECT_EQ(v.Plot_Zone[0].z_range, (std::array<double, 2>{6, 6}));  // cell (3, 2) alone
 }
 
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {

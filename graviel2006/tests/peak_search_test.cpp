@@ -214,6 +214,43 @@ TEST(PeakSearch, FailuresLeaveTheResultAndAFailedRunIsForgotten) {
   EXPECT_NEAR(r.bkg[0], 100.0, 1.0);
 }
 
+// The background points live in the module lists until the end of a peak-mode run; a
+// background run leaves them there until the next run.
+TEST(PeakSearch, APeakRunReleasesTheBackgroundPointsAtItsEnd) {
+  Session session("search_release", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  Search_Result r;
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(G.Peak_Search.bkg_x.size(), static_cast<std::size_t>(r.count));
+  Search_Result peaks;
+  Auto_Peak_Detect(G, p, 0, 100, " ", peaks);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(peaks.count, 1);
+  EXPECT_TRUE(G.Peak_Search.bkg_x.empty());
+  EXPECT_TRUE(G.Peak_Search.bkg_y.empty());
+}
+
+// A window of four points makes a grid of six: the noise scale of a background point spans
+// seven grid points and would be read beyond the derivative; it takes those there are.
+TEST(PeakSearch, AWindowOfFourPointsIsSearchedWithinItsGrid) {
+  Session session("search_four", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  KSX_Diffraction_Patterns::Diffraction_Pattern p;
+  p.x = {10, 11, 12, 13}, p.y = {100, 90, 95, 100};
+  p.npts = 4, p.file_name = "four.dat", p.source_label = "XYSIGMA";
+  G.Peak_Search.bkg_threshold = 1e6;  // every candidate is flat enough
+  Search_Result r;
+  r.count = 7;
+  Auto_Peak_Detect(G, p, 0, 100, " ", r);
+  EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, " ! No peak detected ! ");
+  EXPECT_EQ(r.count, 7);
+}
+
 // Profile 1 of the store holds p, plotted over its whole range.
 void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& p) {
   Slot(G, 1).pattern = p;
@@ -222,6 +259,26 @@ void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Patter
   G.Store.nperfiles = 1;
   G.View.Limits.view_xmin = p.x.front(), G.View.Limits.view_xmax = p.x.back();
   G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 10000;
+}
+
+// A loaded profile read from a file named peak.aps in the current folder is not written over:
+// the search fails naming the file, the file and the result stay as they were.
+TEST(PeakSearch, ThePeakFileIsNotWrittenOverALoadedProfile) {
+  Session session("search_over_input", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  write_file("peak.aps", "20 100\n");
+  load(G, p);
+  Slot(G, 1).display.file_name = "peak.aps";
+  Search_Result r;
+  r.count = 7;
+  Auto_Peak_Detect(G, p, 0, 100, " ", r);
+  EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
+  EXPECT_NE(G.Peak_Search.PeakDetect_Error_Text.find("Error writing file: peak.aps"), std::string::npos)
+      << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(read_file("peak.aps"), "20 100\n");
+  EXPECT_EQ(r.count, 7);
 }
 
 TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
