@@ -249,7 +249,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
           } else {
             int entry = 0;
             pull_kit::WDialogGetOption(1041, entry);
-            if (entry >= 1) J.Control.Dum = entry - 1;
+            J.Control.Dum = entry - 1;
           }
           for (int p = 1; p <= std::min(J.Control.Pattern_Count, 7); ++p) {
             if (!S.Hub.filled[static_cast<std::size_t>(p - 1)]) continue;

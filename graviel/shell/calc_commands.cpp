@@ -61,7 +61,9 @@ void result_step(Graviel_Job& G) {
   G.Plot_State.peak_search = false;
 }
 
-// The result step with the result curve marked as drawn first.
+// The result step with the result curve marked as drawn first. Only a stored curve is marked:
+// without one (sup 0) the index Npat + sup names the last loaded pattern, which would be drawn
+// from then on though nobody chose it (a plot of other data than intended).
 void result_step_drawn(Graviel_Job& G) {
   if (G.Plot_State.sup == 1 && G.Plot_State.Npat + G.Plot_State.sup <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(G.Plot_State.Npat + G.Plot_State.sup) = 1;
   result_step(G);
@@ -71,7 +73,6 @@ bool one_drawn_with_room(graviel::Graviel_Job& G) { return G.Plot_State.nb_patte
 
 void multiply_patterns(Graviel_Job& G) {
   log_line(G, "> Multiply X and Y data by a given coefficient");
-  G.Plot_State.click_on_ok = false;
   for (int p = 1; p <= G.Plot_State.Npat + G.Plot_State.sup && p <= G.Graviel_Params.trace_pattern.extent(1); ++p) {
     if (!G.Graviel_Params.trace_pattern(p)) continue;
     enter_coef(G, p);
@@ -493,8 +494,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& calculatio
        [](Graviel_Job& G) {
          log_line(G, "> Plot difference curve");
          if (!G.Plot_State.sup_file) return;
-         if (G.Plot_State.nb_pattern_to_plot != 2) return;
-         soustraction(G, " ");
+         if (G.Plot_State.nb_pattern_to_plot == 2) soustraction(G, " ");
          result_step(G);
        }},
       {603,

@@ -220,8 +220,9 @@ TEST(Calc_Commands, Summation_Difference_Average_Against_The_Points) {
   for (int i = 1; i <= 3; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 3), 0.5 * (G.Graviel_Params.Y(i, 1) + G.Graviel_Params.Y(i, 2)), 1e-9);
 }
 
-TEST(Calc_Commands, Difference_Of_Three_Shown_Patterns_Does_Nothing) {
-  // Not called with three patterns shown: an earlier curve's result step is not run again.
+TEST(Calc_Commands, Difference_Of_Three_Shown_Patterns_Runs_Only_The_Result_Step) {
+  // No subtraction with three patterns shown, but the result step of the curve an earlier
+  // calculation left runs all the same.
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script());
@@ -230,9 +231,38 @@ TEST(Calc_Commands, Difference_Of_Three_Shown_Patterns_Does_Nothing) {
   load(G, 3, {1, 2}, {3, 4});
   G.Plot_State.sup = 1;
   G.Plot_State.peak_search = true;
+  const auto greyed = [](int id) {
+    const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
+    return m && m->greyed;
+  };
+  update_menu_item(113, Item_Greyed);
+  update_menu_item(117, Item_Greyed);
+  ASSERT_TRUE(rw_control(G, 602));
+  EXPECT_EQ(dialogs_shown(3612), 0);
+  EXPECT_FALSE(G.Plot_State.peak_search);
+  EXPECT_EQ(G.Plot_State.sup, 1);
+  EXPECT_FALSE(greyed(113));
+  EXPECT_FALSE(greyed(117));
+  // Without room for a result the command does nothing beyond its log line.
+  G.Plot_State.sup_file = 0;
+  G.Plot_State.peak_search = true;
   ASSERT_TRUE(rw_control(G, 602));
   EXPECT_TRUE(G.Plot_State.peak_search);
-  EXPECT_EQ(dialogs_shown(3612), 0);
+}
+
+TEST(Calc_Commands, A_Derivative_That_Stores_No_Curve_Marks_No_Loaded_Pattern_As_Drawn) {
+  // Too few points for a derivative: no result curve, and the loaded pattern at the index the
+  // result would take (Npat + 0) is not drawn because of it.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  load(G, 1, {1, 2}, {10, 20});
+  load(G, 2, {1, 2, 3, 4}, {1, 2, 3, 4});
+  G.Graviel_Params.trace_pattern(2) = 0;
+  G.Plot_State.nb_pattern_to_plot = 1;
+  ASSERT_TRUE(rw_control(G, 605));
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(G.Graviel_Params.trace_pattern(2), 0);
 }
 
 TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
@@ -245,6 +275,19 @@ TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
   ASSERT_TRUE(rw_control(G, 601));
   EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+TEST(Calc_Commands, Multiply_Without_A_Drawn_Curve_Offers_No_Dialog_And_Keeps_The_Last_Answer) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  load(G, 1, {1, 2}, {10, 20});
+  G.Graviel_Params.trace_pattern(1) = 0;
+  G.Plot_State.click_on_ok = true;
+  ASSERT_TRUE(rw_control(G, 604));
+  EXPECT_EQ(dialogs_shown(3613), 0);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 20.0);
 }
 
 TEST(Calc_Commands, Multiply_Stops_At_The_First_Cancel) {

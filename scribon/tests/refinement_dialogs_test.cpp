@@ -91,6 +91,17 @@ TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
   EXPECT_EQ(J.Control.NCY, 30);
 }
 
+// A held stop criterion 3 shows the box checked and the list without an entry; clearing the box
+// enables the list, and OK stores the list entry minus 1 (none chosen: -1).
+TEST(RefinementHub, ClearingTheBraggBoxStoresTheListEntryMinusOne) {
+  auto& J = tavrel::job::Current();
+  const auto three = [] { tavrel::job::Current().Control.Dum = 3; };
+  edit_pbso4(Script{}.change(104, 1059, "0").change(104, 1041, "2").push(104, 1), three);
+  EXPECT_EQ(J.Control.Dum, 1);
+  edit_pbso4(Script{}.change(104, 1059, "0").push(104, 1), three);
+  EXPECT_EQ(J.Control.Dum, -1);
+}
+
 // Buttons the data do not allow are disabled: pushing them is refused by the scripted user.
 TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
   struct Case {
