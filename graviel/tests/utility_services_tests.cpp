@@ -88,12 +88,21 @@ TEST_F(Utility_Services, InitGradMakesEveryGraduationAutomatic) {
   G.Plot_Driver.focus = true;
   G.Plot_State.zoom_Xmin = 12.5;
   G.Plot_State.zoom_Xmax = 12.9;
+  G.Plot_State.zoom_Ymin = G.Plot_State.zoom_Ymax = 150.0;
+  // The extrema as the last calculation left them (not those of the patterns now in the store):
+  // they are copied, not computed again.
+  G.Plot_State.Xmini = 5.0;
+  G.Plot_State.Xmaxi = 50.0;
+  G.Plot_State.Ymini = -7.0;
+  G.Plot_State.Ymaxi = 700.0;
   init_grad(G);
   for (bool* c : choices) EXPECT_TRUE(*c);
   EXPECT_FALSE(G.Plot_State.zoom);
   EXPECT_TRUE(G.Plot_Driver.focus);  // the one flag cleared is the zoom window's
-  EXPECT_LE(G.Plot_State.zoom_Xmin, 11.0);
-  EXPECT_GE(G.Plot_State.zoom_Xmax, 23.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmin, 5.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmax, 50.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, -7.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 700.0);
 }
 
 // A stored font gives a text its face, its point size as stored (no floor, no ceiling) and its
