@@ -106,15 +106,18 @@ TEST_F(Utility_Services, InitGradMakesEveryGraduationAutomatic) {
 }
 
 // A stored font gives a text its face, its point size as stored (no floor, no ceiling) and its
-// italic, underline, strike-out and bold switches.
+// italic, underline, strike-out and bold switches, in the colour given (whatever its value).
 TEST_F(Utility_Services, AStoredFontGivesEverySwitchAndItsSize) {
   struct Case {
     int size;
     bool italic, underline, strikeout, bold;
+    int colour;
   };
-  for (const Case& c : {Case{100, true, true, true, false}, Case{2, false, true, false, true}, Case{10, true, false, false, false}}) {
+  for (const Case& c : {Case{100, true, true, true, false, 0x102030}, Case{2, false, true, false, true, -5},
+                        Case{10, true, false, false, false, 0}}) {
     G.Text_Fonts.legend_X.text = G.Text_Fonts.legend_Y.text = "";
     G.Text_Fonts.legend_main.text = "Title";
+    G.Text_Fonts.legend_main.color = c.colour;
     G.Text_Fonts.legend_main.font = Text_Font{"Courier New", c.size, c.italic, c.underline, c.strikeout, c.bold};
     platform::Drawing d;
     display_legendes(G, d);
@@ -127,6 +130,7 @@ TEST_F(Utility_Services, AStoredFontGivesEverySwitchAndItsSize) {
     EXPECT_EQ(t.underline, c.underline) << c.size;
     EXPECT_EQ(t.strike_out, c.strikeout) << c.size;
     EXPECT_EQ(t.bold, c.bold) << c.size;
+    EXPECT_EQ(t.colour, c.colour) << c.size;
     // The platform's font of a handle keeps every switch.
     const Text_Font& stored = G.Text_Fonts.legend_main.font;
     EXPECT_EQ(text_font_of(font_handle_of(stored)), stored) << c.size;
