@@ -128,6 +128,15 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
 
 // ---- Jana
 
+// The blank-separated fields of a line, as the header and the probe count them: only the blank
+// separates (a comma or a tab is part of a field).
+std::size_t blank_fields(std::string_view line) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) ++n;
+  return n;
+}
+
 std::size_t count_items(std::string_view line) {
   std::size_t n = 0;
   std::string_view item;
@@ -147,7 +156,7 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
     ++r.block_lines;
   }
   const int at = in.line_number();
-  const std::size_t count = count_items(line);
+  const std::size_t count = blank_fields(line);
   if (count < 2 || count > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
   std::string_view rest = line, item;
   for (std::size_t k = 0; next_item(rest, item); ++k)
@@ -187,7 +196,7 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   const int n = 3 + (p - 17) / 4;
   if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
   if (!in.next(line)) return ends(r, in, "probe");
-  const int fields = static_cast<int>(count_items(line));
+  const int fields = static_cast<int>(blank_fields(line));
   if (fields == n + 6 || fields == n + 10)
     three_value_groups = true;
   else if (fields == n + 5 || fields == n + 8)
@@ -255,6 +264,9 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
 bool jana_points(Outside_Result& r, Line_Source& in) {
   std::string_view line;
   if (!in.next(line)) return ends(r, in, "profile");
+  // The first point's items, also those separated by commas or tabs: counted by blanks alone,
+  // such a line would count as one field, the flag column would go unread and the excluded
+  // regions come from the standard deviations instead (an item silently dropped).
   const bool flags = count_items(line) == 6;
   in.back();
   for (;;) {

@@ -218,6 +218,16 @@ TEST(OutsideResultLayouts, JanaLayouts) {
       {"a phase without indices", jana, " 2 0 0 2 3 0\n", pl::Failure_Code::Bad_Value, 1, "first line"},
       {"header not integers", jana, " 2 0.5\n", pl::Failure_Code::Bad_Value, 1, "first line"},
       {"header of one item", jana, "Block 1\n 2\n", pl::Failure_Code::Bad_Layout, 2, "first line"},
+      // The header's fields are separated by blanks: with commas or tabs it is one field.
+      {"header separated by commas", jana, "2,0,0,1,3\n", pl::Failure_Code::Bad_Layout, 1, "first line"},
+      {"header separated by tabs", jana, " 1\t0\n", pl::Failure_Code::Bad_Layout, 1, "first line"},
+      {"probe line counted by blanks", jana, " 1 0\n 1 0\n" + refl + [&] {
+         std::string l = refl;
+         for (char& c : l)
+           if (c == ' ') c = ',';
+         return "," + l;
+       }(),
+       pl::Failure_Code::Bad_Layout, 4, "layout"},
       {"header cut", jana, " 1 0\n", pl::Failure_Code::End_Of_File, 2, "first line"},
       {"more indices than a line holds in a 2006 header", jana, " 2 0 0 2 3 33\n 2 0 0 2 3 33\n",
        pl::Failure_Code::Bad_Value, 1, "first line"},
