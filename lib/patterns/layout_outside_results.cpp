@@ -159,7 +159,7 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
   const std::size_t count = blank_fields(line);
   if (count < 2 || count > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
   std::string_view rest = line, item;
-  for (std::size_t k = 0; next_item(rest, item); ++k)
+  for (std::size_t k = 0; k < count && next_item(rest, item); ++k)
     if (!scan_int(item, f[k])) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   if (f[0] == 2) r.v2006 = true;
   if (f[1] == 1) r.two_components = true;

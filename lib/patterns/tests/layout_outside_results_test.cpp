@@ -278,6 +278,21 @@ TEST(OutsideResultLayouts, JanaSecondHeaderKeepsTheFieldsItDoesNotHold) {
   EXPECT_EQ(r.n_indices, 4);
   ASSERT_EQ(r.reflections.size(), 1u);
   EXPECT_EQ(r.reflections[0].indices, (std::vector<int>{1, 0, 0, 2}));
+
+  // A header of two blank-separated fields whose second holds more integers after commas: the
+  // first two integers are read, the others are no header fields.
+  pl::Buffer_Source more(" 1 0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n 1 0\n", "m.prf");
+  ASSERT_FALSE(pl::read_jana_profile(more, r));
+  EXPECT_EQ(r.failure.key, "probe");
+  EXPECT_FALSE(r.two_components);
+
+  // The flag column of points written with commas is read as a flag column.
+  const std::string head = " 2 0 0 1 3\n 2 0 0 1 3\n";
+  pl::Buffer_Source commas(head + " 999\n0,1,1,1,20.0,0\n0,1,1,1,20.1,1\n0,1,1,1,20.2,1\n999.\n", "c.prf");
+  ASSERT_TRUE(pl::read_jana_profile(commas, r)) << r.failure.key << " " << r.failure.line;
+  EXPECT_EQ(r.codes, (std::vector<int>{0, 1, 1}));
+  ASSERT_EQ(r.excluded.size(), 1u);
+  EXPECT_EQ(r.excluded[0].high, 20.0);
 }
 
 }  // namespace
