@@ -24,7 +24,7 @@ void use_font(platform::Drawing& d, const Text_Font& f, int colour) {
   d.underline = f.underline;
   d.strike_out = f.strikeout;
   d.bold = f.bold;
-  d.colour = colour < 0 ? 0 : colour;
+  d.colour = colour;
 }
 
 namespace {

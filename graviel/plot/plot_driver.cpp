@@ -558,7 +558,12 @@ void init_grad(Graviel_Job& G) {
   G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
   G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_Y = true;
   G.Plot_State.zoom = false;
-  calcul_extrema(G);
+  // The plot limits take the extrema of the plotted data as they stand (the extrema calculation
+  // is the redraw's).
+  G.Plot_State.zoom_Xmin = G.Plot_State.Xmini;
+  G.Plot_State.zoom_Xmax = G.Plot_State.Xmaxi;
+  G.Plot_State.zoom_Ymin = G.Plot_State.Ymini;
+  G.Plot_State.zoom_Ymax = G.Plot_State.Ymaxi;
 }
 
 void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& step, int& n, double& first, double& last) {

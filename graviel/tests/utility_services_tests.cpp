@@ -88,24 +88,36 @@ TEST_F(Utility_Services, InitGradMakesEveryGraduationAutomatic) {
   G.Plot_Driver.focus = true;
   G.Plot_State.zoom_Xmin = 12.5;
   G.Plot_State.zoom_Xmax = 12.9;
+  G.Plot_State.zoom_Ymin = G.Plot_State.zoom_Ymax = 150.0;
+  // The extrema as the last calculation left them (not those of the patterns now in the store):
+  // they are copied, not computed again.
+  G.Plot_State.Xmini = 5.0;
+  G.Plot_State.Xmaxi = 50.0;
+  G.Plot_State.Ymini = -7.0;
+  G.Plot_State.Ymaxi = 700.0;
   init_grad(G);
   for (bool* c : choices) EXPECT_TRUE(*c);
   EXPECT_FALSE(G.Plot_State.zoom);
   EXPECT_TRUE(G.Plot_Driver.focus);  // the one flag cleared is the zoom window's
-  EXPECT_LE(G.Plot_State.zoom_Xmin, 11.0);
-  EXPECT_GE(G.Plot_State.zoom_Xmax, 23.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmin, 5.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Xmax, 50.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymin, -7.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.zoom_Ymax, 700.0);
 }
 
 // A stored font gives a text its face, its point size as stored (no floor, no ceiling) and its
-// italic, underline, strike-out and bold switches.
+// italic, underline, strike-out and bold switches, in the colour given (whatever its value).
 TEST_F(Utility_Services, AStoredFontGivesEverySwitchAndItsSize) {
   struct Case {
     int size;
     bool italic, underline, strikeout, bold;
+    int colour;
   };
-  for (const Case& c : {Case{100, true, true, true, false}, Case{2, false, true, false, true}, Case{10, true, false, false, false}}) {
+  for (const Case& c : {Case{100, true, true, true, false, 0x102030}, Case{2, false, true, false, true, -5},
+                        Case{10, true, false, false, false, 0}}) {
     G.Text_Fonts.legend_X.text = G.Text_Fonts.legend_Y.text = "";
     G.Text_Fonts.legend_main.text = "Title";
+    G.Text_Fonts.legend_main.color = c.colour;
     G.Text_Fonts.legend_main.font = Text_Font{"Courier New", c.size, c.italic, c.underline, c.strikeout, c.bold};
     platform::Drawing d;
     display_legendes(G, d);
@@ -118,6 +130,7 @@ TEST_F(Utility_Services, AStoredFontGivesEverySwitchAndItsSize) {
     EXPECT_EQ(t.underline, c.underline) << c.size;
     EXPECT_EQ(t.strike_out, c.strikeout) << c.size;
     EXPECT_EQ(t.bold, c.bold) << c.size;
+    EXPECT_EQ(t.colour, c.colour) << c.size;
     // The platform's font of a handle keeps every switch.
     const Text_Font& stored = G.Text_Fonts.legend_main.font;
     EXPECT_EQ(text_font_of(font_handle_of(stored)), stored) << c.size;

@@ -748,15 +748,17 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
     pk::IPgTitle(trim(dp.ContourTitle), position_code(dp.TitlePos));
   }
+  pk::IGrLineWidth(1);
+  // The axis labels by their position codes, as on the curve plot: x justified under the plot
+  // area, the profile axis along the left margin (a column, or turned either way); then the
+  // scales.
+  X_Axis_Label(G, trim(G.Store.xaxis_label));
+  Y_Axis_Label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");
   Scale_Text_Setting(G, 'Y');
   pk::IPgYScale("TN");
   pk::IPgAxisTextSize(0, 0);
-  // The axis labels by their position codes, as on the curve plot: x justified under the plot
-  // area, the profile axis along the left margin (a column, or turned either way).
-  X_Axis_Label(G, trim(G.Store.xaxis_label));
-  Y_Axis_Label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   pk::IPgPlotArea(0, 0, 1, 1);
   plot_area_border();
   end_picture(G);

@@ -697,6 +697,44 @@ TEST(ContourMap, TitleByItsPositionAndABorderOfThicknessTwo) {
   EXPECT_LT(at[1], at[2]);
 }
 
+// The picture is drawn title first, then the x and y labels, then the x and y scales, and the
+// border last.
+TEST(ContourMap, TitleLabelsScalesAndBorderInTheirOrder) {
+  Session session("contour_order");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  G.Store.xaxis_label = "2theta";
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourTitle = "My contour";
+  dp.TitlePos = 3;
+  dp.LabelYPos = 7;
+  dp.ContourType = 1;
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+  const std::vector<platform::Primitive>& prims = platform::Windows.at(0).drawing.primitives;
+  std::size_t title = prims.size(), x_label = title, y_label = title, x_scale = title, y_scale = title, border = title;
+  for (std::size_t k = 0; k < prims.size(); ++k) {
+    const platform::Primitive& pr = prims[k];
+    auto first = [&](std::size_t& at) { at = std::min(at, k); };
+    if (pr.kind == platform::Primitive_Kind::Rectangle && !pr.filled && pr.line_width == 2 && pr.colour == 0) first(border);
+    if (pr.kind != platform::Primitive_Kind::Text || pr.points.empty()) continue;
+    if (pr.text == "My contour") first(title);
+    if (pr.text == "2theta") first(x_label);
+    if (pr.text == "Pattern") first(y_label);
+    if (!pr.text.empty() && std::isdigit(static_cast<unsigned char>(pr.text.back()))) {
+      if (pr.points[0].y < 120 && pr.points[0].x > 150) first(x_scale);
+      if (pr.points[0].x < 180 && pr.points[0].y > 100) first(y_scale);
+    }
+  }
+  ASSERT_LT(border, prims.size());
+  EXPECT_LT(title, x_label);
+  EXPECT_LT(x_label, y_label);
+  EXPECT_LT(y_label, x_scale);
+  EXPECT_LT(x_scale, y_scale);
+  EXPECT_LT(y_scale, border);
+}
+
 // The axis labels of the contour map at each position code stand as those of the curve plot do
 // (the same anchor, turn and alignment), in place of the presentation-graphics label.
 TEST(ContourMap, AxisLabelsStandAsOnTheCurvePlot) {

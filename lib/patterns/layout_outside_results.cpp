@@ -1,5 +1,6 @@
 // Parsers of the outside programs' result files (ksx_layout_outside_results.h).
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <span>
 
@@ -127,6 +128,15 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
 
 // ---- Jana
 
+// The blank-separated fields of a line, as the header and the probe count them: only the blank
+// separates (a comma or a tab is part of a field).
+std::size_t blank_fields(std::string_view line) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) ++n;
+  return n;
+}
+
 std::size_t count_items(std::string_view line) {
   std::size_t n = 0;
   std::string_view item;
@@ -134,7 +144,11 @@ std::size_t count_items(std::string_view line) {
   return n;
 }
 
-bool jana_header(Outside_Result& r, Line_Source& in) {
+// The header integers of the call: a header line replaces as many as it holds, the others keep
+// the values of the header line before it (0 at the start).
+using Jana_Header_Fields = std::array<int, 19>;
+
+bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
   std::string_view line;
   if (!in.next(line)) return ends(r, in, "first line");
   if (starts(left_adjusted(line), "Block")) {
@@ -142,34 +156,29 @@ bool jana_header(Outside_Result& r, Line_Source& in) {
     ++r.block_lines;
   }
   const int at = in.line_number();
-  std::vector<int> f;
+  const std::size_t count = blank_fields(line);
+  if (count < 2 || count > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
   std::string_view rest = line, item;
-  while (next_item(rest, item)) {
-    int v = 0;
-    if (!scan_int(item, v)) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
-    f.push_back(v);
-  }
-  if (f.size() < 2 || f.size() > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
+  for (std::size_t k = 0; k < count && next_item(rest, item); ++k)
+    if (!scan_int(item, f[k])) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   if (f[0] == 2) r.v2006 = true;
   if (f[1] == 1) r.two_components = true;
   r.x_in_d = false;
   if (!r.v2006) return true;
-  if (f.size() >= 3) {
-    if (f[2] >= 0 && f[2] <= 3) r.x_code = f[2];
-    r.x_in_d = f[2] == 2;
-  }
-  const int phases = f.size() >= 4 ? f[3] : 0;
+  if (f[2] >= 0 && f[2] <= 3) r.x_code = f[2];
+  r.x_in_d = f[2] == 2;
+  const int phases = f[3];
   if (phases <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   if (phases > 15) return fail(r.failure, Failure_Code::Bad_Value, at, "phases");
   int n = 0;
   for (int k = 0; k < phases; ++k) {
-    const std::size_t i = 4 + static_cast<std::size_t>(k);
-    const int m = i < f.size() ? f[i] : 0;
+    const int m = f[4 + static_cast<std::size_t>(k)];
     if (m <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
     n = std::max(n, m);
   }
-  // Any number of indices whose fields fit the 128 characters of a line (more could not be read
-  // and would only take room).
+  // Any number of indices whose fields fit the 128 characters of a line: the fields of more lie
+  // past the line, every reflection would read as 0 0 0 at 0 (a plainly wrong result), and a
+  // count of millions would take the memory for each line's indices (a crash).
   if (n > 32) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   r.n_indices = n;
   return true;
@@ -187,7 +196,7 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   const int n = 3 + (p - 17) / 4;
   if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
   if (!in.next(line)) return ends(r, in, "probe");
-  const int fields = static_cast<int>(count_items(line));
+  const int fields = static_cast<int>(blank_fields(line));
   if (fields == n + 6 || fields == n + 10)
     three_value_groups = true;
   else if (fields == n + 5 || fields == n + 8)
@@ -195,6 +204,14 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   else
     return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "layout");
   r.n_indices = n;
+  return true;
+}
+
+// An integer field of 4 columns (blank: 0).
+bool jana_int_field(std::string_view line, std::size_t column, int& v) {
+  long long d = 0;
+  if (!fixed_int(line, column, 4, d)) return false;
+  v = static_cast<int>(d);
   return true;
 }
 
@@ -208,13 +225,15 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
     Result_Reflection ref;
     ref.indices.assign(n, 0);
     bool ok = true;
-    for (std::size_t k = 0; k < n; ++k) ok = int_field(line, 1 + 4 * k, 4, ref.indices[k]) && ok;
+    // The indices and the phase are integer fields: a value written with a point there (a line of
+    // another number of indices) does not convert.
+    for (std::size_t k = 0; k < n; ++k) ok = jana_int_field(line, 1 + 4 * k, ref.indices[k]) && ok;
     // The fields the plot does not use are read all the same: one that holds no number makes
     // the line unconvertible.
     double unused = 0.0;
     ok = fixed_real(line, 1 + 4 * n, 5, 0, unused) == Scan::OK && ok;
     std::size_t col = 1 + 4 * n + 5;
-    ok = int_field(line, col, 4, ref.phase) && ok;
+    ok = jana_int_field(line, col, ref.phase) && ok;
     col += 4;
     double pos[2] = {0.0, 0.0};
     for (int g = 0; g < groups; ++g) {
@@ -245,6 +264,9 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
 bool jana_points(Outside_Result& r, Line_Source& in) {
   std::string_view line;
   if (!in.next(line)) return ends(r, in, "profile");
+  // The first point's items, also those separated by commas or tabs: counted by blanks alone,
+  // such a line would count as one field, the flag column would go unread and the excluded
+  // regions come from the standard deviations instead (an item silently dropped).
   const bool flags = count_items(line) == 6;
   in.back();
   for (;;) {
@@ -254,13 +276,11 @@ bool jana_points(Outside_Result& r, Line_Source& in) {
     if (!first_reals(r, in, line, v, "X Yobs Ycalc")) return false;
     int code = v[3] < 1.0E-6 ? 0 : 1;
     if (flags) {
-      // The sixth item is the use flag, 0 or 1; one that is no number of that size counts as 0.
+      // The sixth item is the use flag, an integer (1 used, 0 excluded).
       std::string_view rest = line, item;
-      for (int k = 0; k < 6; ++k) next_item(rest, item);
-      double flag = 0.0;
-      const Scan s = scan_real(item, flag);
-      if (s == Scan::Not_Number) return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "X Yobs Ycalc");
-      code = s == Scan::OK && std::fabs(flag) < 1.0e9 ? static_cast<int>(flag) : 0;
+      bool sixth = true;
+      for (int k = 0; k < 6; ++k) sixth = next_item(rest, item);
+      if (!sixth || !scan_int(item, code)) return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "X Yobs Ycalc");
     }
     add_point(r, in.line_number(), v[4], v[1], v[2]);
     r.esd.push_back(v[3]);
@@ -396,7 +416,8 @@ bool read_xnd_reflections(Line_Source& in, Outside_Result& r) {
 
 bool read_jana_profile(Line_Source& source, Outside_Result& r) {
   r = Outside_Result{};
-  if (!jana_header(r, source) || !jana_header(r, source)) return false;
+  Jana_Header_Fields fields{};
+  if (!jana_header(r, source, fields) || !jana_header(r, source, fields)) return false;
   bool three_value_groups = true;
   if (!r.v2006) {
     const Line_Source::Mark probe = source.mark();

@@ -164,7 +164,7 @@ TEST(OutsideResultLayouts, JanaLayouts) {
   t += jana_reflection({1, 1, 1, 0}, 1, {{30.1234, 0.01}, {30.2, 0.0}});
   t += jana_reflection({2, 0, 0, 1}, 2, {{35.0, 0.0}, {35.1, 0.1}});
   t += " 999\n0 10 9 1 30.0 0\n0 12 11 1 30.1 0\n0 14 15 1 30.2 1\n0 16 15 1 30.3 0\n0 13 12 2 30.4 1\n";
-  t += "0 11 11 1 30.5 nan\n   999.\nBlock 2\n";
+  t += "0 11 11 1 30.5 0\n   999.\nBlock 2\n";
   pl::Buffer_Source s(t, "j.prf");
   pl::Outside_Result r;
   ASSERT_TRUE(pl::read_jana_profile(s, r)) << r.failure.key << " " << r.failure.line;
@@ -179,7 +179,7 @@ TEST(OutsideResultLayouts, JanaLayouts) {
   EXPECT_EQ(r.reflections[3].line, 5);
   EXPECT_EQ(r.reflections[2].indices, (std::vector<int>{2, 0, 0, 1}));
   EXPECT_EQ(r.esd[4], 2.0);
-  EXPECT_EQ(r.codes, (std::vector<int>{0, 0, 1, 0, 1, 0}));  // a flag that is no number counts as 0
+  EXPECT_EQ(r.codes, (std::vector<int>{0, 0, 1, 0, 1, 0}));
   ASSERT_EQ(r.excluded.size(), 3u);
   EXPECT_EQ(r.excluded[0].low, 30.0);
   EXPECT_EQ(r.excluded[0].high, 30.1);
@@ -218,6 +218,16 @@ TEST(OutsideResultLayouts, JanaLayouts) {
       {"a phase without indices", jana, " 2 0 0 2 3 0\n", pl::Failure_Code::Bad_Value, 1, "first line"},
       {"header not integers", jana, " 2 0.5\n", pl::Failure_Code::Bad_Value, 1, "first line"},
       {"header of one item", jana, "Block 1\n 2\n", pl::Failure_Code::Bad_Layout, 2, "first line"},
+      // The header's fields are separated by blanks: with commas or tabs it is one field.
+      {"header separated by commas", jana, "2,0,0,1,3\n", pl::Failure_Code::Bad_Layout, 1, "first line"},
+      {"header separated by tabs", jana, " 1\t0\n", pl::Failure_Code::Bad_Layout, 1, "first line"},
+      {"probe line counted by blanks", jana, " 1 0\n 1 0\n" + refl + [&] {
+         std::string l = refl;
+         for (char& c : l)
+           if (c == ' ') c = ',';
+         return "," + l;
+       }(),
+       pl::Failure_Code::Bad_Layout, 4, "layout"},
       {"header cut", jana, " 1 0\n", pl::Failure_Code::End_Of_File, 2, "first line"},
       {"more indices than a line holds in a 2006 header", jana, " 2 0 0 2 3 33\n 2 0 0 2 3 33\n",
        pl::Failure_Code::Bad_Value, 1, "first line"},
@@ -245,7 +255,44 @@ TEST(OutsideResultLayouts, JanaLayouts) {
        "X Yobs Ycalc"},
       {"flag not a number", jana, head + " 999\n0 1 1 1 20 1\n0 1 1 1 20.1 x\n999.\n", pl::Failure_Code::Bad_Value, 5,
        "X Yobs Ycalc"},
+      // The flag, the indices and the phase are integers: written as reals they do not convert.
+      {"flag written as a real", jana, head + " 999\n0 1 1 1 20 1\n0 1 1 1 20.1 1.0\n999.\n", pl::Failure_Code::Bad_Value, 5,
+       "X Yobs Ycalc"},
+      {"flag not a number (nan)", jana, head + " 999\n0 1 1 1 20 1\n0 1 1 1 20.1 nan\n999.\n", pl::Failure_Code::Bad_Value, 5,
+       "X Yobs Ycalc"},
+      {"flag missing in the flag layout", jana, head + " 999\n0 1 1 1 20 1\n0 1 1 1 20\n999.\n", pl::Failure_Code::Bad_Value, 5,
+       "X Yobs Ycalc"},
+      {"index written as a real", jana, head + "  1." + refl.substr(4), pl::Failure_Code::Bad_Value, 3, "h k l"},
+      {"phase written as a real", jana, head + refl.substr(0, 17) + "  1." + refl.substr(21), pl::Failure_Code::Bad_Value, 3,
+       "h k l"},
   });
+}
+
+// A second header line with fewer integers keeps the other fields of the first: here its x
+// kind, its phase count and the phase's indices.
+TEST(OutsideResultLayouts, JanaSecondHeaderKeepsTheFieldsItDoesNotHold) {
+  pl::Buffer_Source s(" 2 0 1 1 4\n 2 0\n" + jana_reflection({1, 0, 0, 2}, 1, {{20.0, 0.0}}) + " 999\n0 1 1 1 20\n999.\n", "h.prf");
+  pl::Outside_Result r;
+  ASSERT_TRUE(pl::read_jana_profile(s, r)) << r.failure.key << " " << r.failure.line;
+  EXPECT_EQ(r.x_code, 1);
+  EXPECT_EQ(r.n_indices, 4);
+  ASSERT_EQ(r.reflections.size(), 1u);
+  EXPECT_EQ(r.reflections[0].indices, (std::vector<int>{1, 0, 0, 2}));
+
+  // A header of two blank-separated fields whose second holds more integers after commas: the
+  // first two integers are read, the others are no header fields.
+  pl::Buffer_Source more(" 1 0,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1,1\n 1 0\n", "m.prf");
+  ASSERT_FALSE(pl::read_jana_profile(more, r));
+  EXPECT_EQ(r.failure.key, "probe");
+  EXPECT_FALSE(r.two_components);
+
+  // The flag column of points written with commas is read as a flag column.
+  const std::string head = " 2 0 0 1 3\n 2 0 0 1 3\n";
+  pl::Buffer_Source commas(head + " 999\n0,1,1,1,20.0,0\n0,1,1,1,20.1,1\n0,1,1,1,20.2,1\n999.\n", "c.prf");
+  ASSERT_TRUE(pl::read_jana_profile(commas, r)) << r.failure.key << " " << r.failure.line;
+  EXPECT_EQ(r.codes, (std::vector<int>{0, 1, 1}));
+  ASSERT_EQ(r.excluded.size(), 1u);
+  EXPECT_EQ(r.excluded[0].high, 20.0);
 }
 
 }  // namespace
