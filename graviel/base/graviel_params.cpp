@@ -93,6 +93,15 @@ void allocate_arrays(Graviel_Job& G) {
 }
 
 void allocate_tmp_arrays(Graviel_Job& G) {
+  // Every old scratch array goes before the first new one is made.
+  release(G.Graviel_Params.tmp_ALOW);
+  release(G.Graviel_Params.tmp_AHIGH);
+  release(G.Graviel_Params.tmp_X);
+  release(G.Graviel_Params.tempo_X);
+  release(G.Graviel_Params.tmp_Y);
+  release(G.Graviel_Params.tempo_Y);
+  release(G.Graviel_Params.tmp_sigY);
+  release(G.Graviel_Params.tmp_int);
   create(G, G.Graviel_Params.tmp_ALOW, "tmp_angle_min_zone_exclue", N_Excluded_Regions);
   create(G, G.Graviel_Params.tmp_AHIGH, "tmp_angle_max_zone_exclue", N_Excluded_Regions);
   create(G, G.Graviel_Params.tmp_X, "tmp_X", G.Graviel_Params.MaxPoints);
