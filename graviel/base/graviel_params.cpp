@@ -149,6 +149,8 @@ bool enlarge_point_arrays(Graviel_Job& G, long long n) {
   const int rows = static_cast<int>(n);
   try {
     if (G.Graviel_Params.Fail_Allocation_Of == "X") throw std::bad_alloc();
+    // The scratch arrays grow with the point arrays: a pattern of more points than they hold
+    // would be copied through them only in part (or past their end), and its last points lost.
     // Every copy is made before any array is replaced, so that a failure changes nothing.
     auto x = with_rows(G.Graviel_Params.X, rows), y = with_rows(G.Graviel_Params.Y, rows), s = with_rows(G.Graviel_Params.sigY, rows);
     auto c = with_rows(G.Graviel_Params.code, rows), ti = with_rows(G.Graviel_Params.tmp_int, rows);
