@@ -151,6 +151,24 @@ TEST_F(Resolution_Curves, PresetDiffractometerAfterACancelledDialogDrawsNothing)
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
+TEST_F(Resolution_Curves, ATableWithoutPointsGivesWidthsOfZero) {
+  platform::Script s;
+  s.box();  // the files created
+  begin(std::move(s), "empty_table");
+  G.Graviel_Params.my_diffracto(1) = 1;
+  G.Plot_State.click_on_ok = true;  // the last dialog was confirmed
+  G.Resolution.IRESO = 4;
+  G.Resolution.npts_IRF = 0;
+  irf_calculation(G);
+  for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) {
+    const auto f = read_curve(dir / name);
+    EXPECT_EQ(f.header.size(), std::string(name) == "IRF_HL.xy" ? 5u : 4u) << name;
+    ASSERT_EQ(f.lines.size(), 1u) << name;  // the kept range is 0 to 0
+    EXPECT_FALSE(f.lines[0].problem);
+    EXPECT_EQ(f.lines[0].width, 0.0) << name;
+  }
+}
+
 TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   platform::Script s;
   s.box();                        // the curve stored
