@@ -96,7 +96,6 @@ void Free_Refined_Name_Lists(Scribon_State& S) {
     l->Names.clear();
     l->Names.shrink_to_fit();
     l->Allocated = false;
-    l->Count = 0;  // no stale count may outlive its freed list and be read as names
   }
 }
 

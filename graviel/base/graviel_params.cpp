@@ -93,6 +93,15 @@ void allocate_arrays(Graviel_Job& G) {
 }
 
 void allocate_tmp_arrays(Graviel_Job& G) {
+  // Every old scratch array goes before the first new one is made.
+  release(G.Graviel_Params.tmp_ALOW);
+  release(G.Graviel_Params.tmp_AHIGH);
+  release(G.Graviel_Params.tmp_X);
+  release(G.Graviel_Params.tempo_X);
+  release(G.Graviel_Params.tmp_Y);
+  release(G.Graviel_Params.tempo_Y);
+  release(G.Graviel_Params.tmp_sigY);
+  release(G.Graviel_Params.tmp_int);
   create(G, G.Graviel_Params.tmp_ALOW, "tmp_angle_min_zone_exclue", N_Excluded_Regions);
   create(G, G.Graviel_Params.tmp_AHIGH, "tmp_angle_max_zone_exclue", N_Excluded_Regions);
   create(G, G.Graviel_Params.tmp_X, "tmp_X", G.Graviel_Params.MaxPoints);
@@ -140,6 +149,8 @@ bool enlarge_point_arrays(Graviel_Job& G, long long n) {
   const int rows = static_cast<int>(n);
   try {
     if (G.Graviel_Params.Fail_Allocation_Of == "X") throw std::bad_alloc();
+    // The scratch arrays grow with the point arrays: a pattern of more points than they hold
+    // would be copied through them only in part (or past their end), and its last points lost.
     // Every copy is made before any array is replaced, so that a failure changes nothing.
     auto x = with_rows(G.Graviel_Params.X, rows), y = with_rows(G.Graviel_Params.Y, rows), s = with_rows(G.Graviel_Params.sigY, rows);
     auto c = with_rows(G.Graviel_Params.code, rows), ti = with_rows(G.Graviel_Params.tmp_int, rows);

@@ -121,6 +121,8 @@ void interpolate_background_points(Graviel_Job& G, int choice) {
   const int N = static_cast<int>(xb.size());
   if (N == 0) return;
   std::vector<double> y2(N, 0.0);
+  // One point gives no spline (its second derivatives would divide by zero): the curve is then
+  // that point's level, as in the linear case.
   if (choice == 2 && N >= 2) derivee_seconde(xb.data(), yb.data(), N, y2.data());
   for (int i = 1; i <= n; ++i) {
     const double x = G.Graviel_Params.X(i, a);
@@ -155,6 +157,8 @@ void interpolate_background_points(Graviel_Job& G, int choice) {
 
 void data_moins_background(Graviel_Job& G) {
   const int a = G.Plot_State.num_file_on_screen, g = G.Plot_State.Npat, r = G.Plot_State.Npat + 1;
+  // With the last slot taken by the background curve there is no slot for the difference:
+  // writing it would reach outside X and Y.
   if (r > G.Graviel_Params.MaxCourbes) return;
   G.Plot_State.sup = 1;
   G.Plot_State.nb_pattern_to_plot += 1;

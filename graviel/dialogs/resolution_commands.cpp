@@ -82,8 +82,9 @@ void fwhm_calculation(Graviel_Job& G) {
     R.fwhm_tth_min = 10.0;
     R.fwhm_tth_max = 150.0;
     dialog_box_caglioti_params(G, R.fwhm_tth_min, R.fwhm_tth_max);
-    if (!G.Plot_State.click_on_ok) return;
   }
+  // With a preset diffractometer the flag is the one the last dialog left.
+  if (!G.Plot_State.click_on_ok) return;
   Curve_File out(G, Caglioti_Unit, "caglioti.xy");
   if (!out.ok) return;
   out.line("! Instrumental resolution fonction: U = " + fx::F(R.my_U, 7, 4) + " V = " + fx::F(R.my_V, 7, 4) +
@@ -117,8 +118,8 @@ void irf_calculation(Graviel_Job& G) {
       dialog_box_irf_ireso_4(G, G.Resolution.irf_tth_min, G.Resolution.irf_tth_max);
     else
       dialog_box_irf_hg_hl(G, G.Resolution.irf_tth_min, G.Resolution.irf_tth_max, G.Resolution.IRESO);
-    if (!G.Plot_State.click_on_ok) return;
   }
+  if (!G.Plot_State.click_on_ok) return;
   Curve_File hg_file(G, HG_Unit, "IRF_HG.xy"), hl_file(G, HL_Unit, "IRF_HL.xy"), h_file(G, Hpv_Unit, "IRF_Hpv.xy");
   if (!hg_file.ok || !hl_file.ok || !h_file.ok) {
     for (Curve_File* f : {&hg_file, &hl_file, &h_file})
@@ -157,6 +158,7 @@ void irf_calculation(Graviel_Job& G) {
   for (int tt = first; tt <= last; ++tt) {
     double hg = 0.0, hl = 0.0;
     if (table) {
+      // A table without points gives no spline (it would read outside the arrays): widths 0.
       if (n > 0) {
         interpolation_cubic_spline(&G.Graviel_Params.X_IRESO_4(1), &G.Graviel_Params.HG_IRESO_4(1), n, tt, hg);
         interpolation_cubic_spline(&G.Graviel_Params.X_IRESO_4(1), &G.Graviel_Params.HL_IRESO_4(1), n, tt, hl);

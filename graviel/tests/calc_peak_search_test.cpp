@@ -383,6 +383,24 @@ TEST_F(GravielBackground, InterpolationThroughClickedPoints) {
   EXPECT_NEAR(G.Graviel_Params.Y(5, 3), 30.0, 1e-12);
 }
 
+TEST_F(GravielBackground, NoSlotLeftForTheDifferenceOrOnePointForASpline) {
+  sample(1, 9, 0, 1, [](double) { return 50.0; });
+  G.Plot_State.num_file_on_screen = 1;
+  // One point (the second one repeats its X): the spline curve is its level.
+  G.Calc_State.BG_num = 2;
+  G.Calc_State.background_X = G.Calc_State.background_Y = ksx::Array<double, 1>(2);
+  G.Calc_State.background_X(1) = G.Calc_State.background_X(2) = 3.0;
+  G.Calc_State.background_Y(1) = 7.0, G.Calc_State.background_Y(2) = 9.0;
+  load(8, {0.0}, {0.0});  // the background slot is the last of the store
+  interpolate_background_points(G, 2);
+  for (int i = 1; i <= 9; ++i) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, 8), 7.0) << i;
+  G.Plot_State.sup = 0;
+  const int plotted = G.Plot_State.nb_pattern_to_plot;
+  data_moins_background(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, plotted);
+}
+
 TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
   platform::use_scripted_backend(platform::Script().box());
   sample(1, 9, 0, 1, [](double) { return 50.0; });

@@ -111,6 +111,7 @@ TEST_F(Resolution_Curves, AFileThatCannotBeWrittenIsReportedAndNothingIsLoaded) 
   begin(std::move(s), "unwritable");
   resolution_test::fs::create_directory(dir / "caglioti.xy");  // a folder in the curve's place
   G.Graviel_Params.my_diffracto(1) = 1;
+  G.Plot_State.click_on_ok = true;  // the last dialog was confirmed
   fit_parameter(G, 6) = 0.01;
   rw_control(G, 623);
   const auto boxes = graviel_test::box_texts();
@@ -125,6 +126,7 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   s.box();
   begin(std::move(s), "preset");
   G.Graviel_Params.my_diffracto(1) = 1;
+  G.Plot_State.click_on_ok = true;  // the last dialog was confirmed
   fit_parameter(G, 6) = 0.009;
   fit_parameter(G, 7) = 0.001;
   rw_control(G, 623);
@@ -132,6 +134,39 @@ TEST_F(Resolution_Curves, PresetDiffractometerSkipsTheDialog) {
   ASSERT_EQ(f.lines.size(), 1u);  // the kept range is still 0 to 0
   EXPECT_EQ(f.lines[0].two_theta, 0.0);
   EXPECT_DOUBLE_EQ(f.lines[0].width, 0.1);  // sqrt(W + Z)
+}
+
+TEST_F(Resolution_Curves, PresetDiffractometerAfterACancelledDialogDrawsNothing) {
+  begin(platform::Script(), "preset_cancelled");
+  G.Graviel_Params.my_diffracto(1) = 1;
+  G.Plot_State.click_on_ok = false;
+  fit_parameter(G, 6) = 0.01;
+  G.Resolution.my_W = 0.01;
+  rw_control(G, 623);
+  G.Resolution.IRESO = 1;
+  irf_calculation(G);
+  for (const char* name : {"caglioti.xy", "IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"})
+    EXPECT_FALSE(resolution_test::fs::exists(dir / name)) << name;
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+}
+
+TEST_F(Resolution_Curves, ATableWithoutPointsGivesWidthsOfZero) {
+  platform::Script s;
+  s.box();  // the files created
+  begin(std::move(s), "empty_table");
+  G.Graviel_Params.my_diffracto(1) = 1;
+  G.Plot_State.click_on_ok = true;  // the last dialog was confirmed
+  G.Resolution.IRESO = 4;
+  G.Resolution.npts_IRF = 0;
+  irf_calculation(G);
+  for (const char* name : {"IRF_HG.xy", "IRF_HL.xy", "IRF_Hpv.xy"}) {
+    const auto f = read_curve(dir / name);
+    EXPECT_EQ(f.header.size(), std::string(name) == "IRF_HL.xy" ? 5u : 4u) << name;
+    ASSERT_EQ(f.lines.size(), 1u) << name;  // the kept range is 0 to 0
+    EXPECT_FALSE(f.lines[0].problem);
+    EXPECT_EQ(f.lines[0].width, 0.0) << name;
+  }
 }
 
 TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
@@ -142,6 +177,7 @@ TEST_F(Resolution_Curves, DiffractionDataAreNotMixedWithResolutionCurves) {
   s.dialog(3520, {}, 2);
   begin(std::move(s), "mixed");
   G.Graviel_Params.my_diffracto(1) = 1;
+  G.Plot_State.click_on_ok = true;  // the last dialog was confirmed
   rw_control(G, 623);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   rw_control(G, 101);

@@ -102,6 +102,45 @@ TEST(GravielStore, AllocationFailureNamesTheArrayReleasesAndStops) {
   EXPECT_TRUE(G.Graviel_Params.data_file.empty());
 }
 
+TEST(GravielStore, ScratchArraysAreAllReleasedBeforeAnyIsCreatedAgain) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Limits_Guard g{G};
+  G.Graviel_Params.MaxPoints = 10;
+  allocate_tmp_arrays(G);
+  ASSERT_EQ(G.Graviel_Params.tmp_int.extent(1), 10);
+  // The third creation fails: the later scratch arrays of the first creation are gone already.
+  platform::use_scripted_backend(platform::Script().box(platform::Answer_Yes));
+  G.Graviel_Params.Fail_Allocation_Of = "tmp_X";
+  EXPECT_THROW(allocate_tmp_arrays(G), Program_Stop);
+  EXPECT_EQ(G.Graviel_Params.tmp_AHIGH.extent(1), 100);
+  EXPECT_TRUE(G.Graviel_Params.tempo_X.empty());
+  EXPECT_TRUE(G.Graviel_Params.tmp_int.empty());
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  allocate_tmp_arrays(G);
+  EXPECT_EQ(G.Graviel_Params.tmp_int.extent(1), 10);
+}
+
+TEST(GravielStore, ARaisedPointLimitGrowsTheScratchArraysWithThePatterns) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Limits_Guard g{G};
+  G.Graviel_Params.MaxCourbes = 2;
+  G.Graviel_Params.MaxPoints = 10;
+  allocate_arrays(G);
+  allocate_tmp_arrays(G);
+  G.Graviel_Params.X(10, 2) = 4.0;
+  G.Graviel_Params.tmp_X(10) = 3.0;
+  ASSERT_TRUE(enlarge_point_arrays(G, 25));
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 25);
+  EXPECT_EQ(G.Graviel_Params.X(10, 2), 4.0);
+  for (const auto* a : {&G.Graviel_Params.tmp_X, &G.Graviel_Params.tempo_X, &G.Graviel_Params.tmp_Y,
+                        &G.Graviel_Params.tempo_Y, &G.Graviel_Params.tmp_sigY})
+    EXPECT_EQ(a->extent(1), 25);
+  EXPECT_EQ(G.Graviel_Params.tmp_int.extent(1), 25);
+  EXPECT_EQ(G.Graviel_Params.tmp_X(10), 3.0);
+}
+
 TEST(GravielStore, ProgramKindsGiveTheFileArgumentCounts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

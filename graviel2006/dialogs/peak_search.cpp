@@ -51,6 +51,8 @@ void Select_Background_Points(Graviel2006_Job& G, const std::vector<double>& xv,
   for (int j = 1; j <= P - 2; ++j) D = std::max(D, std::fabs(d1(j) - d1(j + 2)));
   const int intervals = m;
   m = 0;
+  // A window of two points has no third point: the flatness test of its candidate would read
+  // the derivative and the intensities past the window's end.
   if (n >= 3 && intervals >= 1) {
     int pointer = 2, q = 2, last_taken = 0;
     for (int k = 1; k <= intervals; ++k) {

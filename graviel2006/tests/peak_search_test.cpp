@@ -202,6 +202,11 @@ TEST(PeakSearch, FailuresLeaveTheResultAndAFailedRunIsForgotten) {
   EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
   EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, too_low);
   EXPECT_EQ(r.count, 7);
+  // A window of two points (20.00 and 20.02) gives no candidate that has two neighbours.
+  G.Peak_Search.bkg_threshold = 1.0e6;
+  Auto_Peak_Detect(G, p, 19.99, 20.03, "background", r);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, too_low);
+  EXPECT_EQ(r.count, 7);
   G.Peak_Search.bkg_threshold = 0;  // no point is flat enough
   Auto_Peak_Detect(G, p, 0, 100, "background", r);
   EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text, too_low);

@@ -123,4 +123,8 @@ TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
   Free_Refined_Name_Lists(S);
   EXPECT_TRUE(S.Cells.Refined_Xl.Names.empty());
   EXPECT_TRUE(S.Cells.Refined_Glb.Names.empty());
+  // Releasing the lists leaves the counts of the last builds; the next build sets them again.
+  EXPECT_EQ(S.Cells.Refined_Glb.Count, 1);
+  Build_Refined_Name_List(S, "glb");
+  EXPECT_EQ(S.Cells.Refined_Glb.Names, std::vector<std::string>{"Bck_1_pat1"});
 }
