@@ -41,7 +41,7 @@ void calcul_2theta(double stl, double wavelength, double& two_theta) {
     two_theta = 180.0;
     return;
   }
-  const double theta = static_cast<float>(std::atan(x / std::sqrt(1.0 - x * x)));
+  const double theta = std::atan(x / std::sqrt(1.0 - x * x));
   two_theta = 2.0 * theta * 180.0 * (1.0 / pi);
 }
 

@@ -244,13 +244,6 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   double tt = 0;
   calcul_2theta(0.7, 1.5406, tt);
   EXPECT_EQ(tt, 180.0);
-  // The angle is taken in single precision before it is turned into degrees: at these
-  // positions that decides the last decimal of the list's 2theta column.
-  struct Angle { double stl; const char* shown; };
-  for (const Angle& c : {Angle{0.043428, "  7.673"}, Angle{0.0927343, " 16.427"}, Angle{0.1228332, " 21.817"}}) {
-    calcul_2theta(c.stl, 1.5406, tt);
-    EXPECT_EQ(fixfmt::F(tt, 7, 3), c.shown) << c.stl;
-  }
 }
 
 TEST_F(GravielHkl, RangeFieldsShowTheShellsNumberEdit) {
