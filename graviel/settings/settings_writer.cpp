@@ -181,15 +181,15 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       const std::string* path;
       int position;
     };
-    std::vector<Entry> e = {{"TAVREL", &G.Links.Tavrel, G.Links.num_tavrel},        {"TV_CONSOLE", &G.Links.tv_console, G.Links.num_tv_console},
-                            {"EDITOR", &G.Links.my_editor, G.Links.num_edit},       {"DICVOL", &G.Links.dicvol, G.Links.num_dicvol},
-                            {"NIMRAX", &G.Links.nimrax, G.Links.num_nimrax},        {"TREOR", &G.Links.treor, G.Links.num_treor},
-                            {"ITO", &G.Links.ito, G.Links.num_ito},                 {"SCRIBON", &G.Links.scribon, G.Links.num_scribon}};
+    std::vector<Entry> e = {{" Tavrel = ", &G.Links.Tavrel, G.Links.num_tavrel},    {"TV_CONSOLE = ", &G.Links.tv_console, G.Links.num_tv_console},
+                            {"      Edit = ", &G.Links.my_editor, G.Links.num_edit}, {"    Dicvol = ", &G.Links.dicvol, G.Links.num_dicvol},
+                            {" Nimrax = ", &G.Links.nimrax, G.Links.num_nimrax},     {"     Treor = ", &G.Links.treor, G.Links.num_treor},
+                            {"     ITO = ", &G.Links.ito, G.Links.num_ito},          {"SCRIBON = ", &G.Links.scribon, G.Links.num_scribon}};
     std::stable_sort(e.begin(), e.end(), [](const Entry& a, const Entry& b) { return a.position < b.position; });
     // In capitals, as the reader takes the whole line.
     auto kind = [&G](int i) { return i >= 1 && i <= G.Graviel_Params.version.extent(1) ? u_case(trim(G.Graviel_Params.version(i))) : std::string(); };
     for (const Entry& x : e) {
-      std::string l = std::string(x.key) + " = \"" + trim(*x.path) + "\" !";
+      std::string l = std::string(x.key) + "\"" + trim(*x.path) + "\" !";
       const std::string k = kind(x.position);
       if (!k.empty()) l += " ! " + k;
       o.push_back(l);

@@ -257,6 +257,20 @@ TEST_F(Settings_Writer, LegendPositionLines) {
   EXPECT_DOUBLE_EQ(G.Text_Fonts.legend_main.position_X, -1.0);
 }
 
+// The standard programs are written under their keys of the settings file; every one reads back.
+TEST_F(Settings_Writer, RunProgramKeys) {
+  restart(1);
+  read_graviel_set(G, false);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  const std::string saved = slurp(dir / "graviel.set");
+  for (const char* key : {"\n Tavrel = \"", "\n      Edit = \"", "\n    Dicvol = \"", "\n Nimrax = \"", "\n     Treor = \"", "\n     ITO = \""})
+    EXPECT_NE(saved.find(key), std::string::npos) << key << saved;
+  const std::string editor = G.Links.my_editor;
+  G.Links.my_editor = "changed";
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Links.my_editor, editor);
+}
+
 // Without a settings file the defaults are saved and read back unchanged; the menu command
 // writes the file and confirms.
 TEST_F(Settings_Writer, CommandSavesDefaults) {
