@@ -971,6 +971,7 @@ TEST(EditorFiles, NewMakesTheArraysOnceWhenNoneAreMade) {
   ASSERT_FALSE(tavrel::Global_Array_Allocated(J, "WGHT"));
   New_Control_File(Scribon());
   ASSERT_TRUE(tavrel::Global_Array_Allocated(J, "WGHT"));
+  // The weighting records, which the defaults leave alone, show that they are not made again.
   J.Arrays.WGHT(1).Coeff[0] = 7.0;
   New_Control_File(Scribon());
   EXPECT_EQ(J.Arrays.WGHT(1).Coeff[0], 7.0);
