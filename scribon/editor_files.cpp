@@ -93,7 +93,9 @@ std::string read_open_file(Scribon_State& S) {
   J.Reader.Editor_Reading = false;
   J.Codes.Editor_Beta_Codes = false;
   file_units::close(tavrel::Pcr_Unit);
-  S.Files.Arrays_Allocated = true;
+  // Made only where the reader got to making them: a file that fails before leaves none, and
+  // New then makes them.
+  S.Files.Arrays_Allocated = tavrel::Global_Array_Allocated(J, "WGHT");
   if (!stop_text.empty()) return stop_text.substr(0, 800);
   if (J.Status.Run_Error) return fixfmt::trimmed(J.Status.Run_Error_Text).substr(0, 512);
   if (J.Reader.Pcr_Error != 0) {

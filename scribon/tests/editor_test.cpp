@@ -957,3 +957,22 @@ TEST(EditorFiles, PrintSendsTheChosenFileAsText) {
   EXPECT_EQ(platform::Scripted.of("print").size(), 1u);
   EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
 }
+
+// New makes the arrays when none are made yet, also after a first file that failed before the
+// reader made them; a second New makes them no more (what they hold stays).
+TEST(EditorFiles, NewMakesTheArraysOnceWhenNoneAreMade) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("arrays");
+  write_file(dir / "short.pcr", "COMM only a title\n");
+  tavrel::Deallocate_Global_Arrays(J);
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"short"});
+  ASSERT_EQ(box_texts().size(), 1u);
+  ASSERT_FALSE(tavrel::Global_Array_Allocated(J, "WGHT"));
+  New_Control_File(Scribon());
+  ASSERT_TRUE(tavrel::Global_Array_Allocated(J, "WGHT"));
+  // The weighting records, which the defaults leave alone, show that they are not made again.
+  J.Arrays.WGHT(1).Coeff[0] = 7.0;
+  New_Control_File(Scribon());
+  EXPECT_EQ(J.Arrays.WGHT(1).Coeff[0], 7.0);
+}
