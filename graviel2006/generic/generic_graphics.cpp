@@ -66,12 +66,13 @@ void common_text_block(Graviel2006_Job& G, const Frame& f) {
   pk::IPgPlotArea(f.x0, f.y0, f.x1, f.y1);
   pk::IPgArea(f.xmin, f.ymin, f.xmax, f.ymax);
   plot_title(G);
-  text_setting(G.Preferences.DisplayPreferences.LabelXColour, G.Preferences.DisplayPreferences.LabelXFont, G.Preferences.DisplayPreferences.LabelXStyle,
-               G.Preferences.DisplayPreferences.LabelXSize, 0.7);
-  pk::IPgXLabel(trim(G.Generic_Graphics.Generic.legend_x));
-  text_setting(G.Preferences.DisplayPreferences.LabelYColour, G.Preferences.DisplayPreferences.LabelYFont, G.Preferences.DisplayPreferences.LabelYStyle,
-               G.Preferences.DisplayPreferences.LabelYSize, 0.8);
-  pk::IPgYLabel(trim(G.Generic_Graphics.Generic.legend_y));
+  // The axis legends in their settings, placed by their position codes (none, left, centre,
+  // right; the y legend top, centre or bottom, vertical or rotated) as in the profile plots,
+  // whose plot area is this frame: drawn in the page units of those plots.
+  pk::IGrUnits(0, 0, 1200, 800);
+  X_Axis_Label(G, trim(G.Generic_Graphics.Generic.legend_x));
+  Y_Axis_Label(G, trim(G.Generic_Graphics.Generic.legend_y));
+  pk::IGrUnits(0, 0, 1, 1);
   pk::IGrColour(0);
   pk::IGrFillPattern(0);
   pk::IGrLineWidth(2);

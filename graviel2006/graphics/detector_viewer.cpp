@@ -545,6 +545,9 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
     s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
     G.Detector.Area = {ax0, ax1, ay0, ay1};
   }
+  // A curve of one value (a scan of empty frames, a section through a flat image) gives an
+  // empty Y range: the curve and the zone's conversions of the cursor would divide by zero
+  // (a crash or NaN read-out), so the range is one unit high from its lower end.
   if (!(yhi > ylo)) yhi = ylo + 1.0;
   s.Plot_Zone[section ? 2 : 1] = Plot_Zone_Record{};
   Plot_Zone_Inputs fields{};

@@ -556,6 +556,28 @@ TEST(DetectorImages, NoImageOrAReversedRangeReadsNothingBeyondTheImage) {
   EXPECT_EQ(v.Plot_Zone[0].z_range, (std::array<double, 2>{6, 6}));  // cell (3, 2) alone
 }
 
+// A scan whose frames all hold the same intensity draws a finite curve and stores a Y range
+// that the zone's conversions can divide by.
+TEST(DetectorImages, AScanOfOneValueDrawsAFiniteCurve) {
+  Session session("viewer_flat_scan");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.Display_Mode = 1, v.N_Frames = 3;
+  v.Scan_Values = {0.0, 0.0, 0.0};
+  Plot_Scan_Profile(G);
+  int curve = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(v.Win2D_Handle).drawing.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Line || pr.colour != 33667) continue;
+    ++curve;
+    for (const auto& p : pr.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+  }
+  EXPECT_GT(curve, 0);
+  EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 3, 0, 0}));
+  EXPECT_GT(v.Plot_Zone[1].plot_units[3], v.Plot_Zone[1].plot_units[2]);
+}
+
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
   Detector_Viewer_State s;
   // A reset record: 0 in odd fields, 1 in even ones; absent inputs leave a field as it is.

@@ -498,6 +498,39 @@ TEST(GenericPlot, TitleByItsPositionAndAFrameOfWidthTwo) {
   EXPECT_LT(at[1], at[2]);
 }
 
+// The axis legends stand by their position codes: none draws none, the x legend left, centred
+// or right under the frame; the y legend none or beside the frame.
+TEST(GenericPlot, AxisLegendsByTheirPositions) {
+  Session session("generic_legend_pos");
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
+  g.legend_x = "Temperature", g.legend_y = "V";
+  g.curve_count = 1;
+  g.allocate(3, 1);
+  g.point_count[0] = 3;
+  for (int i = 1; i <= 3; ++i) g.X[g.index(i, 1)] = i, g.Y[g.index(i, 1)] = 2 * i;
+  auto& dp = G.Preferences.DisplayPreferences;
+  const auto texts = [&](const std::string& t) {
+    std::vector<platform::Primitive> found;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == t) found.push_back(pr);
+    return found;
+  };
+  std::vector<double> at;
+  for (int pos = 1; pos <= 4; ++pos) {
+    dp.LabelXPos = pos, dp.LabelYPos = pos == 1 ? 1 : 7;
+    Draw_XY_Plot(G);
+    const auto x = texts("Temperature");
+    EXPECT_EQ(x.size(), pos == 1 ? 0u : 1u) << pos;
+    EXPECT_EQ(texts("V").empty(), pos == 1) << pos;
+    if (!x.empty()) at.push_back(x[0].points[0].x);
+  }
+  ASSERT_EQ(at.size(), 3u);
+  EXPECT_LT(at[0], at[1]);
+  EXPECT_LT(at[1], at[2]);
+}
+
 // The legend box right of the frame, x 0.85 to 0.95 and y 0.5 to 0.85 of the target; polar curves
 // draw markers of their row's kind ("-none-": none); the pie's key without a box of its own.
 TEST(GenericPlot, LegendBoxPolarMarkersAndThePieKey) {
