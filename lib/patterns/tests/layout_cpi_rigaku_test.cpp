@@ -73,7 +73,7 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   pl::Buffer_Source asc("*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2\n3 9\n*END\n", "r.asc");
   pl::Rigaku_Asc_Header h;
   ASSERT_TRUE(pl::read_rigaku_asc_header(asc, h, f));
-  EXPECT_EQ(h.sample, "corundum");
+  EXPECT_EQ(h.sample, " corundum");  // the value whole, its leading blank kept
   EXPECT_EQ(h.count, 3);
   EXPECT_DOUBLE_EQ(*h.wavelength1, 1.5405);
   std::vector<double> y;
