@@ -134,11 +134,13 @@ bool read_rigaku_asc_header(Line_Source& source, Rigaku_Asc_Header& header, Layo
     if (!source.next(raw)) return ends(source, failure, "*COUNT");
     const std::string_view line = left_adjusted(raw);
     if (trimmed(line).empty()) continue;
-    if (line.substr(0, 4) == "*END" || line.substr(0, 4) == "*EOF")
-      return fail(failure, Failure_Code::Missing_Key, source.line_number(), "no count");
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab < 1) continue;
+    if (tab == std::string_view::npos || tab < 1) continue;  // also an "*END" line without a TAB
     const std::string_view key = trimmed(line.substr(0, tab));
+    // A key "*END..." or "*EOF..." ends the header; without a count before it the load fails,
+    // since the data would be read with the count the store held (a plainly wrong result).
+    if (key.substr(0, 4) == "*END" || key.substr(0, 4) == "*EOF")
+      return fail(failure, Failure_Code::Missing_Key, source.line_number(), "no count");
     const std::size_t eq = line.find('=');
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
     const int at = source.line_number();

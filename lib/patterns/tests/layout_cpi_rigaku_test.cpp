@@ -84,9 +84,19 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   EXPECT_FALSE(pl::read_rigaku_asc_counts(short_block, 4, y, f));
   EXPECT_EQ(f.line, 3);
   EXPECT_EQ(f.key, "3");
-  pl::Buffer_Source no_count("*SAMPLE\t= x\n*END\n", "c.asc");
+  // Only a key ends the header: an "*END" line without a TAB is passed over like any such line.
+  pl::Buffer_Source no_count("*SAMPLE\t= x\n*END\t= 0\n", "c.asc");
   EXPECT_FALSE(pl::read_rigaku_asc_header(no_count, h, f));
   EXPECT_EQ(f.key, "no count");
+  pl::Buffer_Source to_the_end("*SAMPLE\t= x\n*END\n", "e.asc");
+  EXPECT_FALSE(pl::read_rigaku_asc_header(to_the_end, h, f));
+  EXPECT_EQ(f.code, pl::Failure_Code::End_Of_File);
+  EXPECT_EQ(f.key, "*COUNT");
+  pl::Buffer_Source next_scan("*SAMPLE\t= x\n*END\n*START\t= 5\n*COUNT\t= 2\n7 8\n*END\n", "n.asc");
+  ASSERT_TRUE(pl::read_rigaku_asc_header(next_scan, h, f));
+  EXPECT_EQ(h.count, 2);
+  ASSERT_TRUE(pl::read_rigaku_asc_counts(next_scan, 2, y, f));
+  EXPECT_EQ(y, (std::vector<double>{7, 8}));
   pl::Buffer_Source negative("*COUNT\t= -2\n", "m.asc");
   EXPECT_FALSE(pl::read_rigaku_asc_header(negative, h, f));
   EXPECT_EQ(f.key, "*COUNT");
