@@ -224,7 +224,9 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
     return;
   }
-  if (!(n_value >= 1.0) || !(m_value >= 0.0)) {  // also when not a number
+  // A negative count (or one that is not a number) is refused: the peak list would be sized
+  // by it and the point counts set to it (a crash).
+  if (!(n_value >= 0.0) || !(m_value >= 0.0)) {
     fail_at(G, "Error reading line 5: number of points");
     return;
   }

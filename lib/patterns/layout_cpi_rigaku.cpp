@@ -84,7 +84,7 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
       source.rewind();  // no Step line: every line may be a point
       break;
     }
-    const std::string_view line = left_adjusted(raw);
+    const std::string_view line = left_adjusted(raw.substr(0, 256));  // a header line is read into 256 characters
     if (trimmed(line).empty()) continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab < 1) continue;

@@ -60,6 +60,11 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   ASSERT_EQ(t.bad_header_values.size(), 1u);
   EXPECT_EQ(t.bad_header_values[0].line, 2);
   EXPECT_EQ(t.bad_header_values[0].key, "Start");
+  // A header line is read into 256 characters: a longer title is cut there.
+  pl::Buffer_Source long_title("Sample\t" + std::string(300, 'q') + "\nStep\t1\n1 2\n", "l.txt");
+  pl::Rigaku_Text l;
+  ASSERT_TRUE(pl::read_rigaku_text(long_title, l, f));
+  EXPECT_EQ(l.sample, std::string(249, 'q'));
   pl::Buffer_Source no_step("10.0 5\n10.1 6\n", "n.txt");
   pl::Rigaku_Text u;
   ASSERT_TRUE(pl::read_rigaku_text(no_step, u, f));  // no header: every line is read for points
