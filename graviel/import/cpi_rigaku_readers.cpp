@@ -22,7 +22,8 @@ using readers::next_line;
 using readers::report;
 
 // A header line that must be there: false after the error box at a read error or the end of the
-// file (a header cut short is a bad file).
+// file. A header cut short is a failure: read on, the lines after it would take the store's
+// earlier values as header values and points (a plainly wrong result, shown as a success).
 bool header(Graviel_Job& G, std::string& line, const std::string& message, std::size_t max_length = 512) {
   if (!next_line(G, line, max_length)) {
     fail_at(G, G.Plot_State.ier > 0 ? message : readers::with_reason(message, "the file ends here"));
@@ -51,7 +52,8 @@ void bad_header_values(Graviel_Job& G, const std::vector<pl::Layout_Failure>& ba
   if (!bad.empty()) G.Plot_State.Lecture_ok = true;
 }
 
-// The box of a CPI header fault.
+// The box of a CPI header fault. The end of the file within the header fails the load too: read
+// on, the range, step and counts would be the store's earlier values (a plainly wrong result).
 void cpi_header_failure(Graviel_Job& G, const pl::Layout_Failure& failure) {
   static const std::pair<const char*, const char*> messages[] = {
       {"comment", ": line 1 (comment)"},     {"2Theta_min", ": line 2 (2Theta_min)"},
@@ -121,7 +123,10 @@ void data_rigaku_txt(Graviel_Job& G) {
   if (text.stop) G.Data_Import.x_end = *text.stop;
   if (text.step) G.Data_Import.x_step = *text.step;
   if (!read) {
-    if (failure.key == "no point") return fail_at(G, failure.line, "Error reading X and Y data: no data point in the file");
+    // A file without a data point fails: the end step would take its range from point 0, out of
+    // the store (a read out of range).
+    if (failure.key == "no point")
+      return fail_at(G, failure.line, readers::with_reason("Error reading X and Y data", "no data point in the file"));
     return fail_at(G, failure.line, "Error reading " + failure.key + " data");
   }
   std::size_t k = text.y.size();
@@ -170,13 +175,13 @@ void data_rigaku_asc(Graviel_Job& G) {
     return fail_at(G, failure.line, "Error reading *COUNT");
   }
   if (h.count >= G.Graviel_Params.MaxPoints) return increase_maxpoints(G, h.count);
-  if (h.count < 1) return fail_at(G, source.line_number(), "No \"*COUNT\" line with a point count before the data");
   const int n = static_cast<int>(h.count);
   std::vector<double> y;
   if (!pl::read_rigaku_asc_counts(source, static_cast<std::size_t>(n), y, failure)) {
     if (failure.code == pl::Failure_Code::End_Of_File)
       return fail_at(G, failure.line,
-                     "Error reading Y data: the file ends before point " + failure.key + " of " + std::to_string(n));
+                     readers::with_reason("Error reading Y data",
+                                          "the file ends before point " + failure.key + " of " + std::to_string(n)));
     return fail_at(G, failure.line, "Error reading Y data");
   }
   for (int i = 1; i <= n; ++i) {
@@ -219,7 +224,9 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
     return;
   }
-  if (!(n_value >= 1.0) || !(m_value >= 0.0)) {  // also when not a number
+  // A negative count (or one that is not a number) is refused: the peak list would be sized
+  // by it and the point counts set to it (a crash).
+  if (!(n_value >= 0.0) || !(m_value >= 0.0)) {
     fail_at(G, "Error reading line 5: number of points");
     return;
   }

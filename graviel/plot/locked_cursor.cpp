@@ -21,11 +21,10 @@ namespace {
 
 constexpr int Red = 0xFF, Blue = 0xFF0000;
 
-// A number's field stripped of its blanks on both sides.
+// A number's field stripped of its leading blanks (a G field keeps the blanks it ends with).
 std::string number(const std::string& field) {
   const std::size_t a = field.find_first_not_of(' ');
-  if (a == std::string::npos) return "";
-  return field.substr(a, field.find_last_not_of(' ') - a + 1);
+  return a == std::string::npos ? std::string() : field.substr(a);
 }
 
 void marker_at(Graviel_Job& G, platform::Drawing& d, double x, double y, int type, double size, int colour) {
@@ -130,8 +129,10 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   d.colour = G.Plot_State.back_text_color < 0 ? 0 : G.Plot_State.back_text_color;
   // On the background colour, so that each new text covers the previous one.
   d.text_background = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
-  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.025), tx);
-  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045), G.Plot_State.scale_Y.linear ? G.Locked_Cursor.y_text : fixfmt::pad(G.Locked_Cursor.y_text, 48));
+  // The X text without its trailing blanks; the Y text so under the linear scale, else whole.
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.025), fixfmt::trimmed(tx));
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045),
+         G.Plot_State.scale_Y.linear ? fixfmt::trimmed(G.Locked_Cursor.y_text) : fixfmt::pad(G.Locked_Cursor.y_text, 48));
   d.text_background = -1;
 }
 

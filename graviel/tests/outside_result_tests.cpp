@@ -344,6 +344,16 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   EXPECT_FALSE(load_result(G, dir / "n.CVX", 100));
   EXPECT_EQ(graviel_test::box_texts().front(), "! Erroneous format !");
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A count of 0 points and 0 peaks loads five empty curves; a negative count is refused.
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "z.CVX", "t\nd\nf\nw\npoints: 0\npeaks: 0\ncolumns\n");
+  ASSERT_TRUE(load_result(G, dir / "z.CVX", 100)) << last_box();
+  for (int k = 1; k <= 5; ++k) EXPECT_EQ(G.Graviel_Params.nombre_de_points(k), 0) << k;
+  EXPECT_TRUE(G.Pattern_Readers.cvx_peaks.empty());
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "m.CVX", "t\nd\nf\nw\npoints: -3\npeaks: 0\ncolumns\n");
+  EXPECT_FALSE(load_result(G, dir / "m.CVX", 100));
+  EXPECT_EQ(G.Plot_State.Npat, 0);
   // A file shorter than its point count is refused, not shown with the store's earlier points.
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
   graviel_test::write_file(dir / "s.CVX", t.substr(0, t.rfind('\n', t.find("20.0400")) + 1));

@@ -594,20 +594,29 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 3), 21.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.5405);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, " corundum");  // the value after "=" whole
 
   // A count equal to the store's capacity is refused with that count; a file shorter than its
   // count is refused; another extension is not a Rigaku file.
-  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 5000);
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1).box(1), 6, 5000);
   G.Plot_State.run_graviel_by_command_file = true;
   graviel_test::write_file(dir / "big.asc", "*COUNT\t= 5000\n");
   EXPECT_FALSE(load(G, dir / "big.asc", 15));
   EXPECT_EQ(last_box(), "! NPTS = 5000. Please increase MaxPoints in \"graviel.set !");
   graviel_test::write_file(dir / "big.asc", "*COUNT\t= 4999\n");
   EXPECT_FALSE(load(G, dir / "big.asc", 15));
-  EXPECT_NE(last_box().find("the file ends before point 1 of 4999"), std::string::npos) << last_box();
+  EXPECT_EQ(last_box(), "Error reading Y data\n(the file ends before point 1 of 4999)\n(line 2)");
   graviel_test::write_file(dir / "r.raw", "1 2\n");
   EXPECT_FALSE(load(G, dir / "r.raw", 15));
   EXPECT_EQ(last_box(), "Extension and data file format not compatible");
+  // A count of 0 loads an empty pattern; a text file without a point is refused, the reason on
+  // a line of its own.
+  graviel_test::write_file(dir / "zero.asc", "*COUNT\t= 0\n*END\n");
+  ASSERT_TRUE(load(G, dir / "zero.asc", 15)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 0);
+  graviel_test::write_file(dir / "none.txt", "Sample\tx\nStep\t1\n");
+  EXPECT_FALSE(load(G, dir / "none.txt", 15));
+  EXPECT_EQ(last_box(), "Error reading X and Y data\n(no data point in the file)\n(line 3)");
   // A text file reaches the store's capacity: the box, then the pattern keeps MaxPoints points,
   // also when the file holds no more than that.
   for (const int lines : {10, 12}) {

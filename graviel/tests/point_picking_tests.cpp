@@ -356,7 +356,9 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   const std::vector<std::string> t = texts_from(before);
   ASSERT_EQ(t.size(), 4u);
   EXPECT_EQ(t[2], "X = 20.00000");
-  EXPECT_EQ(fixfmt::trimmed(t[3]), "Y = 10.488 / I = 110.00");
+  // Both numbers stripped of their leading blanks only: the G field's trailing blanks stay.
+  EXPECT_EQ(fixfmt::trimmed(t[3]), "Y = 10.488     / I = 110.00");
+  EXPECT_EQ(t[3].size(), 48u);
   G.Settings.locked_cursor = false;
 }
 
@@ -410,7 +412,9 @@ TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   ASSERT_EQ(right, G.Graviel_Params.X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();
   move(G, G.Plot_Driver.frame_right, 0.5);
-  EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X = ", "Y = "}));
+  // The bare texts "X = " and "Y = ", drawn without their trailing blanks.
+  EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X =", "Y ="}));
+  EXPECT_EQ(G.Locked_Cursor.y_text, "Y = ");
   G.Settings.locked_cursor = false;
 }
 

@@ -30,6 +30,12 @@ void header_value(std::string_view value, std::optional<double>& target, std::st
   bad.push_back(Layout_Failure{Failure_Code::Bad_Value, line, std::string(key), {}});
 }
 
+// A title value taken whole: its leading blanks kept, its trailing blanks dropped.
+std::string whole_value(std::string_view value) {
+  const std::size_t e = value.find_last_not_of(' ');
+  return e == std::string_view::npos ? std::string() : std::string(value.substr(0, e + 1));
+}
+
 bool comment_or_blank(std::string_view line) {
   return trimmed(line).empty() || line[0] == '!' || line[0] == '#';
 }
@@ -78,14 +84,14 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
       source.rewind();  // no Step line: every line may be a point
       break;
     }
-    const std::string_view line = left_adjusted(raw);
+    const std::string_view line = left_adjusted(raw.substr(0, 256));  // a header line is read into 256 characters
     if (trimmed(line).empty()) continue;
     const std::size_t tab = line.find('\t');
     if (tab == std::string_view::npos || tab < 1) continue;
     const std::string_view key = trimmed(line.substr(0, tab));
     const std::string_view value = line.substr(tab + 1);
     if (key == "Sample") {
-      text.sample = std::string(trimmed(value));
+      text.sample = whole_value(value);
     } else if (key == "Start") {
       header_value(value, text.start, key, source.line_number(), text.bad_header_values);
     } else if (key == "Stop") {
@@ -128,17 +134,19 @@ bool read_rigaku_asc_header(Line_Source& source, Rigaku_Asc_Header& header, Layo
     if (!source.next(raw)) return ends(source, failure, "*COUNT");
     const std::string_view line = left_adjusted(raw);
     if (trimmed(line).empty()) continue;
-    if (line.substr(0, 4) == "*END" || line.substr(0, 4) == "*EOF")
-      return fail(failure, Failure_Code::Missing_Key, source.line_number(), "no count");
     const std::size_t tab = line.find('\t');
-    if (tab == std::string_view::npos || tab < 1) continue;
+    if (tab == std::string_view::npos || tab < 1) continue;  // also an "*END" line without a TAB
     const std::string_view key = trimmed(line.substr(0, tab));
+    // A key "*END..." or "*EOF..." ends the header; without a count before it the load fails,
+    // since the data would be read with the count the store held (a plainly wrong result).
+    if (key.substr(0, 4) == "*END" || key.substr(0, 4) == "*EOF")
+      return fail(failure, Failure_Code::Missing_Key, source.line_number(), "no count");
     const std::size_t eq = line.find('=');
     const std::string_view value = eq == std::string_view::npos ? std::string_view() : line.substr(eq + 1);
     const int at = source.line_number();
     auto& bad = header.bad_header_values;
     if (key == "*SAMPLE") {
-      header.sample = std::string(trimmed(value));
+      header.sample = whole_value(value);
     } else if (key == "*WAVE_LENGTH1") {
       header_value(value, header.wavelength1, key, at, bad);
     } else if (key == "*WAVE_LENGTH2") {
@@ -153,6 +161,7 @@ bool read_rigaku_asc_header(Line_Source& source, Rigaku_Asc_Header& header, Layo
       std::optional<double> c;
       header_value(value, c, key, at, bad);
       if (!c) continue;  // told as a bad header value; a later *COUNT line may give it
+      // A negative count fails: the pattern would get a negative point count (a plainly wrong result).
       if (!(*c >= 0.0)) return fail(failure, Failure_Code::Bad_Value, at, "*COUNT");
       header.count = static_cast<long long>(std::min(*c, 2.0E9));
       return true;

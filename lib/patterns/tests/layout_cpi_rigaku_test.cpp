@@ -60,6 +60,11 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   ASSERT_EQ(t.bad_header_values.size(), 1u);
   EXPECT_EQ(t.bad_header_values[0].line, 2);
   EXPECT_EQ(t.bad_header_values[0].key, "Start");
+  // A header line is read into 256 characters: a longer title is cut there.
+  pl::Buffer_Source long_title("Sample\t" + std::string(300, 'q') + "\nStep\t1\n1 2\n", "l.txt");
+  pl::Rigaku_Text l;
+  ASSERT_TRUE(pl::read_rigaku_text(long_title, l, f));
+  EXPECT_EQ(l.sample, std::string(249, 'q'));
   pl::Buffer_Source no_step("10.0 5\n10.1 6\n", "n.txt");
   pl::Rigaku_Text u;
   ASSERT_TRUE(pl::read_rigaku_text(no_step, u, f));  // no header: every line is read for points
@@ -73,7 +78,7 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   pl::Buffer_Source asc("*SAMPLE\t= corundum\n*WAVE_LENGTH1\t= 1.5405\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n1,2\n3 9\n*END\n", "r.asc");
   pl::Rigaku_Asc_Header h;
   ASSERT_TRUE(pl::read_rigaku_asc_header(asc, h, f));
-  EXPECT_EQ(h.sample, "corundum");
+  EXPECT_EQ(h.sample, " corundum");  // the value whole, its leading blank kept
   EXPECT_EQ(h.count, 3);
   EXPECT_DOUBLE_EQ(*h.wavelength1, 1.5405);
   std::vector<double> y;
@@ -84,9 +89,19 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   EXPECT_FALSE(pl::read_rigaku_asc_counts(short_block, 4, y, f));
   EXPECT_EQ(f.line, 3);
   EXPECT_EQ(f.key, "3");
-  pl::Buffer_Source no_count("*SAMPLE\t= x\n*END\n", "c.asc");
+  // Only a key ends the header: an "*END" line without a TAB is passed over like any such line.
+  pl::Buffer_Source no_count("*SAMPLE\t= x\n*END\t= 0\n", "c.asc");
   EXPECT_FALSE(pl::read_rigaku_asc_header(no_count, h, f));
   EXPECT_EQ(f.key, "no count");
+  pl::Buffer_Source to_the_end("*SAMPLE\t= x\n*END\n", "e.asc");
+  EXPECT_FALSE(pl::read_rigaku_asc_header(to_the_end, h, f));
+  EXPECT_EQ(f.code, pl::Failure_Code::End_Of_File);
+  EXPECT_EQ(f.key, "*COUNT");
+  pl::Buffer_Source next_scan("*SAMPLE\t= x\n*END\n*START\t= 5\n*COUNT\t= 2\n7 8\n*END\n", "n.asc");
+  ASSERT_TRUE(pl::read_rigaku_asc_header(next_scan, h, f));
+  EXPECT_EQ(h.count, 2);
+  ASSERT_TRUE(pl::read_rigaku_asc_counts(next_scan, 2, y, f));
+  EXPECT_EQ(y, (std::vector<double>{7, 8}));
   pl::Buffer_Source negative("*COUNT\t= -2\n", "m.asc");
   EXPECT_FALSE(pl::read_rigaku_asc_header(negative, h, f));
   EXPECT_EQ(f.key, "*COUNT");
