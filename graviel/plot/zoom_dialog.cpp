@@ -137,7 +137,10 @@ bool read_axis(graviel::Graviel_Job& G, const Axis& a, const std::string& initia
 
 int minor_of(int r) {
   const std::optional<double> v = read_real(field(r));
-  const int k = v ? static_cast<int>(std::trunc(*v)) : 1;
+  // A value beyond the integer range counts as unreadable: its integer part has no int, and the
+  // conversion would be undefined.
+  const bool fits = v && std::isfinite(*v) && std::abs(*v) < 2147483648.0;
+  const int k = fits ? static_cast<int>(std::trunc(*v)) : 1;
   return k < 1 ? 1 : k;
 }
 

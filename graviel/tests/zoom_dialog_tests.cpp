@@ -100,6 +100,9 @@ TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRound
   EXPECT_EQ(G.Plot_Driver.Y_tics_number, 1);
   open_with(G, {{text(11), "x"}}, 1);
   EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 1);
+  open_with(G, {{text(11), "1e30"}, {text(12), "-1e30"}}, 1);  // beyond the integer range
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 1);
+  EXPECT_EQ(G.Plot_Driver.Y_tics_number, 1);
 }
 
 // A limit is read from its field whatever its Auto box says, and the fields start from the
