@@ -10,6 +10,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/links/index_inputs.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_commands.h"
@@ -372,6 +373,18 @@ TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
     EXPECT_EQ(G.Plot_State.peak_search_job, kind);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), wave) << kind;
   }
+}
+
+// The kind of search chosen is the one the indexing-program inputs name their wavelengths by.
+TEST(Calc_Commands, Peak_Search_Kind_Chosen_Gives_The_Index_Input_Wavelengths) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3620, {{107, "0"}, {108, "1"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  dialog_box_peak_thresholds(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_NE(index_comment_lines(G, 1.5406).find("! WAVE:   1.54060  1.54439   0.5\n"), std::string::npos)
+      << index_comment_lines(G, 1.5406);
 }
 
 // With help texts on, the first showing comes with the help text's peak-search section.
