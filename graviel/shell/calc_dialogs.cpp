@@ -212,6 +212,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   // is cleared.
   constexpr double alpha2[] = {0.0, 0.0, 0.0, 0.71354, 1.79278, 1.94002};
   const int q = G.Plot_State.num_file_on_screen;
+  // No curve on screen (number 0) has no wavelength entry: writing one would go out of range.
   if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
   int iterations = 0;
   if (!read_int_field(field_text(113), iterations)) return;

@@ -387,6 +387,21 @@ TEST(Calc_Commands, Peak_Search_Kind_Chosen_Gives_The_Index_Input_Wavelengths) {
       << index_comment_lines(G, 1.5406);
 }
 
+// Without a curve on screen a doublet search writes no wavelength and the dialog still ends
+// with its values taken.
+TEST(Calc_Commands, Peak_Thresholds_Doublet_Without_A_Curve_On_Screen) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3620, {{107, "0"}, {109, "1"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  G.Graviel_Params.longueur_d_onde(1) = 1.5;
+  G.Plot_State.num_file_on_screen = 0;
+  dialog_box_peak_thresholds(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.peak_search_job, 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5);
+}
+
 // With help texts on, the first showing comes with the help text's peak-search section.
 TEST(Calc_Commands, Peak_Thresholds_Show_Their_Help_Section_First) {
   graviel_test::Test_Job test_job;
