@@ -358,6 +358,26 @@ TEST(Calc_Commands, Thresholds_That_Are_No_Number_End_The_Dialog_Silently) {
   }
 }
 
+// Each field is read in free format: its first item is the value, whatever follows it.
+TEST(Calc_Commands, Threshold_Fields_Take_Their_First_Item) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
+               .dialog(3620, {{102, "0.03 0.5"}, {104, "2.5,1"}, {106, " 0.06  x"}, {113, "4 5"}}, 1)
+               .dialog(3621, {{102, "0.07, 1"}, {104, "2 x"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  dialog_box_peak_thresholds(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.03);
+  EXPECT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 2.5);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.06);
+  EXPECT_EQ(G.Plot_State.nb_iter, 4);
+  dialog_box_background_threshold(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.07);
+  EXPECT_EQ(G.Plot_State.nb_iter, 2);
+}
+
 // A doublet search sets the wavelength on screen to the anode's K-alpha2 line, copper's to 0.
 TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
   graviel_test::Test_Job test_job;
