@@ -17,7 +17,6 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "text/number_words.h"
 
 namespace graviel {
 namespace {
@@ -41,18 +40,21 @@ std::string field_text(int field) {
   return s;
 }
 
-// One integer in free format; false when the text holds anything else or a number too big for
-// an int.
-bool read_int_field(const std::string& text, int& v) {
-  const std::size_t b = text.find_first_not_of(" \t\r\n");
-  if (b == std::string::npos) return false;
-  const std::size_t e = text.find_last_not_of(" \t\r\n");
-  const std::optional<int> n = number_words::whole_int(std::string_view(text).substr(b, e + 1 - b));
+bool blank(const std::string& s) { return trim(adjustl(s)).empty(); }
+
+// The free-format read of one value from a field: its first item, whatever follows; false (the
+// value unchanged) when there is none or it is not a number of that kind.
+bool read_first_real(const std::string& text, double& v) {
+  const std::optional<double> x = first_real(text);
+  if (x) v = *x;
+  return x.has_value();
+}
+
+bool read_first_int(const std::string& text, int& v) {
+  const std::optional<int> n = first_int(text);
   if (n) v = *n;
   return n.has_value();
 }
-
-bool blank(const std::string& s) { return trim(adjustl(s)).empty(); }
 
 // "  3- title": the label of pattern n in the constant dialogs.
 std::string pattern_label(graviel::Graviel_Job& G, int n) { return fixfmt::I(n, 3) + "- " + trim(G.Graviel_Params.data_file(n).title); }
@@ -204,7 +206,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   if (button != OK) return;
   double* targets[] = {&G.Calc_State.peak_critere, &G.Calc_State.shoulder_critere, &G.Calc_State.background_critere};
   for (int k = 0; k < 3; ++k)
-    if (!read_real_field(field_text(defaults[k].first), *targets[k])) return;
+    if (!read_first_real(field_text(defaults[k].first), *targets[k])) return;
   int kind = 1;
   pull_kit::WDialogGetRadioButton(107, kind);
   G.Plot_State.peak_search_job = std::clamp(kind, 1, 5);
@@ -212,9 +214,10 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   // is cleared.
   constexpr double alpha2[] = {0.0, 0.0, 0.0, 0.71354, 1.79278, 1.94002};
   const int q = G.Plot_State.num_file_on_screen;
+  // No curve on screen (number 0) has no wavelength entry: writing one would go out of range.
   if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
   int iterations = 0;
-  if (!read_int_field(field_text(113), iterations)) return;
+  if (!read_first_int(field_text(113), iterations)) return;
   G.Plot_State.nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
   int shown = 0;
   pull_kit::WDialogGetCheckBox(114, shown);
@@ -236,9 +239,9 @@ void dialog_box_background_threshold(Graviel_Job& G) {
   if (blank(threshold)) threshold = "0.05";
   G.Plot_State.click_on_ok = false;
   if (button != OK) return;
-  if (!read_real_field(threshold, G.Calc_State.background_critere)) return;
+  if (!read_first_real(threshold, G.Calc_State.background_critere)) return;
   int n = 0;
-  if (!read_int_field(iterations, n)) return;
+  if (!read_first_int(iterations, n)) return;
   G.Plot_State.nb_iter = n < 0 || n > 10 ? 3 : n;
   G.Plot_State.click_on_ok = true;
 }

@@ -10,6 +10,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/calc/peak_search.h"
+#include "graviel/links/index_inputs.h"
 #include "graviel/plot/help_texts.h"
 #include "graviel/plot/x_space.h"
 #include "graviel/shell/calc_commands.h"
@@ -357,6 +358,26 @@ TEST(Calc_Commands, Thresholds_That_Are_No_Number_End_The_Dialog_Silently) {
   }
 }
 
+// Each field is read in free format: its first item is the value, whatever follows it.
+TEST(Calc_Commands, Threshold_Fields_Take_Their_First_Item) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
+               .dialog(3620, {{102, "0.03 0.5"}, {104, "2.5,1"}, {106, " 0.06  x"}, {113, "4 5"}}, 1)
+               .dialog(3621, {{102, "0.07, 1"}, {104, "2 x"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  dialog_box_peak_thresholds(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.03);
+  EXPECT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 2.5);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.06);
+  EXPECT_EQ(G.Plot_State.nb_iter, 4);
+  dialog_box_background_threshold(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.07);
+  EXPECT_EQ(G.Plot_State.nb_iter, 2);
+}
+
 // A doublet search sets the wavelength on screen to the anode's K-alpha2 line, copper's to 0.
 TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
   graviel_test::Test_Job test_job;
@@ -372,6 +393,33 @@ TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
     EXPECT_EQ(G.Plot_State.peak_search_job, kind);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), wave) << kind;
   }
+}
+
+// The kind of search chosen is the one the indexing-program inputs name their wavelengths by.
+TEST(Calc_Commands, Peak_Search_Kind_Chosen_Gives_The_Index_Input_Wavelengths) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3620, {{107, "0"}, {108, "1"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  dialog_box_peak_thresholds(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_NE(index_comment_lines(G, 1.5406).find("! WAVE:   1.54060  1.54439   0.5\n"), std::string::npos)
+      << index_comment_lines(G, 1.5406);
+}
+
+// Without a curve on screen a doublet search writes no wavelength and the dialog still ends
+// with its values taken.
+TEST(Calc_Commands, Peak_Thresholds_Doublet_Without_A_Curve_On_Screen) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3620, {{107, "0"}, {109, "1"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  G.Graviel_Params.longueur_d_onde(1) = 1.5;
+  G.Plot_State.num_file_on_screen = 0;
+  dialog_box_peak_thresholds(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Plot_State.peak_search_job, 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5);
 }
 
 // With help texts on, the first showing comes with the help text's peak-search section.

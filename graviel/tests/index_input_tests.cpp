@@ -84,7 +84,7 @@ struct IndexInputs : ::testing::Test {
     G.Plot_State.data_2theta = true;
     G.Text_Fonts.legend_main.text = "MnO satellites";
     G.Plot_State.peak_search = false;
-    G.Index_Inputs.peak_search_jobtyp = 1;
+    G.Plot_State.peak_search_job = 1;
   }
   // The width and height of each dialog the commands show, in turn, each dialog cancelled.
   std::vector<std::pair<int, int>> cancelled_dialog_sizes(std::initializer_list<void (*)(graviel::Graviel_Job&)> commands) {
@@ -265,7 +265,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   G.Graviel_Params.X(4, 2) = 140.0;
   G.Calc_State.selected_points_number = 4;
   G.Plot_State.peak_search = false;
-  G.Index_Inputs.peak_search_jobtyp = 2;
+  G.Plot_State.peak_search_job = 2;
   platform::Scripted.script = platform::Script{}
                                   .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
                                                           {item(13), "1"}, {item(34), "1.5406"}, {item(47), "-3"}}, 1)
