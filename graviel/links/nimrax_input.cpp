@@ -52,10 +52,7 @@ Dialog_In_Code nimrax_dialog(Graviel_Job& G, int id, int width) {
 
 // A section label ("* line_5:") in the program's bold font.
 void section_label(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y, int width = 100) {
-  platform::Field& f = d.add(n, Field_Kind::Label, text, x, y, width);
-  f.font_name = G.Text_Fonts.bold_font.face;
-  f.font_size = G.Text_Fonts.bold_font.size;
-  f.font_bold = G.Text_Fonts.bold_font.bold;
+  set_field_font(d.add(n, Field_Kind::Label, text, x, y, width), G.Text_Fonts.bold_font);
 }
 
 void edit_pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y) {
