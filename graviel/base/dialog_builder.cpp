@@ -72,6 +72,12 @@ void Dialog_In_Code::show_modeless(int height) {
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
 }
 
+void set_field_font(platform::Field& f, const Text_Font& font) {
+  f.font_name = font.face;
+  f.font_size = font.size;
+  f.font_bold = font.bold;
+}
+
 void close_if_loaded(int id) {
   if (platform::loaded_dialog(id)) pull_kit::WDialogUnload(id);
 }

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "graviel/model/text_fonts_types.h"
 #include "platform/core/resources.h"
 
 namespace graviel {
@@ -26,6 +27,9 @@ struct Dialog_In_Code {
   // shown beside the program (modeless).
   void show_modeless(int height);
 };
+
+// Item f in a font of the program (face, size and weight), as the headings in the bold font.
+void set_field_font(platform::Field& f, const Text_Font& font);
 
 // Unloads dialog id when it is loaded.
 void close_if_loaded(int id);

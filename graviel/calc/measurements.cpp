@@ -297,13 +297,13 @@ void linear_fit(Graviel_Job& G) {
   for (int i = 1; i <= n + 1; ++i) G.Graviel_Params.X(i, N) = lx[i - 1], G.Graviel_Params.Y(i, N) = b + a * lx[i - 1];
   G.Graviel_Params.nombre_de_points(N) = n + 1;
   G.Graviel_Params.data_file(N).name = "linear fit";
-  for (auto* f : {&G.Graviel_Params.pattern(N), &G.Graviel_Params.set_pattern(N)}) {
-    f->color = 255;
-    f->type = G.Graviel_Params.MaxCourbes >= 4 ? G.Graviel_Params.set_pattern(4).type : f->type;
-    f->size = 0.0;
-    f->style = 1;
-    f->pen_width = G.Graviel_Params.pattern(q).pen_width;
-  }
+  // The line's own drawing record; the settings' records stay as the settings file gave them.
+  Curve_Features& f = G.Graviel_Params.pattern(N);
+  f.color = 255;
+  if (G.Graviel_Params.MaxCourbes >= 4) f.type = G.Graviel_Params.set_pattern(4).type;
+  f.size = 0.0;
+  f.style = 1;
+  f.pen_width = G.Graviel_Params.pattern(q).pen_width;
   G.Graviel_Params.pattern(q) = G.Graviel_Params.MIC_pattern(q);
   G.Graviel_Params.trace_pattern(N) = 1;
   G.Plot_State.sup = 1;

@@ -11,6 +11,7 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/job/graviel_job.h"
 #include "text/fixed_format.h"
+#include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -115,7 +116,7 @@ void change_pattern_color(Graviel_Job& G) {
 void dialog_box_select_style(Graviel_Job& G, int i) {
   if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
   Dialog_In_Code d(Style_Dialog, G.Calc_Dialogs.same_for_all ? "Same style for all curves" : pattern_title(G, i), 120);
-  d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90).font_bold = true;
+  set_field_font(d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90), G.Text_Fonts.bold_font);
   const int current = std::clamp(G.Graviel_Params.pattern(i).style, 0, 5);  // always the pattern's own style
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
@@ -139,10 +140,10 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
   const Curve_Features& now = drawing_record(G, i);
   Dialog_In_Code d(Marker_Dialog, G.Calc_Dialogs.same_for_all ? "Same marker for all curves" : pattern_title(G, i), 110);
-  d.add(1, Field_Kind::Group, "Select type of marker:", 5, 5, 80).font_bold = true;
+  set_field_font(d.add(1, Field_Kind::Group, "Select type of marker:", 5, 5, 80), G.Text_Fonts.bold_font);
   for (int k = 0; k < 8; ++k)
     d.add(2 + k, Field_Kind::Radio, Marker_Names[k], 10, 21 + 11 * k, 80, 1).int_value = now.type == k + 1;
-  d.add(10, Field_Kind::Label, "Select size of marker:", 10, 120, 100).font_bold = true;
+  set_field_font(d.add(10, Field_Kind::Label, "Select size of marker:", 10, 120, 100), G.Text_Fonts.bold_font);
   platform::Field& size = d.add(11, Field_Kind::Text, number_text(now.size), 10, 131, 25);
   size.spin = true, size.low = 0.0, size.high = 5.0, size.real_step = 0.5;
   d.finish_at(153, 10, 60);
@@ -170,7 +171,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
 void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
   Dialog_In_Code d(Pen_Width_Dialog, G.Calc_Dialogs.same_for_all ? "For all curves:" : pattern_title(G, i), 100);
-  d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100).font_bold = true;
+  set_field_font(d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100), G.Text_Fonts.bold_font);
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1
   w.spin = true, w.low = 1, w.high = 5;
   d.finish_at(43, 5, 55);
@@ -195,18 +196,26 @@ void dialog_box_3dlines_step(Graviel_Job& G) {
   bool& built = G.Appearance_Dialogs.built;
   int& maximum = G.Appearance_Dialogs.maximum;
   const int n = G.Plot_State.Npat >= 1 && G.Plot_State.Npat <= G.Graviel_Params.nombre_de_points.extent(1) ? G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) : 0;
-  if (!built) {
+  const std::string title = "Enter the step to plot 3D lines (1-" + fixfmt::I(n - 1, 6) + "):";
+  // The item is built at the first use only and the dialog stays loaded: later calls show the
+  // text the field was left with (a cancelled entry too) and the spinner keeps its first maximum.
+  if (!built || !platform::loaded_dialog(Lines_3D_Dialog)) {
     if (G.Plot_Series.lines3D_step == 0) G.Plot_Series.lines3D_step = 1;
     maximum = n - 1;
     built = true;
+    platform::unload_dialog(Lines_3D_Dialog);
+    Dialog_In_Code d(Lines_3D_Dialog, title, 150);
+    platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(G.Plot_Series.lines3D_step), 50, 5, 40);
+    f.spin = true, f.low = 0, f.high = maximum;
+    d.finish(25);
+    if (!pull_kit::WDialogLoad(Lines_3D_Dialog)) return;
   }
-  Dialog_In_Code d(Lines_3D_Dialog, "Enter the step to plot 3D lines (1-" + fixfmt::I(n - 1, 6) + "):", 150);
-  platform::Field& f = d.add(1, Field_Kind::Text, std::to_string(G.Plot_Series.lines3D_step), 50, 5, 40);
-  f.spin = true, f.low = 0, f.high = maximum;
-  d.finish(25);
-  const bool ok = show(Lines_3D_Dialog);
+  pull_kit::WDialogSelect(Lines_3D_Dialog);
+  pull_kit::WDialogTitle(title);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
+  if (trim(get_text(1)).empty()) pull_kit::WDialogPutString(item(1), "0");  // kept for the next call
   const std::optional<int> typed = field_integer(1);
-  pull_kit::WDialogUnload(Lines_3D_Dialog);
   G.Plot_State.click_on_ok = false;
   if (!ok) return;
   G.Plot_State.click_on_ok = true;

@@ -46,10 +46,9 @@ std::string start_text(double v) {
   return s;
 }
 
-platform::Field& heading(Dialog_In_Code& d, int n, const std::string& text, int x, int y, int width) {
-  platform::Field& f = d.add(n, Field_Kind::Label, text, x, y, width);
-  f.font_bold = true;
-  return f;
+// A heading of the dialogs, in the program's bold font.
+void heading(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y, int width) {
+  set_field_font(d.add(n, Field_Kind::Label, text, x, y, width), G.Text_Fonts.bold_font);
 }
 
 // Loads and selects the dialog built by build() when it is not loaded yet; true when it is.
@@ -136,7 +135,7 @@ void dialog_box_u_v_w(Graviel_Job& G) {
   Resolution_Block& R = G.Resolution;
   const bool loaded = first_use(UVW_Dialog, [&] {
     Dialog_In_Code d(UVW_Dialog, "Instrumental resolutions:", 200);
-    heading(d, 1, "Enter U,V,W,Z instrumental parameters:", 5, 5, 200);
+    heading(G, d, 1, "Enter U,V,W,Z instrumental parameters:", 5, 5, 200);
     d.add(2, Field_Kind::Label, "(Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W  + Z/cos(q))", 5, 17,
           200);
     const double values[] = {R.my_U, R.my_V, R.my_W, R.my_Z};
@@ -154,16 +153,16 @@ void dialog_box_u_v_w(Graviel_Job& G) {
 }
 
 void dialog_box_diffractometer(Graviel_Job& G) {
-  const bool loaded = first_use(Diffractometer_Dialog, [] {
+  const bool loaded = first_use(Diffractometer_Dialog, [&] {
     Dialog_In_Code d(Diffractometer_Dialog, std::string(6, ' ') + "Select your diffractometer:" + std::string(6, ' '),
                      250);
     platform::Field& g = d.add(1, Field_Kind::Group, "X-Rays powder diffractometer:", 5, 5, 240);
-    g.font_bold = true;
+    set_field_font(g, G.Text_Fonts.bold_font);
     g.height = 40;
     for (int k = 0; k < 3; ++k)
       d.add(2 + k, Field_Kind::Radio, Diffractometer_Table[k].caption, 10, 16 + 12 * k, 220, 1).int_value = k == 0;
     d.add(5, Field_Kind::Label, "", 5, 54, 220);
-    heading(d, 6, "Neutron powder diffractometer:", 5, 66, 220);
+    heading(G, d, 6, "Neutron powder diffractometer:", 5, 66, 220);
     for (int k = 0; k < 4; ++k)
       d.add(7 + k, Field_Kind::Radio, Diffractometer_Table[3 + k].caption, 10, 78 + 12 * k, 220, 1);
     d.add(11, Field_Kind::Label, "", 5, 126, 220);
@@ -207,7 +206,7 @@ void dialog_box_caglioti_params(Graviel_Job& G, double& tth_min, double& tth_max
     const double values[] = {from_fit ? fit_parameter(G, 4) : R.my_U, from_fit ? fit_parameter(G, 5) : R.my_V,
                              from_fit ? fit_parameter(G, 6) : R.my_W, from_fit ? fit_parameter(G, 7) : R.my_Z};
     Dialog_In_Code d(Caglioti_Dialog, "Instrumental resolutions:", 250);
-    heading(d, 1, "Enter U,V,W,Z  instrumental parameters:", 5, 5, 250);
+    heading(G, d, 1, "Enter U,V,W,Z  instrumental parameters:", 5, 5, 250);
     d.add(2, Field_Kind::Label, "[Modified Caglioti formula: (FWHM)2 = U.tg2(q) + V.tg(q) + W +Z/cos(q)]", 5, 17,
           250);
     uvwz_rows(d, values);
@@ -231,7 +230,7 @@ void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int 
   const bool loaded = first_use(IRF_HG_HL_Dialog, [&] {
     const bool m1 = mode != -1;
     Dialog_In_Code d(IRF_HG_HL_Dialog, "Instrumental resolution:", 250);
-    heading(d, 1, "Enter IRF parameters:", 5, 5, 250);
+    heading(G, d, 1, "Enter IRF parameters:", 5, 5, 250);
     d.add(2, Field_Kind::Label,
           m1 ? "  HG**2 = U.tan**2(theta) + V.tan(theta) + W" : "  FWHM** = U.tan**2(theta) + V.tan(theta) + W", 5,
           20, 250);
@@ -270,7 +269,7 @@ void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int 
 void dialog_box_irf_ireso_4(Graviel_Job& G, double& tth_min, double& tth_max) {
   const bool loaded = first_use(IRF_Range_Dialog, [&] {
     Dialog_In_Code d(IRF_Range_Dialog, "Instrumental resolution:", 250);
-    heading(d, 1, "Enter 2theta limits for IRF calculation:", 5, 5, 250);
+    heading(G, d, 1, "Enter 2theta limits for IRF calculation:", 5, 5, 250);
     range_items(d, 2, 58, tth_min, tth_max);
     d.finish_at(94, 75, 150);
   });

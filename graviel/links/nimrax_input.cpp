@@ -42,8 +42,8 @@ bool show(int id) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
 }
 
-// A dialog of the search modes in the program's dialog font.
-Dialog_In_Code search_mode_dialog(Graviel_Job& G, int id, int width) {
+// A dialog of the Nimrax input in the program's dialog font.
+Dialog_In_Code nimrax_dialog(Graviel_Job& G, int id, int width) {
   Dialog_In_Code d(id, "Input parameters for Nimrax", width);
   d.store.font = G.Text_Fonts.dialog_box_font.face;
   d.store.font_size = G.Text_Fonts.dialog_box_font.size;
@@ -51,11 +51,8 @@ Dialog_In_Code search_mode_dialog(Graviel_Job& G, int id, int width) {
 }
 
 // A section label ("* line_5:") in the program's bold font.
-void section_label(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y) {
-  platform::Field& f = d.add(n, Field_Kind::Label, text, x, y, 100);
-  f.font_name = G.Text_Fonts.bold_font.face;
-  f.font_size = G.Text_Fonts.bold_font.size;
-  f.font_bold = G.Text_Fonts.bold_font.bold;
+void section_label(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y, int width = 100) {
+  set_field_font(d.add(n, Field_Kind::Label, text, x, y, width), G.Text_Fonts.bold_font);
 }
 
 void edit_pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y) {
@@ -93,11 +90,11 @@ void dialog_box_nimrax(Graviel_Job& G) {
   }
   if (m.Wavelength < 0.001) m.Wavelength = 1.0;
 
-  Dialog_In_Code d(Nimrax_Dialog, "Input parameters for Nimrax", 300);
+  Dialog_In_Code d = nimrax_dialog(G, Nimrax_Dialog, 300);
   const std::string main_title = trim(G.Text_Fonts.legend_main.text.substr(0, std::min<std::size_t>(64, G.Text_Fonts.legend_main.text.size())));
-  d.add(1, Field_Kind::Label, "* line_1: TITLE", 5, 5, 100).font_bold = true;
+  section_label(G, d, 1, "* line_1: TITLE", 5, 5);
   d.add(2, Field_Kind::Text, main_title, 5, 17, 290);
-  d.add(3, Field_Kind::Label, "* line_2:", 5, 32, 100).font_bold = true;
+  section_label(G, d, 3, "* line_2:", 5, 32);
   d.add(4, Field_Kind::Label, "NOBS:", 5, 45, 25);
   d.add(5, Field_Kind::Text, number_text(G.Calc_State.selected_points_number), 32, 45, 40);
   d.add(6, Field_Kind::Label, "TOL:", 100, 45, 25);
@@ -114,7 +111,7 @@ void dialog_box_nimrax(Graviel_Job& G) {
   d.add(17, Field_Kind::Group, "KVT:", 195, 60, 100).height = 40;
   d.add(18, Field_Kind::Radio, "0: commensurate", 200, 70, 90, 3).int_value = 1;
   d.add(19, Field_Kind::Radio, "1: incommensurate", 200, 82, 90, 3);
-  d.add(20, Field_Kind::Label, "* line_3: Cell parameters and wavelength:", 5, 115, 200).font_bold = true;
+  section_label(G, d, 20, "* line_3: Cell parameters and wavelength:", 5, 115, 200);
   edit_pair(d, 21, "a (A):", m.a, 5, 128);
   edit_pair(d, 23, "b (A):", m.b, 100, 128);
   edit_pair(d, 25, "c (A):", m.c, 195, 128);
@@ -164,7 +161,7 @@ void dialog_box_kvt_0(Graviel_Job& G) {
   m.heading = "=> Input parameter for a commensurate Nimrax search:";
   for (int* v : {&m.IAmax, &m.IBmax, &m.ICmax})
     if (*v == 0) *v = 5;
-  Dialog_In_Code d = search_mode_dialog(G, Nimrax_Kvt0_Dialog, 300);
+  Dialog_In_Code d = nimrax_dialog(G, Nimrax_Kvt0_Dialog, 300);
   d.add(1, Field_Kind::Label, trim(m.heading), 5, 5, 290);
   section_label(G, d, 2, "* line_5:", 5, 18);
   edit_pair(d, 3, "i_Amax:", m.IAmax, 5, 30);
@@ -212,7 +209,7 @@ void dialog_box_kvt_1(Graviel_Job& G) {
   Nimrax_Input& m = G.Nimrax_Input.nimrax_module;
   G.Plot_State.click_on_ok = false;
   m.heading = "=> Input parameters for a incommensurate Nimrax search:";
-  Dialog_In_Code d = search_mode_dialog(G, Nimrax_Kvt1_Dialog, 320);
+  Dialog_In_Code d = nimrax_dialog(G, Nimrax_Kvt1_Dialog, 320);
   d.add(1, Field_Kind::Label, trim(m.heading), 5, 5, 310);
   section_label(G, d, 2, "* line_5:", 5, 18);
   d.add(3, Field_Kind::Group, "ILAT:", 5, 28, 200).height = 70;
@@ -322,7 +319,7 @@ std::string sat_file_text(Graviel_Job& G) {
 
 void create_sat_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
-      push_kit::Save_File_Dialog("Save as Nimrax input file", "Nimrax input files|*.sat", G.Plot_State.data_directory);
+      push_kit::Save_File_Dialog("Save as Nimrax input file", "*.sat", G.Plot_State.data_directory);
   if (!chosen) return;
   std::string bare;
   get_name_directory(*chosen, bare, G.Plot_State.data_directory);

@@ -246,6 +246,9 @@ TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
   Script s;
   s.dialog(Style_Dialog, {}, Cancel).dialog(Marker_Dialog, {}, Cancel).dialog(Pen_Width_Dialog, {}, Cancel);
   begin(G, std::move(s), 1, {1});
+  G.Text_Fonts.bold_font.face = "Verdana";
+  G.Text_Fonts.bold_font.size = 9;
+  G.Text_Fonts.bold_font.bold = true;
   dialog_box_select_style(G, 1);
   dialog_box_select_marker(G, 1);
   dialog_box_select_pen_width(G, 1);
@@ -255,6 +258,47 @@ TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
     EXPECT_EQ(std::make_pair(d.field(1)->x, d.field(1)->y), std::make_pair(ok_x, y)) << id;
     EXPECT_EQ(std::make_pair(d.field(2)->x, d.field(2)->y), std::make_pair(cancel_x, y)) << id;
   }
+  // The headings are in the program's bold font.
+  const std::pair<int, int> headings[] = {{Style_Dialog, 101}, {Marker_Dialog, 101}, {Marker_Dialog, 110}, {Pen_Width_Dialog, 101}};
+  for (const auto& [id, heading] : headings) {
+    const platform::Field& f = field(id, heading);
+    EXPECT_EQ(std::make_tuple(f.font_name, f.font_size, f.font_bold),
+              std::make_tuple(G.Text_Fonts.bold_font.face, G.Text_Fonts.bold_font.size, G.Text_Fonts.bold_font.bold))
+        << id << " " << f.text;
+  }
+}
+
+// The 3-D step dialog is built once: a later call shows the text its field was left with, a
+// cancelled entry or the "0" of an emptied field, under the title of the current n - 1, and the
+// spinner keeps the maximum of the first call.
+TEST(Appearance_Dialogs, ThreeDimensionalLineStepDialogKeepsItsField) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Lines_3D_Dialog, {{101, "9"}}, Cancel);
+  s.dialog(Lines_3D_Dialog, {{101, ""}}, Cancel);
+  s.dialog(Lines_3D_Dialog, {{101, "50"}}, OK);
+  begin(G, std::move(s), 2, {1, 2});
+  G.Graviel_Params.nombre_de_points(2) = 2001;
+  G.Plot_Series.lines3D_step = 0;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::vector<std::tuple<std::string, std::string, double>> opened;  // title, field text, spinner maximum
+  b.run_dialog = [&](platform::Dialog_Store& d) {
+    opened.emplace_back(d.caption, d.field(101)->text, d.field(101)->high.value_or(-1.0));
+    return keep(d);
+  };
+  dialog_box_3dlines_step(G);
+  dialog_box_3dlines_step(G);
+  G.Graviel_Params.nombre_de_points(2) = 11;
+  dialog_box_3dlines_step(G);
+  b.run_dialog = keep;
+  ASSERT_EQ(opened.size(), 3u);
+  EXPECT_EQ(opened[0], std::make_tuple(std::string("Enter the step to plot 3D lines (1-  2000):"), std::string("1"), 2000.0));
+  EXPECT_EQ(opened[1], std::make_tuple(std::string("Enter the step to plot 3D lines (1-  2000):"), std::string("9"), 2000.0));
+  EXPECT_EQ(opened[2], std::make_tuple(std::string("Enter the step to plot 3D lines (1-    10):"), std::string("0"), 2000.0));
+  EXPECT_EQ(G.Plot_Series.lines3D_step, 10);  // cut to the n - 1 of now
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
 }
 
 }  // namespace

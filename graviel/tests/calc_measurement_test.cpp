@@ -250,6 +250,33 @@ TEST_F(GravielMeasurements, LinearFitOfTheChosenPoints) {
   EXPECT_FALSE(line_fit(x, y, sig, flag, false, a, b, sa, sb, chi2));  // two points: no fit
 }
 
+TEST_F(GravielMeasurements, LinearFitLineStyleLeavesTheSettingsRecords) {
+  load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.pattern(1).pen_width = 3;
+  G.Graviel_Params.set_pattern(4).type = 6;
+  const Curve_Features settings_2{65280, 2, 1.5, 2, 1}, mic_1{16711680, 5, 2.5, 0, 2};
+  G.Graviel_Params.set_pattern(2) = settings_2;
+  G.Graviel_Params.MIC_pattern(1) = mic_1;
+  linear_fit(G);
+  const Curve_Features& f = G.Graviel_Params.pattern(2);
+  EXPECT_EQ(f.color, 255);
+  EXPECT_EQ(f.type, 6);  // the marker of the settings' fourth record
+  EXPECT_EQ(f.size, 0.0);
+  EXPECT_EQ(f.style, 1);
+  EXPECT_EQ(f.pen_width, 3);  // the pen of the fitted pattern, taken before its record is replaced
+  EXPECT_EQ(G.Graviel_Params.trace_pattern(2), 1);
+  EXPECT_TRUE(G.Calc_State.plot_linear_fit);
+  // The fitted pattern draws with its microstructure record; the settings' records stay as read.
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, mic_1.color);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).style, mic_1.style);
+  const Curve_Features& s2 = G.Graviel_Params.set_pattern(2);
+  EXPECT_EQ(s2.color, settings_2.color);
+  EXPECT_EQ(s2.type, settings_2.type);
+  EXPECT_EQ(s2.size, settings_2.size);
+  EXPECT_EQ(s2.style, settings_2.style);
+}
+
 TEST_F(GravielMeasurements, SizeStrainReport) {
   G.Menu_State.ASS_plot = true;
   G.Plot_State.num_file_on_screen = 1;

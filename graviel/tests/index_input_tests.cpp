@@ -110,7 +110,16 @@ TEST_F(IndexInputs, CommensurateFileFromTheSelectedPoints) {
                                   .file(out.string())
                                   .box();
   platform::Scripted.next = 0;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.select_file;
+  std::string filter;
+  b.select_file = [&](const platform::File_Request& r) {
+    filter = r.filter;
+    return keep(r);
+  };
   save_points_for_nimrax(G);
+  b.select_file = keep;
+  EXPECT_EQ(filter, "*.sat");
   const std::vector<std::string> L = lines_of(out);
   ASSERT_EQ(L.size(), 15u);
   EXPECT_EQ(L[0], "MnO satellites");
@@ -192,7 +201,7 @@ TEST_F(IndexInputs, IncommensurateFileWithConditions) {
 
 // The two search-mode dialogs are shown in the program's dialog font, their section labels in
 // its bold font (the heading and the incommensurate "* line_7:" in the dialog font).
-TEST_F(IndexInputs, SearchModeDialogsUseTheDialogFonts) {
+TEST_F(IndexInputs, NimraxDialogsUseTheDialogFonts) {
   begin("kvt_fonts", platform::Script{});
   G.Text_Fonts.dialog_box_font.face = "Courier New";
   G.Text_Fonts.dialog_box_font.size = 13;
@@ -204,7 +213,9 @@ TEST_F(IndexInputs, SearchModeDialogsUseTheDialogFonts) {
     void (*show)(graviel::Graviel_Job&);
     std::vector<int> bold;
   };
-  const Case cases[] = {{Nimrax_Kvt0_Dialog, dialog_box_kvt_0, {2, 9, 20}}, {Nimrax_Kvt1_Dialog, dialog_box_kvt_1, {2, 11, 36, 43}}};
+  const Case cases[] = {{Nimrax_Dialog, dialog_box_nimrax, {1, 3, 20}},
+                        {Nimrax_Kvt0_Dialog, dialog_box_kvt_0, {2, 9, 20}},
+                        {Nimrax_Kvt1_Dialog, dialog_box_kvt_1, {2, 11, 36, 43}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dialog);
     platform::Scripted.script = platform::Script{}.dialog(c.dialog, {}, 2);

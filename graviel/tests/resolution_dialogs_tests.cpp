@@ -3,6 +3,8 @@
 // replacements of empty fields, a bad field, and the log lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "resolution_fixture.h"
 
 namespace {
@@ -98,6 +100,42 @@ TEST_F(Diffractometer, LogLinesOfTheChoice) {
   EXPECT_EQ(tail[0], " => diffractometer:   QC5 (Ostrel) l=1.59A  (U=0.086; V=-0.229; W=0.254)");
   EXPECT_EQ(tail[2], std::string(17, ' ') + "U:   0.08600");
   EXPECT_EQ(tail[4], std::string(17, ' ') + "W:   0.25400");
+}
+
+// The headings of the resolution dialogs (and the group box of the X-ray presets) are in the
+// program's bold font; the other texts are not bold.
+TEST_F(Diffractometer, HeadingsAreInTheBoldFont) {
+  struct Case {
+    int dialog;
+    void (*show)(Graviel_Job&);
+    std::vector<int> bold;
+  };
+  const Case cases[] = {
+      {Diffractometer_Dialog, dialog_box_diffractometer, {1, 6}},
+      {UVW_Dialog, dialog_box_u_v_w, {1}},
+      {Caglioti_Dialog, [](Graviel_Job& J) { double a = 10, b = 150; dialog_box_caglioti_params(J, a, b); }, {1}},
+      {IRF_HG_HL_Dialog, [](Graviel_Job& J) { double a = 10, b = 150; dialog_box_irf_hg_hl(J, a, b, 1); }, {1}},
+      {IRF_Range_Dialog, [](Graviel_Job& J) { double a = 10, b = 150; dialog_box_irf_ireso_4(J, a, b); }, {1}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    platform::Script s;
+    s.dialog(c.dialog, {}, 2);
+    begin(std::move(s), "bold");
+    G.Text_Fonts.bold_font.face = "Verdana";
+    G.Text_Fonts.bold_font.size = 9;
+    G.Text_Fonts.bold_font.bold = true;
+    c.show(G);
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(c.dialog);
+    for (const platform::Field& f : d.fields) {
+      if (f.kind != platform::Field_Kind::Label && f.kind != platform::Field_Kind::Group) continue;
+      SCOPED_TRACE(f.text);
+      const bool bold = std::find(c.bold.begin(), c.bold.end(), f.id - 100) != c.bold.end();
+      EXPECT_EQ(f.font_bold, bold);
+      if (bold) {
+        EXPECT_EQ(std::make_pair(f.font_name, f.font_size), std::make_pair(std::string("Verdana"), 9));
+      }
+    }
+  }
 }
 
 }  // namespace
