@@ -9,6 +9,8 @@
 
 namespace graviel {
 
+struct Text_Font;
+
 struct Dialog_In_Code {
   platform::Dialog_Store store;
   int next_y = 5;
@@ -26,6 +28,11 @@ struct Dialog_In_Code {
   // shown beside the program (modeless).
   void show_modeless(int height);
 };
+
+// The dialog's fields in the stored font f (its face and size), and field f in the stored font
+// given (its face, size and weight).
+void set_dialog_font(Dialog_In_Code& d, const Text_Font& f);
+void set_field_font(platform::Field& field, const Text_Font& f);
 
 // Unloads dialog id when it is loaded.
 void close_if_loaded(int id);

@@ -45,17 +45,13 @@ bool show(int id) {
 // A dialog of the search modes in the program's dialog font.
 Dialog_In_Code search_mode_dialog(Graviel_Job& G, int id, int width) {
   Dialog_In_Code d(id, "Input parameters for Nimrax", width);
-  d.store.font = G.Text_Fonts.dialog_box_font.face;
-  d.store.font_size = G.Text_Fonts.dialog_box_font.size;
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   return d;
 }
 
 // A section label ("* line_5:") in the program's bold font.
 void section_label(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y) {
-  platform::Field& f = d.add(n, Field_Kind::Label, text, x, y, 100);
-  f.font_name = G.Text_Fonts.bold_font.face;
-  f.font_size = G.Text_Fonts.bold_font.size;
-  f.font_bold = G.Text_Fonts.bold_font.bold;
+  set_field_font(d.add(n, Field_Kind::Label, text, x, y, 100), G.Text_Fonts.bold_font);
 }
 
 void edit_pair(Dialog_In_Code& d, int n, const std::string& label, double value, int x, int y) {
