@@ -3,7 +3,6 @@
 // step, the intensities and a standard deviation for every point.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <optional>
 
