@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "platform/core/backend.h"
-#include "platform/core/dialogs.h"
 #include "platform/core/environment.h"
 #include "platform/core/menu_state.h"
 #include "platform/core/resources.h"

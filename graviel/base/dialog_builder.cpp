@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graviel/base/macros.h"
+#include "graviel/model/text_fonts_types.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 
@@ -13,6 +14,17 @@ Dialog_In_Code::Dialog_In_Code(int id, const std::string& caption, int width) {
   store.id = id;
   store.caption = caption;
   store.width = width;
+}
+
+void set_dialog_font(Dialog_In_Code& d, const Text_Font& f) {
+  d.store.font = f.face;
+  d.store.font_size = f.size;
+}
+
+void set_field_font(platform::Field& field, const Text_Font& f) {
+  field.font_name = f.face;
+  field.font_size = f.size;
+  field.font_bold = f.bold;
 }
 
 platform::Field& Dialog_In_Code::add(int n, platform::Field_Kind kind, const std::string& text, int x, int y,
@@ -70,12 +82,6 @@ void Dialog_In_Code::show_modeless(int height) {
   if (!pull_kit::WDialogLoad(store.id)) return;
   pull_kit::WDialogSelect(store.id);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
-}
-
-void set_field_font(platform::Field& f, const Text_Font& font) {
-  f.font_name = font.face;
-  f.font_size = font.size;
-  f.font_bold = font.bold;
 }
 
 void close_if_loaded(int id) {

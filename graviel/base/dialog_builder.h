@@ -10,6 +10,8 @@
 
 namespace graviel {
 
+struct Text_Font;
+
 struct Dialog_In_Code {
   platform::Dialog_Store store;
   int next_y = 5;
@@ -28,8 +30,10 @@ struct Dialog_In_Code {
   void show_modeless(int height);
 };
 
-// Item f in a font of the program (face, size and weight), as the headings in the bold font.
-void set_field_font(platform::Field& f, const Text_Font& font);
+// The dialog's fields in the stored font f (its face and size), and field f in the stored font
+// given (its face, size and weight), as the headings in the bold font.
+void set_dialog_font(Dialog_In_Code& d, const Text_Font& f);
+void set_field_font(platform::Field& field, const Text_Font& f);
 
 // Unloads dialog id when it is loaded.
 void close_if_loaded(int id);

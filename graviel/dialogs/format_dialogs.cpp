@@ -27,10 +27,7 @@ int list_choice(Graviel_Job& G, int dialog, const std::string& title, const std:
                 const ksx::Array<File_Type_Entry, 1>& entries, int count, int& last) {
   count = std::min(count, static_cast<int>(entries.extent(1)));
   Dialog_In_Code d(dialog, "      " + title + "      ", 200);
-  platform::Field& heading = d.add(1, Field_Kind::Label, label, 5, 5, 190);
-  heading.font_name = G.Text_Fonts.bold_font.face;
-  heading.font_size = G.Text_Fonts.bold_font.size;
-  heading.font_bold = G.Text_Fonts.bold_font.bold;
+  set_field_font(d.add(1, Field_Kind::Label, label, 5, 5, 190), G.Text_Fonts.bold_font);
   d.add(2, Field_Kind::Group, "", 5, 16, 190).height = 11 * count + 8;  // round the radios
   for (int k = 1; k <= count; ++k)
     d.add(2 + k, Field_Kind::Radio, trim(entries(k).type), 10, 21 + 11 * (k - 1), 180, 1).int_value = k == last;

@@ -52,7 +52,7 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   G.Data_Import.x_step = r.step;
   G.Data_Import.x_end = r.xmax;
   if (r.xmax <= r.xmin) return range_box(G, "! THmin <= THmax !", "Graviel message:", " => Problem: ! THmin <= THmax !", 0);
-  // A zero step has no count (a division by zero, harm 2): refused as a range without points.
+  // A zero step has no count (a division by zero): refused as a range without points.
   const long announced = readers::points_of_range(r.xmin, r.step, r.xmax);
   if (announced <= 1)
     return range_box(G, "! Problem with THmin, step & THmax !", "Graviel message: ", " => ! Problem with THmin, step & THmax !",

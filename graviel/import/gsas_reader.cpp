@@ -106,7 +106,7 @@ void read_gsas(Graviel_Job& G) {
       source.rewind(start);
       if (!looked && bank_line_fault(bank)) {
         // Also when the file ends before a BANK line: ending there with the load's flag as it was
-        // would load a pattern without data (a failure reported as success, harm 4).
+        // would load a pattern without data (a failure reported as success).
         if (bank.bank_line == 0)
           gsas_box(G, "=> Error in the input GSAS-file: BANK not found!",
                    "=> Problem: Error in the input GSAS-file: BANK not found!");

@@ -3,7 +3,6 @@
 // step, the intensities and a standard deviation for every point.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <initializer_list>
 #include <optional>
 
@@ -64,8 +63,8 @@ bool range_checks(Graviel_Job& G, int fmt, bool check_order, bool check_few, int
   }
   const long count = readers::points_of_range(G.Data_Import.x_start, G.Data_Import.x_step, G.Data_Import.x_end);
   // A zero step or a count below 1 has no pattern in any member: the count of a zero step is a
-  // division by zero (harm 2), and a count below 1 would leave the slot a point count of 0 or
-  // less, a pattern loaded without points (harm 4).
+  // division by zero, and a count below 1 would leave the slot a point count of 0 or less, a
+  // pattern loaded without points (a failure reported as success).
   if ((check_few && count <= 1) || count < 1) {
     G.Plot_State.info_box = push_kit::Message_Box("! Problem with THmin, step & THmax !",
                                      (fmt == 6 ? "Graviel message:" : "Graviel message: ") + name,

@@ -70,6 +70,14 @@ void take_header(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, Title_
   if (r.step_size || r.headerless) G.Data_Import.x_step = r.step;
 }
 
+// A declared count above the store's: the header read so far is taken, the store's refusal of the
+// count is shown and the load fails.
+void refuse_count(Graviel_Job& G, const pl::Panalytical_Scan& r, Title_Key title) {
+  take_header(G, r, G.Plot_State.Npat, title);
+  room_for_points(G, *r.declared_points);
+  G.Plot_State.Lecture_ok = false;
+}
+
 // A scan the parser read into the slot: points, deviations of counts, title, wavelengths and the
 // range; false (the load fails) on a fault, with its box, or when the store is too small.
 bool keep_scan(Graviel_Job& G, const pl::Panalytical_Scan& r, int slot, std::string (*message)(const pl::Layout_Failure&),
@@ -158,12 +166,7 @@ void data_panalytical_udf(Graviel_Job& G) {
            .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true});
   const pl::Layout_Failure& f = r.failure;
   const Title_Key title{"SampleIdent,", 13, 2};
-  if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") {
-    take_header(G, r, G.Plot_State.Npat, title);
-    room_for_points(G, *r.declared_points);
-    G.Plot_State.Lecture_ok = false;
-    return;
-  }
+  if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") return refuse_count(G, r, title);
   const bool range_fault = (f.code == pl::Failure_Code::Bad_Value && f.key == "DataAngleRange") ||
                            (f.code == pl::Failure_Code::Not_Finite && f.detail == "DataAngleRange");
   if (range_fault) {
@@ -187,12 +190,7 @@ void data_panalytical_jcp(Graviel_Job& G) {
                          .blank_fields_zero = true});  // fixed columns: a blank field reads as 0
   // A point count above the store's, also one after the data, fails the load at its line.
   const Title_Key title{"## TITLE=", 10, 0};
-  if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") {
-    take_header(G, r, G.Plot_State.Npat, title);
-    room_for_points(G, *r.declared_points);
-    G.Plot_State.Lecture_ok = false;
-    return;
-  }
+  if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") return refuse_count(G, r, title);
   keep_scan(G, r, G.Plot_State.Npat, jcp_text, title);
 }
 
@@ -203,12 +201,7 @@ void data_panalytical_csv(Graviel_Job& G) {
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   const Title_Key title{"Title 1", 9, 0};
-  if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) {
-    take_header(G, r, G.Plot_State.Npat, title);
-    room_for_points(G, *r.declared_points);
-    G.Plot_State.Lecture_ok = false;
-    return;
-  }
+  if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) return refuse_count(G, r, title);
   keep_scan(G, r, G.Plot_State.Npat, csv_text, title);
 }
 

@@ -216,8 +216,6 @@ class Free_Numbers {
   std::size_t pos_ = 0;
 };
 
-// The point count of a start, step and end line: trunc((end - start) / step + 1.5); -1 when the
-// step is zero or the count does not fit an integer.
 // Miller indices as a reflection's label: "(" and each index in three columns, then ")".
 inline std::string hkl_label(const std::vector<int>& indices) {
   std::string s = "(";
@@ -225,6 +223,8 @@ inline std::string hkl_label(const std::vector<int>& indices) {
   return s + ")";
 }
 
+// The point count of a start, step and end line: trunc((end - start) / step + 1.5); -1 when the
+// step is zero or the count does not fit an integer.
 inline long points_of_range(double start, double step, double end) {
   if (step == 0.0) return -1;
   const double n = (end - start) / step + 1.5;

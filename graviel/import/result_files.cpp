@@ -80,8 +80,6 @@ double corrected_x(Graviel_Job& G, double x) {
   return x - shift;
 }
 
-std::string hkl_text(int h, int k, int l) { return readers::hkl_label({h, k, l}); }
-
 // The title line of a profile file is read as its first 128 characters.
 constexpr std::size_t Title_Length = 128;
 
@@ -294,7 +292,7 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
     const pl::Prf_Reflection& g = r.reflections[static_cast<std::size_t>(j - 1)];
     Reflection_Record& h = G.Graviel_Params.H_ref(j);
     G.Graviel_Params.X(j, 4) = corrected_x(G, g.position);
-    h.hkl = hkl_text(g.h, g.k, g.l);
+    h.hkl = readers::hkl_label({g.h, g.k, g.l});
     h.i_vk = g.vk;
     if (plus3) {
       h.i_wave = g.wave;
@@ -380,7 +378,7 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
     h.i_wave = g.wave;
     if (h.i_wave == 1) h.wave = r.lambda1;
     if (h.i_wave == 2) h.wave = r.lambda2;
-    h.hkl = hkl_text(g.h, g.k, g.l);
+    h.hkl = readers::hkl_label({g.h, g.k, g.l});
     if (j <= r.vector_indices_read) h.i_vk = g.vk;
     G.Graviel_Params.X(j, 4) = g.position;
   }

@@ -45,8 +45,7 @@ bool show(int id) {
 // A dialog of the Nimrax input in the program's dialog font.
 Dialog_In_Code nimrax_dialog(Graviel_Job& G, int id, int width) {
   Dialog_In_Code d(id, "Input parameters for Nimrax", width);
-  d.store.font = G.Text_Fonts.dialog_box_font.face;
-  d.store.font_size = G.Text_Fonts.dialog_box_font.size;
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   return d;
 }
 

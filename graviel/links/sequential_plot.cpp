@@ -77,8 +77,7 @@ std::string phase_digits(int i) { return std::to_string(i); }
 void skip_background_box(Graviel_Job& G) {
   Dialog_In_Code d(Skip_Background_Dialog, "Graviel \\ Plot of SEQ file parameters:", 200);
   d.add(1, platform::Field_Kind::Label, "Do you want to skip refined background parameters  ?", 5, 5, 190);
-  d.store.font = G.Text_Fonts.dialog_box_font.face;
-  d.store.font_size = G.Text_Fonts.dialog_box_font.size;
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   d.finish(25, "NO", "YES");
   G.Plot_State.SEQ_skip_background = true;
   if (!pull_kit::WDialogLoad(Skip_Background_Dialog)) return;

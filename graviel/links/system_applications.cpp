@@ -59,8 +59,7 @@ void define_system_applications(Graviel_Job& G) {
     d.add(3 * r - 1, Field_Kind::Text, trim(*rows(G)[r - 1].setting), 80, y, 180);
     d.add(3 * r, Field_Kind::Button, "Browse", 265, y, 45);
   }
-  d.store.font = G.Text_Fonts.dialog_box_font.face;  // the program's dialog font
-  d.store.font_size = G.Text_Fonts.dialog_box_font.size;
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   d.finish(115);
   if (!pull_kit::WDialogLoad(Applications_Dialog)) return;
   pull_kit::WDialogSelect(Applications_Dialog);

@@ -958,6 +958,14 @@ bool paint_main_window(Graviel_Job& G) {
   return true;
 }
 
+// The patterns of the order set drawn over the main window's picture, without clearing it.
+void trace_over_picture(Graviel_Job& G) {
+  platform::Window* w = platform::window(0);
+  if (!w || G.Plot_State.Npat < 1) return;
+  trace_des_points(G, w->drawing, true);
+  platform::changed(0, platform::Change::Drawing);
+}
+
 }  // namespace
 
 void redefine_main_window(Graviel_Job& G) {
@@ -978,10 +986,7 @@ void trace_patterns_in_main_window(Graviel_Job& G) {
   G.Plot_Driver.first_file = 1;
   G.Plot_Driver.last_file = std::min(G.Plot_State.Npat + G.Plot_State.sup, G.Graviel_Params.MaxCourbes);
   G.Plot_Driver.step_file = 1;
-  platform::Window* w = platform::window(0);
-  if (!w || G.Plot_State.Npat < 1) return;
-  trace_des_points(G, w->drawing, true);
-  platform::changed(0, platform::Change::Drawing);
+  trace_over_picture(G);
 }
 
 namespace {
@@ -998,10 +1003,7 @@ void set_drawing_order(Graviel_Job& G) {
 
 void trace_patterns_in_drawing_order(Graviel_Job& G) {
   set_drawing_order(G);
-  platform::Window* w = platform::window(0);
-  if (!w || G.Plot_State.Npat < 1) return;
-  trace_des_points(G, w->drawing, true);
-  platform::changed(0, platform::Change::Drawing);
+  trace_over_picture(G);
 }
 
 void dessin(Graviel_Job& G) {

@@ -19,7 +19,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
 // plot shown before stays.
 void open_gvz_file(Graviel_Job& G);
 // Command 102: a raw data file in one of the raw formats, read in the raw space and linear
-// scale and shown in those in force.
+// scale and shown in those in force (a square-root scale becomes the linear one).
 void open_raw_data_file(Graviel_Job& G);
 // Runs read with the patterns brought back to the raw X space and the linear Y scale, then
 // returns them to the space and scale in force; Lecture_ok tells the reading's success.

@@ -135,8 +135,7 @@ bool Start_Graphics_File_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
 
 void Export_Graphics(Graviel2006_Job& G) {
   std::string name;
-  if (!Choose_Graphics_File(G, name)) return;
-  pk::IGrHardCopy(name);
+  if (!Start_Graphics_File_Hardcopy(G, &name)) return;
   redraw_into_hardcopy(G);
   stamp_text(G);
   pk::IGrHardCopy("S");

@@ -32,6 +32,14 @@ bool int_field(std::string_view line, std::size_t column, std::size_t width, int
   return true;
 }
 
+// A fixed field holding an integer (blank: 0); a value written with a point does not read.
+bool integer_field(std::string_view line, std::size_t column, std::size_t width, int& v) {
+  long long d = 0;
+  if (!fixed_int(line, column, width, d)) return false;
+  v = static_cast<int>(d);
+  return true;
+}
+
 // The single digit at column col (from 1); -1 when there is none.
 int digit_at(std::string_view line, std::size_t col) {
   if (line.size() < col) return -1;
@@ -99,10 +107,10 @@ bool rietan_indices(Outside_Result& r, Line_Source& in) {
     if (starts(line, "END")) return true;
     Result_Reflection ref;
     ref.indices.assign(3, 0);
-    long long h = 0, k = 0, l = 0;  // integer fields: a value written with a point does not read
-    if (!fixed_int(line, 1, 3, h) || !fixed_int(line, 4, 4, k) || !fixed_int(line, 8, 4, l))
+    // Integer fields: a value written with a point does not read.
+    if (!integer_field(line, 1, 3, ref.indices[0]) || !integer_field(line, 4, 4, ref.indices[1]) ||
+        !integer_field(line, 8, 4, ref.indices[2]))
       return fail(r.failure, Failure_Code::Bad_Value, in.line_number(), "h k l");
-    ref.indices = {static_cast<int>(h), static_cast<int>(k), static_cast<int>(l)};
     ref.line = in.line_number();
     r.labels.push_back(std::move(ref));
   }
@@ -207,14 +215,6 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   return true;
 }
 
-// An integer field of 4 columns (blank: 0).
-bool jana_int_field(std::string_view line, std::size_t column, int& v) {
-  long long d = 0;
-  if (!fixed_int(line, column, 4, d)) return false;
-  v = static_cast<int>(d);
-  return true;
-}
-
 bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_groups) {
   const std::size_t n = static_cast<std::size_t>(r.n_indices);
   const int groups = r.two_components ? 2 : 1;
@@ -227,13 +227,13 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
     bool ok = true;
     // The indices and the phase are integer fields: a value written with a point there (a line of
     // another number of indices) does not convert.
-    for (std::size_t k = 0; k < n; ++k) ok = jana_int_field(line, 1 + 4 * k, ref.indices[k]) && ok;
+    for (std::size_t k = 0; k < n; ++k) ok = integer_field(line, 1 + 4 * k, 4, ref.indices[k]) && ok;
     // The fields the plot does not use are read all the same: one that holds no number makes
     // the line unconvertible.
     double unused = 0.0;
     ok = fixed_real(line, 1 + 4 * n, 5, 0, unused) == Scan::OK && ok;
     std::size_t col = 1 + 4 * n + 5;
-    ok = jana_int_field(line, col, ref.phase) && ok;
+    ok = integer_field(line, col, 4, ref.phase) && ok;
     col += 4;
     double pos[2] = {0.0, 0.0};
     for (int g = 0; g < groups; ++g) {
