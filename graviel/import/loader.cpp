@@ -1,6 +1,7 @@
 // Loading one data file into the next pattern slot (data_import.h).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
@@ -124,8 +125,9 @@ void lecture_fichier_tampon(Graviel_Job& G) {
   }
   std::string bare, folder;
   get_name_directory(name, bare, folder);
+  source.cut_lines(256);  // each line is read as up to 256 characters
   const auto list = KSX_Pattern_Layouts::read_buffer_list(source, static_cast<std::size_t>(std::max(G.Graviel_Params.MaxCourbes, 0)));
-  if (list.title) G.Plot_State.legend_buf_text = list.title->substr(0, 248);
+  if (list.title) G.Plot_State.legend_buf_text = *list.title;
   int n = 0;
   for (const std::string& listed : list.names) {
     // Names are relative to the folder of the buffer file, which is put in front of each.
@@ -173,7 +175,9 @@ void lecture_fichier(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  // Take the slot.
+  // Take the slot. A store of several scans in place (reuse_slot) is stepped through without a
+  // load; the flag that such a file left set does not hold the count back here: a later file
+  // would then be read into slot 0, outside the pattern arrays (a read out of range).
   if (!G.Plot_State.fichier_tampon) {
     ++G.Plot_State.Npat;
     ++G.Plot_State.nb_pattern_to_plot;
@@ -215,7 +219,10 @@ void lecture_fichier(Graviel_Job& G) {
     G.Data_Import.data_unit.close();
     return;
   }
-  const Reading_Box reading(G);
+  // The reading box of an interactive load ("read", then "process" after a good load); a run
+  // driven by the command line or a command file shows none.
+  std::optional<Reading_Box> reading;
+  if (!silent_mode(G)) reading.emplace(G);
   if (G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 0;
 
   bool reader_ran = false;
@@ -249,9 +256,11 @@ void lecture_fichier(Graviel_Job& G) {
   }
   G.Data_Import.data_unit.close();
   if (!G.Plot_State.Lecture_ok) {
-    // Whatever the format, a failed load clears the UXD and XRDML modes.
+    // Whatever the format, a failed load clears the UXD and XRDML modes and removes the reading
+    // box.
     G.Plot_State.file_type.UXD = false;
     G.Plot_State.PAN_file.XRDML = false;
+    if (!reading) close_reading_data_box();
     // A multi-bank file that fails gives back every slot it took.
     while (G.Plot_State.Npat > first_slot) give_back_slot(G);
     give_back_slot(G);

@@ -62,6 +62,9 @@ void redimension_store(Graviel_Job& G, int patterns, int points) {
   G.Graviel_Params.MaxPoints = points;
   allocate_arrays(G);
   allocate_tmp_arrays(G);
+  // The defaults of the plot state go before the settings are read again, not after them:
+  // after, they would put back the start values of what the settings give (tick rows, the log),
+  // and the run would go on computed from other values than the settings it just read.
   call_reread_settings(G);
   G.Plot_State.current_file_name = name;
   G.Plot_State.Num_file_format = format;

@@ -154,6 +154,9 @@ void open_template(Graviel_Job& G) {
   get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.scroll_name.selected = *chosen;
   log_line(G, " PRF template file:" + trim(*chosen));
+  // The reader reads current_file_name: left as it was, it would read the data file shown in
+  // place of the template chosen (a result from another file than the one named). It is set
+  // for the reading only, so that the name of the plot's own file stays.
   const std::string keep = G.Plot_State.current_file_name;
   G.Plot_State.current_file_name = *chosen;
   lecture_fichier_gvz(G, "TPL");
@@ -161,7 +164,8 @@ void open_template(Graviel_Job& G) {
   const bool read = G.Plot_State.Lecture_ok;
   // A template that cannot be read applies nothing and the plot stays as it was; the patterns
   // shown stay drawable (left false, the flag would make every later redraw return without
-  // drawing).
+  // drawing, and the window would go on showing a plot that no longer follows its commands: a
+  // wrong plot).
   if (!read) G.Plot_State.Lecture_ok = G.Plot_State.Npat > 0;
   if (G.Plot_State.scale_Y.SQRT) sqrt_y_scale(G, "plot");
   else if (G.Plot_State.scale_Y.LOG) log_y_scale(G, "plot");

@@ -87,6 +87,9 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     const int target = G.Data_Import.prf_index + step;
     if (target < 1 || target > G.Data_Import.n_prf_in_folder || target > static_cast<int>(G.Data_Import.prf_file_list.size())) return;
     log_line(G, line);
+    // The folder's listing holds bare names: read as they are, they would name files of the
+    // program's working folder, another file than the one listed, or none. The folder of the
+    // file shown goes in front.
     std::string bare, folder;
     get_name_directory(trim(G.Graviel_Params.data_file(1).name), bare, folder);
     name = folder + G.Data_Import.prf_file_list[static_cast<std::size_t>(target - 1)];

@@ -209,8 +209,10 @@ std::string setting_text(const ksx::Array<std::string, 1>& a, int k) { return k 
 void settings_menu_texts(Graviel_Job& G) {
   auto menu = platform::Resources.menus.find(Main_Menu);
   if (menu != platform::Resources.menus.end()) {
+    // A menu record's caption and help text hold 128 characters each: a longer setting is cut
+    // there.
     auto set = [&](int id, const std::string& text, const std::string& status) {
-      if (platform::Menu_Item* m = menu->second.item(id)) m->text = text, m->status = status;
+      if (platform::Menu_Item* m = menu->second.item(id)) m->text = text.substr(0, 128), m->status = status.substr(0, 128);
     };
     for (int k = 1; k <= 4; ++k)
       set(909 + k, setting_text(G.Graviel_Params.user_file_extension, k), "Edit " + setting_text(G.Graviel_Params.user_file_name, k));
@@ -218,7 +220,7 @@ void settings_menu_texts(Graviel_Job& G) {
       set(929 + k, setting_text(G.Graviel_Params.user_progr_name, k), setting_text(G.Graviel_Params.user_progr_help, k));
     for (int k = 1; k <= 5; ++k)
       set(1132 + k, setting_text(G.Graviel_Params.web_site_name, k), "Link to the " + setting_text(G.Graviel_Params.web_site_comment, k));
-    if (platform::Menu_Item* m = menu->second.item(917)) m->status = "Run " + trim(G.Links.Tavrel) + " Rietveld program";
+    if (platform::Menu_Item* m = menu->second.item(917)) m->status = ("Run " + trim(G.Links.Tavrel) + " Rietveld program").substr(0, 128);
     if (platform::Menu_Item* m = menu->second.item(1124)) m->checked = G.Settings.help_file;
   }
   auto bar = platform::Resources.toolbars.find(Powder_Toolbar);

@@ -137,7 +137,6 @@ void reload_rietveld(Graviel_Job& G) {
   log_line(G, "format   :" + fixfmt::I(G.Plot_State.Num_file_format, 4));
   log_line(G, "file name:" + trim(G.Plot_State.current_file_name));
   lecture_rietveld_file(G);
-  G.View_Commands.reload_PRF = false;
   if (G.Plot_State.Lecture_ok) dessin(G);
 }
 
@@ -253,7 +252,9 @@ void move_plot_range(Graviel_Job& G, int id) {
   }
   if (id != 2011 && (G.Peak_Editing.add_peaks || G.Peak_Editing.remove_peaks)) clear_status(G);
   push_kit::release_mouse_events(0);
-  G.Plot_State.zoom = true;  // the redraw keeps the window set here
+  // The redraw keeps the window set here: without the flag it would put back the data's whole
+  // window, and the step would not be made (a wrong plot).
+  G.Plot_State.zoom = true;
   dessin(G);
 }
 

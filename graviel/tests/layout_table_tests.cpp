@@ -199,4 +199,22 @@ TEST(GravielBufferList, NamesAreTheFirstItemsFoundFromTheBufferFilesFolder) {
   EXPECT_EQ(G.Plot_State.legend_buf_text, "Heating");
 }
 
+// The lines of a buffer file are read as 256 characters: a title takes what follows its keyword
+// up to there (characters 9 on after COMMENT, 7 on after TITLE).
+TEST(GravielBufferList, TitlesRunToTheEndOfTheLinesReadLength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, answering());
+  const auto dir = graviel_test::scratch("buffer_title");
+  const std::string text(300, 't');
+  for (const std::string& keyword : {std::string("COMMENT "), std::string("TITLE ")}) {
+    graviel_test::write_file(dir / "set.buf", keyword + text + "\nrun1.xy\n");
+    G.Plot_State.current_file_name = (dir / "set.buf").string();
+    graviel::lecture_fichier_tampon(G);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Plot_State.legend_buf_text, text.substr(0, 256 - keyword.size())) << keyword;
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  }
+}
+
 }  // namespace

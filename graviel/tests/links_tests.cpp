@@ -227,9 +227,9 @@ TEST_F(Links, StatusAndStopRequestFileIsSharedWithTheRefinementProgram) {
   EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
 }
 
-// The reading box follows every load, also one of a command line or a command file: "read",
-// then "process" until the drawing; a failed load leaves none.
-TEST_F(Links, ReadingBoxAccompaniesEveryLoad) {
+// The reading box follows an interactive load: "read", then "process" until the drawing; a
+// failed load leaves none; a load of a command line or a command file shows none.
+TEST_F(Links, ReadingBoxAccompaniesInteractiveLoads) {
   for (const bool silent : {false, true}) {
     begin("reading", platform::Script{}.box());
     write_file(dir / "a.xy", "10 1\n11 2\n12 3\n");
@@ -239,9 +239,14 @@ TEST_F(Links, ReadingBoxAccompaniesEveryLoad) {
     G.Plot_State.current_file_name = (dir / "a.xy").string();
     lecture_fichier(G);
     ASSERT_TRUE(G.Plot_State.Lecture_ok);
-    EXPECT_EQ(platform::Scripted.of("dialog-show").size(), 2u) << silent;
-    ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
-    EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+    if (silent) {
+      EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+      EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
+    } else {
+      EXPECT_EQ(platform::Scripted.of("dialog-show").size(), 2u);
+      ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
+      EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
+    }
     dessin(G);
     EXPECT_EQ(platform::loaded_dialog(reading_data_box), nullptr);
     G.Plot_State.current_file_name = (dir / "bad.xy").string();

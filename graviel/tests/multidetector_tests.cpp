@@ -383,4 +383,31 @@ TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStore) {
   }
 }
 
+// A store made again for the counters has the plot state's defaults set before the settings
+// are read again, so that what the settings give stays in force (here the tick rows of profile
+// plots).
+TEST(GravielMultiDetector, SettingsHoldAfterTheStoreIsMadeAgain) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 6, 10);
+  const auto dir = graviel_test::scratch("redim_settings");
+  graviel_test::write_file(dir / "graviel.set", "[SHIFT AND OFFSET]\nprf_tics = 7.0 2.0\n");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  std::ostringstream m;
+  for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+  for (int s = 0; s < 2; ++s) {
+    m << s << " 1.0";
+    for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t + 0.01 * s;
+    m << "\n";
+    for (int k = 0; k < 70; ++k) m << 100 + k << (k % 10 == 9 ? "\n" : " ");
+  }
+  graviel_test::write_file(dir / "two.mpd", m.str());
+  ASSERT_TRUE(load(G, dir / "two.mpd", 53));
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 75);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_shift, 7.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_interval, 2.0);
+  G.Plot_State.graviel_file_setup.clear();
+}
+
 }  // namespace
+

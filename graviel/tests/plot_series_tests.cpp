@@ -624,4 +624,28 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   G.Links.multi_NPAT = 0;
 }
 
+// The profile files listed in the folder of the file shown are read from that folder.
+TEST(GravielPlotSeries, FilesListedInTheFolderAreReadFromIt) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("prffolder");
+  G.Data_Import.prf_browse = true;
+  G.Data_Import.prf_file_list = {"a.prf", "b.prf"};
+  G.Data_Import.n_prf_in_folder = 2;
+  G.Data_Import.prf_index = 1;
+  G.Graviel_Params.data_file(1).name = (dir / "a.prf").string();
+  ASSERT_TRUE(rw_control(G, 2016));
+  EXPECT_EQ(G.Data_Import.prf_index, 2);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "b.prf").string());
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{" ! The " + (dir / "b.prf").string() + "doesn't exist !"});
+  G.Data_Import.prf_browse = false;
+  G.Data_Import.prf_file_list.clear();
+  G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
+}
+
 }  // namespace
+

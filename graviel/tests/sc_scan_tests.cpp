@@ -121,6 +121,25 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
 }
 
+// A file of several scans leaves its scans in the store for stepping; a file loaded after it
+// into the emptied store takes slot 1.
+TEST(GravielScans, AFileLoadedAfterAMultiScanFileTakesSlotOne) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("sc_after_multi");
+  const double r1[3] = {1, 0, 0}, r2[3] = {0, 1, 0};
+  graviel_test::write_file(dir / "multi.dat", block(1, r1, {"1500 1 0 0 9"}) + block(1, r2, {"1600 1 0 0 16"}));
+  ASSERT_TRUE(load(G, dir / "multi.dat"));
+  ASSERT_TRUE(G.Raw_Readers.reuse_slot);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;  // the store emptied for the next file
+  write_numbered_scans(dir, 1);
+  ASSERT_TRUE(load(G, dir / "s.001"));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+}
+
 // The hkl of a label stand in four columns each, asterisks when they do not fit; the four
 // numbers before the count of a kind 1 or 2 record are integers.
 TEST(GravielScans, LabelFieldsAndIntegerRecords) {

@@ -556,6 +556,19 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   settings_menu_texts(G);
   const std::string tip = platform::Resources.toolbars.at(Powder_Toolbar).button(917)->tip;
   EXPECT_EQ(tip, ("Run " + G.Links.Tavrel).substr(0, 128));
+  // So do the menu's captions and help texts set from the settings.
+  G.Graviel_Params.user_file_extension(1) = std::string(140, 'e'), G.Graviel_Params.user_file_name(1) = std::string(200, 'n');
+  G.Graviel_Params.user_progr_help(2) = std::string(200, 'h');
+  G.Graviel_Params.web_site_comment(5) = std::string(200, 'c');
+  settings_menu_texts(G);
+  {
+    platform::Menu& m = platform::Resources.menus.at(Main_Menu);
+    EXPECT_EQ(m.item(917)->status, tip);
+    EXPECT_EQ(m.item(910)->text, std::string(128, 'e'));
+    EXPECT_EQ(m.item(910)->status, ("Edit " + std::string(200, 'n')).substr(0, 128));
+    EXPECT_EQ(m.item(931)->status, std::string(128, 'h'));
+    EXPECT_EQ(m.item(1137)->status, ("Link to the " + std::string(200, 'c')).substr(0, 128));
+  }
   G.Settings.help_file = false;
   G.Settings.my_PROF_default_format = 101;
   G.Links.Tavrel = "tavrelw";

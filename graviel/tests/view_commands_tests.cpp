@@ -333,6 +333,7 @@ TEST(View_Commands, Profile_File_Opened_From_The_Toolbar_And_Reloaded) {
   const double y = G.Graviel_Params.Y(n / 2, 1);
   G.Graviel_Params.Y(n / 2, 1) = -1.0;
   ASSERT_TRUE(rw_control(G, 703));  // read again from the file of pattern 1
+  EXPECT_TRUE(G.View_Commands.reload_PRF);  // set by the reload, and left set after it
   ASSERT_EQ(G.Plot_State.Npat, 4);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), n);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(n / 2, 1), y);
