@@ -460,8 +460,10 @@ void dialog_box_mcmaille(Graviel_Job& G) {
 namespace {
 
 // The background the automatic search wrote ("background.xy") goes beside the shown pattern's
-// data file as <name>_background.xy; a copy that cannot be made is not reported. The name is cut
-// at the last dot of the file's own name (a dot in a folder name is no extension).
+// data file as <name>_background.xy; a copy that cannot be made is not reported (its result is
+// kept in logical_info). The name is cut at the last dot of the file's own name: cut at a dot of
+// a folder, the copy would go outside the data's folder under a name made of a folder's (a wrong
+// target, not the data file's name).
 void hand_over_background(Graviel_Job& G) {
   const int n = G.Plot_State.num_file_on_screen;
   if (n < 1 || n > G.Graviel_Params.data_file.extent(1)) return;
@@ -469,7 +471,8 @@ void hand_over_background(Graviel_Job& G) {
   const std::size_t dot = file_names::last_dot(name);
   if (dot == std::string::npos) return;
   G.Plot_State.scroll_name.background = name.substr(0, dot) + "_background.xy";
-  if (platform::file_exists("background.xy")) copy_output_file(G, "background.xy", G.Plot_State.scroll_name.background);
+  G.Index_Inputs.logical_info =
+      platform::file_exists("background.xy") && copy_output_file(G, "background.xy", G.Plot_State.scroll_name.background);
 }
 
 }  // namespace
