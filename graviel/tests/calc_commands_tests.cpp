@@ -538,6 +538,15 @@ TEST(Calc_Commands, Enter_Wavelength_Same_For_All_Drawn_Patterns) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 0.0);  // hidden: not given
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.2);
+  // The wavelength dialog cancelled: the first pattern's old value is not passed on.
+  begin(G, Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "2.5"}}, 2));
+  load(G, 1, {1}, {1});
+  load(G, 2, {1}, {1});
+  G.Graviel_Params.longueur_d_onde(1) = 0.7;
+  G.Graviel_Params.longueur_d_onde(2) = 1.5406;
+  ASSERT_TRUE(rw_control(G, 501));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
 }
 
 TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
