@@ -446,6 +446,8 @@ void Edit_Propagation_Vectors(Scribon_State& S, int p) {
   std::string phase = fixfmt::I(p, 2);
   phase.resize(4, ' ');
   pull_kit::WDialogTitle("Propagation vectors: Phase " + phase);
+  // The count is kept within the 48 vectors the arrays hold: rows past them would be read from
+  // outside the phase's vectors (garbage, or past the arrays' end).
   const int n = std::clamp(J.Control.Phase_Flags(p).Nvk, 0, tavrel::Max_Prop_Vectors);
   const bool minus_k = fixfmt::trimmed(J.Control.Minus_K_Flag(p)) == "Y";
   if (n != 0) {

@@ -6,6 +6,7 @@
 
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
@@ -324,11 +325,19 @@ bool write_or_report(graviel::Graviel_Job& G, const std::string& path, const std
 }
 
 bool refuse(graviel::Graviel_Job& G, const std::string& text) {
-  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  point_refusal(G, text);
   return true;
 }
 
 }  // namespace
+
+void point_refusal(Graviel_Job& G, const std::string& text) {
+  G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ", platform::Buttons_OK, platform::Icon_Exclamation);
+  if (G.Plot_State.log_file) {
+    write_log_file(G, " => " + text);
+    write_log_file(G, " ");
+  }
+}
 
 void dialog_box_treor(Graviel_Job& G) {
   if (current_wave(G) < 0.01) current_wave(G) = Cu_Ka1;
@@ -451,9 +460,9 @@ void dialog_box_mcmaille(Graviel_Job& G) {
 namespace {
 
 // The background the automatic search wrote ("background.xy") goes beside the shown pattern's
-// data file as <name>_background.xy; a copy that cannot be made is not reported. The name is cut
-// before the first dot of the file's own name: cut at a dot of a folder name, the copy would go
-// into another folder, over a file of another job there.
+// data file as <name>_background.xy; a copy that cannot be made is not reported (its result is
+// kept in logical_info). The name is cut before the first dot of the file's own name: cut at a
+// dot of a folder name, the copy would go into another folder, over a file of another job there.
 void hand_over_background(Graviel_Job& G) {
   const int n = G.Plot_State.num_file_on_screen;
   if (n < 1 || n > G.Graviel_Params.data_file.extent(1)) return;
@@ -461,7 +470,8 @@ void hand_over_background(Graviel_Job& G) {
   const std::size_t dot = file_names::first_dot(name);
   if (dot == std::string::npos) return;
   G.Plot_State.scroll_name.background = name.substr(0, dot) + "_background.xy";
-  if (platform::file_exists("background.xy")) copy_output_file(G, "background.xy", G.Plot_State.scroll_name.background);
+  G.Index_Inputs.logical_info =
+      platform::file_exists("background.xy") && copy_output_file(G, "background.xy", G.Plot_State.scroll_name.background);
 }
 
 }  // namespace
@@ -486,11 +496,7 @@ void save_points_for_mcmaille(Graviel_Job& G) {
 }
 
 void save_points_for_dicvol(Graviel_Job& G) {
-  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
-    G.Plot_State.info_box = push_kit::Message_Box("!No selected peaks !", "Graviel message: ", platform::Buttons_OK,
-                                     platform::Icon_Exclamation);
-    return;
-  }
+  if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0 && refuse(G, "!No selected peaks !")) return;
   hand_over_background(G);
   dialog_box_dicvol06(G);
 }

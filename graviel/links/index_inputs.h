@@ -27,6 +27,9 @@ void save_points_for_ito(Graviel_Job& G);
 void save_points_for_mcmaille(Graviel_Job& G);
 
 // ---- Shared steps ----
+// The refusal of a point-saving command: text in a box titled "Graviel message: " with the
+// exclamation icon, and with the log on the same text after " => " and a line of one blank.
+void point_refusal(Graviel_Job& G, const std::string& text);
 // The input file's name: the current pattern's bare file name cut before its first ".",
 // followed by ext, in the working folder.
 std::string index_input_path(Graviel_Job& G, const std::string& ext);

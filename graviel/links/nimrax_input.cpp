@@ -11,6 +11,7 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
+#include "graviel/links/index_inputs.h"
 #include "graviel/links/links_state.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -349,8 +350,7 @@ namespace graviel {
 
 void save_points_for_nimrax(Graviel_Job& G) {
   if (G.Calc_State.npeak == 0 && G.Calc_State.selected_points_number == 0) {
-    G.Plot_State.info_box = push_kit::Message_Box("!No selected points !", "Graviel message: ", platform::Buttons_OK,
-                                     platform::Icon_Exclamation);
+    point_refusal(G, "!No selected points !");
     return;
   }
   save_as_nimrax_file(G);

@@ -27,6 +27,7 @@ struct Index_Inputs_Block {
   double ito_zero = 0.0, mcmaille_zero = 0.0;
   std::optional<Dicvol_Values> dicvol;  // set at the first DICVOL06 dialog
   double no_wave = 0.0;  // the wavelength the dialogs show and set when no pattern is on screen
+  bool logical_info = false;  // the result of the last copy of the search background (not reported)
 };
 
 inline constexpr int Dicvol_Dialog = 3473;

@@ -18,6 +18,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
+#include "graviel/links/index_inputs.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/program_runner.h"
 #include "graviel/plot/info_windows.h"
@@ -267,13 +268,13 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& file_cases
       {406,
        [](Graviel_Job& G) {
          log_line(G, "> Save background points");
-         if (G.Calc_State.BG_num == 0) box(G, "!No selected background points !");
+         if (G.Calc_State.BG_num == 0) point_refusal(G, "!No selected background points !");
          else save_background_points(G);
        }},
       {408,
        [](Graviel_Job& G) {
          log_line(G, "> Save selected points");
-         if (G.Calc_State.selected_points_number == 0) box(G, "!No selected points !");
+         if (G.Calc_State.selected_points_number == 0) point_refusal(G, "!No selected points !");
          else save_selected_points(G);
        }},
   };

@@ -457,6 +457,8 @@ void cancel_peak_display(Graviel_Job& G) {
   if (G.Plot_State.Npat <= 1) return;
   --G.Plot_State.Npat;
   if (G.Plot_State.Npat == 1) G.Plot_State.num_file_on_screen = 1;
+  // The automatic-search flag goes with the two search flags: left set, the reflexion texts
+  // (801 stays enabled) would label the last data pattern as the peaks found (a wrong result).
   G.Plot_State.peak_search = G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
   for (int item : {113, 415, 416, 417}) update_menu_item(item, 1);
   dessin(G);

@@ -586,6 +586,15 @@ TEST(Calc_Commands, Enter_Wavelength_Same_For_All_Drawn_Patterns) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 0.0);  // hidden: not given
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.2);
+  // The wavelength dialog cancelled: the first pattern's old value is not passed on.
+  begin(G, Script().dialog(3503, {{101, "1"}}, 1).dialog(3551, {{102, "2.5"}}, 2));
+  load(G, 1, {1}, {1});
+  load(G, 2, {1}, {1});
+  G.Graviel_Params.longueur_d_onde(1) = 0.7;
+  G.Graviel_Params.longueur_d_onde(2) = 1.5406;
+  ASSERT_TRUE(rw_control(G, 501));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
 }
 
 TEST(Calc_Commands, Peak_Search_Needs_One_Drawn_Pattern_And_Cancel_Clears_It) {
@@ -656,6 +665,49 @@ TEST(Calc_Commands, Cancel_Display_With_One_Pattern_Resets_Counters_Only) {
   EXPECT_FALSE(G.Plot_State.peak_search);
   EXPECT_FALSE(G.Calc_State.peaks_search_on);
   EXPECT_FALSE(G.Plot_State.background_search);
+}
+
+// A refused point command shows its message and, with the log on, writes it after " => " with a
+// line of one blank, below its action line.
+TEST(Calc_Commands, Refused_Point_Commands_Log_Their_Message) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("refusal_log");
+  struct Case {
+    int id, peaks, space;
+    std::string action, text;
+  };
+  const Case cases[] = {
+      {406, 0, 1, "> Save background points", "!No selected background points !"},
+      {408, 0, 1, "> Save selected points", "!No selected points !"},
+      {410, 0, 1, "> Save selected points for DICVOL06", "!No selected peaks !"},
+      {411, 0, 1, "> Save selected points for TREOR", "!No selected peaks !"},
+      {412, 0, 1, "> Save selected points for ITO", "!No selected peaks !"},
+      {412, 19, 1, "> Save selected points for ITO", "!20 selected peaks are necessary to run ITO!"},
+      {413, 25, 3, "> Save selected points for McMaille (black box mode", "! Data have to be displayed in 2theta! "},
+      {413, 19, 1, "> Save selected points for McMaille (black box mode", "!20 selected peaks are necessary to run McMaille!"},
+      {414, 0, 1, "> Save selected points as Nimrax points", "!No selected points !"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    begin(G, Script().box());
+    load(G, 1, {1, 2}, {1, 2});
+    G.Calc_State.npeak = 0;
+    G.Calc_State.selected_points_number = c.peaks;
+    G.Calc_State.BG_num = 0;
+    G.Plot_State.X_space = c.space;
+    G.Plot_State.log_file = true;
+    G.Plot_State.log_file_name = (dir / ("log" + std::to_string(&c - cases))).string();
+    ASSERT_TRUE(rw_control(G, c.id));
+    G.Plot_State.log_file = false;
+    EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{c.text});
+    std::ifstream in(G.Plot_State.log_file_name);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    const std::string logged = " => " + c.text.substr(0, c.text.find_last_not_of(' ') + 1);  // the log drops trailing blanks
+    EXPECT_EQ(lines, (std::vector<std::string>{" ", c.action, logged, " "}));
+  }
+  G.Plot_State.X_space = 1;
 }
 
 TEST(Calc_Commands, Integration_File_Is_Named_From_The_Title_And_Appended) {

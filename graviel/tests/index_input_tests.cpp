@@ -366,9 +366,18 @@ TEST_F(IndexInputs, TheSearchBackgroundGoesBesideTheData) {
     EXPECT_EQ(G.Plot_State.scroll_name.background, c.copy);
     if (!c.copy.empty()) {
       EXPECT_EQ(lines_of(c.copy), (std::vector<std::string>{"10.0 1.0", "20.0 2.0"}));
+      EXPECT_TRUE(G.Index_Inputs.logical_info);  // the copy's result
     }
   }
   EXPECT_FALSE(fs::exists(dir / "v1_background.xy"));
+  // Without the search's background the copy fails, unreported, and its result says so.
+  fs::remove(dir / "background.xy");
+  G.Graviel_Params.data_file(1).name = (dir / "none.dat").string();
+  platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  save_points_for_dicvol(G);
+  EXPECT_FALSE(G.Index_Inputs.logical_info);
+  EXPECT_TRUE(box_texts().empty());
   fs::current_path(before);
 }
 

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <regex>
 #include <string>
@@ -187,6 +188,20 @@ inline void load_example(const fs::path& example, const fs::path& dir) {
   fs::current_path(dir);
   provide_named_files(example.filename().string());
   ASSERT_EQ(tavrel_read(example.filename().string()), "") << example;
+}
+
+// Dialog id as it was shown while run ran (its fields as the user saw them).
+inline platform::Dialog_Store shown_dialog(int id, const std::function<void()>& run) {
+  platform::Backend& b = platform::backend();
+  const auto keep = b.show_dialog;
+  platform::Dialog_Store shown;
+  b.show_dialog = [&shown, &keep, id](platform::Dialog_Store& d, int mode) {
+    if (d.id == id) shown = d;
+    if (keep) keep(d, mode);
+  };
+  run();
+  b.show_dialog = keep;
+  return shown;
 }
 
 }  // namespace editor_test_support

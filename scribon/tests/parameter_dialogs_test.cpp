@@ -21,6 +21,7 @@
 #include "scribon/editor.h"
 #include "scribon/parameter_dialog_support.h"
 #include "scribon/parameter_dialogs.h"
+#include "scribon/refine_dialogs.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/codes/code_words.h"
 #include "tavrel/control_data/control_data.h"
@@ -498,15 +499,7 @@ TEST(PatternDialogs, InstrumentalLayoutOnlyForTheThreeScatteringVariables) {
   auto& J = tavrel::job::Current();
   const int uni = J.Control.Uni(1);
   J.Control.Uni(1) = 10;
-  platform::Backend& b = platform::backend();
-  const auto keep = b.show_dialog;
-  platform::Dialog_Store shown;
-  b.show_dialog = [&shown, &keep](platform::Dialog_Store& d, int mode) {
-    if (d.id == 131) shown = d;
-    if (keep) keep(d, mode);
-  };
-  Edit_Instrumental_Parameters(Scribon(), 1);
-  b.show_dialog = keep;
+  const platform::Dialog_Store shown = shown_dialog(131, [] { Edit_Instrumental_Parameters(Scribon(), 1); });
   J.Control.Uni(1) = uni;
   const platform::Field* caption = shown.field(1345);
   const platform::Field* grid = shown.field(1415);
@@ -519,6 +512,20 @@ TEST(PatternDialogs, InstrumentalLayoutOnlyForTheThreeScatteringVariables) {
   EXPECT_EQ(grid->grid.columns[7 - 1].label, "Wavelength");
   const int state = grid->grid.styles.empty() || grid->grid.styles[0].size() < 8 ? -1 : grid->grid.styles[0][7].state;
   EXPECT_NE(state, 2);
+}
+
+// A vector count past the 48 vectors the control data hold opens with the 48 they hold: the
+// rows past them would be read from outside the phase's vectors.
+TEST(PropagationVectorDialog, ACountPastTheStoreShowsTheStoredVectors) {
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(170, 2));
+  auto& J = tavrel::job::Current();
+  const int nvk = J.Control.Phase_Flags(1).Nvk;
+  J.Control.Phase_Flags(1).Nvk = 60;
+  const platform::Dialog_Store shown = shown_dialog(170, [] { Edit_Propagation_Vectors(Scribon(), 1); });
+  J.Control.Phase_Flags(1).Nvk = nvk;
+  const platform::Field* grid = shown.field(1349);
+  ASSERT_NE(grid, nullptr);
+  EXPECT_EQ(platform::grid_rows(*grid), tavrel::Max_Prop_Vectors);
 }
 
 // Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
