@@ -8,10 +8,10 @@
 
 namespace scribon {
 
-// The code slots of a pattern that carry names. The pattern records themselves are those of the
-// refinement program, 300 values, not 223: the file's additional background profiles put their
-// scale factors and codes into values 291 to 300, which a record of 223 would not hold (a write
-// out of range).
+// The code slots of a pattern that carry names: slots 1 to 223. The pattern records themselves
+// hold the refinement program's 300 values, since the file's additional background profiles put
+// their scale factors and codes into values 291 to 300 (a record of 223 would be written out of
+// range).
 inline constexpr int Pattern_Code_Slots = 223;
 
 using Code_Visit = std::function<void(double, const std::function<std::string()>&)>;
