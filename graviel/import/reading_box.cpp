@@ -28,9 +28,12 @@ void create_reading_data_box(Graviel_Job& G, const std::string& mode) {
   d.show_modeless(25);
 }
 
-Reading_Box::Reading_Box(Graviel_Job& job, bool close) : G(job), close_on_failure(close) { create_reading_data_box(G, "read"); }
+Reading_Box::Reading_Box(Graviel_Job& job, bool close, bool show) : G(job), close_on_failure(close), shown(show) {
+  if (shown) create_reading_data_box(G, "read");
+}
 
 Reading_Box::~Reading_Box() {
+  if (!shown) return;
   if (G.Plot_State.Lecture_ok)
     create_reading_data_box(G, "process");
   else if (close_on_failure)

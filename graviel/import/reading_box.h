@@ -22,16 +22,17 @@ void close_tmp_window();
 void create_reading_data_box(Graviel_Job& G, const std::string& mode);
 // The reading box around one load of a reader: "read" while the file is read, then "process"
 // until the drawing closes it; a load that fails closes it at once, or, with close_on_failure
-// false (the result files), leaves it as it stands.
+// false (the result files), leaves it as it stands. With shown false it shows nothing (a load of
+// a command line or a command file).
 struct Reading_Box {
-  explicit Reading_Box(Graviel_Job& G, bool close_on_failure = true);
+  explicit Reading_Box(Graviel_Job& G, bool close_on_failure = true, bool shown = true);
   ~Reading_Box();
   Reading_Box(const Reading_Box&) = delete;
   Reading_Box& operator=(const Reading_Box&) = delete;
 
  private:
   Graviel_Job& G;
-  bool close_on_failure;
+  bool close_on_failure, shown;
 };
 // Closes the reading-data box when it is open.
 void close_reading_data_box();

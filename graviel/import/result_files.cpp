@@ -497,8 +497,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
     return;
   }
   // A result file that fails to load leaves the reading box as it stands (only a cancelled plot
-  // type of a single-crystal file removes it).
-  const Reading_Box reading(G, false);
+  // type of a single-crystal file removes it); a silent load shows none.
+  const Reading_Box reading(G, false, !silent_mode(G));
   // The GRA and XND kinds of the file read before do not carry over to this one: left set, they
   // would keep the tick rows of a later file's reflections from being placed (a plainly wrong
   // result).

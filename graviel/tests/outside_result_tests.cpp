@@ -36,18 +36,44 @@ void expect_difference(graviel::Graviel_Job& G, int n) {
   for (int i = 1; i <= n; ++i) ASSERT_NEAR(G.Graviel_Params.Y(i, 3) - (G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2)), shift, 1.0E-9);
 }
 
-TEST(GravielOutsideResults, RietanPlotFile) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script(), 6, 50, 20);
-  const auto dir = graviel_test::scratch("rietan");
+// A Rietan plot file of three points, two phases and two excluded regions.
+std::string rietan_plot_file() {
   std::string t = "IGOR\nWAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n";
   t += "10.0 100 90 10 5\nNaN NaN NaN NaN NaN\n10.1 120 125 -5 5\n10.2 80 70 10 5\nEND\n";
   t += "WAVES/O xrefl, yrefl\nBEGIN\n1 2\nEND\n";
   t += "WAVES/O xphase_1\nBEGIN\n10.05 0 0\n10.15 0 0\nEND\nWAVES/B/O h_1\nBEGIN\n  1   1   1\n  2   0   0\nEND\n";
   t += "WAVES/O xphase_2\nBEGIN\n10.12 0 0\nEND\nWAVES/B/O h_2\nBEGIN\n  0 -1  10\nEND\n";
   t += "WAVES Excrg1\nBEGIN\n 10.19 0\n 10.17 0\nEND\nWAVES Excrg2\nBEGIN\n 5 0\n 6 0\nEND\nX\nWAVES/O garbage after the end\n";
-  graviel_test::write_file(dir / "r.pat", t);
+  return t;
+}
+
+// The reading box goes with an interactive load of a result file ("read", then "process"); a
+// load of a command line or a command file shows none.
+TEST(GravielOutsideResults, ReadingBoxOnlyOutsideSilentLoads) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("rietan_box");
+  graviel_test::write_file(dir / "r.pat", rietan_plot_file());
+  for (const bool silent : {true, false}) {
+    SCOPED_TRACE(silent);
+    graviel_test::start(G, platform::Script(), 6, 50, 20);
+    G.Plot_State.current_file_name = (dir / "r.pat").string();
+    G.Plot_State.Num_file_format = 103;
+    G.Plot_State.run_Graviel_by_command_line = silent;
+    lecture_rietveld_file(G);
+    G.Plot_State.run_Graviel_by_command_line = false;
+    ASSERT_TRUE(G.Plot_State.Lecture_ok) << last_box();
+    EXPECT_EQ(platform::Scripted.of("dialog-show").size(), silent ? 0u : 2u);
+    EXPECT_EQ(platform::loaded_dialog(reading_data_box) != nullptr, !silent);
+  }
+}
+
+TEST(GravielOutsideResults, RietanPlotFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  const auto dir = graviel_test::scratch("rietan");
+  graviel_test::write_file(dir / "r.pat", rietan_plot_file());
   ASSERT_TRUE(load_result(G, dir / "r.pat", 103)) << last_box();
   EXPECT_EQ(G.Plot_State.Npat, 4);
   // The file's name goes to the slot the load took; its other curves are only labelled.

@@ -10,16 +10,20 @@ namespace {
 using namespace graviel;
 namespace fs = std::filesystem;
 
-bool load(graviel::Graviel_Job& G, const fs::path& p) {
+// A load of a command line (no folder listing, no plot-type dialog, no reading box), or with
+// interactive true one of the refinement run's profile file (no folder listing either).
+bool load(graviel::Graviel_Job& G, const fs::path& p, bool interactive = false) {
   G.Plot_State.file_type.RIETVELD = true;
   G.Plot_State.prof_fit_type.Tavrel = true;
   G.Plot_State.current_file_name = p.string();
   G.Plot_State.Num_file_format = 101;
-  G.Plot_State.run_Graviel_by_command_line = true;  // no folder listing, no plot-type dialog
+  G.Plot_State.run_Graviel_by_command_line = !interactive;
+  G.Data_Import.refinement_prf_mode = interactive;
   G.Data_Import.plot_intensity_stl = true;           // single crystal: intensities against sin(theta)/lambda
   G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_flipping_ratio = G.Pattern_Readers.sort_by_x = false;
   lecture_rietveld_file(G);
   G.Plot_State.run_Graviel_by_command_line = false;
+  G.Data_Import.refinement_prf_mode = false;
   return G.Plot_State.Lecture_ok;
 }
 
@@ -394,11 +398,11 @@ TEST(GravielPrfLayouts, FailedResultFileLeavesTheReadingBox) {
   const fs::path dir = graviel_test::scratch("prf_layouts_box");
   graviel_test::write_file(dir / "bad.prf", blocks_with_codes("**********"));
   graviel_test::start(G, platform::Script().box().box().box().box(), 6, 100, 10);
-  EXPECT_FALSE(load(G, dir / "bad.prf"));
+  EXPECT_FALSE(load(G, dir / "bad.prf", true));
   ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
   EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Graviel is reading the data");
   graviel_test::write_file(dir / "good.prf", blocks_with_codes("         1         2         3"));
-  EXPECT_TRUE(load(G, dir / "good.prf"));
+  EXPECT_TRUE(load(G, dir / "good.prf", true));
   ASSERT_NE(platform::loaded_dialog(reading_data_box), nullptr);
   EXPECT_EQ(platform::loaded_dialog(reading_data_box)->fields[0].text, "Processing data for plot. Please wait ...");
   close_reading_data_box();
