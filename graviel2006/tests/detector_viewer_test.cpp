@@ -626,6 +626,8 @@ TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   Plot_Zone_Surface3D(G);
   EXPECT_EQ(session.errors().size(), 0u);
   EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(pull_kit::W3dInfo(1), 15);  // the zone's vertices reached the model before the check
+  EXPECT_EQ(pull_kit::W3dInfo(2), 0);
   EXPECT_GT(v.WinGL_Handle, 0);
   v.Zoom_Window = {3, 6, 5, 8};  // 4 x 4 cells: 16 vertices, 9 facets; closed by the script
   Plot_Zone_Surface3D(G);
