@@ -793,6 +793,7 @@ void Detector2D_Toolbar(Graviel2006_Job& G, int command) {
 void Plot_Zone_Surface3D(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WglSelect(pk::Gl_Window, s.WinGL_Handle);
+  // A view measure of 0 (a window of no width) is taken as 1: the turn divides by it.
   const double W = std::max(1, pk::W3dInfo(4));
   pk::W3dNew(std::max(1, s.NPix_Frame), std::max(1, s.NPix_Frame), 2);
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());

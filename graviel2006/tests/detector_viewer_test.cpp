@@ -669,6 +669,26 @@ TEST(DetectorImages, ZoneSurfaceTurnsAboutItsOwnAxesWithTheEyeOnTheThirdAxis) {
   EXPECT_EQ(v.WinGL_Handle, -1);
 }
 
+// A drag in an OpenGL view of no width turns by a finite angle: the view measure is taken as 1.
+TEST(DetectorImages, ZoneSurfaceInAViewOfNoWidthTurnsByAFiniteAngle) {
+  using platform::Event;
+  Session session("viewer_surface_no_width", platform::Script{}
+                                                 .event(Event{platform::Event_Mouse_Down, 1, 0, 300, 100})
+                                                 .event(Event{platform::Event_Mouse_Move, 0, 0, 290, 110})
+                                                 .event(Event{platform::Event_Mouse_Up, 1, 0, 290, 110})
+                                                 .event(Event{platform::Event_Close_Request, 0}));
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = surface_viewer(G);
+  platform::Scripted.gl_size = {0, 0};
+  v.Zoom_Window = {3, 6, 5, 8};
+  pull_kit::WMessageEnable(platform::Event_Mouse_Down, 1);
+  pull_kit::WMessageEnable(platform::Event_Mouse_Move, 1);
+  Plot_Zone_Surface3D(G);
+  const auto& m = pull_kit::Model_3D();
+  EXPECT_TRUE(std::isfinite(m.observer.x) && std::isfinite(m.observer.y) && std::isfinite(m.observer.z));
+  EXPECT_EQ(v.WinGL_Handle, -1);
+}
+
 // An empty image (no axes yet) with a zone given backwards: no vertex, and the distance starts
 // at minus the largest real.
 TEST(DetectorImages, ZoneSurfaceOfAnEmptyImageStartsAtMinusTheLargestReal) {
