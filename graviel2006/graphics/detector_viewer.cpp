@@ -793,6 +793,7 @@ void Detector2D_Toolbar(Graviel2006_Job& G, int command) {
 void Plot_Zone_Surface3D(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   pk::WglSelect(pk::Gl_Window, s.WinGL_Handle);
+  // A view measure of 0 (a window of no width) is taken as 1: the turn divides by it.
   const double W = std::max(1, pk::W3dInfo(4));
   pk::W3dNew(std::max(1, s.NPix_Frame), std::max(1, s.NPix_Frame), 2);
   const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
@@ -801,16 +802,19 @@ void Plot_Zone_Surface3D(Graviel2006_Job& G) {
   // detector's size): a zone clipped to the detector alone would read past the image.
   const int ix2 = std::min(std::min(s.NPix_X, nx), static_cast<int>(std::lround(s.Zoom_Window[1])));
   const int iy2 = std::min(std::min(s.NPix_Y, ny), static_cast<int>(std::lround(s.Zoom_Window[3])));
-  if (std::abs(ix2 - ix1) < 3 || std::abs(iy2 - iy1) < 3 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) {
+  // The zone's vertices go to the model before its size is checked. An image that does not hold
+  // its axes' cells gives none: its cells would be read out of range.
+  const bool image_ok = s.Detector_Image.size() >= static_cast<std::size_t>(nx) * ny;
+  std::vector<double> vx, vy, vz;
+  for (int j = iy1; image_ok && j <= iy2; ++j)
+    for (int i = ix1; i <= ix2; ++i)
+      vx.push_back(i), vy.push_back(j), vz.push_back(s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]);
+  pk::W3dVertices(vx, vy, vz);
+  if (std::abs(ix2 - ix1) < 3 || std::abs(iy2 - iy1) < 3 || !image_ok) {
     Show_Info_Box("You need to increase the zone to PLOT");
     select_graphics(G);
     return;
   }
-  std::vector<double> vx, vy, vz;
-  for (int j = iy1; j <= iy2; ++j)
-    for (int i = ix1; i <= ix2; ++i)
-      vx.push_back(i), vy.push_back(j), vz.push_back(s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))]);
-  pk::W3dVertices(vx, vy, vz);
   const int ncols = ix2 - ix1 + 1, nrows = iy2 - iy1 + 1;
   pk::W3dSelectMaterial(1);
   for (int r = 1; r < nrows; ++r)

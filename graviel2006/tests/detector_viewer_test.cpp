@@ -626,6 +626,8 @@ TEST(DetectorImages, ZoneSurfaceOfFourByFourCellsAndTooSmallAZone) {
   Plot_Zone_Surface3D(G);
   EXPECT_EQ(session.errors().size(), 0u);
   EXPECT_EQ(platform::Scripted.of("box").size(), 1u);
+  EXPECT_EQ(pull_kit::W3dInfo(1), 15);  // the zone's vertices reached the model before the check
+  EXPECT_EQ(pull_kit::W3dInfo(2), 0);
   EXPECT_GT(v.WinGL_Handle, 0);
   v.Zoom_Window = {3, 6, 5, 8};  // 4 x 4 cells: 16 vertices, 9 facets; closed by the script
   Plot_Zone_Surface3D(G);
@@ -664,6 +666,26 @@ TEST(DetectorImages, ZoneSurfaceTurnsAboutItsOwnAxesWithTheEyeOnTheThirdAxis) {
   EXPECT_NEAR(m.target.x, 4.5, 1e-12);
   EXPECT_NEAR(m.target.y, 6.5, 1e-12);
   EXPECT_NEAR(m.target.z, 0, 1e-12);
+  EXPECT_EQ(v.WinGL_Handle, -1);
+}
+
+// A drag in an OpenGL view of no width turns by a finite angle: the view measure is taken as 1.
+TEST(DetectorImages, ZoneSurfaceInAViewOfNoWidthTurnsByAFiniteAngle) {
+  using platform::Event;
+  Session session("viewer_surface_no_width", platform::Script{}
+                                                 .event(Event{platform::Event_Mouse_Down, 1, 0, 300, 100})
+                                                 .event(Event{platform::Event_Mouse_Move, 0, 0, 290, 110})
+                                                 .event(Event{platform::Event_Mouse_Up, 1, 0, 290, 110})
+                                                 .event(Event{platform::Event_Close_Request, 0}));
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = surface_viewer(G);
+  platform::Scripted.gl_size = {0, 0};
+  v.Zoom_Window = {3, 6, 5, 8};
+  pull_kit::WMessageEnable(platform::Event_Mouse_Down, 1);
+  pull_kit::WMessageEnable(platform::Event_Mouse_Move, 1);
+  Plot_Zone_Surface3D(G);
+  const auto& m = pull_kit::Model_3D();
+  EXPECT_TRUE(std::isfinite(m.observer.x) && std::isfinite(m.observer.y) && std::isfinite(m.observer.z));
   EXPECT_EQ(v.WinGL_Handle, -1);
 }
 
