@@ -12,18 +12,13 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
 
 void log_line(Graviel_Job& G, const std::string& s) {
   if (G.Plot_State.log_file) write_log_file(G, s);
-}
-
-std::string with_int(const char* format, const std::string& text, int value) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, format, value);
-  return text + buf;
 }
 
 }  // namespace
@@ -53,9 +48,7 @@ int show_bars(Code_Dialog& d, const int* bars, int n) {
 void dialog_box_frame_width(Graviel_Job& G) {
   Code_Dialog d(Frame_Width_Dialog, "");
   d.label("Frame width [0.2-0.8]:", true);
-  char shown[32];
-  std::snprintf(shown, sizeof shown, "%4.2f", G.Plot_Driver.frame_width);
-  const int f = d.real_spin(shown, 4, 0.2, 0.8, 0.01);
+  const int f = d.real_spin(fixfmt::F(G.Plot_Driver.frame_width, 4, 2), 4, 0.2, 0.8, 0.01);
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");
@@ -66,9 +59,7 @@ void dialog_box_frame_width(Graviel_Job& G) {
     G.Plot_Driver.frame_width_set = v >= 0.2 && v <= 0.8 ? v : 0.7;
     G.Plot_State.click_on_ok = true;
   }
-  char line[64];
-  std::snprintf(line, sizeof line, "     . frame width = %6.3f", G.Plot_Driver.frame_width_set);
-  log_line(G, line);
+  log_line(G, "     . frame width = " + fixfmt::F(G.Plot_Driver.frame_width_set, 6, 3));
 }
 
 void dialog_box_frame_features(Graviel_Job& G) {
@@ -111,7 +102,7 @@ void dialog_box_frame_features(Graviel_Job& G) {
   }
   if (!G.Plot_State.log_file) return;
   log_line(G, "> New frame features:");
-  for (const Row& r : rows) log_line(G, with_int("%4d", std::string(5, ' ') + r.log, *r.value));
+  for (const Row& r : rows) log_line(G, std::string(5, ' ') + r.log + fixfmt::I(*r.value, 4));
   for (const Side& s : sides) log_line(G, std::string(5, ' ') + s.log + (*s.flag ? "yes" : "no "));
 }
 
@@ -135,11 +126,8 @@ void dialog_box_graduations(Graviel_Job& G) {
     G.Plot_State.grad_auto_Y = G.Plot_Driver.y_nb_grad == 0;
     dessin(G);
   }
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%3d%3d", G.Plot_Driver.x_nb_grad, G.Plot_Driver.y_nb_grad);
-  log_line(G, std::string("> Number of major X and Y intervals: ") + buf);
-  std::snprintf(buf, sizeof buf, "%3d%3d", G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number);
-  log_line(G, std::string("> Number of minor X and Y intervals: ") + buf);
+  log_line(G, "> Number of major X and Y intervals: " + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3));
+  log_line(G, "> Number of minor X and Y intervals: " + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) + fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
 }
 
 void dialog_box_grille(Graviel_Job& G) {

@@ -1,6 +1,11 @@
 // The frame dialogs typed into through the scripted backend: width, lines and tics,
 // graduations, grid, written graduations, tick rows and the export orientation.
 #include "graviel/dialogs/frame_dialogs.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
 #include "platform/core/backend.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
@@ -126,6 +131,10 @@ TEST(GravielFrameDialogs, WidthFieldHasUpDownArrows) {
     shown = d;
     return Cancel;
   };
+  G.Plot_Driver.frame_width = 12.5;  // read from a plot file: too wide for the field's F4.2
+  dialog_box_frame_width(G);
+  ASSERT_NE(shown.field(102), nullptr);
+  EXPECT_EQ(shown.field(102)->text, "****");
   G.Plot_Driver.frame_width = 0.5;
   dialog_box_frame_width(G);
   b.run_dialog = keep;
@@ -139,3 +148,37 @@ TEST(GravielFrameDialogs, WidthFieldHasUpDownArrows) {
 }
 
 }  // namespace
+
+// The log lines give their values in the widths of their fields, asterisks when one does not fit.
+TEST(GravielFrameDialogs, LogLinesKeepTheirFieldWidths) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("frame_log");
+  platform::Script s;
+  s.dialog(Frame_Width_Dialog, {{102, "0.95"}}, OK);
+  s.push(Frame_Features_Dialog, Cancel);
+  s.push(Graduations_Dialog, Cancel);
+  graviel_test::start(G, std::move(s));
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  dialog_box_frame_width(G);
+  G.Plot_Driver.frame_line_thickness = 12345;
+  dialog_box_frame_features(G);
+  G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = false;
+  G.Plot_Driver.x_nb_grad = 1000;
+  G.Plot_Driver.y_nb_grad = 5;
+  G.Plot_Driver.x_minor_intervals = 2;
+  G.Plot_Driver.Y_tics_number = -100;
+  dialog_box_graduations(G);
+  G.Plot_State.log_file = false;
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  auto has = [&lines](const std::string& l) { return std::find(lines.begin(), lines.end(), l) != lines.end(); };
+  EXPECT_TRUE(has("     . frame width =  0.700"));
+  EXPECT_TRUE(has("     Frame line thickness   : ****"));
+  EXPECT_TRUE(has("> Number of major X and Y intervals: ***  5"));
+  EXPECT_TRUE(has("> Number of minor X and Y intervals:   2***"));
+  in.close();
+  std::filesystem::remove_all(dir);
+}

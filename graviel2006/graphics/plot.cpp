@@ -285,6 +285,7 @@ void profile_set(const Mapping& m, const std::vector<double>& x, const std::vect
   if (style.LineStyle >= 0 && !mono) {
     pk::IGrColour(colour.value_or(style.LineColour));
     Profile_Line_Style(style.LineStyle, style.LinePitch);
+    pk::IGrLineWidth(style.LinePitch);  // the row's pitch as it stands, also beyond the dialog's 1 to 5
     curve(m, x, y, n);
     Plain_Line();
   }
@@ -510,6 +511,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
         markers(m, p.x, y, np, marker, marker_size);
       } else if (style >= 0) {  // the line style "-None-" draws no line
         Profile_Line_Style(style, pitch);
+        pk::IGrLineWidth(pitch);
         curve(m, p.x, y, np);
         Plain_Line();
       }
@@ -524,10 +526,12 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
                 G.Preferences.DisplayPreferences.YdifMarker, G.Preferences.DisplayPreferences.YdifMarkerSize);
     }
     pk::IGrColour(G.Preferences.DisplayPreferences.ReflColour);
-    pk::IGrLineWidth(std::clamp(G.Preferences.DisplayPreferences.ReflPitch, 1, 5));
+    pk::IGrLineWidth(G.Preferences.DisplayPreferences.ReflPitch);
     if (G.Store.PRF_Curve_Switches[2] && s.display.nphases >= 1)
       for (int r = 0; r < s.display.nrefl; ++r) {
         const double x = s.display.refl_pos[static_cast<std::size_t>(r)];
+        // A phase number outside the tick table (a damaged file) would read past it (a crash):
+        // it takes the nearest row.
         const int ph = std::clamp(s.display.refl_phase[static_cast<std::size_t>(r)], 1, Max_Prf_Phases);
         if (x < xmin || x > xmax) continue;
         const double top = G.View.Limits.diff_baseline + G.View.Limits.tick_top[static_cast<std::size_t>(ph - 1)];

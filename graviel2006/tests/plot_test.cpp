@@ -432,7 +432,7 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
     int style, pitch, line_style, width;
   } cases[] = {{0, 1, platform::Line_Solid, 1},  {1, 2, platform::Line_Dotted, 2},
                {2, 5, platform::Line_Dashed, 5}, {3, 3, platform::Line_Dash_Dot, 3},
-               {4, 1, platform::Line_Dash_Dot, 1}};
+               {4, 1, platform::Line_Dash_Dot, 1}, {0, 8, platform::Line_Solid, 8}};  // 8: from a preferences file
   for (const auto& c : cases) {
     SCOPED_TRACE(c.style);
     Session session("styles");
@@ -450,6 +450,31 @@ TEST(ProfilePlot, CurvesTakeTheLineStyleAndPitchOfTheirRow) {
     EXPECT_GE(curve, 10);   // the profile's segments
     EXPECT_EQ(other, 0);    // frame, ticks and legend stay plain
   }
+}
+
+// The reflection ticks are drawn in the reflexion colour and pitch, a pitch beyond the dialog's
+// 1 to 5 (from a preferences file) as it stands.
+TEST(ProfilePlot, ReflectionTicksTakeTheReflexionPitch) {
+  Session session("refl_pitch");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, ramp, "PRF");
+  Profile_Slot& s = Slot(G, 1);
+  // The third reflection's phase lies outside the tick table: drawn in its nearest row, no crash.
+  s.display.nphases = 1, s.display.nrefl = 3;
+  s.display.refl_pos = {12.0, 15.0, 17.0}, s.display.refl_phase = {1, 1, 0};
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ReflColour = platform::rgb(4, 5, 6), dp.ReflPitch = 7;
+  Plot_ReMake(G);
+  ASSERT_TRUE(G.Store.ProfilePRFloaded);
+  G.Store.PRF_Curve_Switches[2] = true;
+  Plot_Redraw(G);
+  int ticks = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == dp.ReflColour) {
+      EXPECT_EQ(pr.line_width, 7);
+      ++ticks;
+    }
+  EXPECT_EQ(ticks, 3);
 }
 
 TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
