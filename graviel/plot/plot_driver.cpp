@@ -583,9 +583,11 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
   double g = std::trunc(step / p);
   if (std::fabs(step / p - g) > G.Plot_State.eps) g += 1.0;
   step = p * g;
-  first = p * std::floor(xmin / p + G.Plot_State.eps);
-  n = static_cast<int>(std::ceil((xmax - first) / step - G.Plot_State.eps));
-  if (n < 1) n = 1;
+  first = p * std::floor(xmin / p);
+  // The smallest count of steps from first that reaches xmax.
+  n = std::max(1, static_cast<int>(std::ceil((xmax - first) / step)));
+  while (n > 1 && first + (n - 1) * step >= xmax) --n;
+  while (first + n * step < xmax) ++n;
   last = first + n * step;
   if (k > 0) {
     const double f = std::pow(10.0, k);

@@ -29,7 +29,7 @@ using graviel_test::load_cif;
 
 void start(graviel::Graviel_Job& G) {
   platform::Script s;
-  for (int i = 0; i < 20; ++i) s.box();
+  for (int i = 0; i < 30; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 400, 100);
   G.Data_Import.refinement_prf_mode = false;
   G.Data_Import.wavelength_known = false;
@@ -175,7 +175,7 @@ TEST(GravielCIF, ProfileReadAsCifTokens) {
       "_pd_block_id\n"
       "'Pb S O4|two words'\n"
       "_diffrn_radiation_wavelength\n"
-      "  1.5406(1)  # Cu\n"
+      "  1.5406  # Cu\n"
       "loop_\n"
       "_pd_proc_2theta_corrected _pd_proc_intensity_total\n"
       "# _pd_meas_time_of_flight\n"
@@ -227,6 +227,13 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
       {"dshort.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n2.0 1 1\n3.0 1\n",
        "Error reading X, Yobs and Ycalc data in CIF file\n(line 7)"},
       {"nan.cif", "_pd_block_id x\n" + loop + "10 1 1\n10.1 nan 1\n", "line 7"},
+      // Only the observed intensity is read without an uncertainty in parentheses.
+      {"wave_su.cif", "_pd_block_id x\n_diffrn_radiation_wavelength 1.5406(1)\n" + loop + "10 1 1\n10.1 1 1\n",
+       "Error reading CIF file: _diffrn_radiation_walength"},
+      {"calc_su.cif", "_pd_block_id x\n" + loop + "10 1(1) 1\n10.1 1 1(1)\n", "Error reading X, Yobs and Ycalc data in CIF file\n(line 7)"},
+      {"x_su.cif", "_pd_block_id x\n" + loop + "10(1) 1 1\n", "Error reading X, Yobs and Ycalc data in CIF file\n(line 6)"},
+      {"f2_su.cif", "_pd_block_id x\n_diffrn_radiation_wavelength 1.54\n" + loop + "10 1 1\n\nloop_\n_refln_index_h\n_refln_index_k\n"
+       "_refln_index_l\n_refln_d_spacing\n_refln_F_squared_meas\n1 0 0 2.0 12.5(3)\n", "Error reading reflections in CIF file\n(line 15)"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);

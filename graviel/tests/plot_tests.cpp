@@ -251,7 +251,9 @@ TEST(GravielPlot, RoundGraduationSteps) {
   for (const Case& c : {Case{0.0, 95.0, 10.0, 0.0, 10}, Case{0.7, 0.95, 0.03, 0.7, 9},
                         Case{-3.5, 6.3, 1.0, -3.5, 10}, Case{10.0, 30.0, 2.0, 10.0, 10},
                         Case{9.97, 160.03, 20.0, 0.0, 9}, Case{-8000.0, 16000.0, 3000.0, -8000.0, 8},
-                        Case{-730.0, 2950.0, 400.0, -800.0, 10}, Case{0.0, 9.0, 0.9, 0.0, 10}}) {
+                        Case{-730.0, 2950.0, 400.0, -800.0, 10}, Case{0.0, 9.0, 0.9, 0.0, 10},
+                        // 0.57 rescaled is 5699.999..: its power of ten below it is 5690 (no tolerance).
+                        Case{0.57, 0.6, 0.003, 0.569, 11}}) {
     double step = 0, first = 0, last = 0;
     int n = 0;
     graduations_automatiques(G, c.lo, c.hi, step, n, first, last);

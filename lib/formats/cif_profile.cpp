@@ -72,6 +72,13 @@ std::optional<std::string> block_id(const std::vector<std::string>& lines, const
   return std::string(trim_blanks(lines[n]));
 }
 
+// A number written plain: an uncertainty in parentheses does not read.
+std::optional<double> plain_number(std::string_view t) {
+  double v = 0.0;
+  if (pl::scan_real(trim_blanks(t), v) != pl::Scan::OK) return std::nullopt;
+  return v;
+}
+
 std::optional<int> cif_int(std::string_view t) {
   int v = 0;
   if (!pl::scan_int(trim_blanks(t), v)) return std::nullopt;
@@ -121,9 +128,11 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Rea
       dot = dot || (!t.quoted && t.text == ".");
     }
     if (dot) continue;
-    const auto x = cif_number(field(r, c_x).text), yo = cif_number(field(r, c_obs).text),
-               yc = cif_number(field(r, c_calc).text);
-    const auto d = c_d ? cif_number(field(r, c_d).text) : std::optional<double>(0.0);
+    // Only the observed intensity is read without its uncertainty in parentheses; in any other
+    // column a "(" makes the row unreadable.
+    const auto x = plain_number(field(r, c_x).text), yo = cif_number(field(r, c_obs).text),
+               yc = plain_number(field(r, c_calc).text);
+    const auto d = c_d ? plain_number(field(r, c_d).text) : std::optional<double>(0.0);
     if (!x || !yo || !yc || !d)
       return stop(out, Cif_Part::Profile, pl::Failure_Code::Bad_Value, field(r, 1).line, "row");
     p.points.x.push_back(*x);
@@ -150,13 +159,13 @@ bool read_reflection_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_
     return stop(out, Cif_Part::Reflections, pl::Failure_Code::Missing_Key, k[l.first_tag].line, "_refln_index_h");
   for (std::size_t r = 0; r < rows; ++r) {
     auto text = [&](int c) { return k[l.first_value + r * n + static_cast<std::size_t>(c - 1)].text; };
-    auto number = [&](int c) { return c ? cif_number(text(c)) : std::optional<double>(0.0); };
+    auto number = [&](int c) { return c ? plain_number(text(c)) : std::optional<double>(0.0); };
     Cif_Reflection h;
     h.line = k[l.first_value + r * n].line;
     bool ok = true;
     h.real_indices = text(r_h).find('.') != std::string_view::npos;
     if (h.real_indices) {
-      const auto a = cif_number(text(r_h)), b = cif_number(text(r_k)), c = cif_number(text(r_l));
+      const auto a = plain_number(text(r_h)), b = plain_number(text(r_k)), c = plain_number(text(r_l));
       ok = a && b && c;
       if (ok) h.h = *a, h.k = *b, h.l = *c;
     } else {
@@ -183,9 +192,7 @@ bool read_reflection_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_
 std::optional<double> cif_number(std::string_view t) {
   const std::size_t p = t.find('(');
   if (p != std::string_view::npos && t.find(')', p) != std::string_view::npos) t = t.substr(0, p);
-  double v = 0.0;
-  if (pl::scan_real(trim_blanks(t), v) != pl::Scan::OK) return std::nullopt;
-  return v;
+  return plain_number(t);
 }
 
 // The items are read as CIF tokens, not line by line from their first word, and so are the loops:
@@ -212,10 +219,8 @@ bool read_cif_profile(const std::vector<std::string>& lines, int first, Cif_Prof
         if (!id) return stop(out, Cif_Part::Block_Id, pl::Failure_Code::Missing_Key, last, "_pd_block_id");
         out.title = *id;
       } else if (same_name(name, "_diffrn_radiation_wavelength")) {
-        // A wavelength written with its uncertainty in parentheses reads as its value, as the
-        // intensities do: valid CIF that stored files hold.
         const std::optional<double> w =
-            has_value && !cd::is_null(k[i + 1]) ? cif_number(k[i + 1].text) : std::nullopt;
+            has_value && !cd::is_null(k[i + 1]) ? plain_number(k[i + 1].text) : std::nullopt;
         if (!w)
           return stop(out, Cif_Part::Wavelength, pl::Failure_Code::Bad_Value, last, "_diffrn_radiation_wavelength");
         out.wavelength = *w;

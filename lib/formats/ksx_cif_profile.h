@@ -82,7 +82,8 @@ struct Cif_Diffractogram_List {
 };
 Cif_Diffractogram_List read_diffractogram_list(const std::vector<std::string>& lines);
 
-// A CIF number: the part before "(" when the value carries its uncertainty in parentheses.
+// An observed intensity: the part before "(" when the value carries its uncertainty in
+// parentheses (the other values of a profile are read plain).
 std::optional<double> cif_number(std::string_view value);
 
 }  // namespace KSX_Cif_Profile

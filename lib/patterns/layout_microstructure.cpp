@@ -78,6 +78,9 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
         starts_with_nocase(line, "REM"))
       continue;
     double v[5] = {};
+    // A line with fewer numbers than the first one is refused: read on into the next line, as a
+    // free-format read does, its point would take its y from that line and drop the rest of it,
+    // and the load would end as a success with a point that is not in the file.
     if (!first_reals(line, cols, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     add_point(list, v, 0, 1, 2);
   }
@@ -90,24 +93,33 @@ bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
   struct Field {
     const char* key;
     std::size_t column, width;
-    int decimals;
+    int decimals;  // -1: an integer field
   };
   // Every field of the line is read, also those the plot does not use: a field that holds no
   // number makes the line unreadable.
   static constexpr Field fields[] = {
       {"s", 1, 10, 4},          {"HGo", 11, 10, 4},     {"HGi", 21, 10, 4},      {"HLo", 31, 10, 4},
       {"HLi", 41, 10, 4},       {"betaG", 51, 10, 4},   {"betaL", 61, 10, 4},    {"beta", 71, 10, 4},
-      {"betaVo", 81, 10, 4},    {"App-size", 91, 10, 2}, {"Max-strain", 101, 10, 4}, {"h", 111, 6, 0},
-      {"k", 117, 6, 0},         {"l", 123, 6, 0},       {"twotheta", 131, 8, 4}, {"HpVo", 139, 8, 4},
+      {"betaVo", 81, 10, 4},    {"App-size", 91, 10, 2}, {"Max-strain", 101, 10, 4}, {"h", 111, 6, -1},
+      {"k", 117, 6, -1},        {"l", 123, 6, -1},       {"twotheta", 131, 8, 4}, {"HpVo", 139, 8, 4},
       {"eta", 147, 8, 4},       {"Icalc", 155, 10, 2},  {"Iobs", 165, 10, 2},    {"Beta_TCH", 175, 10, 4}};
   constexpr std::size_t n_fields = sizeof fields / sizeof fields[0];
   std::string_view raw;
   while (source.next(raw)) {
     const std::string_view line = record(raw, 256);
     double v[n_fields] = {};
-    for (std::size_t f = 0; f < n_fields; ++f)
-      if (fixed_real(line, fields[f].column, fields[f].width, fields[f].decimals, v[f]) != Scan::OK)
+    for (std::size_t f = 0; f < n_fields; ++f) {
+      // h, k and l are integer fields: a decimal point or an exponent in them does not read.
+      if (fields[f].decimals < 0) {
+        long long n = 0;
+        if (!fixed_int(line, fields[f].column, fields[f].width, n) || n < std::numeric_limits<int>::min() ||
+            n > std::numeric_limits<int>::max())
+          return fail(failure, Failure_Code::Bad_Value, source.line_number(), fields[f].key);
+        v[f] = static_cast<double>(n);
+      } else if (fixed_real(line, fields[f].column, fields[f].width, fields[f].decimals, v[f]) != Scan::OK) {
         return fail(failure, Failure_Code::Bad_Value, source.line_number(), fields[f].key);
+      }
+    }
     if (v[0] < Mic_Store_Eps) break;
     const double point[5] = {v[0], v[7], v[11], v[12], v[13]};
     add_point(list, point, 0, 1, 2);

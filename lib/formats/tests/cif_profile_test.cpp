@@ -38,7 +38,7 @@ TEST(CifProfile, ProfileAndReflectionsAsWritten) {
       ";\n"                                            // 6
       "_pd_block_id\n"                                 // 7
       "'Pb S O4|two words'\n"                          // 8
-      "_diffrn_radiation_wavelength  1.5406(1)\n"      // 9
+      "_diffrn_radiation_wavelength  1.5406\n"         // 9
       "loop_\n"                                        // 10
       "_pd_proc_2theta_corrected _pd_proc_intensity_total\n"  // 11
       "_pd_calc_intensity_total\n"                     // 12

@@ -87,6 +87,8 @@ TEST(MicrostructureLayouts, DamagedFilesNameTheLine) {
       {"tvmic beta", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1) + "    0.2500" + std::string(65, ' ') + "abc\n",
        Failure_Code::Bad_Value, 4, "beta"},
       {"tvmic l", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 122) + "     x\n", Failure_Code::Bad_Value, 3, "l"},
+      // h, k and l are integers in their fields.
+      {"tvmic real h", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 110) + "   1.5     1     1\n", Failure_Code::Bad_Value, 3, "h"},
       // The fields the plot does not use are read all the same.
       {"tvmic HGo", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 10) + "       abc" + tvmic_line(0.3, 0.1, 1, 1, 1).substr(20),
        Failure_Code::Bad_Value, 3, "HGo"},
