@@ -125,7 +125,10 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   if (j < 1 || j > G.Graviel_Params.MaxCourbes) return;
   const bool search_peaks = !mic && !profile && !list_over_profile && G.Calc_State.peaks_search_on;  // j holds the peaks found
   // The reflection records describe pattern j: a profile's reflections, a microstructure plot's
-  // points, a plot file's texts, the texts of a reflection list read from a file.
+  // points, a plot file's texts, the texts of a reflection list read from a file. Other patterns
+  // (the peaks of a search, a Corvek file's peaks) take no record: the records there are those
+  // of another file's reflections, whose texts and phases would label these points (a plainly
+  // wrong label).
   const bool list = G.Menu_State.reflexion_file && j == G.Plot_State.nb_pattern_to_plot + 1;
   const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat) || list;
   auto indices_on = [&G](int p) {

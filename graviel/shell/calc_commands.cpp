@@ -58,7 +58,9 @@ void result_step(Graviel_Job& G) {
   dessin(G);
   update_menu_item(113, 0);
   update_menu_item(117, 0);
-  G.Plot_State.peak_search = false;
+  // The peak-search switch ends in the calculations as in the dispatcher's copy: the labels,
+  // lists and background window no longer take the result curve's plot for a search's.
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = false;
 }
 
 // The result step with the result curve marked as drawn first. Only a stored curve is marked:

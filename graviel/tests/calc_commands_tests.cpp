@@ -266,6 +266,26 @@ TEST(Calc_Commands, A_Derivative_That_Stores_No_Curve_Marks_No_Loaded_Pattern_As
   EXPECT_EQ(G.Graviel_Params.trace_pattern(2), 0);
 }
 
+TEST(Calc_Commands, The_Derivative_And_Filter_Curves_End_The_Peak_Search_Display) {
+  // The curve of the derivative, the smoothing and the Fourier filter replaces the peaks of an
+  // earlier search as what is shown: the search switch that the labels, lists and background
+  // window look at is cleared with the dispatcher's own.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3622, {{102, "1"}}, 1).dialog(3622, {{102, "1"}}, 1));
+  load(G, 1, {1, 2, 3, 4, 5, 6, 7, 8}, {1, 3, 2, 5, 4, 6, 5, 7});
+  G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.num_file_on_screen = 1;
+  for (const int command : {605, 606, 607}) {
+    G.Plot_State.sup = 0;
+    G.Plot_State.peak_search = G.Calc_State.peaks_search_on = true;
+    ASSERT_TRUE(rw_control(G, command)) << command;
+    ASSERT_EQ(G.Plot_State.sup, 1) << command;
+    EXPECT_FALSE(G.Plot_State.peak_search) << command;
+    EXPECT_FALSE(G.Calc_State.peaks_search_on) << command;
+  }
+}
+
 TEST(Calc_Commands, Summation_With_Full_Arrays_Does_Nothing) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

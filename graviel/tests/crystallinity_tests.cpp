@@ -78,4 +78,21 @@ TEST(GravielCrystallinity, CommandEndsTheOtherMouseModes) {
   EXPECT_TRUE(G.Calc_State.create_Background && G.Crystallinity.calcul_crystallinity_rate);
 }
 
+// The command ends an earlier peak search, in the dispatcher's switch too, and starts a
+// background selection of its own.
+TEST(GravielCrystallinity, CommandEndsAnEarlierPeakSearch) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 100, 10);
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = G.Calc_State.auto_background_search = true;
+  G.Plot_State.background_search = false;
+  G.Calc_State.selected_points_number = 4;
+  rw_control(G, 627);
+  EXPECT_FALSE(G.Calc_State.peaks_search_on);
+  EXPECT_FALSE(G.Plot_State.peak_search);
+  EXPECT_FALSE(G.Calc_State.auto_background_search);
+  EXPECT_TRUE(G.Plot_State.background_search);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
+}
+
 }  // namespace

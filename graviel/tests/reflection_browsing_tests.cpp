@@ -295,6 +295,30 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   G.Graviel_Params.write_position_reflexion(1) = G.Graviel_Params.write_d_reflexion(1) = G.Graviel_Params.write_indices_reflexion(1) = 0;
 }
 
+// The peaks of a search over a plain data file have no reflection records: the records left
+// by an earlier profile describe its reflections, and their texts would name these peaks.
+TEST(GravielReflectionLabels, SearchPeaksTakeNoTextsOfAnEarlierFilesReflections) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
+  G.Graviel_Params.nombre_de_points(2) = 2;  // the peaks found: pattern Npat
+  G.Graviel_Params.X(1, 2) = 15.0, G.Graviel_Params.Y(1, 2) = 100.0;
+  G.Graviel_Params.X(2, 2) = 25.0, G.Graviel_Params.Y(2, 2) = 100.0;
+  G.Calc_State.peaks_search_on = true;
+  G.Graviel_Params.write_indices_reflexion(1) = 1;
+  G.Plot_State.indices_hkl.color = 0x123456;
+  G.Plot_State.indices_hkl.rotation = 90.0;
+  G.Plot_State.indices_hkl.font.size = 12;
+  G.Plot_State.indices_hkl.write = true;
+  dessin(G);
+  EXPECT_TRUE(labels().empty());
+  G.Plot_State.indices_hkl.write = false;
+  G.Calc_State.peaks_search_on = false;
+  G.Graviel_Params.write_indices_reflexion(1) = 0;
+}
+
 }  // namespace
 
 namespace {

@@ -26,7 +26,7 @@ void crystallinity_procedure(Graviel_Job& G) {
   G.Calc_State.create_Background = true;
   new_status(G);
   dessin(G);
-  G.Calc_State.peaks_search_on = false;
+  G.Calc_State.peaks_search_on = G.Plot_State.peak_search = false;  // the dispatcher's copy too
   G.Plot_State.background_search = true;
   G.Calc_State.auto_background_search = false;
   if (G.Plot_State.log_file) write_log_file(G, "   . background points selection");
