@@ -141,7 +141,7 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
   if (trim(which) == "PCR") {
     if (G.Cell_Tools.pcr_space_group.Number == 0) return;
     if (!write_sg_out(G, G.Cell_Tools.pcr_space_group)) return;
-    replace_file_window(G.Cell_Tools.sg_info_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
+    replace_file_window(G.Cell_Tools.sg_pcr_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
     return;
   }
   // The interactive tool: each typed symbol described in turn until an empty line.
