@@ -187,6 +187,10 @@ TEST(GravielMolecularWeight, EmptyAndBadAnswersAreAskedAgainAndANegativeCountGiv
   EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& l) { return l.find(">>>") != std::string::npos; }), 2);
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
   EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
+  // An infinite count, as a free read takes "inf", is asked again like an undefined one.
+  run(G, {"1", "C", "inf", "-infinity", "nan", "4"});
+  EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
+  EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
   const auto lines = run(G, {"-3"});
   EXPECT_TRUE(has(lines, " >> Molecular weight (g):                    0.00"));
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "");

@@ -161,7 +161,9 @@ void molecular_weight(Graviel_Job& G) {
       if (blank(*answer)) continue;
       const std::optional<double> v = read_real(first_item(*answer));
       // Counts of 0 or less and undefined ones are asked again without a word; an answer that is
-      // no number is asked again, saying why.
+      // no number is asked again, saying why. An infinite count is asked again too: the weight
+      // and the percentages would be infinite and NaN, and its digits for the formula undefined
+      // (a garbage result).
       if (v && std::isfinite(*v) && *v > 0.0) {
         count = *v;
         break;
