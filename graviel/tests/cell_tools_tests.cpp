@@ -87,6 +87,27 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   G.Cell_Tools.pcr_space_group = {};
 }
 
+// An sg.out that cannot be written is said, and no window shows it as the group's description.
+TEST(GravielCellTools, AnUnwritableSgOutIsSaidAndNotShown) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_unwritable");
+  fs::current_path(dir);
+  fs::create_directory(dir / "sg.out");
+  G.Cell_Tools.sg_pcr_window = 0;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
+  rw_control(G, 1004);
+  fs::current_path(here);
+  G.Cell_Tools.pcr_space_group = {};
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text.rfind(" => Error writing file: sg.out (", 0), 0u) << boxes[0].box.text;
+  EXPECT_EQ(G.Cell_Tools.sg_pcr_window, 0);
+  EXPECT_TRUE(fs::is_directory(dir / "sg.out"));
+  fs::remove(dir / "sg.out");
+}
+
 // The control file's description window is its own: the interactive tool neither replaces it
 // with a typed group's description nor closes it at its empty line.
 TEST(GravielCellTools, TheControlFilesDescriptionOutlivesTheInteractiveTool) {

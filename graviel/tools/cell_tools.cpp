@@ -90,7 +90,8 @@ void uc_volume(Graviel_Job& G) {
 namespace {
 
 // The description of group g (full listing, then the reflection conditions) into sg.out; false
-// after a write error, which is reported.
+// after a write error, which is reported: the window would show an old or partial sg.out as the
+// group's description (a failure passed off as the result).
 bool write_sg_out(graviel::Graviel_Job& G, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   const std::string name = "sg.out";
   if (open_output_unit(G, Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
