@@ -119,9 +119,9 @@ void edit_user_file(Graviel_Job& G, int n) {
   auto& last = G.Edit_Files.last;
   const std::optional<std::string> chosen =
       push_kit::Save_File_Dialog("Select a file to edit", trim(G.Graviel_Params.user_file_name(n)) + "|" + trim(G.Graviel_Params.user_file_extension(n)),
-                                 start_of(G, last[static_cast<std::size_t>(n)]), platform::Save_Without_Replace_Question);
+                                 start_of(G, last), platform::Save_Without_Replace_Question);
   if (!chosen) return;
-  last[static_cast<std::size_t>(n)] = *chosen;
+  last = *chosen;
   std::string bare;
   if (!editor_is_shortcut(G)) get_name_directory(*chosen, bare, G.Plot_State.data_directory);
   edition_fichier(G, *chosen);

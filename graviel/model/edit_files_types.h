@@ -2,7 +2,6 @@
 // (declared in graviel/links/edit_files.h).
 #pragma once
 
-#include <array>
 #include <string>
 
 #include "graviel/model/graviel_params_types.h"
@@ -12,8 +11,9 @@ namespace graviel {
 struct Graviel_Job;
 
 struct Edit_Files_Block {
-  // The file chosen last for each user file type (1-4), where its chooser opens next.
-  std::array<std::string, N_User_Files + 1> last;
+  // The file chosen last in the user-file chooser, whichever type it was chosen for: the
+  // chooser opens on it next.
+  std::string last;
 };
 
 }  // namespace graviel

@@ -626,7 +626,8 @@ void reinitialisation(Graviel_Job& G) {
   for (int* h : {&G.Hkl_Generation.hkl_generation_parameters.hkl_window, &G.Identification.hkl_info_window, &G.Reflection_Lists.liste_hkl_window,
                  &G.Reflection_Lists.reflexions_list_window, &G.Point_Picking.selected_points_window,
                  &G.Info_Windows.peaks_window, &G.Info_Windows.background_window, &G.Identification.cvx_info_window,
-                 &G.Info_Windows.file_infos_window, &G.Cell_Tools.sg_info_window, &G.Cell_Tools.sg_prompt_window,
+                 &G.Info_Windows.file_infos_window, &G.Cell_Tools.sg_info_window, &G.Cell_Tools.sg_pcr_window,
+                 &G.Cell_Tools.sg_prompt_window,
                  &G.Molecular_Weight.mw_window, &G.Resolution_File.IRF_IRESO_window, &G.Raw_Readers.normalisation_window})
     close_child_window(*h);
   close_result_windows(G);  // the other result windows (peaks and background found, linear fit)

@@ -83,8 +83,52 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   // The reflection conditions follow the group: the glide plane and the screw axis of P 21/c.
   EXPECT_NE(all.find("(010) glide plane with c/2 translation"), std::string::npos);
   EXPECT_NE(all.find("screw axis // [010] with  b/2 translation (21)"), std::string::npos);
-  EXPECT_EQ(platform::window(G.Cell_Tools.sg_info_window)->title, "PCR space group infos:");
+  EXPECT_EQ(platform::window(G.Cell_Tools.sg_pcr_window)->title, "PCR space group infos:");
   G.Cell_Tools.pcr_space_group = {};
+}
+
+// An sg.out that cannot be written is said, and no window shows it as the group's description.
+TEST(GravielCellTools, AnUnwritableSgOutIsSaidAndNotShown) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_unwritable");
+  fs::current_path(dir);
+  fs::create_directory(dir / "sg.out");
+  G.Cell_Tools.sg_pcr_window = 0;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
+  rw_control(G, 1004);
+  fs::current_path(here);
+  G.Cell_Tools.pcr_space_group = {};
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text.rfind(" => Error writing file: sg.out (", 0), 0u) << boxes[0].box.text;
+  EXPECT_EQ(G.Cell_Tools.sg_pcr_window, 0);
+  EXPECT_TRUE(fs::is_directory(dir / "sg.out"));
+  fs::remove(dir / "sg.out");
+}
+
+// The control file's description window is its own: the interactive tool neither replaces it
+// with a typed group's description nor closes it at its empty line.
+TEST(GravielCellTools, TheControlFilesDescriptionOutlivesTheInteractiveTool) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_two_windows");
+  fs::current_path(dir);
+  G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_pcr_window = G.Cell_Tools.sg_prompt_window = 0;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
+  rw_control(G, 1004);
+  const int pcr = G.Cell_Tools.sg_pcr_window;
+  ASSERT_NE(platform::window(pcr), nullptr);
+  platform::Scripted.typed_lines = {"225", ""};
+  ASSERT_TRUE(rw_control(G, 1005));
+  fs::current_path(here);
+  G.Cell_Tools.pcr_space_group = {};
+  ASSERT_NE(platform::window(pcr), nullptr);
+  EXPECT_EQ(platform::window(pcr)->title, "PCR space group infos:");
+  EXPECT_NE(platform::window(pcr)->text.find("Number of Space group:  14"), std::string::npos);
+  EXPECT_EQ(G.Cell_Tools.sg_info_window, 0);
 }
 
 // The interactive tool (1005): "P 21/c", then "225", then an empty line typed into its window

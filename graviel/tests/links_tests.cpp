@@ -646,6 +646,29 @@ TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
                                               (dir / "other" / "run.inp").string(), dir.string() + "/"}));
 }
 
+// The user-file chooser opens on the file chosen last in it, also when that was for another
+// user file type.
+TEST_F(Links, TheUserFileChooserOpensOnItsLastChoice) {
+  begin("edit_user", platform::Script{});
+  G.Graviel_Params.user_file_extension(1) = "*.abc";
+  G.Graviel_Params.user_file_name(1) = "ABC files";
+  G.Graviel_Params.user_file_extension(2) = "*.xyz";
+  G.Graviel_Params.user_file_name(2) = "XYZ files";
+  G.Plot_State.data_directory = dir.string() + "/";
+  platform::Backend& b = platform::backend();
+  const auto keep = b.select_file;
+  std::vector<std::string> starts;
+  b.select_file = [&starts, this](const platform::File_Request& r) -> std::optional<std::string> {
+    starts.push_back(r.name);
+    return starts.size() == 1 ? std::optional<std::string>((dir / "one.abc").string()) : std::nullopt;
+  };
+  edit_user_file(G, 1);
+  edit_user_file(G, 2);
+  b.select_file = keep;
+  ASSERT_EQ(starts.size(), 2u);
+  EXPECT_EQ(starts[1], (dir / "one.abc").string());
+}
+
 // Editing a profile-fitting input file with help texts on shows the section of the help text up
 // to the line "3. Handling mode." (a line that only begins like it does not end the section).
 TEST_F(Links, EditingAPikFileShowsItsHelpSection) {

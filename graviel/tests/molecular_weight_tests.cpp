@@ -97,6 +97,20 @@ TEST(GravielMolecularWeight, Fe2O3Table) {
                                             "  > Enter label for atom type # 2:"}));
 }
 
+// Ten types with three-digit counts make a formula of 44 characters: it is shown whole, never cut
+// to the 22 columns that a short formula is right-justified in.
+TEST(GravielMolecularWeight, ALongFormulaIsShownWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  std::vector<std::string> answers{"10"};
+  for (const char* symbol : {"fe", "o", "c", "h", "d", "si", "ca", "pb", "n", "k"}) {
+    answers.push_back(symbol);
+    answers.push_back("123");
+  }
+  const auto lines = run(G, answers);
+  EXPECT_TRUE(has(lines, " >> Molecular formula   :  Fe123O123C123H123D123Si123Ca123Pb123N123K123"));
+}
+
 // The window comes to the front of the plot and its questions are answered in it.
 TEST(GravielMolecularWeight, TheWindowOpensInFrontAndIsTypedInto) {
   graviel_test::Test_Job test_job;
@@ -171,6 +185,10 @@ TEST(GravielMolecularWeight, EmptyAndBadAnswersAreAskedAgainAndANegativeCountGiv
   EXPECT_TRUE(has(asked, "  >>> \"two\" is not a number of atoms above 0"));
   EXPECT_FALSE(has(asked, "  >>> \"-2\" is not a number of atoms above 0"));
   EXPECT_EQ(std::count_if(asked.begin(), asked.end(), [](const std::string& l) { return l.find(">>>") != std::string::npos; }), 2);
+  EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
+  EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
+  // An infinite count, as a free read takes "inf", is asked again like an undefined one.
+  run(G, {"1", "C", "inf", "-infinity", "nan", "4"});
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "C4");
   EXPECT_NEAR(G.Molecular_Weight.mw_weight, 4 * 12.011, 1e-9);
   const auto lines = run(G, {"-3"});

@@ -90,7 +90,8 @@ void uc_volume(Graviel_Job& G) {
 namespace {
 
 // The description of group g (full listing, then the reflection conditions) into sg.out; false
-// after a write error, which is reported.
+// after a write error, which is reported: the window would show an old or partial sg.out as the
+// group's description (a failure passed off as the result).
 bool write_sg_out(graviel::Graviel_Job& G, const KSX_Crystallographic_Symmetry::SpaceGroup_Type& g) {
   const std::string name = "sg.out";
   if (open_output_unit(G, Sg_Unit, name, file_units::Mode::Replace) != file_units::IO_OK) {
@@ -141,7 +142,7 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
   if (trim(which) == "PCR") {
     if (G.Cell_Tools.pcr_space_group.Number == 0) return;
     if (!write_sg_out(G, G.Cell_Tools.pcr_space_group)) return;
-    replace_file_window(G.Cell_Tools.sg_info_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
+    replace_file_window(G.Cell_Tools.sg_pcr_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
     return;
   }
   // The interactive tool: each typed symbol described in turn until an empty line.

@@ -161,7 +161,9 @@ void molecular_weight(Graviel_Job& G) {
       if (blank(*answer)) continue;
       const std::optional<double> v = read_real(first_item(*answer));
       // Counts of 0 or less and undefined ones are asked again without a word; an answer that is
-      // no number is asked again, saying why.
+      // no number is asked again, saying why. An infinite count is asked again too: the weight
+      // and the percentages would be infinite and NaN, and its digits for the formula undefined
+      // (a garbage result).
       if (v && std::isfinite(*v) && *v > 0.0) {
         count = *v;
         break;
@@ -209,7 +211,8 @@ void molecular_weight(Graviel_Job& G) {
                fx::F(t.count, 6, 2) + b10 + fx::F(t.atomic_percent, 6, 2) + b10 + fx::F(t.weight_percent, 6, 2));
   }
   write_line(G, "");
-  // A formula longer than its 22 columns is shown in full.
+  // A formula longer than its 22 columns is shown in full: cut to the field, it would name
+  // another compound than the one whose weight is shown (a plainly wrong result).
   const std::string formula = trim(G.Molecular_Weight.mw_formula);
   write_line(G, " >> Molecular formula   :  " + (formula.size() <= 22 ? fx::A(formula, 22) : formula));
   write_line(G, " >> Molecular weight (g):  " + fx::F(G.Molecular_Weight.mw_weight, 22, 2));
