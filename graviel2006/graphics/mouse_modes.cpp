@@ -721,12 +721,7 @@ void MouseMovement_Graph3D(Graviel2006_Job& G, int kind, int, double gx, double 
     Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
     v.px = gx, v.py = gy;
     // The curves over the data x range, or the surface, by the plot mode; nothing in another.
-    const auto& l = G.View.Limits;
-    if (G.Store.Plot_Mode == "graph3d")
-      Plot_Graph3D(G, G.Store.nperfiles, l.GlobalXmin, l.GlobalXmax, l.GlobalYmin, l.GlobalYmax, G.View.Rotation3D,
-                   G.View.Elevation3D);
-    else if (G.Store.Plot_Mode == "graph3dsurf")
-      Plot_Graph3DSurf(G, G.View.Rotation3D, G.View.Elevation3D);
+    if (G.Store.Plot_Mode == "graph3d" || G.Store.Plot_Mode == "graph3dsurf") Plot_Redraw(G);
   }
 }
 
