@@ -1,7 +1,6 @@
 // Loading one data file into the next pattern slot (data_import.h).
 #include <algorithm>
 #include <cmath>
-#include <optional>
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
@@ -221,8 +220,8 @@ void lecture_fichier(Graviel_Job& G) {
   }
   // The reading box of an interactive load ("read", then "process" after a good load); a run
   // driven by the command line or a command file shows none.
-  std::optional<Reading_Box> reading;
-  if (!silent_mode(G)) reading.emplace(G);
+  const bool silent = silent_mode(G);
+  const Reading_Box reading(G, true, !silent);
   if (G.Graviel_Params.raw_sigma.extent(1) >= slot) G.Graviel_Params.raw_sigma(slot) = 0;
 
   bool reader_ran = false;
@@ -260,7 +259,7 @@ void lecture_fichier(Graviel_Job& G) {
     // box.
     G.Plot_State.file_type.UXD = false;
     G.Plot_State.PAN_file.XRDML = false;
-    if (!reading) close_reading_data_box();
+    if (silent) close_reading_data_box();
     // A multi-bank file that fails gives back every slot it took.
     while (G.Plot_State.Npat > first_slot) give_back_slot(G);
     give_back_slot(G);

@@ -29,7 +29,7 @@ namespace pl = KSX_Pattern_Layouts;
 
 void set_hkl(graviel::Graviel_Job& G, int i, int h, int k, int l) {
   if (i > G.Graviel_Params.H_ref.extent(1)) return;
-  G.Graviel_Params.H_ref(i).hkl = "(" + fixfmt::I(h, 3) + fixfmt::I(k, 3) + fixfmt::I(l, 3) + ")";
+  G.Graviel_Params.H_ref(i).hkl = readers::hkl_label({h, k, l});
   G.Graviel_Params.H_ref(i).h = h;
   G.Graviel_Params.H_ref(i).k = k;
   G.Graviel_Params.H_ref(i).l = l;

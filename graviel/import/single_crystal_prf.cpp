@@ -11,7 +11,6 @@
 #include "graviel/job/graviel_job.h"
 #include "patterns/ksx_pattern_layouts.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "text/fixed_format.h"
 
 namespace graviel {
 namespace {
@@ -87,7 +86,7 @@ void lecture_fichier_prf_cristal(Graviel_Job& G) {
     }
     if (three_slots) G.Graviel_Params.X(i, 2) = G.Graviel_Params.X(i, 3) = G.Graviel_Params.X(i, 4) = G.Graviel_Params.X(i, 1);
     const std::string text = l.size() > 72 ? l.substr(72, 64) : std::string();
-    G.Graviel_Params.H_ref(i).hkl = "(" + fixfmt::I(hkl[0], 3) + fixfmt::I(hkl[1], 3) + fixfmt::I(hkl[2], 3) + ")" + trim(text);
+    G.Graviel_Params.H_ref(i).hkl = readers::hkl_label({hkl[0], hkl[1], hkl[2]}) + trim(text);
     G.Graviel_Params.H_ref(i).i_phase = 1;
   }
   // A reflection line past the store's size is not dropped without a word, as the plain reading
