@@ -64,7 +64,8 @@ void redimension_store(Graviel_Job& G, int patterns, int points) {
   allocate_tmp_arrays(G);
   // The defaults of the plot state go before the settings are read again, not after them:
   // after, they would put back the start values of what the settings give (tick rows, the log),
-  // and the run would go on computed from other values than the settings it just read.
+  // and the plot would be drawn from start values instead of the user's settings (a plainly
+  // wrong result).
   call_reread_settings(G);
   G.Plot_State.current_file_name = name;
   G.Plot_State.Num_file_format = format;
