@@ -10,8 +10,6 @@
 
 namespace graviel {
 
-struct Text_Font;
-
 struct Dialog_In_Code {
   platform::Dialog_Store store;
   int next_y = 5;
