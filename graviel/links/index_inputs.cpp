@@ -461,13 +461,13 @@ namespace {
 
 // The background the automatic search wrote ("background.xy") goes beside the shown pattern's
 // data file as <name>_background.xy; a copy that cannot be made is not reported (its result is
-// kept in logical_info). The name is cut before the first dot of the file's own name: cut at a
-// dot of a folder name, the copy would go into another folder, over a file of another job there.
+// kept in logical_info). The name is cut at the last dot of the file's own name: cut at a dot of
+// a folder name, the copy would go into another folder, over a file of another job there.
 void hand_over_background(Graviel_Job& G) {
   const int n = G.Plot_State.num_file_on_screen;
   if (n < 1 || n > G.Graviel_Params.data_file.extent(1)) return;
   const std::string name = trim(G.Graviel_Params.data_file(n).name);
-  const std::size_t dot = file_names::first_dot(name);
+  const std::size_t dot = file_names::last_dot(name);
   if (dot == std::string::npos) return;
   G.Plot_State.scroll_name.background = name.substr(0, dot) + "_background.xy";
   G.Index_Inputs.logical_info =

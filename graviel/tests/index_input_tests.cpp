@@ -342,7 +342,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
 }
 
 // DICVOL and TREOR take the background of the automatic search beside the data file, named
-// after it up to the first dot of its own name; a name without its own dot gets no copy.
+// after it up to the last dot of its own name; a name without its own dot gets no copy.
 TEST_F(IndexInputs, TheSearchBackgroundGoesBesideTheData) {
   begin("handover", platform::Script{});
   const fs::path before = fs::current_path();
@@ -353,7 +353,7 @@ TEST_F(IndexInputs, TheSearchBackgroundGoesBesideTheData) {
     std::string data, copy;
     bool treor;
   };
-  for (const Case& c : {Case{(dir / "run.1.dat").string(), (dir / "run_background.xy").string(), false},
+  for (const Case& c : {Case{(dir / "run.1.dat").string(), (dir / "run.1_background.xy").string(), false},
                         Case{(dir / "scan.xy").string(), (dir / "scan_background.xy").string(), true},
                         Case{(dir / "v1.2" / "pat.dat").string(), (dir / "v1.2" / "pat_background.xy").string(), false},
                         Case{(dir / "v1.2" / "run").string(), "", false}}) {
