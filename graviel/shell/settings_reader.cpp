@@ -129,15 +129,18 @@ Entry style_entry(const std::string& line, Curve_Features& f) {
 
 // A section of curve styles under its older or its present title: the line after the title
 // skipped, then one entry line per record; a failure anywhere gives every record its default.
-void read_styles(const Settings_File& f, std::istringstream& in, const std::string& old_title,
+// True when a title was found.
+bool read_styles(const Settings_File& f, std::istringstream& in, const std::string& old_title,
                  const std::string& title, ksx::Array<Curve_Features, 1>& styles,
                  const std::vector<Curve_Features>& defaults) {
   std::vector<Curve_Features> c(defaults.size());
   std::string line;
-  bool ok = (section(f, in, old_title) || section(f, in, title)) && next(in, line);
+  const bool found = section(f, in, old_title) || section(f, in, title);
+  bool ok = found && next(in, line);
   for (std::size_t k = 0; k < c.size() && ok; ++k) ok = next(in, line) && style_entry(line, c[k]) == Entry::Read;
   const std::vector<Curve_Features>& taken = ok ? c : defaults;
   for (int k = 1; k <= static_cast<int>(taken.size()) && k <= styles.extent(1); ++k) styles(k) = taken[k - 1];
+  return found;
 }
 
 // The main window's place and size (fractions of the screen), brought back onto the screen.
@@ -302,12 +305,14 @@ void read_pattern_styles(Graviel_Job& G, const Settings_File& f, std::istringstr
 // Profile-plot and peak-fitting-plot styles.
 void read_profile_styles(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   std::string line;
-  read_styles(f, in, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", G.Graviel_Params.set_PRF_pattern,
+  const bool found = read_styles(f, in, "PRF FILE OPTIONS", "PRF PLOT OPTIONS", G.Graviel_Params.set_PRF_pattern,
               {{platform::rgb(255, 0, 0), 4, 1.5, 0, 1},
                {platform::rgb(0, 0, 0), 1, 0.0, 1, 1},
                {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
-  // The profile-plot display options: up to four lines from where the styles ended.
+  // The profile-plot display options: up to four lines from where the styles ended, from the end
+  // of the file when the section is absent (also when its title is commented out).
+  if (!found) in = std::istringstream();
   if (f.found) {
     G.Graviel_Params.write_PRF_filename = G.Graviel_Params.write_Y_negative_graduations = true;
     G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = false;

@@ -511,6 +511,31 @@ TEST(GravielStartup, FrameFeaturesOfAnotherCountKeepTheValuesInForce) {
   G.Plot_State.graviel_file_setup.clear();
 }
 
+// Without a profile-plot section (a commented title counts as none) the display options are
+// read from the end of the file, that is not at all: the lines after a commented title, or
+// after the other sections, leave the four options at their defaults.
+TEST(GravielStartup, ProfileDisplayOptionsWithoutTheirSectionKeepTheDefaults) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("profile_display_options");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  for (const char* title : {"![PRF PLOT OPTIONS]", "# PRF FILE OPTIONS", "[GRID]\n1 1"}) {
+    graviel_test::write_file(dir / "graviel.set", std::string(title) +
+                                                      "\nwrite_PRF_filename=0\nwrite_Y_negative_graduations=0\n"
+                                                      "exclude_CELL_from_title=y\ncolored_tics=1\n");
+    G.Graviel_Params.write_PRF_filename = G.Graviel_Params.write_Y_negative_graduations = false;
+    G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = true;
+    read_graviel_set(G, false);
+    EXPECT_TRUE(G.Graviel_Params.write_PRF_filename) << title;
+    EXPECT_TRUE(G.Graviel_Params.write_Y_negative_graduations) << title;
+    EXPECT_FALSE(G.Data_Import.exclude_cell_from_title) << title;
+    EXPECT_FALSE(G.Plot_Driver.colored_tics) << title;
+    EXPECT_EQ(G.Graviel_Params.set_PRF_pattern(4).type, 8) << title;  // the default records
+  }
+  G.Plot_State.graviel_file_setup.clear();
+}
+
 // Menu entries and tool-bar tips whose texts come from the settings, defined whatever they hold.
 TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   graviel_test::Test_Job test_job;
