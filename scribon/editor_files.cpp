@@ -82,6 +82,10 @@ std::string read_open_file(Scribon_State& S) {
   J.Reader.Editor_Reading = true;
   J.Codes.Editor_Beta_Codes = true;
   std::string stop_text;
+  // The reader resets the data with the refinement program's reset once it has read the title,
+  // NPATT and W_PAT lines; the editor's own defaults ran before the read. Run at that step they
+  // would blank what those lines gave (the layout of several patterns, their flags and weights,
+  // the Chi2): the file misread or its Chi2 lost, a plainly wrong result.
   try {
     tavrel::Read_Control_File(J);
   } catch (const tavrel::Program_Stop& stop) {

@@ -736,7 +736,8 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   });
   ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
   ASSERT_EQ(J.Control.Nsc(1), -2);
-  EXPECT_EQ(J.Control.Scatt_Factor_Names(2, 1), "S");
+  // Read back, a type-0 name of an X-ray pattern is lower case.
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(2, 1), "s");
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 3);
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).X[2], 0.2);
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 70.25);

@@ -327,3 +327,23 @@ TEST(EditorReadingFiles, AnyNumberOfRefinedParametersIsRead) {
   }
   fs::remove_all(dir);
 }
+
+// On an X-ray pattern the name of a type-0 scattering factor is made lower case as it is read:
+// the name the dialogs show and the writer writes is that one, not the name as typed.
+TEST(EditorReadingFiles, AnXRayTypeZeroScatteringNameIsLowerCase) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("scattering_names");
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"), "   0   5   1  20   0   0", "   0   5   1  20   0   2");
+  text = replaced(text, "  160.0000    203.000    221.00\n",
+                  "  160.0000    203.000    221.00\n"
+                  "FE3+   0.10   0.20   0\n"
+                  "  11.0 5.0 1.0 2.0 3.0 4.0 5.0 6.0 7.0\n"
+                  "PB     0.00   0.00   2\n");
+  write_file(dir / "named.pcr", text);
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"named"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(J.Control.Nsc(1), 2);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "fe3+");
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(2, 1), "PB");
+}

@@ -669,11 +669,12 @@ bool read_scattering_factor(job::Refinement_Job& J, int i, int p) {
   e.A = f.f(1);
   e.B = f.f(2);
   e.Kind = f.i(3);
-  J.Control.Scatt_Factor_Names(i, p) = e.Name;
   const bool neutron = std::abs(J.Control.Job(p)) == 1 || std::abs(J.Control.Job(p)) == 3;
+  // On an X-ray pattern a type-0 name is lower case, in the pattern's table of names as well.
+  if (e.Kind == 0 && !neutron) KSX_String_Utilities::lcase(e.Name);
+  J.Control.Scatt_Factor_Names(i, p) = e.Name;
   if (e.Kind == 0 && neutron) return true;
   if (e.Kind == 2) return true;
-  if (e.Kind == 0) KSX_String_Utilities::lcase(e.Name);
   if (J.Control.Nsc(p) < 0) {
     int k = 0;
     while (k < Max_Scatt_Pairs) {
