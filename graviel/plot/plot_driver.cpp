@@ -261,13 +261,13 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
   d.line_width = 1;
 }
 
-// Decimals that the graduation labels need (at most 4).
+// Decimals that the graduation labels need: each value's with at most 4 places, the largest.
 int label_decimals(double first, double step, int n) {
   int best = 0;
   for (int j = 0; j <= n; ++j) {
     int nd = 0;
-    determ_format(first + j * step, nd, 8);
-    best = std::max(best, std::min(nd, 4));
+    determ_format(first + j * step, nd, 4);
+    best = std::max(best, nd);
   }
   return best;
 }

@@ -306,6 +306,28 @@ TEST(GravielPlot, UserGraduationsWithoutACountTakeFive) {
   G.Plot_State.grad_auto_X = true;
 }
 
+// A graduation label takes the decimals its value needs with at most four places: 10.10001 is
+// written "10.1", not with four decimals.
+TEST(GravielPlot, GraduationLabelsTakeTheDecimalsOfFourPlaces) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.grad_auto_X = false;
+  G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = false;
+  G.Plot_Driver.first_grad_X = 10.10001;
+  G.Plot_Driver.last_grad_X = 30.10001;
+  G.Plot_Driver.x_nb_grad = 4;
+  dessin(G);
+  std::vector<std::string> labels;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) labels.push_back(p.text);
+  for (const char* v : {"10.1", "15.1", "20.1", "25.1", "30.1"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), v), labels.end()) << v;
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "10.1000"), labels.end());
+  G.Plot_State.grad_auto_X = G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
+}
+
 // A negative Y graduation gets its tick but a label only with the negative graduations on; with
 // no frame side the ticks and labels are still drawn; four minor ticks lie between two
 // graduations, none before the first.
