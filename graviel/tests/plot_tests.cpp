@@ -88,8 +88,9 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   EXPECT_NE(std::find(labels.begin(), labels.end(), "2\xCE\xB8 (\xC2\xB0)"), labels.end());  // the 2theta legend
 }
 
-// The graduation labels are written in their own fonts and colours; a Y label ends 0.02 left
-// of the frame at 0.01 per character.
+// The graduation labels are written in their own fonts and colours; an X label 0.02 below the
+// frame, a Y label 0.015 above its graduation and ending 0.02 left of the frame at 0.01 per
+// character.
 TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -111,6 +112,7 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
       EXPECT_EQ(p.colour, 0x0000C0);
       EXPECT_NEAR(p.char_height, platform::point_size_height(14), 1e-12);
       EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_right - 0.5 * 0.01 * 2, 1e-9);
+      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_bottom + 0.02), 1e-9);  // 0.02 below the frame
     }
     if (p.text == "400") {  // the last Y graduation
       y_label = true;
@@ -118,6 +120,7 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
       EXPECT_NEAR(p.char_height, platform::point_size_height(8), 1e-12);
       EXPECT_EQ(p.font_name, "Courier New");
       EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-9);
+      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_top - 0.015), 1e-9);  // 0.015 above the top graduation
     }
   }
   EXPECT_TRUE(x_label);
