@@ -323,6 +323,19 @@ TEST(GravielReflectionLabels, SearchPeaksTakeNoTextsOfAnEarlierFilesReflections)
 
 namespace {
 
+// Three reflections (h 0 0) of phase 1, and the state of a shown file that a step reads.
+void three_reflections_shown(graviel::Graviel_Job& G) {
+  for (int i = 1; i <= 3; ++i) {
+    G.Graviel_Params.H_ref(i) = Reflection_Record{};
+    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+    G.Graviel_Params.H_ref(i).i_phase = 1;
+  }
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  G.Identification.hkl_info_window = 0;
+  G.Appearance_Dialogs.modif_pattern_marker = true;  // the user's marker size stays
+}
+
 // A single-crystal result (F2obs against F2calc, pattern 1) and a microstructure plot: the
 // points of pattern 1 are stepped through one at a time, with their own lines and marker.
 TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
@@ -346,14 +359,8 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
     for (int i = 1; i <= 3; ++i) {
       G.Graviel_Params.X(i, 1) = 10.0 * i;
       G.Graviel_Params.Y(i, 1) = 10.0 * i + 1.0;
-      G.Graviel_Params.H_ref(i) = Reflection_Record{};
-      G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
-      G.Graviel_Params.H_ref(i).i_phase = 1;
     }
-    G.Plot_State.Lecture_ok = true;
-    G.Plot_State.sup_file = 1;
-    G.Identification.hkl_info_window = 0;
-    G.Appearance_Dialogs.modif_pattern_marker = true;  // the user's marker size stays
+    three_reflections_shown(G);
     G.Graviel_Params.PRF_pattern(1).size = 3.5;
     dessin(G);
     rw_control(G, 2014);
@@ -394,14 +401,8 @@ TEST(GravielBrowsing, ACrystalIntensityAgainstSinThetaLambdaPlotListsBothIntensi
     G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = 0.1 * i;
     G.Graviel_Params.Y(i, 1) = 10.0 * i;
     G.Graviel_Params.Y(i, 2) = 10.0 * i + 1.0;
-    G.Graviel_Params.H_ref(i) = Reflection_Record{};
-    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
-    G.Graviel_Params.H_ref(i).i_phase = 1;
   }
-  G.Plot_State.Lecture_ok = true;
-  G.Plot_State.sup_file = 1;
-  G.Identification.hkl_info_window = 0;
-  G.Appearance_Dialogs.modif_pattern_marker = true;
+  three_reflections_shown(G);
   G.Graviel_Params.PRF_pattern(1).type = 7;
   G.Graviel_Params.PRF_pattern(1).size = 3.5;
   dessin(G);
