@@ -458,6 +458,8 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(1).name);
     G.Plot_State.Num_file_format = 101;
     G.Plot_State.Npat = 0;
+    // The count of patterns read goes back with the store: the reader counts the file's patterns
+    // onto it, and each re-read would add them again to a count of one file (plainly wrong).
     G.Plot_State.nb_pattern_to_plot = 0;
     lecture_rietveld_file(G);
     // A failed re-read leaves the store emptied: no tick of before is highlighted over it (a

@@ -69,7 +69,7 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
     if (G.Plot_State.data_2theta) {
       G.Graviel_Params.longueur_d_onde(derived) = G.Graviel_Params.longueur_d_onde(G.Plot_State.Npat);
       G.Calc_State.wl = 1;
-    } else {
+    } else if (G.Plot_State.data_tof || G.Plot_State.data_energy) {
       G.Graviel_Params.p1(derived) = G.Graviel_Params.p1(cur);
       G.Graviel_Params.p2(derived) = G.Graviel_Params.p2(cur);
       G.Calc_State.coef_p1 = 1;

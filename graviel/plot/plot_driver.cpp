@@ -30,8 +30,6 @@
 namespace graviel {
 namespace {
 
-constexpr double X_Label_Drop = 0.035;  // the X graduation labels' baseline below the frame
-
 bool rietveld_plot(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 3; }
 
 // The profile-file kinds of a profile plot shown: the refinement program's profile file, a
@@ -261,13 +259,13 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
   d.line_width = 1;
 }
 
-// Decimals that the graduation labels need (at most 4).
+// Decimals that the graduation labels need: each value's with at most 4 places, the largest.
 int label_decimals(double first, double step, int n) {
   int best = 0;
   for (int j = 0; j <= n; ++j) {
     int nd = 0;
-    determ_format(first + j * step, nd, 8);
-    best = std::max(best, std::min(nd, 4));
+    determ_format(first + j * step, nd, 4);
+    best = std::max(best, nd);
   }
   return best;
 }
@@ -337,7 +335,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
       // Centred on the graduation at 0.01 per character.
       const std::string s = formatted_value(v, nx);
       d.colour = label_colour(G.Plot_State.grad_X);
-      d.text(x - 0.5 * 0.01 * static_cast<double>(s.size()), b - X_Label_Drop, cp1252_to_utf8(s));
+      d.text(x - 0.5 * 0.01 * static_cast<double>(s.size()), b - 0.02, cp1252_to_utf8(s));  // 0.02 below the frame
     }
   }
   set_text_style(d, G.Plot_State.grad_Y);
@@ -358,7 +356,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
                                                    : l - 0.02 - 0.01 * static_cast<double>(s.size());
       G.Plot_Driver.pixel_X_text = std::min(G.Plot_Driver.pixel_X_text, left);
       d.colour = label_colour(G.Plot_State.grad_Y);
-      d.text(left, y - h / 3, s);
+      d.text(left, y + 0.015, s);  // 0.015 above the graduation
     }
     d.colour = pen;
     if (G.Plot_Driver.y_tick_width != 0) {

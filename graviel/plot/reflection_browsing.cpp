@@ -33,6 +33,9 @@ enum class Source { None, Profile, Fitted_Peaks, Crystal, Microstructure };
 
 bool crystal(Graviel_Job& G) { return G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf; }
 
+// A single-crystal result shown as intensity against sin(theta)/lambda (either kind of result).
+bool intensity_stl(Graviel_Job& G) { return G.Data_Import.plot_intensity_stl || G.Menu_State.sintheta_plot; }
+
 // The reflection pattern of the data shown and its kind (pattern 0 when there is none). The
 // previous step asks for the fitted peaks before a single-crystal result, the next step after.
 Source reflection_source(Graviel_Job& G, int& j, bool forward) {
@@ -77,7 +80,7 @@ void write_line(Graviel_Job& G, Source source, int i, int j) {
       break;
     case Source::Crystal: {
       std::string line = number + value(G.Graviel_Params.X(i, j)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, j));
-      if (G.Data_Import.plot_intensity_stl) line += fixfmt::X(1) + value(G.Graviel_Params.Y(i, j + 1));
+      if (intensity_stl(G)) line += fixfmt::X(1) + value(G.Graviel_Params.Y(i, j + 1));
       affichage_info_reflexions(G, line + tail, 128);
       break;
     }
@@ -148,7 +151,7 @@ void browse(Graviel_Job& G, bool forward) {
   const Curve_Features& own = source == Source::Fitted_Peaks     ? G.Graviel_Params.CVX_pattern(j)
                               : source == Source::Microstructure ? G.Graviel_Params.MIC_pattern(j)
                                                                  : G.Graviel_Params.PRF_pattern(j);
-  if (source == Source::Crystal && !G.Data_Import.plot_intensity_stl) {
+  if (source == Source::Crystal && !intensity_stl(G)) {
     G.Graviel_Params.PRF_pattern(m).type = 5;
     G.Graviel_Params.PRF_pattern(m).size = G.Graviel_Params.PRF_pattern(j).size;
   } else {

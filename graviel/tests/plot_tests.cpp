@@ -88,8 +88,9 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   EXPECT_NE(std::find(labels.begin(), labels.end(), "2\xCE\xB8 (\xC2\xB0)"), labels.end());  // the 2theta legend
 }
 
-// The graduation labels are written in their own fonts and colours; a Y label ends 0.02 left
-// of the frame at 0.01 per character.
+// The graduation labels are written in their own fonts and colours; an X label 0.02 below the
+// frame, a Y label 0.015 above its graduation and ending 0.02 left of the frame at 0.01 per
+// character.
 TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -111,6 +112,7 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
       EXPECT_EQ(p.colour, 0x0000C0);
       EXPECT_NEAR(p.char_height, platform::point_size_height(14), 1e-12);
       EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_right - 0.5 * 0.01 * 2, 1e-9);
+      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_bottom + 0.02), 1e-9);  // 0.02 below the frame
     }
     if (p.text == "400") {  // the last Y graduation
       y_label = true;
@@ -118,6 +120,7 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
       EXPECT_NEAR(p.char_height, platform::point_size_height(8), 1e-12);
       EXPECT_EQ(p.font_name, "Courier New");
       EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-9);
+      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_top - 0.015), 1e-9);  // 0.015 above the top graduation
     }
   }
   EXPECT_TRUE(x_label);
@@ -304,6 +307,28 @@ TEST(GravielPlot, UserGraduationsWithoutACountTakeFive) {
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     for (const platform::Point& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
   G.Plot_State.grad_auto_X = true;
+}
+
+// A graduation label takes the decimals its value needs with at most four places: 10.10001 is
+// written "10.1", not with four decimals.
+TEST(GravielPlot, GraduationLabelsTakeTheDecimalsOfFourPlaces) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.grad_auto_X = false;
+  G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = false;
+  G.Plot_Driver.first_grad_X = 10.10001;
+  G.Plot_Driver.last_grad_X = 30.10001;
+  G.Plot_Driver.x_nb_grad = 4;
+  dessin(G);
+  std::vector<std::string> labels;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) labels.push_back(p.text);
+  for (const char* v : {"10.1", "15.1", "20.1", "25.1", "30.1"})
+    EXPECT_NE(std::find(labels.begin(), labels.end(), v), labels.end()) << v;
+  EXPECT_EQ(std::find(labels.begin(), labels.end(), "10.1000"), labels.end());
+  G.Plot_State.grad_auto_X = G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
 }
 
 // A negative Y graduation gets its tick but a label only with the negative graduations on; with

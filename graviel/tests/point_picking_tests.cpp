@@ -402,6 +402,40 @@ TEST(GravielLockedCursor, TheDerivedPatternKeepsItsPenWidthAndTheMarkerFollowsTh
   G.Settings.locked_cursor = false;
 }
 
+// The derived point takes the conversion constants only for time-of-flight or energy data; for
+// data of neither kind nor of constant wavelength it takes pattern 1's wavelength alone.
+TEST(GravielLockedCursor, OnlyTimeOfFlightOrEnergyDataGiveTheConversionConstants) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Settings.locked_cursor = true;
+  G.Identification.tmp_integer = 0;
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  G.Graviel_Params.p1(1) = 5000.0;
+  G.Graviel_Params.p1(2) = 0.0;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  struct Kind {
+    bool tof, energy;
+    double p1;
+    int coef_p1;
+  };
+  for (const Kind k : {Kind{false, false, 0.0, 0}, Kind{true, false, 5000.0, 1}, Kind{false, true, 5000.0, 1}}) {
+    G.Plot_State.data_2theta = false;
+    G.Plot_State.data_tof = k.tof;
+    G.Plot_State.data_energy = k.energy;
+    G.Graviel_Params.p1(2) = 0.0;
+    G.Calc_State.coef_p1 = 0;
+    move(G, fx_of(20.0), 0.5);
+    ASSERT_EQ(G.Locked_Cursor.npts, 1);
+    EXPECT_EQ(G.Graviel_Params.p1(2), k.p1) << k.tof << k.energy;
+    EXPECT_EQ(G.Calc_State.coef_p1, k.coef_p1) << k.tof << k.energy;
+    EXPECT_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
+  }
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.data_tof = G.Plot_State.data_energy = false;
+  G.Settings.locked_cursor = false;
+}
+
 TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

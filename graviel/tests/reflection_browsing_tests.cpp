@@ -323,6 +323,19 @@ TEST(GravielReflectionLabels, SearchPeaksTakeNoTextsOfAnEarlierFilesReflections)
 
 namespace {
 
+// Three reflections (h 0 0) of phase 1, and the state of a shown file that a step reads.
+void three_reflections_shown(graviel::Graviel_Job& G) {
+  for (int i = 1; i <= 3; ++i) {
+    G.Graviel_Params.H_ref(i) = Reflection_Record{};
+    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
+    G.Graviel_Params.H_ref(i).i_phase = 1;
+  }
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 1;
+  G.Identification.hkl_info_window = 0;
+  G.Appearance_Dialogs.modif_pattern_marker = true;  // the user's marker size stays
+}
+
 // A single-crystal result (F2obs against F2calc, pattern 1) and a microstructure plot: the
 // points of pattern 1 are stepped through one at a time, with their own lines and marker.
 TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
@@ -346,14 +359,8 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
     for (int i = 1; i <= 3; ++i) {
       G.Graviel_Params.X(i, 1) = 10.0 * i;
       G.Graviel_Params.Y(i, 1) = 10.0 * i + 1.0;
-      G.Graviel_Params.H_ref(i) = Reflection_Record{};
-      G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  0  0)";
-      G.Graviel_Params.H_ref(i).i_phase = 1;
     }
-    G.Plot_State.Lecture_ok = true;
-    G.Plot_State.sup_file = 1;
-    G.Identification.hkl_info_window = 0;
-    G.Appearance_Dialogs.modif_pattern_marker = true;  // the user's marker size stays
+    three_reflections_shown(G);
     G.Graviel_Params.PRF_pattern(1).size = 3.5;
     dessin(G);
     rw_control(G, 2014);
@@ -374,6 +381,38 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
       EXPECT_EQ(G.Graviel_Params.PRF_pattern(2).size, 3.5);
     }
   }
+}
+
+// A single-crystal result of the refinement program shown as intensity against
+// sin(theta)/lambda: the line carries the second intensity and the marker is the reflection
+// pattern's own.
+TEST(GravielBrowsing, ACrystalIntensityAgainstSinThetaLambdaPlotListsBothIntensities) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 100, 10);
+  G.Plot_State.Npat = 2;
+  G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+  G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = true;
+  for (int p = 1; p <= 2; ++p) {
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    G.Graviel_Params.trace_pattern(p) = 1;
+  }
+  for (int i = 1; i <= 3; ++i) {
+    G.Graviel_Params.X(i, 1) = G.Graviel_Params.X(i, 2) = 0.1 * i;
+    G.Graviel_Params.Y(i, 1) = 10.0 * i;
+    G.Graviel_Params.Y(i, 2) = 10.0 * i + 1.0;
+  }
+  three_reflections_shown(G);
+  G.Graviel_Params.PRF_pattern(1).type = 7;
+  G.Graviel_Params.PRF_pattern(1).size = 3.5;
+  dessin(G);
+  rw_control(G, 2014);
+  const platform::Window* w = platform::window(G.Identification.hkl_info_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->text.find("      1       0.1000      10.0000      11.0000   (  1  0  0)  1"), std::string::npos) << w->text;
+  EXPECT_EQ(G.Graviel_Params.pattern(3).type, 7);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).size, 3.5);
+  G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = false;
 }
 
 // The position list refuses single-crystal, Rietan and Jana data: the file keeps its two header
