@@ -116,7 +116,8 @@ void data_rigaku_txt(Graviel_Job& G) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Rigaku_Text text;
   pl::Layout_Failure failure;
-  const bool read = pl::read_rigaku_text(source, text, failure);
+  // The reading stops when the count reaches MaxPoints.
+  const bool read = pl::read_rigaku_text(source, text, failure, static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 1)));
   bad_header_values(G, text.bad_header_values);
   if (!text.sample.empty()) G.Text_Fonts.legend_main.text = text.sample;
   if (text.start) G.Data_Import.x_start = *text.start;

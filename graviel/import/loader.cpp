@@ -323,6 +323,7 @@ void lecture_fichier(Graviel_Job& G) {
       G.Data_Import.reference_format = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).format;
       G.Data_Import.reference_name = G.Graviel_Params.data_file(G.Plot_State.num_file_on_screen).name;
     }
+    G.Data_Import.reference_set_name = trim(G.Links.fichier_reduit);
   } else if (
       // Not after the banks of format 14, which wrote their sigmas into their own columns:
       // column 1 copied over the last bank's would give it the sigmas of another pattern (a
@@ -347,6 +348,7 @@ void keep_reference_pattern(Graviel_Job& G, int p) {
   G.Data_Import.reference_title = G.Text_Fonts.legend_main.text;
   G.Data_Import.reference_format = G.Graviel_Params.data_file(p).format;
   G.Data_Import.reference_name = G.Graviel_Params.data_file(p).name;
+  G.Data_Import.reference_set_name = trim(G.Links.fichier_reduit);
 }
 
 // Puts pattern 1 back from the copies taken when it was loaded (a profile fit borrows the store).

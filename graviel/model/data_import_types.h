@@ -32,6 +32,7 @@ struct Data_Import_Block {
   bool reference_2theta = true, reference_tof = false;
   std::string reference_title, reference_name;
   int reference_format = 0;
+  std::string reference_set_name;  // name of the file last chosen in a file dialog
   int selected_BANK = 0;           // the bank of a multi-bank file drawn alone
 
   // ---- Result files ----

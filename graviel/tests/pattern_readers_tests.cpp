@@ -618,11 +618,12 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_FALSE(load(G, dir / "none.txt", 15));
   EXPECT_EQ(last_box(), "Error reading X and Y data\n(no data point in the file)\n(line 3)");
   // A text file reaches the store's capacity: the box, then the pattern keeps MaxPoints points,
-  // also when the file holds no more than that.
-  for (const int lines : {10, 12}) {
+  // also when the file holds no more than that; the reading stops there, so that a line after
+  // them that would not read is not reached.
+  for (const int lines : {10, 12, 13}) {
     graviel_test::start(G, platform::Script().box(1), 6, 10);
     std::string t = "Step\t0.1\n";
-    for (int i = 0; i < lines; ++i) t += std::to_string(10 + i) + ".0\t" + std::to_string(100 + i) + "\n";
+    for (int i = 0; i < lines; ++i) t += std::to_string(10 + i) + ".0\t" + (lines == 13 && i == 11 ? std::string() : std::to_string(100 + i)) + "\n";
     graviel_test::write_file(dir / "cap.txt", t);
     ASSERT_TRUE(load(G, dir / "cap.txt", 15)) << lines;
     EXPECT_EQ(last_box(), "! NPTS = 11. Please increase MaxPoints in \"graviel.set !") << lines;

@@ -347,9 +347,13 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   const auto dir = graviel_test::scratch("xy_back");
   graviel_test::write_file(dir / "first.xy", "10.0 100 4\n10.5 144 5\n11.0 81 6\n");
   G.Text_Fonts.legend_main.text = "PbSO4 run";
+  G.Links.fichier_reduit = "chosen.xy  ";  // the name last chosen in a file dialog
   ASSERT_TRUE(load(G, dir / "first.xy"));
+  EXPECT_EQ(G.Data_Import.reference_set_name, "chosen.xy");  // kept with pattern 1
   graviel_test::write_file(dir / "second.xy", "30.0 7\n30.5 8\n");
+  G.Links.fichier_reduit = "second.xy";
   ASSERT_TRUE(load(G, dir / "second.xy"));
+  EXPECT_EQ(G.Data_Import.reference_set_name, "chosen.xy");  // a later pattern leaves it
   // What a fit leaves: other points in slot 1, a TOF axis, another title and X space.
   G.Graviel_Params.nombre_de_points(1) = 2;
   G.Graviel_Params.X(1, 1) = 5000.0, G.Graviel_Params.Y(1, 1) = 1.0, G.Graviel_Params.sigY(1, 1) = 9.0;

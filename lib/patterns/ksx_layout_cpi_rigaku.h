@@ -43,8 +43,10 @@ struct Rigaku_Text {
   std::vector<double> x, y;
 };
 // With no Step line the whole file is read for points. Failure keys: "X", "Y" or "X and Y" (the
-// value that does not read), "no point" when the file holds none.
-bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& failure);
+// value that does not read), "no point" when the file holds none. The reading stops once
+// max_points points are read.
+bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& failure,
+                      std::size_t max_points = static_cast<std::size_t>(-1));
 
 // ---- Rigaku ASCII export: the header, then (once the caller has checked the count) the counts.
 struct Rigaku_Asc_Header {

@@ -76,7 +76,7 @@ bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y,
   return true;
 }
 
-bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& failure) {
+bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& failure, std::size_t max_points) {
   std::string_view raw;
   bool header_done = false;
   while (!header_done) {
@@ -123,6 +123,7 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
     }
     text.x.push_back(x);
     text.y.push_back(y);
+    if (text.y.size() >= max_points) break;  // the reading stops when the count reaches the capacity
   }
   if (text.y.empty()) return fail(failure, Failure_Code::Too_Few_Points, source.line_number() + 1, "no point");
   return true;
