@@ -63,8 +63,11 @@ bool room_in_file(Graviel_Job& G, const std::string& name, long long npts, int m
 }
 
 // The abscissa of the file brought to the plotted scale with the instrument constants: the
-// time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1 (solved whenever the quadratic
-// term is not zero, so that dtt2 counts), the energy less its zero, or 2theta less its shift.
+// time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1, the energy less its zero, or
+// 2theta less its shift. The root is solved whenever the quadratic term is not zero: a linear
+// calibration taken for |GLB9 / GLB8^2| up to 1.0E-4 would drop Dtt2 for every real calibration
+// (the term's relative size is that ratio times u), and the points and ticks would be drawn off
+// the scale the file's constants define (a plainly wrong result).
 double corrected_x(Graviel_Job& G, double x) {
   if (G.Plot_State.data_tof) {
     if (x < 0.1) return 0.0;
