@@ -264,14 +264,15 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   // refused at the header (before any room is made); other faults at their own line.
   G.Data_Import.data_line = 2;
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 40)) return;
+  // The header's phases and instrument values are taken before the counts are read.
+  G.Data_Import.n_phases = r.nphases;
+  keep_x_constants(G, r.lambda1);
   if (f.key == "counts") return refuse(G, name, f.line, count_err);
   if (r.excluded_declared > G.Graviel_Params.ALOW.extent(1)) return refuse(G, name, 3, count_err);
   const int nreft = total_reflections(r);
   // Slot 4 holds one point per reflection: X and Y must have room for them too.
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
   if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
-  G.Data_Import.n_phases = r.nphases;
-  keep_x_constants(G, r.lambda1);
   if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
   if (f.key == "excluded") return refuse(G, name, f.line, "Error reading excluded regions");
   if (f.key == "heading") return refuse(G, name, f.line, "Error reading comment line !");
@@ -345,12 +346,13 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
   G.Plot_State.data_energy = r.x_kind == pl::X_Kind::Energy;
   G.Data_Import.data_line = 4;  // the line that announces the points
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 16)) return;
+  // The header's phases and wavelength are taken before the counts are read.
+  G.Data_Import.n_phases = r.nphases;
+  keep_x_constants(G, r.lambda1);
   if (f.key == "counts") return refuse(G, name, f.line, "Error reading reflexions and K numbers for each phase");
   const int nreft = total_reflections(r);
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft, 16)) return;
   if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
-  G.Data_Import.n_phases = r.nphases;
-  keep_x_constants(G, r.lambda1);
   if (f) {
     if (f.key == "observed") return refuse(G, name, f.line, "Error reading observed pattern: scale factor problem ?");
     if (f.key == "calculated") return refuse(G, name, f.line, "Error reading calculated pattern: scale factor problem ?");
