@@ -191,6 +191,8 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   if (r.reflection_loop) {
     int nref = 0, n_rows = 0;
     for (const cp::Cif_Reflection& f : r.reflections) {
+      // More reflections than the store holds are reported: stored on, they would be written
+      // past the reflection records and slot 4 (a crash).
       if (nref >= G.Graviel_Params.MaxRefl || nref >= G.Graviel_Params.MaxPoints) {
         increase_maxpoints(G, nref);
         return;

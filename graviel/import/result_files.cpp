@@ -63,8 +63,11 @@ bool room_in_file(Graviel_Job& G, const std::string& name, long long npts, int m
 }
 
 // The abscissa of the file brought to the plotted scale with the instrument constants: the
-// time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1 (solved whenever the quadratic
-// term is not zero, so that dtt2 counts), the energy less its zero, or 2theta less its shift.
+// time-of-flight root u of u + (GLB9 / GLB8^2) u^2 = x - GLB1, the energy less its zero, or
+// 2theta less its shift. The root is solved whenever the quadratic term is not zero: a linear
+// calibration taken for |GLB9 / GLB8^2| up to 1.0E-4 would drop Dtt2 for every real calibration
+// (the term's relative size is that ratio times u), and the points and ticks would be drawn off
+// the scale the file's constants define (a plainly wrong result).
 double corrected_x(Graviel_Job& G, double x) {
   if (G.Plot_State.data_tof) {
     if (x < 0.1) return 0.0;
@@ -261,14 +264,15 @@ void columns_into_store(Graviel_Job& G, const std::string& name, const pl::Profi
   // refused at the header (before any room is made); other faults at their own line.
   G.Data_Import.data_line = 2;
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 40)) return;
+  // The header's phases and instrument values are taken before the counts are read.
+  G.Data_Import.n_phases = r.nphases;
+  keep_x_constants(G, r.lambda1);
   if (f.key == "counts") return refuse(G, name, f.line, count_err);
   if (r.excluded_declared > G.Graviel_Params.ALOW.extent(1)) return refuse(G, name, 3, count_err);
   const int nreft = total_reflections(r);
   // Slot 4 holds one point per reflection: X and Y must have room for them too.
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft / 2, 40)) return;
   if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
-  G.Data_Import.n_phases = r.nphases;
-  keep_x_constants(G, r.lambda1);
   if (f.key == "vectors") return refuse(G, name, f.line, "Error reading propagation vectors");
   if (f.key == "excluded") return refuse(G, name, f.line, "Error reading excluded regions");
   if (f.key == "heading") return refuse(G, name, f.line, "Error reading comment line !");
@@ -342,12 +346,13 @@ void blocks_into_store(Graviel_Job& G, const std::string& name, const pl::Profil
   G.Plot_State.data_energy = r.x_kind == pl::X_Kind::Energy;
   G.Data_Import.data_line = 4;  // the line that announces the points
   if (ends_in_lists(r) && !room_in_file(G, name, r.npts_declared, 16)) return;
+  // The header's phases and wavelength are taken before the counts are read.
+  G.Data_Import.n_phases = r.nphases;
+  keep_x_constants(G, r.lambda1);
   if (f.key == "counts") return refuse(G, name, f.line, "Error reading reflexions and K numbers for each phase");
   const int nreft = total_reflections(r);
   if (ends_in_lists(r) && !room_in_file(G, name, static_cast<long long>(r.npts_declared) + nreft, 16)) return;
   if (!f && !make_room(G, std::max(r.npts_declared, nreft), nreft)) return;
-  G.Data_Import.n_phases = r.nphases;
-  keep_x_constants(G, r.lambda1);
   if (f) {
     if (f.key == "observed") return refuse(G, name, f.line, "Error reading observed pattern: scale factor problem ?");
     if (f.key == "calculated") return refuse(G, name, f.line, "Error reading calculated pattern: scale factor problem ?");

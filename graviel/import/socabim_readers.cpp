@@ -98,8 +98,10 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
     room_for_points(G, *over->step_count);
     return false;
   }
-  // Faults of the header are reported before the unit question, faults of the data after it.
-  const bool header_fault = !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line);
+  // Faults of the header are reported before the unit question, faults of the data after it; the
+  // line after a data keyword with a value (skipped as column names) is still of the header.
+  const bool header_fault =
+      !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line || r.failure.key == "column names");
   if (header_fault) {
     report_failure(G, r.failure);
     return false;

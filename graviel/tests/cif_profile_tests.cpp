@@ -279,6 +279,47 @@ TEST(GravielCIF, WithoutReflectionsThreeSlots) {
   fs::remove_all(dir);
 }
 
+// A loop that names two columns of one kind (two observed intensities, two abscissae) takes the
+// later one; a name that only begins with a known one (its uncertainty) is no such column.
+TEST(GravielCIF, TheLaterOfTwoColumnsOfOneKindIsTaken) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("cif_columns");
+  const struct {
+    const char* names;
+    double x, yobs;
+  } cases[] = {
+      {"_pd_proc_intensity_total\n_pd_meas_intensity_total\n", 10.0, 200.0},
+      {"_pd_meas_intensity_total\n_pd_proc_intensity_total\n", 10.0, 200.0},
+      {"_pd_proc_intensity_total\n_pd_proc_intensity_total_su\n", 10.0, 100.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.names);
+    std::ostringstream o;
+    o << "data_1\n_pd_block_id p\n_diffrn_radiation_wavelength 1.5406\nloop_\n_pd_proc_2theta_corrected\n" << c.names
+      << "_pd_calc_intensity_total\n";
+    for (int i = 0; i < 3; ++i) o << 10 + i << " " << 100 + i << " " << 200 + i << " 50\n";
+    graviel_test::write_file(dir / "c.cif", o.str());
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    ASSERT_TRUE(load_cif(G, dir / "c.cif"));
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), c.x);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), c.yobs);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 2), 50.0);
+  }
+  // Two abscissae: the later, a time of flight, gives the points' x.
+  std::ostringstream o;
+  o << "data_1\n_pd_block_id p\nloop_\n_pd_proc_2theta_corrected\n_pd_meas_time_of_flight\n_pd_proc_intensity_total\n"
+    << "_pd_calc_intensity_total\n";
+  for (int i = 0; i < 3; ++i) o << 10 + i << " " << 5000 + i << " 100 90\n";
+  graviel_test::write_file(dir / "x.cif", o.str());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(load_cif(G, dir / "x.cif"));
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 5000.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 5002.0);
+  fs::remove_all(dir);
+}
+
 // The diffractograms are counted by lines: the lines after the one that names the list, up to a
 // blank line, whatever they hold; the name is matched as written, followed by a blank.
 TEST(GravielCIF, DiffractogramsCountedByTheLinesAfterTheName) {

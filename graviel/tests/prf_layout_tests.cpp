@@ -470,6 +470,32 @@ TEST(GravielPrfLayouts, CurrentLayoutCountsAreIntegersAsWritten) {
       << graviel_test::box_texts().front();
 }
 
+// The header's wavelength is taken before the counts are read: a counts line that cannot be read
+// fails the load with the wavelength and its flag already set (both layouts).
+TEST(GravielPrfLayouts, HeaderWavelengthIsTakenBeforeTheCounts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("prf_layouts_wavelength");
+  const char* heights[3] = {"   35.00", "   20.00", "   35.00"};
+  std::vector<std::string> current = prf_cases::detail::lines(plus3_file("counts", "     10.0000", heights));
+  current[2] = "     2     x     0     0     0";
+  std::vector<std::string> blocks = prf_cases::detail::lines(blocks_with_codes("    1    2    3"));
+  blocks[4] = "    1    x    0    0";
+  const std::vector<std::string>* files[] = {&current, &blocks};
+  for (const auto* f : files) {
+    SCOPED_TRACE((*f)[1]);
+    graviel_test::write_file(dir / "w.prf", prf_cases::detail::join(*f));
+    graviel_test::start(G, platform::Script().box().box().box(), 6, 100, 10);
+    G.Data_Import.wavelength_known = false;
+    G.Graviel_Params.longueur_d_onde(1) = G.Graviel_Params.longueur_d_onde(4) = 0.0;
+    EXPECT_FALSE(load(G, dir / "w.prf"));
+    EXPECT_TRUE(G.Data_Import.wavelength_known);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(4), 1.5406);
+  }
+  fs::remove_all(dir);
+}
+
 // A window kept from another file that holds none of this file's points: the difference curve
 // and the ticks are placed from the whole pattern, not some 1.0E9 away.
 TEST(GravielPrfLayouts, KeptWindowWithoutPointsPlacesFromTheWholePattern) {

@@ -161,6 +161,26 @@ TEST(GravielUxdLayout, LineLengthsCountColumnsAndLinesAfterTheLastScan) {
   std::filesystem::remove_all(dir);
 }
 
+// A data keyword with a value whose column-name line is missing (blank lines up to the end of the
+// file) is a fault of the header: reported before the unit question, which is then not asked.
+TEST(GravielUxdLayout, MissingColumnNamesAreReportedBeforeTheUnitQuestion) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;  // boxes only: the unit question is not to come
+  for (int i = 0; i < 4; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 400);
+  G.Raw_Readers.cps_asked = false;
+  G.Raw_Readers.cps_display = false;
+  const auto dir = graviel_test::scratch("uxd_column_names");
+  graviel_test::write_file(dir / "names.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS=2\n\n\n");
+  const std::size_t before = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "names.uxd", 9));
+  EXPECT_FALSE(G.Raw_Readers.cps_asked);
+  ASSERT_GT(graviel_test::box_texts().size(), before);
+  EXPECT_EQ(graviel_test::box_texts()[before].rfind("! Erroneous format !", 0), 0u);
+  std::filesystem::remove_all(dir);
+}
+
 // A data value that cannot be read is a read error of its line: the box names the count or the
 // line as the reader composes it, the scan keeps the points before it and the load fails.
 TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {

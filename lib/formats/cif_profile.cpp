@@ -18,12 +18,19 @@ bool same_name(std::string_view a, std::string_view b) { return a == b; }
 struct Loop {
   std::size_t first_tag = 0, first_value = 0, end = 0;
   std::size_t n_tags() const { return first_value - first_tag; }
-  // 1-based column of a name, 0 when absent.
-  int column(const Tokens& k, std::string_view name) const {
+  // 1-based column of the last of the names in the loop's header (the header's names fix the
+  // columns one after the other, so a later name of the same kind replaces an earlier one); 0
+  // when none is there. The names are compared whole: compared by their leading characters, a
+  // name that extends a known one (its uncertainty, "_pd_meas_intensity_total_su") would be
+  // taken as that column, and the uncertainties drawn as the intensities (a plainly wrong result).
+  int column(const Tokens& k, std::initializer_list<std::string_view> names) const {
+    int c = 0;
     for (std::size_t i = first_tag; i < first_value; ++i)
-      if (same_name(k[i].text, name)) return static_cast<int>(i - first_tag) + 1;
-    return 0;
+      for (std::string_view name : names)
+        if (same_name(k[i].text, name)) c = static_cast<int>(i - first_tag) + 1;
+    return c;
   }
+  int column(const Tokens& k, std::string_view name) const { return column(k, {name}); }
 };
 
 Loop loop_at(const Tokens& k, std::size_t i) {
@@ -95,12 +102,9 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Rea
   p.title_before = out.title;
   p.wavelength_before = out.wavelength;
   p.x_kind_before = out.x_kind;
-  int c_x = l.column(k, "_pd_proc_2theta_corrected");
-  p.points.x_kind = pl::X_Kind::Two_Theta;
-  if (c_x == 0) {
-    c_x = l.column(k, "_pd_meas_time_of_flight");
-    p.points.x_kind = pl::X_Kind::Time_Of_Flight;
-  }
+  int c_x = l.column(k, {"_pd_proc_2theta_corrected", "_pd_meas_time_of_flight"});
+  p.points.x_kind = c_x != 0 && c_x == l.column(k, "_pd_meas_time_of_flight") ? pl::X_Kind::Time_Of_Flight
+                                                                              : pl::X_Kind::Two_Theta;
   const int c_d = l.column(k, "_pd_proc_d_spacing");
   if (c_x == 0) {
     c_x = c_d;
@@ -111,8 +115,7 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Rea
     }
   }
   const int c_calc = l.column(k, "_pd_calc_intensity_total");
-  int c_obs = l.column(k, "_pd_proc_intensity_total");
-  if (c_obs == 0) c_obs = l.column(k, "_pd_meas_intensity_total");
+  const int c_obs = l.column(k, {"_pd_proc_intensity_total", "_pd_meas_intensity_total"});
   p.has_d = c_d != 0;
   if (short_row) return stop(out, Cif_Part::Profile, pl::Failure_Code::Bad_Layout, last, "loop_");
   if (!c_x || !c_obs || !c_calc)

@@ -331,6 +331,8 @@ bool read_rietan_plot(Line_Source& in, Outside_Result& r) {
     } else if (starts(line, "IGOR")) {
       continue;
     } else if (starts(line, "X") || starts(line, "END")) {
+      // A file without its profile block is refused: it would load no curve and end as a
+      // success (a failure reported as success).
       if (!profile) return fail(r.failure, Failure_Code::Missing_Key, in.line_number(), "no profile");
       return true;
     } else {
