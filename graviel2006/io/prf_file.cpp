@@ -540,7 +540,7 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
 }
 
 void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
-  std::string name = trim(filename).substr(0, 250);
+  std::string name = trim_right(filename).substr(0, 250);
   // A name handed over with two closing NULs: the part before them.
   if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {
@@ -581,7 +581,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive == 0) Fault("Fault /lgrav_io_files/Open_Prf_File/37");
     const std::string text = "The main window contain a PRF profile:\r\r" +
-                             trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + "\r\rDo you want overwrite this profile?";
+                             trim_right(Slot(G, G.Store.ProfilePRFactive).display.file_name) + "\r\rDo you want overwrite this profile?";
     // The new file's x-space is taken only on Yes: on No the earlier profile stays, and labelled
     // with the new file's space it would be shown in units it is not in (a plainly wrong plot).
     if (Ask_Yes_No(text, "Warning")) {

@@ -542,6 +542,25 @@ TEST(PrfFile, OpeningASecondFileAsksBeforeReplacingTheFirst) {
   }
 }
 
+// A name is cut of its trailing blanks only: a leading blank belongs to the file's name, and the
+// question before replacing the shown profile names that file with its leading blank.
+TEST(PrfFile, ALeadingBlankOfTheNameIsKept) {
+  Session session("prf_lead", platform::Script{}.box(platform::Answer_Yes));
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / " a.prf", Prf_Source{}.text());
+  Open_Prf_File(G, " a.prf  ");
+  ASSERT_EQ(G.Store.nperfiles, 1) << ::testing::PrintToString(session.errors());
+  EXPECT_EQ(Slot(G, 1).display.file_name, " a.prf");
+  EXPECT_EQ(G.Config.Recent_Files[0], " a.prf");
+  Plot_ReMake(G);
+  Open_Prf_File(G, " a.prf");
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().box.text, "The main window contain a PRF profile:\r\r a.prf\r\rDo you want overwrite this profile?");
+  EXPECT_EQ(boxes.back().box.title, "Warning");
+}
+
 // A time-of-flight file refused in place of a 2theta one leaves the plot in 2theta.
 TEST(PrfFile, ARefusedReplacementKeepsTheXSpaceOfTheProfileKept) {
   Session session("prf_open_space", platform::Script{}.box(platform::Answer_No));
