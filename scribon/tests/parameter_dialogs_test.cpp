@@ -770,6 +770,17 @@ TEST(AtomsDialogs, RigidBlockGridRowsAsTheAtomsGiveThem) {
   J.Control.Phase_Flags(1).Nat = nat;
 }
 
+// The atom count of a block is an integer spin cell.
+TEST(AtomsDialogs, RigidBlockAtomCountIsASpinCell) {
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{});
+  const platform::Field* grid = platform::Resources.dialogs.at(167).field(1407);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.templates.size(), 2u);
+  EXPECT_EQ(grid->grid.templates[1].kind, platform::Cell_Kind::Integer);
+  EXPECT_EQ(grid->grid.templates[1].label, "N. Atoms");
+  EXPECT_TRUE(grid->grid.templates[1].spin);
+}
+
 // The block's centre and angles are stored with its first atom only: the later atoms hold their
 // connectivity in slots 7 and 8, which the file writes as integers, and keep it.
 TEST(AtomsDialogs, RigidBlockLaterAtomsKeepTheirConnectivity) {
