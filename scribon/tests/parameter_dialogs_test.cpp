@@ -781,6 +781,18 @@ TEST(AtomsDialogs, RigidBlockAtomCountIsASpinCell) {
   EXPECT_TRUE(grid->grid.templates[1].spin);
 }
 
+// A block's atoms are labelled with the first three characters of its name, trimmed, and their
+// number.
+TEST(AtomsDialogs, RigidBlockLabelsTakeTheCutNameTrimmed) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change_cell(167, 1407, 1, 1, "SO X").push(167, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+  EXPECT_EQ(J.Control.Atom_Label(2), "SO1");
+  EXPECT_EQ(J.Control.Atom_Label(6), "SO5");
+}
+
 // The block's centre and angles are stored with its first atom only: the later atoms hold their
 // connectivity in slots 7 and 8, which the file writes as integers, and keep it.
 TEST(AtomsDialogs, RigidBlockLaterAtomsKeepTheirConnectivity) {
