@@ -27,10 +27,11 @@ constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Gri
 double& V(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Value(a, s); }
 double& C(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Code(a, s); }
 
+// A text cell cut to width characters, then trimmed (a name cut after a blank loses the blank).
 std::string cell_string(int grid, int column, int row, std::size_t width) {
   std::string s;
   pull_kit::WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s).substr(0, width);
+  return fixfmt::trimmed(s.substr(0, std::min(width, s.size())));
 }
 
 // The number in a label: from its second character when that is a digit, else from its third;
@@ -125,37 +126,43 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
   for (int a = first + 1; a <= first + nat; ++a) snapshot.push_back(take(a));
   auto old_row = [&](int a) { return snapshot[static_cast<std::size_t>(a - first - 1)]; };
 
-  pull_kit::WDialogPutInteger(Free_Count, static_cast<int>(free_atoms.size()));
-  pull_kit::WGridRows(Free_Grid, static_cast<int>(free_atoms.size()));
-  label_rows(Free_Grid, static_cast<int>(free_atoms.size()), true);
-  for (std::size_t i = 0; i < free_atoms.size(); ++i) {
-    const int a = free_atoms[i], r = static_cast<int>(i) + 1;
-    pull_kit::WGridPutCellString(Free_Grid, 1, r, fixfmt::trimmed(J.Control.Atom_Label(a)));
-    pull_kit::WGridPutCellString(Free_Grid, 2, r, fixfmt::trimmed(J.Control.Atom_Typ(a)));
-    for (int k = 1; k <= 5; ++k) put_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k), F10);
-  }
-  pull_kit::WDialogPutInteger(Block_Count, static_cast<int>(blocks.size()));
-  pull_kit::WGridRows(Block_Grid, static_cast<int>(blocks.size()));
-  label_rows(Block_Grid, static_cast<int>(blocks.size()), false);
-  int internal = 0;
-  for (std::size_t b = 0; b < blocks.size(); ++b) {
-    const int r = static_cast<int>(b) + 1, h = blocks[b].atoms[0];
-    pull_kit::WGridPutCellString(Block_Grid, 1, r, blocks[b].name);
-    pull_kit::WGridPutCellInteger(Block_Grid, 2, r, static_cast<int>(blocks[b].atoms.size()));
-    const int slots[] = {12, 13, 14, 7, 8, 15};
-    for (int j = 0; j < 6; ++j) put_pair(Block_Grid, 3 + 2 * j, r, V(h, slots[j]), C(h, slots[j]), F10);
-    for (int a : blocks[b].atoms) {
-      ++internal;
-      pull_kit::WGridRows(Internal_Grid, internal);
-      pull_kit::WGridPutCellString(Internal_Grid, 1, internal, fixfmt::trimmed(J.Control.Atom_Typ(a)));
-      const int s[] = {9, 10, 11, 4, 5};
-      for (int j = 0; j < 5; ++j) put_pair(Internal_Grid, 2 + 2 * j, internal, V(a, s[j]), C(a, s[j]), F10);
+  if (nat == 0) {
+    // A phase without atoms: the grids are disabled as the resource lays them out.
+    for (int g : {Free_Grid, Block_Grid, Internal_Grid}) pull_kit::WDialogFieldState(g, 0);
+  } else {
+    pull_kit::WDialogPutInteger(Free_Count, static_cast<int>(free_atoms.size()));
+    pull_kit::WGridRows(Free_Grid, static_cast<int>(free_atoms.size()));
+    label_rows(Free_Grid, static_cast<int>(free_atoms.size()), true);
+    for (std::size_t i = 0; i < free_atoms.size(); ++i) {
+      const int a = free_atoms[i], r = static_cast<int>(i) + 1;
+      pull_kit::WGridPutCellString(Free_Grid, 1, r, fixfmt::trimmed(J.Control.Atom_Label(a)));
+      pull_kit::WGridPutCellString(Free_Grid, 2, r, fixfmt::trimmed(J.Control.Atom_Typ(a)));
+      for (int k = 1; k <= 5; ++k) put_pair(Free_Grid, 2 * k + 1, r, V(a, k), C(a, k), F10);
     }
+    pull_kit::WDialogPutInteger(Block_Count, static_cast<int>(blocks.size()));
+    pull_kit::WGridRows(Block_Grid, static_cast<int>(blocks.size()));
+    label_rows(Block_Grid, static_cast<int>(blocks.size()), false);
+    int internal = 0;
+    for (std::size_t b = 0; b < blocks.size(); ++b) {
+      const int r = static_cast<int>(b) + 1, h = blocks[b].atoms[0];
+      pull_kit::WGridPutCellString(Block_Grid, 1, r, blocks[b].name);
+      pull_kit::WGridPutCellInteger(Block_Grid, 2, r, static_cast<int>(blocks[b].atoms.size()));
+      const int slots[] = {12, 13, 14, 7, 8, 15};
+      for (int j = 0; j < 6; ++j) put_pair(Block_Grid, 3 + 2 * j, r, V(h, slots[j]), C(h, slots[j]), F10);
+      for (int a : blocks[b].atoms) {
+        ++internal;
+        pull_kit::WGridRows(Internal_Grid, internal);
+        pull_kit::WGridPutCellString(Internal_Grid, 1, internal, fixfmt::trimmed(J.Control.Atom_Typ(a)));
+        const int s[] = {9, 10, 11, 4, 5};
+        for (int j = 0; j < 5; ++j) put_pair(Internal_Grid, 2 + 2 * j, internal, V(a, s[j]), C(a, s[j]), F10);
+      }
+    }
+    pull_kit::WGridRows(Internal_Grid, internal);
+    label_rows(Internal_Grid, internal, false);
+    pull_kit::WDialogFieldState(Free_Grid, free_atoms.empty() ? 0 : 1);
+    pull_kit::WDialogFieldState(Block_Grid, blocks.empty() ? 0 : 1);
+    pull_kit::WDialogFieldState(Internal_Grid, internal == 0 ? 0 : 1);
   }
-  label_rows(Internal_Grid, internal, false);
-  pull_kit::WDialogFieldState(Free_Grid, free_atoms.empty() ? 0 : 1);
-  pull_kit::WDialogFieldState(Block_Grid, blocks.empty() ? 0 : 1);
-  pull_kit::WDialogFieldState(Internal_Grid, internal == 0 ? 0 : 1);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
   Field_Messages on;
 

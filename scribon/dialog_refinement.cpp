@@ -156,7 +156,8 @@ void Fill_Phase_Page(int q) {
 void Open_Background_Dialog(Scribon_State& S, int p) {
   const int nba = Signed_Nba(p);
   // -5 is the Chebychev-polynomial model of the refinement program, which neither dialog edits:
-  // the points dialog would show its coefficients as points and save them cut to 3 decimals.
+  // the points dialog would show its coefficients as the heights of five spline points (a
+  // plainly wrong result), and an OK there would store points in the place of the model loaded.
   if (nba >= 2 || nba <= -6) Edit_Background_Points(S, p);
   else if (nba == -4 || nba == -3 || nba == -1 || nba == 0 || nba == 1) Edit_Background_Coefficients(S, p);
   pull_kit::WDialogSelect(Dialog);

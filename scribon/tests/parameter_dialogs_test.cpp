@@ -744,6 +744,55 @@ TEST(AtomsDialogs, RigidBlockCountChangesKeepTheGridStates) {
   pull_kit::WDialogUnload(167);
 }
 
+// The internal-coordinate grid gets as many rows as the blocks have atoms, none when every atom
+// is free; a phase without atoms opens with its grids disabled and not filled.
+TEST(AtomsDialogs, RigidBlockGridRowsAsTheAtomsGiveThem) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{});
+  for (int a = 2; a <= 6; ++a) J.Control.Atom_Label(a) = std::string("S") + static_cast<char>('a' + a);
+  EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+  pull_kit::WDialogSelect(167);
+  EXPECT_EQ(pull_kit::WInfoGrid(1361, pull_kit::Grid_Rows), 6);
+  EXPECT_EQ(pull_kit::WInfoGrid(1407, pull_kit::Grid_Rows), 0);
+  EXPECT_EQ(pull_kit::WInfoGrid(1408, pull_kit::Grid_Rows), 0);
+  for (const int grid : {1407, 1408}) EXPECT_EQ(pull_kit::WInfoField(grid, pull_kit::Field_State), 0) << grid;
+  pull_kit::WDialogUnload(167);
+  const int nat = J.Control.Phase_Flags(1).Nat;
+  J.Control.Phase_Flags(1).Nat = 0;
+  EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+  pull_kit::WDialogSelect(167);
+  for (const int grid : {1361, 1407, 1408}) {
+    EXPECT_EQ(pull_kit::WInfoField(grid, pull_kit::Field_State), 0) << grid;
+    EXPECT_EQ(pull_kit::WInfoGrid(grid, pull_kit::Grid_Rows), 500) << grid;
+  }
+  EXPECT_EQ(pull_kit::WInfoField(1311, pull_kit::Field_State), 0);
+  pull_kit::WDialogUnload(167);
+  J.Control.Phase_Flags(1).Nat = nat;
+}
+
+// The atom count of a block is an integer spin cell.
+TEST(AtomsDialogs, RigidBlockAtomCountIsASpinCell) {
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{});
+  const platform::Field* grid = platform::Resources.dialogs.at(167).field(1407);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.templates.size(), 2u);
+  EXPECT_EQ(grid->grid.templates[1].kind, platform::Cell_Kind::Integer);
+  EXPECT_EQ(grid->grid.templates[1].label, "N. Atoms");
+  EXPECT_TRUE(grid->grid.templates[1].spin);
+}
+
+// A block's atoms are labelled with the first three characters of its name, trimmed, and their
+// number.
+TEST(AtomsDialogs, RigidBlockLabelsTakeTheCutNameTrimmed) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change_cell(167, 1407, 1, 1, "SO X").push(167, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+  EXPECT_EQ(J.Control.Atom_Label(2), "SO1");
+  EXPECT_EQ(J.Control.Atom_Label(6), "SO5");
+}
+
 // The block's centre and angles are stored with its first atom only: the later atoms hold their
 // connectivity in slots 7 and 8, which the file writes as integers, and keep it.
 TEST(AtomsDialogs, RigidBlockLaterAtomsKeepTheirConnectivity) {

@@ -127,6 +127,22 @@ TEST(RefinementHub, ButtonsTheDataDoNotAllowAreDisabled) {
   }
 }
 
+// The Chebychev-polynomial background (-5) is edited by neither background dialog: the points
+// dialog would show its coefficients as the heights of five spline points.
+// The file keeps the model and its coefficients (written with three decimals).
+TEST(BackgroundPoints, ChebychevBackgroundOpensNoDialog) {
+  auto& J = tavrel::job::Current();
+  edit_pbso4(Script{}.push(124, 1125).push(104, 1), [] {
+    auto& K = tavrel::job::Current();
+    Set_Signed_Nba(1, -5);
+    for (int s = 14; s <= 37; ++s) K.Control.Pattern_Params.Value(s, 1) = 0.01234 * (s - 13);
+  });
+  EXPECT_EQ(J.Control.Nba(1), 5);
+  EXPECT_EQ(J.Control.Nba_Sign(1), -1);
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(14, 1), 0.01234, 5e-4) << Last_Saved;
+  EXPECT_NEAR(J.Control.Pattern_Params.Value(37, 1), 0.01234 * 24, 5e-4);
+}
+
 TEST(BackgroundPoints, EditedHeightAndClearedBoxAreSaved) {
   auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
