@@ -187,7 +187,8 @@ void data_panalytical_jcp(Graviel_Job& G) {
   in.cut_lines(132);  // the reader's line buffer
   const pl::Panalytical_Scan r =
       pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
-                         .blank_fields_zero = true});  // fixed columns: a blank field reads as 0
+                         .blank_fields_zero = true,  // fixed columns: a blank field reads as 0
+                         .counts_from_zero = true});
   // A point count above the store's, also one after the data, fails the load at its line.
   const Title_Key title{"## TITLE=", 10, 0};
   if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") return refuse_count(G, r, title);
@@ -198,7 +199,8 @@ void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
-  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true});
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true,
+                                                    .counts_from_zero = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   const Title_Key title{"Title 1", 9, 0};
   if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) return refuse_count(G, r, title);

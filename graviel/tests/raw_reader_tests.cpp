@@ -465,6 +465,33 @@ TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutIt
   EXPECT_EQ(G.Plot_State.Npat, loaded);
 }
 
+// A CSV count not above 0 reads no point line and a JCP count below 1 reads the one data line
+// that covers it: the load succeeds with a pattern of no points.
+TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_empty");
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"z.csv", "Title 1,x\nNo. of points,0\n[Scan points]\nAngle,Intensity\n"},
+      {"n.csv", "Title 1,x\nNo. of points,-3\n[Scan points]\nAngle,Intensity\n10.0,5\n"},
+      {"z.jcp", "## DELTAX=0.02\n## NPOINTS=0\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n"},
+      {"n.jcp", "## DELTAX=0.02\n## NPOINTS=-2\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n"},
+  };
+  for (const auto& k : files) {
+    SCOPED_TRACE(k.name);
+    start_store(G, 4, 400);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    ASSERT_TRUE(load(G, dir / k.name, 13));
+    EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  }
+}
+
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

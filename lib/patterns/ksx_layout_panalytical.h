@@ -91,6 +91,9 @@ struct Csv_Options {
   // A key line's value stands from the column after the key's own comma (the key's length + 2)
   // to the line's end, whatever that column holds.
   bool value_columns = false;
+  // A "No. of points" not above 0 is a count like any other: no point line is read and the scan
+  // holds no points (a reader that reads that many lines), instead of failing the scan.
+  bool counts_from_zero = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the
@@ -120,6 +123,9 @@ struct Jcp_Options {
   // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line whose value is no number (or holds
   // none) leaves its field as it was, without a failure; a value that is not finite still fails.
   bool quiet_values = false;
+  // A "## NPOINTS=" below 1 is taken: the data block reads one line (as a reader that stops
+  // after the line covering the count does) and the scan keeps no points, instead of failing.
+  bool counts_from_zero = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

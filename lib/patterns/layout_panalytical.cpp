@@ -458,11 +458,12 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     } else if (starts(line, "No. of points")) {
       std::string_view rest = key_value(line, "No. of points"), item;
       int count = 0;
-      if (!next_item(rest, item) || !scan_int(item, count) || count < 0) {
+      if (!next_item(rest, item) || !scan_int(item, count) || (count < 0 && !options.counts_from_zero)) {
         fail(r, Failure_Code::Bad_Value, n, "No. of points", "not a count of points");
         return r;
       }
-      r.declared_points = declared = count;
+      r.declared_points = count;
+      declared = std::max(count, 0);
     }
     if (!ok) return r;
   }
@@ -506,7 +507,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     r.y.push_back(y);
   }
   const std::size_t n = r.y.size();
-  if (!columns && n < (headerless ? 2u : 1u)) {
+  if (!columns && n < (headerless ? 2u : 1u) && !(options.counts_from_zero && declared == 0)) {
     fail(r, Failure_Code::Too_Few_Points, in.line_number(), {},
          n == 0 ? "the file holds no scan point" : "the file holds a single scan point");
     return r;
@@ -588,11 +589,12 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     } else if (starts(line, "## NPOINTS=")) {
       std::string_view rest = line.substr(11), item;
       int count = 0;
-      if (!next_item(rest, item) || !scan_int(item, count) || count < 1) {
+      if (!next_item(rest, item) || !scan_int(item, count) || (count < 1 && !options.counts_from_zero)) {
         fail(r, Failure_Code::Bad_Value, n, "## NPOINTS=", "not a count of points");
         return r;
       }
-      r.declared_points = declared = count;
+      r.declared_points = count;
+      declared = std::max(count, 0);
       if (options.points_limit && count > *options.points_limit) {
         fail(r, Failure_Code::Count_Mismatch, n, "## NPOINTS=", "more points than the reader holds");
         return r;
@@ -609,6 +611,11 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
       // last line may hold fewer than five.
       r.x.clear();
       r.y.clear();
+      // A count of no points still reads the one line that covers it.
+      if (declared == 0 && !in.next(line)) {
+        fail(r, Failure_Code::End_Of_File, in.line_number(), "## XYDATA=", "the file ends within the data block");
+        return r;
+      }
       r.x.reserve(reserve_for(declared));
       r.y.reserve(reserve_for(declared));
       while (static_cast<long long>(r.y.size()) < declared) {
