@@ -164,8 +164,7 @@ void read_9w6(Graviel_Job& G) {
     // where twice the count as written could ask for more than the memory holds (a crash).
     redimension_store(G, 2 * count, 2 * std::max(1, stored));
     G.Plot_State.sup_file = true;
-    std::string bare;
-    get_name_directory(name, bare, G.Data_Import.current_folder);
+    get_name_directory(name, G.Links.fichier_reduit, G.Data_Import.current_folder);
   } else if (!room_for_points(G, static_cast<long long>(records))) {
     return;
   }

@@ -69,8 +69,12 @@ TEST(GravielScans, SeveralScansInOneFile) {
                            "between scans\n" + block(2, r2, {"1 1234 0 0 57", "2 1244 0 0 64"}) +
                            block(1, r3, {"1500 1 0 0 9", "1510 1 0 0 16", "1520 1 0 0 0"});
   graviel_test::write_file(dir / "multi.dat", text);
+  G.Links.fichier_reduit = "other.dat";
   ASSERT_TRUE(load(G, dir / "multi.dat"));
   EXPECT_TRUE(G.Raw_Readers.reuse_slot);
+  // The file's folder and name become the current ones.
+  EXPECT_EQ(G.Links.fichier_reduit, "multi.dat");
+  EXPECT_EQ(fs::path(G.Data_Import.current_folder), fs::path(dir.string() + "/"));
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);   // 2 x 3 scans
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 6);    // 2 x the longest scan
   ASSERT_EQ(G.Plot_State.Npat, 3);
