@@ -490,6 +490,13 @@ TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
     EXPECT_EQ(G.Plot_State.Npat, 1);
     EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
   }
+  // The column heading is still read: a file that ends before it fails.
+  start_store(G, 4, 400);
+  graviel_test::write_file(dir / "h.csv", "Title 1,x\nNo. of points,0\n[Scan points]\n");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "h.csv", 13));
+  ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+  EXPECT_EQ(platform::Scripted.of("box")[boxes].box.text.rfind("! Erroneous format !", 0), 0u);
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {

@@ -92,7 +92,8 @@ struct Csv_Options {
   // to the line's end, whatever that column holds.
   bool value_columns = false;
   // A "No. of points" not above 0 is a count like any other: no point line is read and the scan
-  // holds no points (a reader that reads that many lines), instead of failing the scan.
+  // holds no points (a reader that reads that many lines), instead of failing the scan. The end
+  // of the file before the column heading fails the scan (End_Of_File).
   bool counts_from_zero = false;
 };
 

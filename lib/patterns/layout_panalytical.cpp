@@ -469,7 +469,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
   }
   // The column heading.
   if (!headerless && !in.next(line)) {
-    if (columns) {
+    if (columns || options.counts_from_zero) {
       fail(r, Failure_Code::End_Of_File, in.line_number(), "[Scan points]", "the file ends before the column heading");
       return r;
     }
