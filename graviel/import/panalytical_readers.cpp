@@ -163,7 +163,7 @@ void data_panalytical_udf(Graviel_Job& G) {
   // A count above the store's fails the load at the ScanStepSize line.
   const pl::Panalytical_Scan r = pl::parse_udf(
       in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true,
-           .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true});
+           .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true, .counts_from_zero = true});
   const pl::Layout_Failure& f = r.failure;
   const Title_Key title{"SampleIdent,", 13, 2};
   if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") return refuse_count(G, r, title);

@@ -465,8 +465,10 @@ TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutIt
   EXPECT_EQ(G.Plot_State.Npat, loaded);
 }
 
-// A CSV count not above 0 reads no point line and a JCP count below 1 reads the one data line
-// that covers it: the load succeeds with a pattern of no points.
+// A CSV count not above 0 reads no point line, a JCP count below 1 reads the one data line that
+// covers it and a UDF range and step giving a count below 1 read the counts' lines of that count
+// (none for 0, the one line of the rest for -3498): the load succeeds with a pattern of no
+// points.
 TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -479,6 +481,8 @@ TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
       {"n.csv", "Title 1,x\nNo. of points,-3\n[Scan points]\nAngle,Intensity\n10.0,5\n"},
       {"z.jcp", "## DELTAX=0.02\n## NPOINTS=0\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n"},
       {"n.jcp", "## DELTAX=0.02\n## NPOINTS=-2\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n"},
+      {"z.udf", "DataAngleRange,10.00,9.98,/\nScanStepSize,0.02,/\nRawScan\n"},
+      {"n.udf", "DataAngleRange,80.0,10.0,/\nScanStepSize,0.02,/\nRawScan\n       1\n"},
   };
   for (const auto& k : files) {
     SCOPED_TRACE(k.name);
@@ -490,13 +494,23 @@ TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
     EXPECT_EQ(G.Plot_State.Npat, 1);
     EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
   }
-  // The column heading is still read: a file that ends before it fails.
-  start_store(G, 4, 400);
-  graviel_test::write_file(dir / "h.csv", "Title 1,x\nNo. of points,0\n[Scan points]\n");
-  const std::size_t boxes = platform::Scripted.of("box").size();
-  EXPECT_FALSE(load(G, dir / "h.csv", 13));
-  ASSERT_GT(platform::Scripted.of("box").size(), boxes);
-  EXPECT_EQ(platform::Scripted.of("box")[boxes].box.text.rfind("! Erroneous format !", 0), 0u);
+  // The lines those counts read are still read: a file that ends before them fails.
+  const struct {
+    const char* name;
+    std::string text;
+  } short_files[] = {
+      {"h.csv", "Title 1,x\nNo. of points,0\n[Scan points]\n"},
+      {"h.udf", "DataAngleRange,80.0,10.0,/\nScanStepSize,0.02,/\nRawScan\n"},
+  };
+  for (const auto& k : short_files) {
+    SCOPED_TRACE(k.name);
+    start_store(G, 4, 400);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / k.name, 13));
+    ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+    EXPECT_EQ(platform::Scripted.of("box")[boxes].box.text.rfind("! Erroneous format !", 0), 0u);
+  }
 }
 
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {

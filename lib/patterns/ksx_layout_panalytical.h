@@ -58,6 +58,10 @@ struct Udf_Options {
   // before the line's last non-blank one (the two wavelengths from column 23 on), whatever those
   // two hold.
   bool value_columns = false;
+  // A count below 1 from a finite range and step (a reversed or empty range) gives a scan of no
+  // points, read as the eight-a-line layout reads it: no line for a multiple of 8, else the one
+  // line of the rest (the end of the file there fails, End_Of_File), instead of failing.
+  bool counts_from_zero = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 

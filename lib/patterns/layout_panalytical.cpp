@@ -240,13 +240,18 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   // A step of 0 (or a range that is no number) gives no count: the division has no finite value.
   // The refinement program reads no count for a count below 1 (a reversed range).
   const double want = program ? std::max(program_points, 0.0) : std::trunc((r.xmax - r.xmin) / r.step + 1.5);
-  if (!(r.step != 0.0) || !std::isfinite(want) || (want < 1.0 && !program)) {
+  if (!(r.step != 0.0) || !std::isfinite(want) || (want < 1.0 && !program && !options.counts_from_zero)) {
     fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
     return r;
   }
   // A count past what any file can hold (a damaged range) is held within the integer range.
-  const long long points = static_cast<long long>(std::min(want, 1.0e15));
+  const long long points = want < 1.0 ? 0 : static_cast<long long>(std::min(want, 1.0e15));
   r.declared_points = points;
+  if (want < 1.0 && options.counts_from_zero && static_cast<long long>(std::max(want, -1.0e15)) % 8 != 0 &&
+      !in.next(line)) {
+    fail(r, Failure_Code::End_Of_File, in.line_number(), "RawScan", "the file ends within the counts");
+    return r;
+  }
   if (options.count_fields) {
     if (!udf_count_fields(in, r, points, options.blank_counts_zero)) return r;
   }
