@@ -189,7 +189,10 @@ void data_panalytical_jcp(Graviel_Job& G) {
       pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
                          .blank_fields_zero = true,  // fixed columns: a blank field reads as 0
                          .counts_from_zero = true});
-  // A point count above the store's, also one after the data, fails the load at its line.
+  // A point count above the store's, also one after the data, fails the load at its line. A data
+  // block before any "## NPOINTS=" line, and a file without a data block, fail the load: read
+  // with the count the slot held from before, the pattern would take another pattern's count of
+  // points (a plainly wrong result).
   const Title_Key title{"## TITLE=", 10, 0};
   if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") return refuse_count(G, r, title);
   keep_scan(G, r, G.Plot_State.Npat, jcp_text, title);
@@ -199,6 +202,9 @@ void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
+  // Without a "No. of points" line the points run to the end of the file: read as the count the
+  // slot held from before, they would be cut or padded by another pattern's count (a plainly
+  // wrong result).
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true,
                                                     .counts_from_zero = true});
   // A count above the store's ends the load at its line, before the points after it are read.

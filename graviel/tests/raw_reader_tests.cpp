@@ -513,6 +513,31 @@ TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
   }
 }
 
+// Where the file gives no point count the count the slot held from before is not used: a CSV
+// file without "No. of points" gives the points it holds, and a JCP data block before its
+// "## NPOINTS=" line (or a file without a data block) fails the load.
+TEST(GravielPANalytical, NoCountInTheFileTakesNoCountFromBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_nocount");
+  start_store(G, 4, 400);
+  graviel_test::write_file(dir / "c.csv", "Title 1,x\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n10.2,7\n");
+  G.Graviel_Params.nombre_de_points(1) = 50;  // what an earlier pattern left in the slot
+  ASSERT_TRUE(load(G, dir / "c.csv", 13));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 7.0);
+  for (const char* text : {"## DELTAX=0.02\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## NPOINTS=1\n## END=\n",
+                           "## TITLE=x\n## DELTAX=0.02\n## NPOINTS=1\n## END=\n"}) {
+    SCOPED_TRACE(text);
+    start_store(G, 4, 400);
+    G.Graviel_Params.nombre_de_points(1) = 50;
+    graviel_test::write_file(dir / "d.jcp", text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / "d.jcp", 13));
+    EXPECT_GT(platform::Scripted.of("box").size(), boxes);
+  }
+}
+
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
