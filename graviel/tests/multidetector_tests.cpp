@@ -318,6 +318,38 @@ TEST(GravielMultiDetector, StepsBeyondTheStoreAndBlankLinesAreNotRead) {
   fs::remove_all(dir);
 }
 
+// Steps are read in free format from the file as it stands: a 9W2 step may run over two lines,
+// and a K57 count record is read whole however long its line (70 counts of ten columns here).
+TEST(GravielMultiDetector, FreeFormatStepsRunOverLinesAndAreReadWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("multidet_free");
+  start(G, 6, 50);
+  graviel_test::write_file(dir / "split.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2\n 3 16\n1005 1 2 3 25\n");
+  ASSERT_TRUE(load(G, dir / "split.dat", 55));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 16.0);
+  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 10.05, 1e-9);
+  // The end of the file within a step still fails the load.
+  graviel_test::write_file(dir / "cut.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 25\n1005 1 2\n");
+  EXPECT_FALSE(load(G, dir / "cut.dat", 55));
+  std::ostringstream m;
+  for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+  for (int s = 0; s < 2; ++s) {
+    m << s << " 1.0";
+    for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t;
+    m << "\n";
+    for (int k = 0; k < 70; ++k) m << std::string(6, ' ') << 1000 * (s + 1) + k;
+    m << "\n";
+  }
+  graviel_test::write_file(dir / "long.mpd", m.str());
+  start(G, 80, 50);
+  ASSERT_TRUE(load(G, dir / "long.mpd", 53));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(70), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 70), 1069.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 2000.0);
+}
+
 // Multicounter files of more steps than the store holds (the store given, or the one enlarged
 // for the counters): the HRMPD file keeps its first MaxPoints steps without a message; the 7W4
 // file is refused with the box of MaxPoints, as the store does not grow.
