@@ -212,6 +212,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   G.Graviel_Params.sigma(a) = 1;
   G.Text_Fonts.legend_main.text = G.Graviel_Params.data_file(a).comment;
   const int n = G.Graviel_Params.nombre_de_points(a);
+  // A scan of no points has no first or last x: X(0) would be read out of the store's range.
   if (n < 1) return;
   G.Data_Import.x_start = G.Graviel_Params.X(1, a);
   G.Data_Import.x_end = G.Graviel_Params.X(n, a);

@@ -125,6 +125,25 @@ TEST(GravielScans, SeveralScansInOneFile) {
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
 }
 
+// A scan of no points is shown without a first or last x: the range of the scan shown before
+// stays.
+TEST(GravielScans, AScanOfNoPointsKeepsTheRangeShownBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("sc_empty");
+  const double r[3] = {2, 0, 0};
+  graviel_test::write_file(dir / "two.dat", block(1, r, {}) + block(1, r, {"1000 0 0 0 4", "1010 0 0 0 9"}));
+  G.Data_Import.x_start = -7.0;
+  ASSERT_TRUE(load(G, dir / "two.dat"));
+  ASSERT_EQ(G.Plot_State.num_file_on_screen, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  EXPECT_EQ(G.Data_Import.x_start, -7.0);
+  int at_end = 0;
+  plot_another_hkl(G, 1, at_end);
+  EXPECT_EQ(G.Data_Import.x_start, 10.0);
+}
+
 // A file of several scans leaves its scans in the store for stepping; a file loaded after it
 // into the emptied store takes slot 1.
 TEST(GravielScans, AFileLoadedAfterAMultiScanFileTakesSlotOne) {
