@@ -124,6 +124,10 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     const char* words;
   } cases[] = {
       {"three.whp", 202, "! x\n1.0 2.0 3.0\n", "!! Erroneous format !!"},
+      // The columns of the first line are separated by blanks: "1.0,2.0" is one.
+      {"comma.whp", 202, "! x\n1.0,2.0\n", "!! Erroneous format !!"},
+      // An item that is no number fails a line also when the line holds too few numbers.
+      {"short_PF.IPC", 204, "20 0.3 x\n", "!! Erroneous IPC format !!\n(line 1)"},
       {"bad.ass", 203, "1.0 2.0\n1.5 x\n", "line 2"},
       {"bad.mic", 201, "    0.2500                                                                   abc\n",
        "!! Erroneous TVMIC format !!"},  // beta, field 8, is not a number
