@@ -63,7 +63,10 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "d* (A-1)");
   EXPECT_EQ(G.Graviel_Params.sigma(1), 0);
   // Written as WHP, read back: the same points from the last to the first, the same hkl.
+  G.Links.fichier_reduit = "other";
   save_as_mic_file(G);
+  EXPECT_EQ(G.Links.fichier_reduit, "out.whp");  // the chosen file is the current one
+  EXPECT_EQ(fs::path(G.Data_Import.current_folder), fs::path(dir.string() + "/"));
   ASSERT_TRUE(load(G, dir / "out.whp", 202));
   ASSERT_EQ(G.Plot_State.Npat, 2);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 4);
