@@ -318,21 +318,22 @@ TEST(GravielMultiDetector, StepsBeyondTheStoreAndBlankLinesAreNotRead) {
   fs::remove_all(dir);
 }
 
-// Steps are read in free format from the file as it stands: a 9W2 step may run over two lines,
-// and a K57 count record is read whole however long its line (70 counts of ten columns here).
-TEST(GravielMultiDetector, FreeFormatStepsRunOverLinesAndAreReadWhole) {
+// A 9W2 step line of fewer than five numbers is refused, not read on into the next step; a K57
+// count record is read whole however long its line (70 counts of ten columns here).
+TEST(GravielMultiDetector, ShortStepLinesRefusedAndCountRecordsReadWhole) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("multidet_free");
   start(G, 6, 50);
-  graviel_test::write_file(dir / "split.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2\n 3 16\n1005 1 2 3 25\n");
-  ASSERT_TRUE(load(G, dir / "split.dat", 55));
-  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
-  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 16.0);
-  EXPECT_NEAR(G.Graviel_Params.X(2, 1), 10.05, 1e-9);
-  // The end of the file within a step still fails the load.
-  graviel_test::write_file(dir / "cut.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3 25\n1005 1 2\n");
-  EXPECT_FALSE(load(G, dir / "cut.dat", 55));
+  // Read on, the first step would be 10.00 degrees with the count 1 of the next line.
+  graviel_test::write_file(dir / "short.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2\n1005 1 2 3 25\n");
+  EXPECT_FALSE(load(G, dir / "short.dat", 55));
+  ASSERT_FALSE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text.rfind("! Problem !", 0), 0u);
+  // A step line is read whole, past 132 characters.
+  graviel_test::write_file(dir / "wide.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3" + std::string(130, ' ') + "25\n");
+  ASSERT_TRUE(load(G, dir / "wide.dat", 55));
+  EXPECT_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 25.0);
   std::ostringstream m;
   for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
   for (int s = 0; s < 2; ++s) {

@@ -47,21 +47,16 @@ class Records {
  public:
   explicit Records(Line_Source& in) : in_(in) {}
   enum class Got { Record, End, Bad };
-  // Reads values.size() numbers; End when the file ends first (partial tells whether some of the
-  // record's numbers were read), Bad at an item that is no number (bad_item and line() tell
+  // Reads values.size() numbers; End when the file ends first, Bad at an item that is no number (bad_item and line() tell
   // which), or not an integer where the record's integers stand (0-based places).
   Got read(std::span<double> values, std::initializer_list<std::size_t> integers = {}) {
     rest_ = {};  // the rest of the line before is dropped
     std::size_t got = 0;
     std::string_view item;
-    partial = false;
     while (got < values.size()) {
       if (!next_item(rest_, item)) {
         std::string_view line;
-        if (!in_.next(line)) {
-          partial = got > 0;
-          return Got::End;
-        }
+        if (!in_.next(line)) return Got::End;
         rest_ = line;
         continue;
       }
@@ -77,7 +72,6 @@ class Records {
   }
   int line() const { return in_.line_number(); }
   std::string bad_item;
-  bool partial = false;
 
  private:
   Line_Source& in_;
@@ -237,22 +231,23 @@ File_Header_Scan read_file_header_scan(Line_Source& in) {
     if (line.starts_with("FILE")) break;
   }
   if (!skip_header(in, 6, s.failure)) return s;
-  // Each step is x, three integers and the count, read in free format: a step may run over
-  // several lines and a blank line holds no step. A step that the end of the file cuts short is
-  // a fault, not left out: dropped, the scan would load as whole with a step of the file lost (a
-  // failure reported as success).
-  Records records(in);
+  // Each step is x, three integers and the count, read in free format from the line as it
+  // stands; a blank line holds no step. A line of fewer than five numbers is refused: read on into
+  // the next line, as a free-format read does, its step would take its count from the next step
+  // and drop the rest of that line, and the load would end as a success with a step that is not
+  // in the file (a failure reported as success).
   double v[5];
-  for (;;) {
-    const Records::Got got = records.read(v, {1, 2, 3});
-    if (got == Records::Got::End && !records.partial) return s;
-    if (got != Records::Got::Record) {
-      fail(s.failure, Failure_Code::Bad_Value, records.line(), "step");
+  while (in.next(line)) {
+    if (trimmed(line).empty()) continue;
+    std::string_view bad;
+    if (scan_reals(line, v).count < 5 || !integers_at(line, {1, 2, 3}, bad)) {
+      fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "step");
       return s;
     }
     s.pattern.x.push_back(v[0] * 0.01);
     s.pattern.y.push_back(v[4]);
   }
+  return s;
 }
 
 }  // namespace KSX_Pattern_Layouts
