@@ -230,7 +230,8 @@ void data_old_philips(Graviel_Job& G) {
       G.Plot_State.Lecture_ok = false;
       return;
     }
-    if (!(m >= 0 && m + 1 <= G.Graviel_Params.MaxPoints)) {
+    // A count of steps below 0 gives a scan of no points (none of its counts is read).
+    if (m + 1 > G.Graviel_Params.MaxPoints) {
       increase_maxpoints(G, G.Graviel_Params.MaxPoints);
       return;
     }
