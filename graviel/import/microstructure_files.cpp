@@ -206,8 +206,7 @@ void save_as_mic_file(Graviel_Job& G) {
       G.Menu_State.WHP_plot ? push_kit::Save_File_Dialog("Save data as a file for a Williamson Hall plot", "*.WHP", G.Data_Import.current_folder)
                : push_kit::Save_File_Dialog("Save data as a file for a Average Size-Strain plot", "*.ASS", G.Data_Import.current_folder);
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Data_Import.current_folder);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Data_Import.current_folder);
   const int a = G.Plot_State.num_file_on_screen;
   if (a < 1 || a > G.Plot_State.Npat) return;
   if (open_output_unit(G, Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {

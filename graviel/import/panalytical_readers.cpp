@@ -163,7 +163,7 @@ void data_panalytical_udf(Graviel_Job& G) {
   // A count above the store's fails the load at the ScanStepSize line.
   const pl::Panalytical_Scan r = pl::parse_udf(
       in, {.wavelengths_from_column_23 = true, .earlier = std::nullopt, .count_fields = true, .blank_counts_zero = true,
-           .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true});
+           .points_limit = G.Graviel_Params.MaxPoints, .value_columns = true, .counts_from_zero = true});
   const pl::Layout_Failure& f = r.failure;
   const Title_Key title{"SampleIdent,", 13, 2};
   if (f.code == pl::Failure_Code::Count_Mismatch && f.key == "ScanStepSize") return refuse_count(G, r, title);
@@ -187,8 +187,12 @@ void data_panalytical_jcp(Graviel_Job& G) {
   in.cut_lines(132);  // the reader's line buffer
   const pl::Panalytical_Scan r =
       pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
-                         .blank_fields_zero = true});  // fixed columns: a blank field reads as 0
-  // A point count above the store's, also one after the data, fails the load at its line.
+                         .blank_fields_zero = true,  // fixed columns: a blank field reads as 0
+                         .counts_from_zero = true});
+  // A point count above the store's, also one after the data, fails the load at its line. A data
+  // block before any "## NPOINTS=" line, and a file without a data block, fail the load: read
+  // with the count the slot held from before, the pattern would take another pattern's count of
+  // points (a plainly wrong result).
   const Title_Key title{"## TITLE=", 10, 0};
   if (r.failure.code == pl::Failure_Code::Count_Mismatch && r.failure.key == "## NPOINTS=") return refuse_count(G, r, title);
   keep_scan(G, r, G.Plot_State.Npat, jcp_text, title);
@@ -198,7 +202,11 @@ void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
-  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true});
+  // Without a "No. of points" line the points run to the end of the file: read as the count the
+  // slot held from before, they would be cut or padded by another pattern's count (a plainly
+  // wrong result).
+  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true,
+                                                    .counts_from_zero = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   const Title_Key title{"Title 1", 9, 0};
   if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) return refuse_count(G, r, title);
@@ -222,7 +230,8 @@ void data_old_philips(Graviel_Job& G) {
       G.Plot_State.Lecture_ok = false;
       return;
     }
-    if (!(m >= 0 && m + 1 <= G.Graviel_Params.MaxPoints)) {
+    // A count of steps below 0 gives a scan of no points (none of its counts is read).
+    if (m + 1 > G.Graviel_Params.MaxPoints) {
       increase_maxpoints(G, G.Graviel_Params.MaxPoints);
       return;
     }

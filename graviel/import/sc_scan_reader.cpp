@@ -164,8 +164,7 @@ void read_9w6(Graviel_Job& G) {
     // where twice the count as written could ask for more than the memory holds (a crash).
     redimension_store(G, 2 * count, 2 * std::max(1, stored));
     G.Plot_State.sup_file = true;
-    std::string bare;
-    get_name_directory(name, bare, G.Data_Import.current_folder);
+    get_name_directory(name, G.Links.fichier_reduit, G.Data_Import.current_folder);
   } else if (!room_for_points(G, static_cast<long long>(records))) {
     return;
   }
@@ -213,6 +212,7 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   G.Graviel_Params.sigma(a) = 1;
   G.Text_Fonts.legend_main.text = G.Graviel_Params.data_file(a).comment;
   const int n = G.Graviel_Params.nombre_de_points(a);
+  // A scan of no points has no first or last x: X(0) would be read out of the store's range.
   if (n < 1) return;
   G.Data_Import.x_start = G.Graviel_Params.X(1, a);
   G.Data_Import.x_end = G.Graviel_Params.X(n, a);

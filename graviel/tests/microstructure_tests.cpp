@@ -63,7 +63,10 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "d* (A-1)");
   EXPECT_EQ(G.Graviel_Params.sigma(1), 0);
   // Written as WHP, read back: the same points from the last to the first, the same hkl.
+  G.Links.fichier_reduit = "other";
   save_as_mic_file(G);
+  EXPECT_EQ(G.Links.fichier_reduit, "out.whp");  // the chosen file is the current one
+  EXPECT_EQ(fs::path(G.Data_Import.current_folder), fs::path(dir.string() + "/"));
   ASSERT_TRUE(load(G, dir / "out.whp", 202));
   ASSERT_EQ(G.Plot_State.Npat, 2);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 4);
@@ -124,6 +127,10 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     const char* words;
   } cases[] = {
       {"three.whp", 202, "! x\n1.0 2.0 3.0\n", "!! Erroneous format !!"},
+      // The columns of the first line are separated by blanks: "1.0,2.0" is one.
+      {"comma.whp", 202, "! x\n1.0,2.0\n", "!! Erroneous format !!"},
+      // An item that is no number fails a line also when the line holds too few numbers.
+      {"short_PF.IPC", 204, "20 0.3 x\n", "!! Erroneous IPC format !!\n(line 1)"},
       {"bad.ass", 203, "1.0 2.0\n1.5 x\n", "line 2"},
       {"bad.mic", 201, "    0.2500                                                                   abc\n",
        "!! Erroneous TVMIC format !!"},  // beta, field 8, is not a number

@@ -318,6 +318,39 @@ TEST(GravielMultiDetector, StepsBeyondTheStoreAndBlankLinesAreNotRead) {
   fs::remove_all(dir);
 }
 
+// A 9W2 step line of fewer than five numbers is refused, not read on into the next step; a K57
+// count record is read whole however long its line (70 counts of ten columns here).
+TEST(GravielMultiDetector, ShortStepLinesRefusedAndCountRecordsReadWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("multidet_free");
+  start(G, 6, 50);
+  // Read on, the first step would be 10.00 degrees with the count 1 of the next line.
+  graviel_test::write_file(dir / "short.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2\n1005 1 2 3 25\n");
+  EXPECT_FALSE(load(G, dir / "short.dat", 55));
+  ASSERT_FALSE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text.rfind("! Problem !", 0), 0u);
+  // A step line is read whole, past 132 characters.
+  graviel_test::write_file(dir / "wide.dat", "FILE x\n1\n2\n3\n4\n5\n6\n1000 1 2 3" + std::string(130, ' ') + "25\n");
+  ASSERT_TRUE(load(G, dir / "wide.dat", 55));
+  EXPECT_EQ(G.Graviel_Params.Y(1, G.Plot_State.Npat), 25.0);
+  std::ostringstream m;
+  for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
+  for (int s = 0; s < 2; ++s) {
+    m << s << " 1.0";
+    for (int t = 0; t < 7; ++t) m << " " << 5.0 + 20.0 * t;
+    m << "\n";
+    for (int k = 0; k < 70; ++k) m << std::string(6, ' ') << 1000 * (s + 1) + k;
+    m << "\n";
+  }
+  graviel_test::write_file(dir / "long.mpd", m.str());
+  start(G, 80, 50);
+  ASSERT_TRUE(load(G, dir / "long.mpd", 53));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(70), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 70), 1069.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 2000.0);
+}
+
 // Multicounter files of more steps than the store holds (the store given, or the one enlarged
 // for the counters): the HRMPD file keeps its first MaxPoints steps without a message; the 7W4
 // file is refused with the box of MaxPoints, as the store does not grow.

@@ -54,6 +54,23 @@ TEST(GravielOldPhilips, NonFiniteValueIsRefusedAtItsLine) {
   }
 }
 
+// A scan of -1 steps has no points and reads no count: the scan after it follows its header.
+TEST(GravielOldPhilips, NegativeStepCountGivesAScanOfNoPoints) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  for (int i = 0; i < 10; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 50);
+  const auto dir = graviel_test::scratch("philips_empty");
+  graviel_test::write_file(dir / "two", "-1\n1\n1.0\n100\n120\n1\n2\n1.0\n100\n120\n5\n6\n");
+  const std::size_t before = platform::Scripted.of("box").size();
+  ASSERT_TRUE(load(G, dir / "two")) << boxes_since(before);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 2), 6.0);
+}
+
 // The end of the file: a scan it cuts short keeps the counts read; a file that ends in the first
 // scan's header loads nothing and fails; one that ends in a later header keeps the scans before.
 TEST(GravielOldPhilips, EndOfFileKeepsWhatTheFileHolds) {

@@ -465,6 +465,79 @@ TEST(GravielPANalytical, PointCountAboveTheStoreFailsAtItsLineAndARangeWithoutIt
   EXPECT_EQ(G.Plot_State.Npat, loaded);
 }
 
+// A CSV count not above 0 reads no point line, a JCP count below 1 reads the one data line that
+// covers it and a UDF range and step giving a count below 1 read the counts' lines of that count
+// (none for 0, the one line of the rest for -3498): the load succeeds with a pattern of no
+// points.
+TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_empty");
+  const struct {
+    const char* name;
+    std::string text;
+  } files[] = {
+      {"z.csv", "Title 1,x\nNo. of points,0\n[Scan points]\nAngle,Intensity\n"},
+      {"n.csv", "Title 1,x\nNo. of points,-3\n[Scan points]\nAngle,Intensity\n10.0,5\n"},
+      {"z.jcp", "## DELTAX=0.02\n## NPOINTS=0\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n"},
+      {"n.jcp", "## DELTAX=0.02\n## NPOINTS=-2\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n"},
+      {"z.udf", "DataAngleRange,10.00,9.98,/\nScanStepSize,0.02,/\nRawScan\n"},
+      {"n.udf", "DataAngleRange,80.0,10.0,/\nScanStepSize,0.02,/\nRawScan\n       1\n"},
+  };
+  for (const auto& k : files) {
+    SCOPED_TRACE(k.name);
+    start_store(G, 4, 400);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    ASSERT_TRUE(load(G, dir / k.name, 13));
+    EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  }
+  // The lines those counts read are still read: a file that ends before them fails.
+  const struct {
+    const char* name;
+    std::string text;
+  } short_files[] = {
+      {"h.csv", "Title 1,x\nNo. of points,0\n[Scan points]\n"},
+      {"h.udf", "DataAngleRange,80.0,10.0,/\nScanStepSize,0.02,/\nRawScan\n"},
+  };
+  for (const auto& k : short_files) {
+    SCOPED_TRACE(k.name);
+    start_store(G, 4, 400);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / k.name, 13));
+    ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+    EXPECT_EQ(platform::Scripted.of("box")[boxes].box.text.rfind("! Erroneous format !", 0), 0u);
+  }
+}
+
+// Where the file gives no point count the count the slot held from before is not used: a CSV
+// file without "No. of points" gives the points it holds, and a JCP data block before its
+// "## NPOINTS=" line (or a file without a data block) fails the load.
+TEST(GravielPANalytical, NoCountInTheFileTakesNoCountFromBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_nocount");
+  start_store(G, 4, 400);
+  graviel_test::write_file(dir / "c.csv", "Title 1,x\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n10.2,7\n");
+  G.Graviel_Params.nombre_de_points(1) = 50;  // what an earlier pattern left in the slot
+  ASSERT_TRUE(load(G, dir / "c.csv", 13));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 7.0);
+  for (const char* text : {"## DELTAX=0.02\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## NPOINTS=1\n## END=\n",
+                           "## TITLE=x\n## DELTAX=0.02\n## NPOINTS=1\n## END=\n"}) {
+    SCOPED_TRACE(text);
+    start_store(G, 4, 400);
+    G.Graviel_Params.nombre_de_points(1) = 50;
+    graviel_test::write_file(dir / "d.jcp", text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / "d.jcp", 13));
+    EXPECT_GT(platform::Scripted.of("box").size(), boxes);
+  }
+}
+
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

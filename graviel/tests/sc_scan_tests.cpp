@@ -69,8 +69,12 @@ TEST(GravielScans, SeveralScansInOneFile) {
                            "between scans\n" + block(2, r2, {"1 1234 0 0 57", "2 1244 0 0 64"}) +
                            block(1, r3, {"1500 1 0 0 9", "1510 1 0 0 16", "1520 1 0 0 0"});
   graviel_test::write_file(dir / "multi.dat", text);
+  G.Links.fichier_reduit = "other.dat";
   ASSERT_TRUE(load(G, dir / "multi.dat"));
   EXPECT_TRUE(G.Raw_Readers.reuse_slot);
+  // The file's folder and name become the current ones.
+  EXPECT_EQ(G.Links.fichier_reduit, "multi.dat");
+  EXPECT_EQ(fs::path(G.Data_Import.current_folder), fs::path(dir.string() + "/"));
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 6);   // 2 x 3 scans
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 6);    // 2 x the longest scan
   ASSERT_EQ(G.Plot_State.Npat, 3);
@@ -119,6 +123,25 @@ TEST(GravielScans, SeveralScansInOneFile) {
   plot_another_hkl(G, -5, at_end);
   EXPECT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
+}
+
+// A scan of no points is shown without a first or last x: the range of the scan shown before
+// stays.
+TEST(GravielScans, AScanOfNoPointsKeepsTheRangeShownBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("sc_empty");
+  const double r[3] = {2, 0, 0};
+  graviel_test::write_file(dir / "two.dat", block(1, r, {}) + block(1, r, {"1000 0 0 0 4", "1010 0 0 0 9"}));
+  G.Data_Import.x_start = -7.0;
+  ASSERT_TRUE(load(G, dir / "two.dat"));
+  ASSERT_EQ(G.Plot_State.num_file_on_screen, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  EXPECT_EQ(G.Data_Import.x_start, -7.0);
+  int at_end = 0;
+  plot_another_hkl(G, 1, at_end);
+  EXPECT_EQ(G.Data_Import.x_start, 10.0);
 }
 
 // A file of several scans leaves its scans in the store for stepping; a file loaded after it

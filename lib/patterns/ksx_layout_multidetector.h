@@ -18,7 +18,7 @@
 // "DETEC. MOVE" value of line 6 (in hundredths).
 //
 // Single-counter scans with a "FILE" header: lines up to one starting "FILE", six more header
-// lines, then one step a line: the angle in hundredths of a degree, three values and the count.
+// lines, then one step a line: the angle in hundredths of a degree, three integers and the count.
 #pragma once
 
 #include <string>
@@ -71,8 +71,8 @@ Cell_Scan read_cell_scan(Line_Source& source);
 struct File_Header_Scan {
   Layout_Result pattern;  // x in degrees, y the counts
   // Missing_Key "FILE" when no line starts with it, End_Of_File "header" within the six lines
-  // after it, Bad_Value "step" at a step line that does not hold five numbers. The points read before a
-  // failure stay in pattern.
+  // after it, Bad_Value "step" at a step line that does not hold five numbers (the three after the
+  // angle integers). The points read before a failure stay in pattern.
   Layout_Failure failure;
   bool ok() const { return !failure; }
 };

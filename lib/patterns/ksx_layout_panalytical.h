@@ -58,6 +58,10 @@ struct Udf_Options {
   // before the line's last non-blank one (the two wavelengths from column 23 on), whatever those
   // two hold.
   bool value_columns = false;
+  // A count below 1 from a finite range and step (a reversed or empty range) gives a scan of no
+  // points, read as the eight-a-line layout reads it: no line for a multiple of 8, else the one
+  // line of the rest (the end of the file there fails, End_Of_File), instead of failing.
+  bool counts_from_zero = false;
 };
 Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options);
 
@@ -91,6 +95,10 @@ struct Csv_Options {
   // A key line's value stands from the column after the key's own comma (the key's length + 2)
   // to the line's end, whatever that column holds.
   bool value_columns = false;
+  // A "No. of points" not above 0 is a count like any other: no point line is read and the scan
+  // holds no points (a reader that reads that many lines), instead of failing the scan. The end
+  // of the file before the column heading fails the scan (End_Of_File).
+  bool counts_from_zero = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the
@@ -120,6 +128,9 @@ struct Jcp_Options {
   // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line whose value is no number (or holds
   // none) leaves its field as it was, without a failure; a value that is not finite still fails.
   bool quiet_values = false;
+  // A "## NPOINTS=" below 1 is taken: the data block reads one line (as a reader that stops
+  // after the line covering the count does) and the scan keeps no points, instead of failing.
+  bool counts_from_zero = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

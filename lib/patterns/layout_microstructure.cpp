@@ -11,10 +11,14 @@ namespace {
 // The line as a record of width characters.
 std::string_view record(std::string_view line, std::size_t width) { return line.substr(0, width); }
 
-std::size_t item_count(std::string_view line) {
+// The columns of a first line as the program counts them: the fields separated by blanks (a comma
+// does not separate), counted after the line's last double quote when it holds one.
+std::size_t blank_fields(std::string_view line) {
+  const std::size_t quote = line.rfind('"');
+  if (quote != std::string_view::npos) line = line.substr(quote + 1);
   std::size_t n = 0;
-  std::string_view item;
-  while (next_item(line, item)) ++n;
+  for (std::size_t p = 0; p < line.size(); ++p)
+    if (line[p] != ' ' && (p == 0 || line[p - 1] == ' ')) ++n;
   return n;
 }
 
@@ -66,7 +70,7 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
   list = Mic_List{};
   std::string_view raw;
   const bool any = source.next(raw);
-  const std::size_t cols = any ? item_count(record(raw, 132)) : 0;
+  const std::size_t cols = any ? blank_fields(record(raw, 132)) : 0;
   if (cols != 2 && cols != 5)
     return fail(failure, Failure_Code::Bad_Layout, any ? source.line_number() : source.line_number() + 1, "columns");
   list.hkl = cols == 5;
@@ -131,14 +135,18 @@ bool read_ipc(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
   list = Mic_List{};
   std::string_view raw;
   if (!source.next(raw)) return true;  // nothing after the comments: no point
-  list.hkl = item_count(record(raw, 256)) == 22;
+  list.hkl = blank_fields(record(raw, 256)) == 22;
   source.back();
   const std::size_t want = list.hkl ? 22 : 19;
   while (source.next(raw)) {
     const std::string_view line = record(raw, 256);
-    if (trimmed(line).empty() || item_count(line) < want) break;
+    if (trimmed(line).empty()) break;
+    // The numbers are read in their order: an item that is no number fails the line before a
+    // line of too few numbers ends the data.
     double v[22] = {};
-    if (!first_reals(line, want, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
+    const Items_Read got = scan_reals(line, std::span<double>(v, want));
+    if (got.count < want && got.status == Scan::OK) break;
+    if (got.count < want) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     if (v[1] < Mic_Store_Eps) break;
     add_point(list, v, 1, 14, 19);
   }

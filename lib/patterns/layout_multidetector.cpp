@@ -10,7 +10,6 @@ namespace KSX_Pattern_Layouts {
 namespace {
 
 constexpr std::size_t Record_Width = 132;  // the lines of these files hold at most 132 characters
-constexpr std::size_t Count_Width = 512;   // the count records of the seven-module scans
 
 std::string_view cut(std::string_view line, std::size_t width) { return line.substr(0, std::min(line.size(), width)); }
 
@@ -42,14 +41,15 @@ bool skip_header(Line_Source& in, int lines, Layout_Failure& failure) {
   return true;
 }
 
-// Numbers read in free format over as many lines as needed, each record starting on a new line.
+// Numbers read in free format over as many lines as needed, each record starting on a new line;
+// the lines are read whole, as a free-format read of the file takes them.
 class Records {
  public:
   explicit Records(Line_Source& in) : in_(in) {}
   enum class Got { Record, End, Bad };
-  // Reads values.size() numbers; End when the file ends first, Bad at an item that is no number
-  // (bad_item and line() tell which), or not an integer where the first integers items stand.
-  Got read(std::span<double> values, std::size_t integers = 0) {
+  // Reads values.size() numbers; End when the file ends first, Bad at an item that is no number (bad_item and line() tell
+  // which), or not an integer where the record's integers stand (0-based places).
+  Got read(std::span<double> values, std::initializer_list<std::size_t> integers = {}) {
     rest_ = {};  // the rest of the line before is dropped
     std::size_t got = 0;
     std::string_view item;
@@ -57,11 +57,12 @@ class Records {
       if (!next_item(rest_, item)) {
         std::string_view line;
         if (!in_.next(line)) return Got::End;
-        rest_ = cut(line, Count_Width);
+        rest_ = line;
         continue;
       }
       int whole = 0;
-      if (scan_real(item, values[got]) != Scan::OK || (got < integers && !scan_int(item, whole))) {
+      const bool integer = std::find(integers.begin(), integers.end(), got) != integers.end();
+      if (scan_real(item, values[got]) != Scan::OK || (integer && !scan_int(item, whole))) {
         bad_item = std::string(item);
         return Got::Bad;
       }
@@ -135,7 +136,7 @@ Module_Scan read_module_scan(Line_Source& in) {
   Records records(in);
   double angles[9], counts[Module_Counters];
   for (;;) {
-    Records::Got got = records.read(angles, 1);  // an integer, a real and the seven angles
+    Records::Got got = records.read(angles, {0});  // an integer, a real and the seven angles
     if (got == Records::Got::Record && angles[2] > 360.0) {
       fail(s.failure, Failure_Code::Bad_Value, records.line(), "2theta");
       return s;
@@ -230,14 +231,16 @@ File_Header_Scan read_file_header_scan(Line_Source& in) {
     if (line.starts_with("FILE")) break;
   }
   if (!skip_header(in, 6, s.failure)) return s;
+  // Each step is x, three integers and the count, read in free format from the line as it
+  // stands; a blank line holds no step. A line of fewer than five numbers is refused: read on into
+  // the next line, as a free-format read does, its step would take its count from the next step
+  // and drop the rest of that line, and the load would end as a success with a step that is not
+  // in the file (a failure reported as success).
   double v[5];
   while (in.next(line)) {
-    // A blank line holds no step: free-format reading passes over it. A step cut short is a
-    // fault, not left out: dropped, the scan would load as whole with a step of the file lost.
     if (trimmed(line).empty()) continue;
-    // x, three integers, the count.
     std::string_view bad;
-    if (scan_reals(cut(line, Record_Width), v).count < 5 || !integers_at(cut(line, Record_Width), {1, 2, 3}, bad)) {
+    if (scan_reals(line, v).count < 5 || !integers_at(line, {1, 2, 3}, bad)) {
       fail(s.failure, Failure_Code::Bad_Value, in.line_number(), "step");
       return s;
     }

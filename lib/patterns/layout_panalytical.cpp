@@ -240,13 +240,18 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
   // A step of 0 (or a range that is no number) gives no count: the division has no finite value.
   // The refinement program reads no count for a count below 1 (a reversed range).
   const double want = program ? std::max(program_points, 0.0) : std::trunc((r.xmax - r.xmin) / r.step + 1.5);
-  if (!(r.step != 0.0) || !std::isfinite(want) || (want < 1.0 && !program)) {
+  if (!(r.step != 0.0) || !std::isfinite(want) || (want < 1.0 && !program && !options.counts_from_zero)) {
     fail(r, Failure_Code::Bad_Step, step_line, "ScanStepSize", "the angle range and the step give no point");
     return r;
   }
   // A count past what any file can hold (a damaged range) is held within the integer range.
-  const long long points = static_cast<long long>(std::min(want, 1.0e15));
+  const long long points = want < 1.0 ? 0 : static_cast<long long>(std::min(want, 1.0e15));
   r.declared_points = points;
+  if (want < 1.0 && options.counts_from_zero && static_cast<long long>(std::max(want, -1.0e15)) % 8 != 0 &&
+      !in.next(line)) {
+    fail(r, Failure_Code::End_Of_File, in.line_number(), "RawScan", "the file ends within the counts");
+    return r;
+  }
   if (options.count_fields) {
     if (!udf_count_fields(in, r, points, options.blank_counts_zero)) return r;
   }
@@ -458,17 +463,18 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     } else if (starts(line, "No. of points")) {
       std::string_view rest = key_value(line, "No. of points"), item;
       int count = 0;
-      if (!next_item(rest, item) || !scan_int(item, count) || count < 0) {
+      if (!next_item(rest, item) || !scan_int(item, count) || (count < 0 && !options.counts_from_zero)) {
         fail(r, Failure_Code::Bad_Value, n, "No. of points", "not a count of points");
         return r;
       }
-      r.declared_points = declared = count;
+      r.declared_points = count;
+      declared = std::max(count, 0);
     }
     if (!ok) return r;
   }
   // The column heading.
   if (!headerless && !in.next(line)) {
-    if (columns) {
+    if (columns || options.counts_from_zero) {
       fail(r, Failure_Code::End_Of_File, in.line_number(), "[Scan points]", "the file ends before the column heading");
       return r;
     }
@@ -506,7 +512,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     r.y.push_back(y);
   }
   const std::size_t n = r.y.size();
-  if (!columns && n < (headerless ? 2u : 1u)) {
+  if (!columns && n < (headerless ? 2u : 1u) && !(options.counts_from_zero && declared == 0)) {
     fail(r, Failure_Code::Too_Few_Points, in.line_number(), {},
          n == 0 ? "the file holds no scan point" : "the file holds a single scan point");
     return r;
@@ -588,11 +594,12 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     } else if (starts(line, "## NPOINTS=")) {
       std::string_view rest = line.substr(11), item;
       int count = 0;
-      if (!next_item(rest, item) || !scan_int(item, count) || count < 1) {
+      if (!next_item(rest, item) || !scan_int(item, count) || (count < 1 && !options.counts_from_zero)) {
         fail(r, Failure_Code::Bad_Value, n, "## NPOINTS=", "not a count of points");
         return r;
       }
-      r.declared_points = declared = count;
+      r.declared_points = count;
+      declared = std::max(count, 0);
       if (options.points_limit && count > *options.points_limit) {
         fail(r, Failure_Code::Count_Mismatch, n, "## NPOINTS=", "more points than the reader holds");
         return r;
@@ -609,6 +616,11 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
       // last line may hold fewer than five.
       r.x.clear();
       r.y.clear();
+      // A count of no points still reads the one line that covers it.
+      if (declared == 0 && !in.next(line)) {
+        fail(r, Failure_Code::End_Of_File, in.line_number(), "## XYDATA=", "the file ends within the data block");
+        return r;
+      }
       r.x.reserve(reserve_for(declared));
       r.y.reserve(reserve_for(declared));
       while (static_cast<long long>(r.y.size()) < declared) {
