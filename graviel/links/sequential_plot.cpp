@@ -309,7 +309,8 @@ void lecture_seq_file(Graviel_Job& G) {
   double xmin = 1e30, xmax = -1e30;
   for (const Curve& cv : c)
     for (double v : cv.x) xmin = std::min(xmin, v), xmax = std::max(xmax, v);
-  G.Sequential_Plot.SEQ_file_order = xmax - xmin < 0.0001;
+  // Set when every file shares one value; never cleared here, so an earlier choice stays offered.
+  if (xmax - xmin < 0.0001) G.Sequential_Plot.SEQ_file_order = true;
   for (int k = 1; k <= ncurves; ++k) {
     const int slot = G.Plot_State.Npat + k;
     Curve& cv = c[static_cast<std::size_t>(k - 1)];

@@ -1444,6 +1444,37 @@ TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
+// A summary whose files share one external-parameter value sets the file order; a later summary
+// read beside its curves does not clear it, so its dialog offers the file order again.
+TEST_F(Links, SequentialSummaryLeavesTheFileOrderSetBefore) {
+  begin("seqorder", platform::Script{});
+  auto summary = [](double t1, double t2) {
+    std::string text;
+    const double t[] = {t1, t2};
+    for (int b = 0; b < 2; ++b)
+      text += "NEW_REFINEMENT      a" + std::to_string(b + 7) + ".dat\nNUMPAR 1\nNPHASE 1\nPARVAL " + std::to_string(b + 7) + " " +
+              std::to_string(t[b]) + "\nGLOBAL_CHI_2 1.5\n1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n"
+              "1 Weight_Fraction: 100.0 0.0\n1 Scale_ph1 0.5 0.01\n";
+    return text;
+  };
+  write_file(dir / "same.SEQ", summary(10.0, 10.0));
+  write_file(dir / "vary.SEQ", summary(10.0, 20.0));
+  platform::Scripted.script = platform::Script{}.file((dir / "same.SEQ").string()).dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 6);
+  ASSERT_TRUE(G.Sequential_Plot.SEQ_file_order);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 8.0);
+
+  platform::Scripted.script = platform::Script{}.file((dir / "vary.SEQ").string()).dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 12);
+  EXPECT_TRUE(G.Sequential_Plot.SEQ_file_order) << "the file order stays preselected";
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 7), 7.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 7), 8.0);
+}
+
 // A summary file read beside a summary plot already shown clears the excluded regions; with no
 // background parameter in its first block the question is not asked and the choice made before
 // stays, so a later block's background line is still left out.
