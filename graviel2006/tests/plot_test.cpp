@@ -318,6 +318,16 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   G.Preferences.DisplayPreferences.Title2DSingle = "Four";             // four characters or fewer: the pattern title again
   Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), "PbSO4 run"));
+  // Lengths count without trailing blanks only: "   Four" has seven characters and is drawn as it
+  // stands, its leading blanks included; the pattern title keeps its leading blank too.
+  G.Preferences.DisplayPreferences.Title2DSingle = "   Four  ";
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), "   Four"));
+  G.Preferences.DisplayPreferences.Title2DSingle = " Fou";
+  Slot(G, 1).pattern.title = " PbSO4 run CELL: 8.47";
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), " PbSO4 run"));
+  Slot(G, 1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
 
   // An excluded region redrawn in its colour over the points inside it.
   Slot(G, 1).display.nexcl = 1;
