@@ -751,13 +751,13 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   const auto& dp = G.Preferences.DisplayPreferences;
   if (dp.TitlePos != 1) {
     text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
-    pk::IPgTitle(trim(dp.ContourTitle), position_code(dp.TitlePos));
+    pk::IPgTitle(trim_right(dp.ContourTitle.substr(0, 120)), position_code(dp.TitlePos));
   }
   pk::IGrLineWidth(1);
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way); then the
   // scales.
-  X_Axis_Label(G, trim(G.Store.xaxis_label));
+  X_Axis_Label(G, trim_right(G.Store.xaxis_label.substr(0, 30)));
   Y_Axis_Label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");
