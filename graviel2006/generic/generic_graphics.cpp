@@ -86,6 +86,12 @@ void common_text_block(Graviel2006_Job& G, const Frame& f) {
   pk::IPgYScale("NT");
 }
 
+// The line style of a row and its line width as it stands, also beyond the dialog's 1 to 5.
+void row_line(const Profile_Style& s) {
+  Profile_Line_Style(s.LineStyle, s.LinePitch);
+  pk::IGrLineWidth(s.LinePitch);
+}
+
 // The legend font, style and size of the Graphic 2D preferences.
 void legend_font(Graviel2006_Job& G) {
   static const int styles[9] = {0, 1, 2, 4, 8, 3, 7, 6, 5};
@@ -112,7 +118,7 @@ void legend_box(Graviel2006_Job& G, const std::vector<int>& colours, bool lines 
   for (int j = 1; j <= n; ++j) {
     const double y = 0.84 - row * (j - 0.5);
     pk::IGrColour(colours[u(j - 1)]);
-    if (lines) Profile_Line_Style(style_of(G, j).LineStyle, style_of(G, j).LinePitch);
+    if (lines) row_line(style_of(G, j));
     if (!lines || style_of(G, j).LineStyle >= 0) pk::IGrMoveTo(0.855, y), pk::IGrLineTo(0.875, y);
     Plain_Line();
     pk::IGrColour(0);
@@ -171,7 +177,7 @@ void Draw_XY_Plot(Graviel2006_Job& G) {
     // row's kind ("-none-" draws none), a scatter curve at least circles so that it shows.
     if (!g.scatter[u(j - 1)] && np >= 1 && s.LineStyle >= 0) {
       pk::IGrColour(s.LineColour);
-      Profile_Line_Style(s.LineStyle, s.LinePitch);
+      row_line(s);
       pk::IGrMoveTo(f.px(g.x(1, j)), f.py(g.y(1, j)));
       for (int i = 2; i <= np; ++i) pk::IGrLineTo(f.px(g.x(i, j)), f.py(g.y(i, j)));
       Plain_Line();
@@ -182,7 +188,7 @@ void Draw_XY_Plot(Graviel2006_Job& G) {
       for (int i = 1; i <= np; ++i) marker_at(f.px(g.x(i, j)), f.py(g.y(i, j)), kind);
     }
     if (g.errbar[u(j - 1)]) {
-      pk::IGrLineWidth(std::clamp(s.LinePitch, 1, 5));
+      pk::IGrLineWidth(s.LinePitch);
       pk::IGrColour(s.LineColour);
       for (int i = 1; i <= np; ++i) {
         pk::IGrMoveTo(f.px(g.x(i, j)), f.py(g.y(i, j) - g.e(i, j) / 2));

@@ -457,14 +457,15 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
   std::string title = n >= 1 ? Slot(G, n).pattern.title : std::string();
   if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
-  if (n < 2 && trim(G.Preferences.DisplayPreferences.Title2DSingle).size() >= 5) title = G.Preferences.DisplayPreferences.Title2DSingle;
+  // The single title counts by its length without trailing blanks; leading blanks are its own.
+  if (n < 2 && trim_right(G.Preferences.DisplayPreferences.Title2DSingle).size() >= 5) title = G.Preferences.DisplayPreferences.Title2DSingle;
   if (n >= 2) title = G.Preferences.DisplayPreferences.Title2DMulti;
   const int title_pos = G.Preferences.DisplayPreferences.TitlePos;
   if (title_pos != 1) {
     text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,
                  G.Preferences.DisplayPreferences.TitleSize);
     pk::IGrCharJustify(position_code(title_pos));
-    pk::IGrCharOut(position_x(title_pos), 700, trim(title));
+    pk::IGrCharOut(position_x(title_pos), 700, trim_right(title));
     pk::IGrCharJustify("L");
   }
   // Scales.
@@ -498,8 +499,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     pk::IGrCharOut(px, Area_Y0 - 30, number_text(v, sx));
   }
   pk::IGrCharJustify("L");
-  Y_Axis_Label(G, trim(G.Store.yaxis_label));
-  X_Axis_Label(G, trim(G.Store.xaxis_label));
+  Y_Axis_Label(G, trim_right(G.Store.yaxis_label.substr(0, 30)));
+  X_Axis_Label(G, trim_right(G.Store.xaxis_label.substr(0, 30)));
   if (G.Store.ProfilePRFloaded) {
     const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
@@ -561,7 +562,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
-      pk::IGrCharOut(lx + 36, ly, trim(Slot(G, i).display.file_name));
+      pk::IGrCharOut(lx + 36, ly, trim_right(Slot(G, i).display.file_name.substr(0, 250)));
     }
   }
   end_picture(G);
@@ -750,13 +751,13 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   const auto& dp = G.Preferences.DisplayPreferences;
   if (dp.TitlePos != 1) {
     text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
-    pk::IPgTitle(trim(dp.ContourTitle), position_code(dp.TitlePos));
+    pk::IPgTitle(trim_right(dp.ContourTitle.substr(0, 120)), position_code(dp.TitlePos));
   }
   pk::IGrLineWidth(1);
   // The axis labels by their position codes, as on the curve plot: x justified under the plot
   // area, the profile axis along the left margin (a column, or turned either way); then the
   // scales.
-  X_Axis_Label(G, trim(G.Store.xaxis_label));
+  X_Axis_Label(G, trim_right(G.Store.xaxis_label.substr(0, 30)));
   Y_Axis_Label(G, G.Plot.Grid.by_temperature ? "Temperature" : "Pattern");
   Scale_Text_Setting(G, 'X');
   pk::IPgXScale("TN");

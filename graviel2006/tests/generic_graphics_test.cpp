@@ -467,6 +467,16 @@ TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   EXPECT_EQ(dotted, 2 + 1);      // curve 3 and its legend sample
   EXPECT_EQ(row3_marks, 0);      // the marker flag with the kind "-none-" draws no marker
   EXPECT_EQ(other, 0);           // frame, scales and ticks stay plain
+
+  // A row's line width beyond the dialog's 1 to 5 is drawn as it stands, on the curve, its error
+  // bars and its legend sample.
+  G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 0, 8, a, 1, 5};
+  g.errbar[0] = true;
+  Draw_XY_Plot(G);
+  int wide = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    wide += pr.kind == platform::Primitive_Kind::Line && pr.colour == a && pr.line_width == 8;
+  EXPECT_EQ(wide, 2 + 3 + 2 + 2);  // curve 1's two segments and three bars, curve 13, two legend samples
 }
 
 // The title stands by the title position (none, left, centre, right); the frame is black and

@@ -318,6 +318,16 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   G.Preferences.DisplayPreferences.Title2DSingle = "Four";             // four characters or fewer: the pattern title again
   Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), "PbSO4 run"));
+  // Lengths count without trailing blanks only: "   Four" has seven characters and is drawn as it
+  // stands, its leading blanks included; the pattern title keeps its leading blank too.
+  G.Preferences.DisplayPreferences.Title2DSingle = "   Four  ";
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), "   Four"));
+  G.Preferences.DisplayPreferences.Title2DSingle = " Fou";
+  Slot(G, 1).pattern.title = " PbSO4 run CELL: 8.47";
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), " PbSO4 run"));
+  Slot(G, 1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
 
   // An excluded region redrawn in its colour over the points inside it.
   Slot(G, 1).display.nexcl = 1;
@@ -720,6 +730,15 @@ TEST(ContourMap, TitleByItsPositionAndABorderOfThicknessTwo) {
   ASSERT_EQ(at.size(), 3u);
   EXPECT_LT(at[0], at[1]);
   EXPECT_LT(at[1], at[2]);
+  // The title and the x label lose their trailing blanks only.
+  G.Preferences.DisplayPreferences.ContourTitle = "  My contour  ";
+  G.Store.xaxis_label = " 2theta ";
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+  bool title = false, label = false;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text) title = title || pr.text == "  My contour", label = label || pr.text == " 2theta";
+  EXPECT_TRUE(title);
+  EXPECT_TRUE(label);
 }
 
 // The picture is drawn title first, then the x and y labels, then the x and y scales, and the
