@@ -212,6 +212,30 @@ TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
   EXPECT_EQ(G.Plot_State.sup, 0);
 }
 
+TEST_F(GravielFilters, FilteredCurveTitlesHold128Characters) {
+  // A long file name: the title is cut at its 128 characters, in the curve and in the log.
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 40; ++i) xs.push_back(i), ys.push_back(i);
+  const std::string name = std::string(150, 'n') + ".dat";
+  load(1, xs, ys, name);
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.calc_services.dialog_box_enter_integer = [&](int& v, const std::string&, int) {
+    v = 3;
+    G.Plot_State.click_on_ok = true;
+  };
+  std::vector<std::string> logged;
+  G.Plot_State.log_file = true;
+  G.Calc_State.calc_services.write_log_file = [&](const std::string& l) { logged.push_back(l); };
+  calcul_smoothing(G);
+  EXPECT_EQ(G.Calc_State.sup_comment, "! " + name.substr(0, 126));
+  G.Calc_State.sup_comment.clear();
+  calcul_fourier_filtering(G);
+  EXPECT_EQ(G.Calc_State.sup_comment, "! " + name.substr(0, 126));
+  ASSERT_EQ(logged.size(), 2u);
+  for (const auto& l : logged) EXPECT_EQ(l, std::string(10, ' ') + "! " + name.substr(0, 126));
+  G.Plot_State.log_file = false;
+}
+
 // The filter by a direct discrete Fourier sum: the first L values transformed, each frequency j
 // weighted by max(0, 1 - (pts/m)^2 j^2) and the last by max(0, 1 - pts^2/4), returned halved.
 std::vector<double> direct_low_pass(const std::vector<double>& v, int L, int m, double pts) {
