@@ -30,7 +30,8 @@ std::string name_of(graviel::Graviel_Job& G, int p) { return std::string(fixfmt:
 // The title of the calculated curve: a text of 128 characters.
 std::string curve_title(const std::string& t) { return t.substr(0, 128); }
 
-// The pattern shown and the calculated-curve slot, when there is room for it.
+// The pattern shown and the calculated-curve slot, when there is room for it: with a full store
+// slot Npat+1 lies past the pattern arrays (a write out of range), and no curve is made.
 bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) {
   q = G.Plot_State.num_file_on_screen;
   N = G.Plot_State.Npat + 1;

@@ -48,6 +48,21 @@ TEST_F(GravielArithmetic, SumMatchesPointsWithinTheTolerance) {
   }
 }
 
+TEST_F(GravielArithmetic, AFullStoreGetsNoResultCurve) {
+  // Eight loaded patterns fill the store: no slot follows them, and no curve is built.
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) sample(p, 20, 10.0, 0.1, [](double x) { return x; });
+  G.Plot_State.sup = 1;
+  addition(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  G.Plot_State.sup = 1;
+  moyenne(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  G.Plot_State.sup = 1;
+  soustraction(G, "CMD");
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes);
+}
+
 TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
   platform::use_scripted_backend(platform::Script().box().box());
   sample(1, 10, 0, 1, [](double x) { return x; });
@@ -173,6 +188,19 @@ TEST_F(GravielFilters, DerivativeOfALineAndOfASine) {
   sample(1, 300, 0, 0.02, [](double x) { return std::sin(x); });
   calcul_derivative(G);
   for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), std::cos(G.Graviel_Params.X(i, 2)), 1e-4);
+}
+
+TEST_F(GravielFilters, AFullStoreGetsNoFilteredCurve) {
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) sample(p, 20, 10.0, 0.1, [](double x) { return x; });
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.calc_services.dialog_box_enter_integer = [&](int& v, const std::string&, int) {
+    v = 3;
+    G.Plot_State.click_on_ok = true;
+  };
+  calcul_derivative(G);
+  calcul_smoothing(G);
+  calcul_fourier_filtering(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
 }
 
 TEST_F(GravielFilters, DerivativeOfTwoPointsMakesNoCurve) {
