@@ -33,6 +33,8 @@ std::vector<int> selected_patterns(graviel::Graviel_Job& G) {
   return s;
 }
 
+// The result slot after the loaded patterns must exist: with a full store, slot Npat+1 lies past
+// the pattern arrays and the curve would be written out of range (undefined behaviour). No curve.
 bool slot_free(graviel::Graviel_Job& G) { return G.Plot_State.Npat + 1 <= G.Graviel_Params.MaxCourbes; }
 
 void not_identical_warning(graviel::Graviel_Job& G, const std::string& title, bool error = false) {

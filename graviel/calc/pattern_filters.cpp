@@ -27,7 +27,11 @@ constexpr int NWL_Unit = 71;  // unit of the re-expressed pattern file
 
 std::string name_of(graviel::Graviel_Job& G, int p) { return std::string(fixfmt::trim_right(short_file_name(G, p))); }
 
-// The pattern shown and the calculated-curve slot, when there is room for it.
+// The title of the calculated curve: a text of 128 characters.
+std::string curve_title(const std::string& t) { return t.substr(0, 128); }
+
+// The pattern shown and the calculated-curve slot, when there is room for it: with a full store
+// slot Npat+1 lies past the pattern arrays (a write out of range), and no curve is made.
 bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) {
   q = G.Plot_State.num_file_on_screen;
   N = G.Plot_State.Npat + 1;
@@ -60,7 +64,7 @@ void calcul_derivative(Graviel_Job& G) {
   for (int i = 1; i <= m; ++i) G.Graviel_Params.X(i, N) = x[i - 1], G.Graviel_Params.Y(i, N) = d[i - 1];
   G.Graviel_Params.nombre_de_points(N) = m;
   G.Graviel_Params.data_file(N).name = "derivative_curve";
-  G.Calc_State.sup_comment = "! " + name_of(G, q) + " derivative_curve";
+  G.Calc_State.sup_comment = curve_title("! " + name_of(G, q) + " derivative_curve");
   G.Plot_State.sup = 1;
 }
 
@@ -80,7 +84,8 @@ void calcul_smoothing(Graviel_Job& G) {
   for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = y[i - 1];
   G.Graviel_Params.nombre_de_points(N) = n;
   G.Graviel_Params.data_file(N).name = "smoothed_curve";
-  G.Calc_State.sup_comment = "! " + name_of(G, q) + " smoothed_curve with " + fixfmt::I(G.Plot_State.nb_iter, 2) + " iterations:";
+  G.Calc_State.sup_comment =
+      curve_title("! " + name_of(G, q) + " smoothed_curve with " + fixfmt::I(G.Plot_State.nb_iter, 2) + " iterations:");
   calc_log(G, ten_blanks + G.Calc_State.sup_comment);
 }
 
@@ -107,8 +112,8 @@ void calcul_fourier_filtering(Graviel_Job& G) {
   for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = 2.0 * work[i - 1];
   G.Graviel_Params.nombre_de_points(N) = n;
   G.Graviel_Params.data_file(N).name = "Fourier_smoothed_curve";
-  G.Calc_State.sup_comment = "! " + name_of(G, q) + " smoothed_curve with a window of " +
-                fixfmt::I(G.Calc_State.fourier_window, 2) + " points";
+  G.Calc_State.sup_comment = curve_title("! " + name_of(G, q) + " smoothed_curve with a window of " +
+                                        fixfmt::I(G.Calc_State.fourier_window, 2) + " points");
   calc_log(G, ten_blanks + G.Calc_State.sup_comment);
 }
 

@@ -366,6 +366,7 @@ int add_rows(std::vector<platform::Field>& f, const std::vector<std::pair<std::s
   for (size_t k = 0; k < fields.size(); ++k, y += 16) {
     f.push_back(make(101 + 2 * static_cast<int>(k), platform::Field_Kind::Label, fields[k].first, 8, y + 1, 150, 10));
     f.push_back(make(102 + 2 * static_cast<int>(k), platform::Field_Kind::Text, fields[k].second, 160, y, 100, 12));
+    f.back().max_length = 256;  // a text field of 256 characters
   }
   return y;
 }

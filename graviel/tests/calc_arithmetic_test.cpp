@@ -48,6 +48,21 @@ TEST_F(GravielArithmetic, SumMatchesPointsWithinTheTolerance) {
   }
 }
 
+TEST_F(GravielArithmetic, AFullStoreGetsNoResultCurve) {
+  // Eight loaded patterns fill the store: no slot follows them, and no curve is built.
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) sample(p, 20, 10.0, 0.1, [](double x) { return x; });
+  G.Plot_State.sup = 1;
+  addition(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  G.Plot_State.sup = 1;
+  moyenne(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  G.Plot_State.sup = 1;
+  soustraction(G, "CMD");
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes);
+}
+
 TEST_F(GravielArithmetic, SumOrAverageOfOnePatternIsRefused) {
   platform::use_scripted_backend(platform::Script().box().box());
   sample(1, 10, 0, 1, [](double x) { return x; });
@@ -175,6 +190,19 @@ TEST_F(GravielFilters, DerivativeOfALineAndOfASine) {
   for (int i = 20; i <= 280; i += 52) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), std::cos(G.Graviel_Params.X(i, 2)), 1e-4);
 }
 
+TEST_F(GravielFilters, AFullStoreGetsNoFilteredCurve) {
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) sample(p, 20, 10.0, 0.1, [](double x) { return x; });
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.calc_services.dialog_box_enter_integer = [&](int& v, const std::string&, int) {
+    v = 3;
+    G.Plot_State.click_on_ok = true;
+  };
+  calcul_derivative(G);
+  calcul_smoothing(G);
+  calcul_fourier_filtering(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+}
+
 TEST_F(GravielFilters, DerivativeOfTwoPointsMakesNoCurve) {
   sample(1, 2, 0, 1.0, [](double x) { return x; }, "two.dat");
   G.Plot_State.num_file_on_screen = 1;
@@ -210,6 +238,30 @@ TEST_F(GravielFilters, SmoothingCommandAsksThePassesAndTitlesTheCurve) {
   answer = 0;
   calcul_smoothing(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
+}
+
+TEST_F(GravielFilters, FilteredCurveTitlesHold128Characters) {
+  // A long file name: the title is cut at its 128 characters, in the curve and in the log.
+  std::vector<double> xs, ys;
+  for (int i = 0; i < 40; ++i) xs.push_back(i), ys.push_back(i);
+  const std::string name = std::string(150, 'n') + ".dat";
+  load(1, xs, ys, name);
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.calc_services.dialog_box_enter_integer = [&](int& v, const std::string&, int) {
+    v = 3;
+    G.Plot_State.click_on_ok = true;
+  };
+  std::vector<std::string> logged;
+  G.Plot_State.log_file = true;
+  G.Calc_State.calc_services.write_log_file = [&](const std::string& l) { logged.push_back(l); };
+  calcul_smoothing(G);
+  EXPECT_EQ(G.Calc_State.sup_comment, "! " + name.substr(0, 126));
+  G.Calc_State.sup_comment.clear();
+  calcul_fourier_filtering(G);
+  EXPECT_EQ(G.Calc_State.sup_comment, "! " + name.substr(0, 126));
+  ASSERT_EQ(logged.size(), 2u);
+  for (const auto& l : logged) EXPECT_EQ(l, std::string(10, ' ') + "! " + name.substr(0, 126));
+  G.Plot_State.log_file = false;
 }
 
 // The filter by a direct discrete Fourier sum: the first L values transformed, each frequency j

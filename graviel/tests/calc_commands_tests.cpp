@@ -1061,4 +1061,16 @@ TEST(Calc_Commands, Runtime_Dialogs_Return_What_Was_Chosen) {
   EXPECT_EQ(r.selection, 3);
 }
 
+TEST(Calc_Commands, Factor_Fields_Hold_256_Characters) {
+  // A number typed past the 256th character of a factor field is not in the field: the
+  // field reads as blank and the factor stays 1.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(Fields_Dialog, {{102, std::string(256, ' ') + "2."}, {104, "3."}}, 1));
+  const auto texts = G.Calc_State.calc_services.fields_dialog("t", {{"a", "1"}, {"b", "1"}});
+  ASSERT_TRUE(texts);
+  EXPECT_EQ((*texts)[0], std::string(256, ' '));
+  EXPECT_EQ((*texts)[1], "3.");
+}
+
 }  // namespace

@@ -1,4 +1,5 @@
 // The cell volume and the control file's space-group description.
+#include <algorithm>
 #include <cmath>
 
 #include "graviel/calc/hkl_generation.h"
@@ -62,6 +63,32 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
         << boxes[0];
     EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[2], std::stod(c.cell[2]));
   }
+}
+
+TEST(GravielCellTools, TheCellDialogShowsTheCellInItsFixedFields) {
+  // Lengths as F10.5 and angles as F10.3, right-aligned with their leading blanks.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(Dialog, {}, 2));
+  G.Plot_State.unit_cell.param = {4.5, 4.5, 11.25, 90.0, 90.0, 120.0};
+  rw_control(G, 1007);
+  std::vector<std::string> puts;
+  for (const platform::Record& r : platform::Scripted.of("field"))
+    if (r.detail.rfind(std::to_string(Dialog) + "/", 0) == 0) puts.push_back(r.detail);
+  const std::string d = std::to_string(Dialog) + "/";
+  for (const std::string& want : {d + "102=   4.50000", d + "106=  11.25000", d + "112=   120.000"})
+    EXPECT_NE(std::find(puts.begin(), puts.end(), want), puts.end()) << want << " in " << ::testing::PrintToString(puts);
+}
+
+TEST(GravielCellTools, TheSymbolDialogKeepsLeadingBlanks) {
+  // The entry comes back trimmed of its trailing blanks only, in a 20-character text.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(3106, {{102, "  P 21/c   "}}, 1).dialog(3106, {{102, "x"}}, 2));
+  std::string symbol;
+  ASSERT_TRUE(select_sg(symbol));
+  EXPECT_EQ(symbol, "  P 21/c");
+  EXPECT_FALSE(select_sg(symbol));  // cancelled
 }
 
 TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {

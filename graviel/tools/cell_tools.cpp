@@ -37,8 +37,7 @@ void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
   if (!pull_kit::WDialogLoad(Cell_Dialog)) return;
   pull_kit::WDialogSelect(Cell_Dialog);
   for (int k = 0; k < 6; ++k)
-    pull_kit::WDialogPutString(102 + 2 * k, trim(adjustl(fixfmt::F(G.Plot_State.unit_cell.param[static_cast<std::size_t>(k)], 10,
-                                                                   k < 3 ? 5 : 3))));
+    pull_kit::WDialogPutString(102 + 2 * k, fixfmt::F(G.Plot_State.unit_cell.param[static_cast<std::size_t>(k)], 10, k < 3 ? 5 : 3));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
   std::string field[6];
@@ -133,7 +132,7 @@ bool select_sg(std::string& symbol) {
   pull_kit::WDialogGetString(102, text);
   pull_kit::WDialogUnload(Sg_Dialog);
   if (!ok) return false;
-  symbol = trim(adjustl(text));
+  symbol = trim(text);  // trailing blanks only
   if (symbol.size() > 20) symbol.resize(20);  // a space-group symbol field
   return true;
 }
