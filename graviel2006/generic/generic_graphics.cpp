@@ -58,7 +58,7 @@ void plot_title(Graviel2006_Job& G) {
   const auto& dp = G.Preferences.DisplayPreferences;
   if (dp.TitlePos == 1) return;
   text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize, 0.5);
-  pk::IPgTitle(trim(G.Generic_Graphics.Generic.title), dp.TitlePos == 2 ? "L" : dp.TitlePos == 4 ? "R" : "C");
+  pk::IPgTitle(trim_right(G.Generic_Graphics.Generic.title), dp.TitlePos == 2 ? "L" : dp.TitlePos == 4 ? "R" : "C");
 }
 
 // Title, axis legends, frame and scales of the XY and histogram plots.
@@ -70,8 +70,8 @@ void common_text_block(Graviel2006_Job& G, const Frame& f) {
   // right; the y legend top, centre or bottom, vertical or rotated) as in the profile plots,
   // whose plot area is this frame: drawn in the page units of those plots.
   pk::IGrUnits(0, 0, 1200, 800);
-  X_Axis_Label(G, trim(G.Generic_Graphics.Generic.legend_x));
-  Y_Axis_Label(G, trim(G.Generic_Graphics.Generic.legend_y));
+  X_Axis_Label(G, trim_right(G.Generic_Graphics.Generic.legend_x));
+  Y_Axis_Label(G, trim_right(G.Generic_Graphics.Generic.legend_y));
   pk::IGrUnits(0, 0, 1, 1);
   pk::IGrColour(0);
   pk::IGrFillPattern(0);
@@ -108,7 +108,7 @@ void legend_box(Graviel2006_Job& G, const std::vector<int>& colours, bool lines 
   for (int j = 1; j <= n; ++j) any = any || G.Generic_Graphics.Generic.legend[u(j - 1)];
   if (!any) return;
   std::vector<std::string> names;
-  for (int j = 1; j <= n; ++j) names.push_back(trim(G.Generic_Graphics.Generic.curve_name[u(j - 1)]));
+  for (int j = 1; j <= n; ++j) names.push_back(trim_right(G.Generic_Graphics.Generic.curve_name[u(j - 1)]));
   legend_font(G);
   // The legend box right of the frame: a sample line in each curve's colour and its name.
   pk::IGrColour(0);
@@ -268,7 +268,7 @@ void Draw_Pie_Chart(Graviel2006_Job& G) {
   for (int j = 1; j <= g.drawable_curves(); ++j) any = any || g.legend[u(j - 1)];
   if (!any) return;
   std::vector<std::string> names;
-  for (int i = 1; i <= std::min(n1, Max_Generic_Curves); ++i) names.push_back(trim(g.curve_name[u(i - 1)]));
+  for (int i = 1; i <= std::min(n1, Max_Generic_Curves); ++i) names.push_back(trim_right(g.curve_name[u(i - 1)]));
   // In the legend font and the key style "P", without a legend box of its own.
   legend_font(G);
   pk::IPgKeyAll(names, "P", 1, 40, 0, 0);

@@ -508,6 +508,29 @@ TEST(GenericPlot, TitleByItsPositionAndAFrameOfWidthTwo) {
   EXPECT_LT(at[1], at[2]);
 }
 
+// The title, the axis legends and the curve names lose their trailing blanks only: a leading
+// blank typed into the dialog stays part of the text drawn.
+TEST(GenericPlot, TextsKeepTheirLeadingBlanks) {
+  Session session("generic_blanks");
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
+  g.title = "  Cell volume  ", g.legend_x = " T (K) ", g.legend_y = " V ";
+  g.curve_count = 1;
+  g.allocate(3, 1);
+  g.point_count[0] = 3;
+  g.curve_name[0] = " first ";
+  g.legend[0] = true;
+  for (int i = 1; i <= 3; ++i) g.X[g.index(i, 1)] = i, g.Y[g.index(i, 1)] = 2 * i;
+  G.Preferences.DisplayPreferences.TitlePos = 3;
+  Draw_XY_Plot(G);
+  std::vector<std::string> texts;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text) texts.push_back(pr.text);
+  for (const char* t : {"  Cell volume", " T (K)", " V", " first"})
+    EXPECT_NE(std::find(texts.begin(), texts.end(), t), texts.end()) << t;
+}
+
 // The axis legends stand by their position codes: none draws none, the x legend left, centred
 // or right under the frame; the y legend none or beside the frame.
 TEST(GenericPlot, AxisLegendsByTheirPositions) {
