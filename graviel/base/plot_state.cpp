@@ -15,8 +15,9 @@ void definition_couleurs(Graviel_Job& G) {
   for (int k = 1; k <= 4 && k <= G.Graviel_Params.PRF_pattern.extent(1) && k <= G.Graviel_Params.set_PRF_pattern.extent(1); ++k)
     G.Graviel_Params.PRF_pattern(k) = G.Graviel_Params.set_PRF_pattern(k);
   // All five records of a peak-fitting plot: the fifth (its reflection positions) is read with
-  // the others, and nothing else ever sets its working copy, so copying only four would draw the
-  // reflection marks with features never given (a wrong plot, not the settings' one).
+  // the others, and only a colour chosen in the appearance dialog sets its working copy besides,
+  // so copying only four would draw the reflection marks with features never given (a wrong
+  // plot, not the settings' one).
   for (int k = 1; k <= 5 && k <= G.Graviel_Params.CVX_pattern.extent(1) && k <= G.Graviel_Params.set_CVX_pattern.extent(1); ++k)
     G.Graviel_Params.CVX_pattern(k) = G.Graviel_Params.set_CVX_pattern(k);
   for (int k = 1; k <= G.Graviel_Params.MIC_pattern.extent(1) && k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k)
