@@ -32,16 +32,13 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
   tb->setObjectName(QString("toolbar_%1").arg(position));
   tb->setMovable(false);
   if (bar.button_width > 0 && bar.button_height > 0) tb->setIconSize(QSize(bar.button_width, bar.button_height));
-  // A separator is drawn only between two shown buttons: where the buttons between separators
-  // are hidden, the lines would stand side by side as empty buttons. A hidden separator is none.
-  bool shown_before = false, pending_separator = false;
+  // Every separator of the bar is drawn, whatever buttons around it are hidden; one hidden by its
+  // own state is none.
   for (const Toolbar_Button& b : bar.buttons) {
     if (b.separator()) {
-      if (!b.hidden) pending_separator = shown_before;
+      if (!b.hidden) tb->addSeparator();
       continue;
     }
-    if (!b.hidden && pending_separator) tb->addSeparator(), pending_separator = false;
-    shown_before = shown_before || !b.hidden;
     QAction* a = tb->addAction(platform::qt_text(b.text.empty() ? std::to_string(b.command) : b.text));
     a->setObjectName(QString("tool_%1").arg(b.command));
     // The button's image, where it has one that can be shown; else its text stands in.

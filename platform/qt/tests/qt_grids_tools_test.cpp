@@ -235,9 +235,9 @@ TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
   close_window(0);
 }
 
-// A separator stands only between two shown buttons: hidden buttons between separators leave no
-// empty button behind, and showing one brings its separators back.
-TEST(QtToolbar, SeparatorsStandOnlyBetweenShownButtons) {
+// Every separator of the bar is drawn, whatever buttons around it are hidden (lines side by side
+// where only hidden buttons stand between them); one hidden by its own state draws no line.
+TEST(QtToolbar, EverySeparatorNotItselfHiddenIsShown) {
   QMainWindow* mw = window_with_bar(800, 600, 30106);
   ASSERT_NE(mw, nullptr);
   auto faces = [mw] {
@@ -246,17 +246,35 @@ TEST(QtToolbar, SeparatorsStandOnlyBetweenShownButtons) {
       if (a->isVisible()) texts << (a->isSeparator() ? "|" : a->text());
     return texts;
   };
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "|", "Last", "|"}));
   platform::set_toolbar_button(40302, Button_State::Hidden, false);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "Hidden two", "|", "Last", "|"}));
   platform::set_toolbar_button(40302, Button_State::Hidden, true);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
-  // A separator hidden by its position draws no line; shown again, it stands where it was.
-  platform::set_toolbar_button(40302, Button_State::Hidden, false);
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "|", "Last", "|"}));
   platform::set_toolbar_button_at(30106, 6, Button_State::Hidden, true);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "Last", "|"}));
   platform::set_toolbar_button_at(30106, 6, Button_State::Hidden, false);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "|", "Last", "|"}));
+  close_window(0);
+}
+
+// The plotting program's powder bar before any data: 27 buttons and its 9 separators shown, the
+// other 19 buttons hidden.
+TEST(QtToolbar, GravielPowderBarShowsItsButtonsAndEverySeparator) {
+  start_qt_backend();
+  Resources = Resource_Set{};
+  ASSERT_TRUE(load_program_resources("graviel.res")) << Resource_Error_Text;
+  pull_kit::WindowOpen("Graviel", 800, 600, 0);
+  pull_kit::WMenuToolbar(30101, 1);
+  QMainWindow* mw = main_window();
+  ASSERT_NE(mw, nullptr);
+  int buttons = 0, separators = 0, hidden = 0;
+  for (QToolBar* tb : mw->findChildren<QToolBar*>())
+    if (tb->objectName().startsWith("toolbar_1"))
+      for (QAction* a : tb->actions()) (a->isVisible() ? (a->isSeparator() ? separators : buttons) : hidden) += 1;
+  EXPECT_EQ(buttons, 27);
+  EXPECT_EQ(separators, 9);
+  EXPECT_EQ(hidden, 19);
   close_window(0);
 }
 
