@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIcon>
@@ -27,6 +28,15 @@ namespace {
 
 QColor colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
+// Keeps a button without a tip from showing one: Qt would show the action's text in its place.
+class No_Tip : public QObject {
+ public:
+  explicit No_Tip(QObject* button) : QObject(button) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip; }
+};
+
 QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
   auto* tb = new QToolBar;
   tb->setObjectName(QString("toolbar_%1").arg(position));
@@ -52,7 +62,10 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
     else if (const std::string path = b.bitmap.empty() ? "" : find_resource_file(b.bitmap); !path.empty())
       image = file_pixmap(path, size);
     if (!image.isNull()) a->setIcon(QIcon(image));
-    a->setToolTip(platform::qt_text(b.tip.empty() ? b.text : b.tip));
+    // A button whose record has no tip shows none (nor a status text, where it has none either).
+    a->setToolTip(platform::qt_text(b.tip));
+    if (b.tip.empty())
+      if (QWidget* button = tb->widgetForAction(a)) button->installEventFilter(new No_Tip(button));
     a->setStatusTip(platform::qt_text(b.status.empty() ? b.tip : b.status));
     a->setCheckable(b.checked);
     a->setChecked(b.checked);

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QTextBrowser>
 #include <QKeySequence>
 #include <QToolBar>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -169,6 +172,33 @@ TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
 
   pull_kit::WMenuToolbar(0, 1);
   EXPECT_EQ(mw->findChild<QToolBar*>("toolbar_1"), nullptr);
+  close_window(0);
+}
+
+// A button whose record has no tip (and whose command has no string) shows no tooltip, not its
+// text; nor a status text where it has none. A button with a tip shows it.
+TEST(QtToolbar, AButtonWithoutATipShowsNone) {
+  QMainWindow* mw = window_with_bar(800, 600, 30106);
+  ASSERT_NE(mw, nullptr);
+  pull_kit::WMenuToolbar(30101, 2);
+  auto shown_tip = [mw](const char* name) {
+    QWidget* button = nullptr;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>())
+      if (QAction* a = tb->findChild<QAction*>(name)) button = tb->widgetForAction(a);
+    if (!button) return QString("no button");
+    // Qt hides a shown tip after a short delay: wait until the last one is gone.
+    QToolTip::hideText();
+    for (int k = 0; k < 200 && QToolTip::isVisible(); ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 10), usleep(10000);
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(button, &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(shown_tip("tool_40007"), "Open a file");
+  EXPECT_EQ(shown_tip("tool_40006"), "New Data");  // the string of its command
+  EXPECT_EQ(shown_tip("tool_40005"), "");
+  EXPECT_EQ(shown_tip("tool_40300"), "");
+  EXPECT_EQ(mw->findChild<QAction*>("tool_40300")->statusTip(), "");
+  EXPECT_EQ(mw->findChild<QAction*>("tool_40005")->statusTip(), "End the program");
   close_window(0);
 }
 
