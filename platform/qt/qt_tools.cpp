@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QDesktopServices>
+#include <QEvent>
 #include <QFileInfo>
 #include <QFontDialog>
 #include <QIcon>
@@ -27,21 +28,27 @@ namespace {
 
 QColor colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
+// Keeps a button without a tip from showing one: Qt would show the action's text in its place.
+class No_Tip : public QObject {
+ public:
+  explicit No_Tip(QObject* button) : QObject(button) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override { return e->type() == QEvent::ToolTip; }
+};
+
 QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
   auto* tb = new QToolBar;
   tb->setObjectName(QString("toolbar_%1").arg(position));
   tb->setMovable(false);
   if (bar.button_width > 0 && bar.button_height > 0) tb->setIconSize(QSize(bar.button_width, bar.button_height));
-  // A separator is drawn only between two shown buttons: where the buttons between separators
-  // are hidden, the lines would stand side by side as empty buttons. A hidden separator is none.
-  bool shown_before = false, pending_separator = false;
+  // Every separator of the bar is drawn, whatever buttons around it are hidden; one hidden by its
+  // own state is none.
   for (const Toolbar_Button& b : bar.buttons) {
     if (b.separator()) {
-      if (!b.hidden) pending_separator = shown_before;
+      if (!b.hidden) tb->addSeparator();
       continue;
     }
-    if (!b.hidden && pending_separator) tb->addSeparator(), pending_separator = false;
-    shown_before = shown_before || !b.hidden;
     QAction* a = tb->addAction(platform::qt_text(b.text.empty() ? std::to_string(b.command) : b.text));
     a->setObjectName(QString("tool_%1").arg(b.command));
     // The button's image, where it has one that can be shown; else its text stands in.
@@ -55,7 +62,10 @@ QToolBar* build_toolbar(const Toolbar& bar, int position, int window) {
     else if (const std::string path = b.bitmap.empty() ? "" : find_resource_file(b.bitmap); !path.empty())
       image = file_pixmap(path, size);
     if (!image.isNull()) a->setIcon(QIcon(image));
-    a->setToolTip(platform::qt_text(b.tip.empty() ? b.text : b.tip));
+    // A button whose record has no tip shows none (nor a status text, where it has none either).
+    a->setToolTip(platform::qt_text(b.tip));
+    if (b.tip.empty())
+      if (QWidget* button = tb->widgetForAction(a)) button->installEventFilter(new No_Tip(button));
     a->setStatusTip(platform::qt_text(b.status.empty() ? b.tip : b.status));
     a->setCheckable(b.checked);
     a->setChecked(b.checked);

@@ -3,8 +3,10 @@
 #include <QAction>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDialog>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -16,6 +18,7 @@
 #include <QTextBrowser>
 #include <QKeySequence>
 #include <QToolBar>
+#include <QToolTip>
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -172,6 +175,33 @@ TEST(QtToolbar, BuiltWithItsButtonsAndAClickSendsTheCommand) {
   close_window(0);
 }
 
+// A button whose record has no tip (and whose command has no string) shows no tooltip, not its
+// text; nor a status text where it has none. A button with a tip shows it.
+TEST(QtToolbar, AButtonWithoutATipShowsNone) {
+  QMainWindow* mw = window_with_bar(800, 600, 30106);
+  ASSERT_NE(mw, nullptr);
+  pull_kit::WMenuToolbar(30101, 2);
+  auto shown_tip = [mw](const char* name) {
+    QWidget* button = nullptr;
+    for (QToolBar* tb : mw->findChildren<QToolBar*>())
+      if (QAction* a = tb->findChild<QAction*>(name)) button = tb->widgetForAction(a);
+    if (!button) return QString("no button");
+    // Qt hides a shown tip after a short delay: wait until the last one is gone.
+    QToolTip::hideText();
+    for (int k = 0; k < 200 && QToolTip::isVisible(); ++k) QCoreApplication::processEvents(QEventLoop::AllEvents, 10), usleep(10000);
+    QHelpEvent e(QEvent::ToolTip, QPoint(2, 2), button->mapToGlobal(QPoint(2, 2)));
+    QCoreApplication::sendEvent(button, &e);
+    return QToolTip::isVisible() ? QToolTip::text() : QString();
+  };
+  EXPECT_EQ(shown_tip("tool_40007"), "Open a file");
+  EXPECT_EQ(shown_tip("tool_40006"), "New Data");  // the string of its command
+  EXPECT_EQ(shown_tip("tool_40005"), "");
+  EXPECT_EQ(shown_tip("tool_40300"), "");
+  EXPECT_EQ(mw->findChild<QAction*>("tool_40300")->statusTip(), "");
+  EXPECT_EQ(mw->findChild<QAction*>("tool_40005")->statusTip(), "End the program");
+  close_window(0);
+}
+
 // Programs set button states many at a time: greying or checking a button, or setting a state
 // it already has, changes the bar in place (the same bar, the same action); showing or hiding
 // one builds the bars anew, since that changes how they fit.
@@ -235,9 +265,9 @@ TEST(QtToolbar, BarsThatDoNotFitWidenTheWindowOrTakeARowOfTheirOwn) {
   close_window(0);
 }
 
-// A separator stands only between two shown buttons: hidden buttons between separators leave no
-// empty button behind, and showing one brings its separators back.
-TEST(QtToolbar, SeparatorsStandOnlyBetweenShownButtons) {
+// Every separator of the bar is drawn, whatever buttons around it are hidden (lines side by side
+// where only hidden buttons stand between them); one hidden by its own state draws no line.
+TEST(QtToolbar, EverySeparatorNotItselfHiddenIsShown) {
   QMainWindow* mw = window_with_bar(800, 600, 30106);
   ASSERT_NE(mw, nullptr);
   auto faces = [mw] {
@@ -246,17 +276,35 @@ TEST(QtToolbar, SeparatorsStandOnlyBetweenShownButtons) {
       if (a->isVisible()) texts << (a->isSeparator() ? "|" : a->text());
     return texts;
   };
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "|", "Last", "|"}));
   platform::set_toolbar_button(40302, Button_State::Hidden, false);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "Hidden two", "|", "Last", "|"}));
   platform::set_toolbar_button(40302, Button_State::Hidden, true);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Last"}));
-  // A separator hidden by its position draws no line; shown again, it stands where it was.
-  platform::set_toolbar_button(40302, Button_State::Hidden, false);
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "|", "Last", "|"}));
   platform::set_toolbar_button_at(30106, 6, Button_State::Hidden, true);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "Last", "|"}));
   platform::set_toolbar_button_at(30106, 6, Button_State::Hidden, false);
-  EXPECT_EQ(faces(), (QStringList{"First", "|", "Hidden two", "|", "Last"}));
+  EXPECT_EQ(faces(), (QStringList{"First", "|", "|", "|", "Last", "|"}));
+  close_window(0);
+}
+
+// The plotting program's powder bar before any data: 27 buttons and its 9 separators shown, the
+// other 19 buttons hidden.
+TEST(QtToolbar, GravielPowderBarShowsItsButtonsAndEverySeparator) {
+  start_qt_backend();
+  Resources = Resource_Set{};
+  ASSERT_TRUE(load_program_resources("graviel.res")) << Resource_Error_Text;
+  pull_kit::WindowOpen("Graviel", 800, 600, 0);
+  pull_kit::WMenuToolbar(30101, 1);
+  QMainWindow* mw = main_window();
+  ASSERT_NE(mw, nullptr);
+  int buttons = 0, separators = 0, hidden = 0;
+  for (QToolBar* tb : mw->findChildren<QToolBar*>())
+    if (tb->objectName().startsWith("toolbar_1"))
+      for (QAction* a : tb->actions()) (a->isVisible() ? (a->isSeparator() ? separators : buttons) : hidden) += 1;
+  EXPECT_EQ(buttons, 27);
+  EXPECT_EQ(separators, 9);
+  EXPECT_EQ(hidden, 19);
   close_window(0);
 }
 
