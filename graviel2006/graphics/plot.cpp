@@ -440,6 +440,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
         pk::IGrLineTo(m.px(x), clip(m.py(y + e), Area_Y0, Area_Y1));
       }
     }
+    // A profile of no points has no last point to test the regions against: it is skipped
+    // (reading x(npts) there would read outside the profile).
     if (!G.Preferences.DisplayPreferences.ShowExclRegions || np < 1) continue;
     for (int j = 0; j < s.display.nexcl; ++j) {
       const double lo = s.display.excl_min[static_cast<std::size_t>(j)], hi = s.display.excl_max[static_cast<std::size_t>(j)];

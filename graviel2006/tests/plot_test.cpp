@@ -337,6 +337,16 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
     grey += pr.colour == G.Preferences.DisplayPreferences.ExclColour && pr.kind == platform::Primitive_Kind::Circle;
   EXPECT_EQ(grey, 5);  // the markers of x = 12, 12.5, 13, 13.5, 14
+  // A profile of no points beside it draws no excluded region (its last point does not exist).
+  add_profile(G, 2, 12.0, 0.5, 1, flat);
+  Slot(G, 2).pattern.npts = 0, Slot(G, 2).pattern.x.clear(), Slot(G, 2).pattern.y.clear(), Slot(G, 2).pattern.ycalc.clear();
+  Slot(G, 2).display.nexcl = 1;
+  Slot(G, 2).display.excl_min[0] = 12.0, Slot(G, 2).display.excl_max[0] = 14.0;
+  Plot_ReMake(G);
+  grey = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    grey += pr.colour == G.Preferences.DisplayPreferences.ExclColour && pr.kind == platform::Primitive_Kind::Circle;
+  EXPECT_EQ(grey, 5);
 
   // Thirty-three profiles: the multi title and no legend.
   for (int k = 2; k <= 33; ++k) add_profile(G, k, 10.0, 0.5, 21, flat);
