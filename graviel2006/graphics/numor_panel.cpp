@@ -330,7 +330,8 @@ void Show_Numor_Info(Graviel2006_Job& G) {
   if (!s.Detector_Known) return;
   ID::Set_Current_Orientation(n->wave, s.UB_Given ? s.UB_Viewer : n->ub);
   if (s.Load_Instrm_Settings) return DG::Set_Diff_Geometry_Params();
-  const std::string name = trim(s.Instrm_Name2D);
+  // The name compared as blank-padded text: trailing blanks do not count, leading ones do.
+  const std::string name = trim_right(s.Instrm_Name2D);
   if (name == "qe8new" || name == "QE8NEW" || name == "QE8new") DG::Set_Diff_Geometry_Params(488.0f, 1.0f, 1.0f, 128, 128, 2);
   else if (name == "qj9" || name == "QJ9") DG::Set_Diff_Geometry_Params(760.0f, 2.5f, 1.56f, 640, 256, 3);
   else DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <filesystem>
 
+#include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
@@ -399,6 +400,41 @@ TEST(NumorPanel, TheBusyCursorSpansTheReadingItsRefusalsAndItsReadError) {
   Numor_List_Dialog(G, 1584);
   EXPECT_FALSE(G.Detector.Viewer.Numor_List_Valid);
   EXPECT_EQ(cursors_and_boxes(from), expected);
+}
+
+// The detector geometry of the numor shown follows the instrument name compared as blank-padded
+// text: trailing blanks do not count, a leading blank makes another name (the default geometry).
+TEST(NumorPanel, DetectorGeometryByTheInstrumentNameAsBlankPaddedText) {
+  Session session("numor_panel_geometry", platform::Script{});
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(G.Detector.Viewer.Current_Numor, 1);
+  const auto saved = KSX_Diffractometer_Geometry::Diff_Detector;
+  struct Case {
+    const char* name;
+    float distance, width, height;
+    int across, down, type;
+  };
+  const Case cases[] = {{"QE8", 488.0f, 2.0f, 2.0f, 32, 32, 2},     {"qf4", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                        {"QE8new", 488.0f, 1.0f, 1.0f, 128, 128, 2}, {"QE8NEW  ", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+                        {"qj9", 760.0f, 2.5f, 1.56f, 640, 256, 3},   {"QJ9 ", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+                        {" QJ9", 488.0f, 2.0f, 2.0f, 32, 32, 2},     {"Qj9", 488.0f, 2.0f, 2.0f, 32, 32, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    G.Detector.Viewer.Instrm_Name2D = c.name;
+    G.Detector.Viewer.Detector_Known = true, G.Detector.Viewer.Load_Instrm_Settings = false;
+    KSX_Diffractometer_Geometry::Diff_Detector = {};
+    Show_Numor_Info(G);
+    const auto& d = KSX_Diffractometer_Geometry::Diff_Detector;
+    EXPECT_FLOAT_EQ(d.Distance, c.distance);
+    EXPECT_FLOAT_EQ(d.Pixel_Width, c.width);
+    EXPECT_FLOAT_EQ(d.Pixel_Height, c.height);
+    EXPECT_EQ(d.N_Horizontal, c.across);
+    EXPECT_EQ(d.N_Vertical, c.down);
+    EXPECT_EQ(d.Detector_Type, c.type);
+  }
+  KSX_Diffractometer_Geometry::Diff_Detector = saved;
 }
 
 }  // namespace
