@@ -186,6 +186,9 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   v.Detector_Image[10 + 20 * 2] = 123456789.0;
   Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(10.6), gy(3.4));
   EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[1].text, " Int= **********");
+  // Out of the image every part is blanked: the blank text passed trimmed, an empty text.
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(25), gy(3.4));
+  for (const auto& part : platform::window(v.Win2D_Handle)->status_parts) EXPECT_EQ(part.text, "");
   // A drag from (5, 2) to (12, 8) zooms there; a click does not move it.
   Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
   Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
