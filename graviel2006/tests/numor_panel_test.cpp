@@ -342,6 +342,28 @@ TEST(NumorPanel, AcceptViewStepsThroughTheSectionsOfTheAxisChosen) {
   }
 }
 
+// In reciprocal space "^" takes the section of the grid's maximum along the viewing axis; with
+// no grid built there is no maximum and it takes section 1, never the frame of the counts.
+TEST(NumorPanel, MaximumSectionInReciprocalSpaceComesFromTheGrid) {
+  Session session("numor_panel_max_section");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  ASSERT_EQ(v.Current_Frame, 3);  // the frame of the largest count
+  v.Recip_Space = true, v.View_K = true, v.View_L = false;
+  v.N_Div = {0, 0, 0};
+  v.HKL_Volume.clear();
+  Numor_List_Dialog(G, 2024);
+  EXPECT_EQ(v.Current_Frame, 1);
+  v.N_Div = {2, 2, 3};
+  v.HKL_Volume.assign(12, 1.0);
+  v.HKL_Volume[(1 - 1) + 2 * ((2 - 1) + 2 * (2 - 1))] = 9.0;  // h 1, k 2, l 2
+  v.HKL_Volume[(1 - 1) + 2 * ((1 - 1) + 2 * (3 - 1))] = 9.0;  // h 1, k 1, l 3: an equal value later
+  Numor_List_Dialog(G, 2024);
+  EXPECT_EQ(v.Current_Frame, 2);  // the K index of the first maximum
+}
+
 // The angles (4F12.4) and the matrix rows (3F10.6) keep their field widths: a value too wide
 // for its field is shown as asterisks.
 TEST(NumorPanel, AnglesAndMatrixElementsTooWideForTheirFieldsAreAsterisks) {
