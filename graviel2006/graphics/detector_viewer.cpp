@@ -69,7 +69,11 @@ constexpr std::array<Instrument, 8> Instruments = {{{"", 0, 0, false},
 
 
 // The read-out goes to the viewer window's bar, whichever window is the current one.
-void Viewer_Status(Graviel2006_Job& G, int part, const std::string& text) { platform::set_status_text(G.Detector.Viewer.Win2D_Handle, part, text); }
+// A status-bar text is built in a work text of 100 characters and passed without its trailing
+// blanks (a blank part gets the empty text).
+void Viewer_Status(Graviel2006_Job& G, int part, const std::string& text) {
+  platform::set_status_text(G.Detector.Viewer.Win2D_Handle, part, trim_right(text.substr(0, std::min<std::size_t>(text.size(), 100))));
+}
 
 void select_graphics(Graviel2006_Job& G) {
   pk::IGrSelect(pk::Target_Window, G.Detector.Viewer.Win2D_Handle);

@@ -73,7 +73,8 @@ void close_window(Graviel2006_Job& G) {
   pk::WglSelect(pk::Gl_Release);
   pk::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
   pk::IGrSelect(pk::Target_Window, 0);
-  const std::string mode = trim(G.Store.Plot_Mode);
+  // The plot mode compared without its trailing blanks (leading ones count).
+  const std::string mode = trim_right(G.Store.Plot_Mode);
   if (mode == "multi") Set_Menus_Multi(G);
   else if (mode == "graph2dcontour") Set_Menus_Graph2DContour(G);
   else if (mode == "graph3d") Set_Menus_Graph3D(G);
@@ -417,7 +418,7 @@ void Model3D_Redraw(Graviel2006_Job& G) {
 void Model3D_Open(Graviel2006_Job& G) {
   Model3D_State& m = G.Model3D_View.Model3D;
   constexpr int Width = 800, Height = 600;
-  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text), -1, -1, Width, Height});
+  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
   pk::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});

@@ -258,6 +258,10 @@ int Max_Intensity_Frame(Graviel2006_Job& G, bool reciprocal) {
   double best = -std::numeric_limits<double>::infinity();
   if (reciprocal) {
     std::array<int, 3> at{1, 1, 1};
+    // A grid that does not hold nH x nK x nL values (none built yet) has no maximum: index 1,
+    // as of a search over no values (read by its sizes it would be read out of range).
+    if (s.HKL_Volume.size() != static_cast<std::size_t>(std::max(0, s.N_Div[0])) * std::max(0, s.N_Div[1]) * std::max(0, s.N_Div[2]))
+      return 1;
     for (int l = 1; l <= s.N_Div[2]; ++l)
       for (int k = 1; k <= s.N_Div[1]; ++k)
         for (int h = 1; h <= s.N_Div[0]; ++h) {
@@ -330,7 +334,8 @@ void Show_Numor_Info(Graviel2006_Job& G) {
   if (!s.Detector_Known) return;
   ID::Set_Current_Orientation(n->wave, s.UB_Given ? s.UB_Viewer : n->ub);
   if (s.Load_Instrm_Settings) return DG::Set_Diff_Geometry_Params();
-  const std::string name = trim(s.Instrm_Name2D);
+  // The name compared as blank-padded text: trailing blanks do not count, leading ones do.
+  const std::string name = trim_right(s.Instrm_Name2D);
   if (name == "qe8new" || name == "QE8NEW" || name == "QE8new") DG::Set_Diff_Geometry_Params(488.0f, 1.0f, 1.0f, 128, 128, 2);
   else if (name == "qj9" || name == "QJ9") DG::Set_Diff_Geometry_Params(760.0f, 2.5f, 1.56f, 640, 256, 3);
   else DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 32, 32, 2);
@@ -350,7 +355,7 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       else if (button == 2016) s.Current_Frame = std::max(1, s.Current_Frame - 1);
       else if (button == 2018) s.Current_Frame = std::min(std::max(1, s.N_Frames), s.Current_Frame + 1);
       else if (button == 2020) s.Current_Frame = std::max(1, s.N_Frames);
-      else s.Current_Frame = Max_Intensity_Frame(G, s.Recip_Space && !s.HKL_Volume.empty());
+      else s.Current_Frame = Max_Intensity_Frame(G, s.Recip_Space);
       Show_Frame_Info(G);
       close_extra_windows(G);
       Refresh_Detector_View(G);

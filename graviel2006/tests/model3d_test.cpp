@@ -12,6 +12,14 @@
 namespace graviel2006::testing {
 namespace {
 
+// A fresh kit, a grid of 12 x 4 points and the model window opened on it.
+void open_model(Graviel2006_Job& G) {
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 12, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Open(G);
+}
+
 TEST(Model3DSmoothing, FivePointWeightsOnAnImpulseAndShortRowsUnchanged) {
   std::vector<double> row(9, 0.0);
   row[4] = 35;  // k = 5 of 9
@@ -94,10 +102,7 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
 TEST(Model3DWindow, ARenderCommandSetsTheMethodForTheNextRedraw) {
   Session session("model_render");
   Graviel2006_Job& G = session.G;
-  pull_kit::Reset_Gl_Kit();
-  make_grid(G, 12, 4);
-  G.Model3D_View.Model3D = Model3D_State{};
-  Model3D_Open(G);
+  open_model(G);
   Model3D_State& m = G.Model3D_View.Model3D;
   const int w = m.Model3D_Handle;
   ASSERT_TRUE(platform::Windows[w].gl);
@@ -175,10 +180,7 @@ namespace {
 TEST(Model3DControls, TheModelOpensInsideItsWindow) {
   Session session("model_size");
   Graviel2006_Job& G = session.G;
-  pull_kit::Reset_Gl_Kit();
-  make_grid(G, 12, 4);
-  G.Model3D_View.Model3D = Model3D_State{};
-  Model3D_Open(G);
+  open_model(G);
   const auto& scene = platform::Windows.at(G.Model3D_View.Model3D.Model3D_Handle).gl;
   ASSERT_TRUE(scene.has_value());
   double x0 = 1e9, x1 = -1e9, y0 = 1e9, y1 = -1e9;
@@ -196,14 +198,23 @@ TEST(Model3DControls, TheModelOpensInsideItsWindow) {
   pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
 }
 
+// The window's title: the program title and version without their trailing blanks, one blank
+// between (leading blanks are kept).
+TEST(Model3DControls, TheTitleIsTitleAndVersionWithoutTrailingBlanks) {
+  Session session("model_title");
+  Graviel2006_Job& G = session.G;
+  G.Config.Program_Title = " Graviel   ", G.Config.Version_Text = "v1.0  ";
+  open_model(G);
+  EXPECT_EQ(platform::Windows.at(G.Model3D_View.Model3D.Model3D_Handle).title, " Graviel v1.0");
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
+}
+
 // Both control dialogs are shown over the model window, which owns them.
 TEST(Model3DControls, TheControlDialogsAreOwnedByTheModelWindow) {
   Session session("model_controls_owner", platform::Script{}.push(123, 1257).push(130, 1257));
   Graviel2006_Job& G = session.G;
-  pull_kit::Reset_Gl_Kit();
-  make_grid(G, 12, 4);
-  G.Model3D_View.Model3D = Model3D_State{};
-  Model3D_Open(G);
+  open_model(G);
   View_Control_Dialog(G);
   Light_Control_Dialog(G);
   const std::string owner = " owner " + std::to_string(G.Model3D_View.Model3D.Model3D_Handle);
@@ -223,10 +234,7 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
                                         .change(130, 1258, "89")
                                         .push(130, 1257));
   Graviel2006_Job& G = session.G;
-  pull_kit::Reset_Gl_Kit();
-  make_grid(G, 12, 4);
-  G.Model3D_View.Model3D = Model3D_State{};
-  Model3D_Open(G);
+  open_model(G);
   // At the start: the observer at (-13.07, 7.65, 13.07) (distance 20), the light at (0, 8.49, 8.49).
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[0]), "  -13.07");
   EXPECT_EQ(Position_Text(G.Model3D_View.Model3D.View_Position[1]), "    7.65");
@@ -275,10 +283,7 @@ TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
   scratch_folders::removed_after(ps);
   Session session("model_export", platform::Script{}.dialog(122, {}, 1).file(ps).dialog(122, {}, 1).cancel_file().box());
   Graviel2006_Job& G = session.G;
-  pull_kit::Reset_Gl_Kit();
-  make_grid(G, 12, 4);
-  G.Model3D_View.Model3D = Model3D_State{};
-  Model3D_Open(G);
+  open_model(G);
   Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   const std::string text = read_file(ps);
   EXPECT_EQ(text.substr(0, 4), "%!PS");
@@ -296,10 +301,7 @@ TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
   platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(svg).box().file(ps).box();
   Graviel2006_Job& G = session.G;
   G.Config.OS_Tag = "LINU";
-  pull_kit::Reset_Gl_Kit();
-  make_grid(G, 12, 4);
-  G.Model3D_View.Model3D = Model3D_State{};
-  Model3D_Open(G);
+  open_model(G);
   Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   const auto errors = session.errors();
@@ -343,6 +345,28 @@ TEST(Model3DWindow, ADragOverTheWholeViewTurnsByHalfATurn) {
   EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Rotation, 135);  // -45 - 180 wrapped
   EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.View_Elevation, 89.9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// Closing the window sets the menus of the plot mode compared without its trailing blanks: a
+// mode with trailing blanks is known, one with a leading blank is not and stops the program.
+TEST(Model3DWindow, ClosingComparesThePlotModeWithoutItsTrailingBlanks) {
+  for (const char* mode : {"graph3d   ", " graph3d"}) {
+    SCOPED_TRACE(mode);
+    const bool known = mode[0] != ' ';
+    Session session("model_close_mode", known ? platform::Script{} : platform::Script{}.box());
+    Graviel2006_Job& G = session.G;
+    open_model(G);
+    G.Store.Plot_Mode = mode;
+    const int w = G.Model3D_View.Model3D.Model3D_Handle;
+    if (known) {
+      EXPECT_FALSE(Model3D_Event(G, platform::Event_Menu, 40041, w, 0, 0));
+      EXPECT_TRUE(session.errors().empty());
+    } else {
+      EXPECT_THROW(Model3D_Event(G, platform::Event_Menu, 40041, w, 0, 0), platform::Scripted_Stop);
+      ASSERT_EQ(session.errors().size(), 1u);
+      EXPECT_NE(session.errors()[0].find("Fault: /lgrav_3dmodel/Model3D_Main/019"), std::string::npos);
+    }
+  }
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <memory>
 #include <filesystem>
 
+#include "formats/ksx_diffractometer_geometry.h"
 #include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
@@ -185,6 +186,9 @@ TEST(NumorPanel, MouseReadOutAndZoomOfTheImage) {
   v.Detector_Image[10 + 20 * 2] = 123456789.0;
   Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(10.6), gy(3.4));
   EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[1].text, " Int= **********");
+  // Out of the image every part is blanked: the blank text passed trimmed, an empty text.
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(25), gy(3.4));
+  for (const auto& part : platform::window(v.Win2D_Handle)->status_parts) EXPECT_EQ(part.text, "");
   // A drag from (5, 2) to (12, 8) zooms there; a click does not move it.
   Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
   Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
@@ -338,6 +342,28 @@ TEST(NumorPanel, AcceptViewStepsThroughTheSectionsOfTheAxisChosen) {
   }
 }
 
+// In reciprocal space "^" takes the section of the grid's maximum along the viewing axis; with
+// no grid built there is no maximum and it takes section 1, never the frame of the counts.
+TEST(NumorPanel, MaximumSectionInReciprocalSpaceComesFromTheGrid) {
+  Session session("numor_panel_max_section");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  ASSERT_EQ(v.Current_Frame, 3);  // the frame of the largest count
+  v.Recip_Space = true, v.View_K = true, v.View_L = false;
+  v.N_Div = {0, 0, 0};
+  v.HKL_Volume.clear();
+  Numor_List_Dialog(G, 2024);
+  EXPECT_EQ(v.Current_Frame, 1);
+  v.N_Div = {2, 2, 3};
+  v.HKL_Volume.assign(12, 1.0);
+  v.HKL_Volume[(1 - 1) + 2 * ((2 - 1) + 2 * (2 - 1))] = 9.0;  // h 1, k 2, l 2
+  v.HKL_Volume[(1 - 1) + 2 * ((1 - 1) + 2 * (3 - 1))] = 9.0;  // h 1, k 1, l 3: an equal value later
+  Numor_List_Dialog(G, 2024);
+  EXPECT_EQ(v.Current_Frame, 2);  // the K index of the first maximum
+}
+
 // The angles (4F12.4) and the matrix rows (3F10.6) keep their field widths: a value too wide
 // for its field is shown as asterisks.
 TEST(NumorPanel, AnglesAndMatrixElementsTooWideForTheirFieldsAreAsterisks) {
@@ -399,6 +425,41 @@ TEST(NumorPanel, TheBusyCursorSpansTheReadingItsRefusalsAndItsReadError) {
   Numor_List_Dialog(G, 1584);
   EXPECT_FALSE(G.Detector.Viewer.Numor_List_Valid);
   EXPECT_EQ(cursors_and_boxes(from), expected);
+}
+
+// The detector geometry of the numor shown follows the instrument name compared as blank-padded
+// text: trailing blanks do not count, a leading blank makes another name (the default geometry).
+TEST(NumorPanel, DetectorGeometryByTheInstrumentNameAsBlankPaddedText) {
+  Session session("numor_panel_geometry", platform::Script{});
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(G.Detector.Viewer.Current_Numor, 1);
+  const auto saved = KSX_Diffractometer_Geometry::Diff_Detector;
+  struct Case {
+    const char* name;
+    float distance, width, height;
+    int across, down, type;
+  };
+  const Case cases[] = {{"QE8", 488.0f, 2.0f, 2.0f, 32, 32, 2},     {"qf4", 488.0f, 2.0f, 2.0f, 32, 32, 2},
+                        {"QE8new", 488.0f, 1.0f, 1.0f, 128, 128, 2}, {"QE8NEW  ", 488.0f, 1.0f, 1.0f, 128, 128, 2},
+                        {"qj9", 760.0f, 2.5f, 1.56f, 640, 256, 3},   {"QJ9 ", 760.0f, 2.5f, 1.56f, 640, 256, 3},
+                        {" QJ9", 488.0f, 2.0f, 2.0f, 32, 32, 2},     {"Qj9", 488.0f, 2.0f, 2.0f, 32, 32, 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    G.Detector.Viewer.Instrm_Name2D = c.name;
+    G.Detector.Viewer.Detector_Known = true, G.Detector.Viewer.Load_Instrm_Settings = false;
+    KSX_Diffractometer_Geometry::Diff_Detector = {};
+    Show_Numor_Info(G);
+    const auto& d = KSX_Diffractometer_Geometry::Diff_Detector;
+    EXPECT_FLOAT_EQ(d.Distance, c.distance);
+    EXPECT_FLOAT_EQ(d.Pixel_Width, c.width);
+    EXPECT_FLOAT_EQ(d.Pixel_Height, c.height);
+    EXPECT_EQ(d.N_Horizontal, c.across);
+    EXPECT_EQ(d.N_Vertical, c.down);
+    EXPECT_EQ(d.Detector_Type, c.type);
+  }
+  KSX_Diffractometer_Geometry::Diff_Detector = saved;
 }
 
 }  // namespace
