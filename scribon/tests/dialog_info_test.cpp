@@ -170,6 +170,27 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                 });
 }
 
+// The switch grid of the annealing options holds 25 rows as loaded, before a count sets them.
+TEST(GeneralInfo, SwitchGridLoadsWithItsResourceRows) {
+  const fs::path dir = example_folder("general_switch_rows", "pbso4_annealing");
+  edit_and_save(dir, "pbso4sa", Script{}.push(103, 1040).push(146, 2).push(103, 2), [] {
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Cry, 3);
+    J.Control.Var_Real_Imag = 0;
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    int rows = -1;
+    b.show_dialog = [&rows, &keep](platform::Dialog_Store& d, int mode) {
+      if (d.id == 146)
+        if (const platform::Field* f = d.field(1231)) rows = platform::grid_rows(*f);
+      if (keep) keep(d, mode);
+    };
+    Push_Button(Btn_General);
+    b.show_dialog = keep;
+    EXPECT_EQ(rows, 25);
+  });
+}
+
 // In the single-pattern layout OK stores the word COMM, one blank and the text shown, also for a
 // title left as it was: the word and two blanks become the word and one, and a long title is
 // shown and stored cut to 80 characters after the word.
@@ -188,14 +209,19 @@ TEST(GeneralInfo, CommWordOfATitleInTheSinglePatternLayout) {
   EXPECT_EQ(first_line(dir / "pbso4.pcr"), "COMM " + std::string(80, 'x'));
 }
 
-// A title of the word COMM, blanks and a text is shown without the word; in the layout with
-// several patterns OK stores the text alone.
+// A title of the word COMM, blanks and a text is shown without the word, also after leading
+// blanks; in the layout with several patterns OK stores the text alone.
 TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
   const fs::path dir = example_folder("general_comm", "tof_two_banks");
-  edit_and_save(dir, "twobanks", Script{}.push(103, 1),
+  edit_and_save(dir, "twobanks", Script{}.push(103, 1).push(103, 1),
                 [] {
                   auto& J = tavrel::job::Current();
                   J.Control.Title = "COMM  Two banks";
+                  Push_Button(Btn_General);
+                  EXPECT_EQ(J.Control.Title, "Two banks");
+                  // Blanks before the word: the word is dropped all the same, not the title's
+                  // first four characters.
+                  J.Control.Title = "  COMM  Two banks";
                   Push_Button(Btn_General);
                   EXPECT_EQ(J.Control.Title, "Two banks");
                 });
