@@ -817,25 +817,12 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   J.Control.Nsc(1) = 0;
 }
 
-// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
-// without its coefficients) is refused: the file would write it as an empty table.
-TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
-  const fs::path dir = example_folder("scatt_beside_table", "pbso4_xray");
-  Session s(dir, Script{}
-                     .change(122, 1189, "1")
-                     .change(122, 1186, "1")
-                     .change_cell(122, 1193, 1, 1, "PB")
-                     .change_cell(122, 1193, 2, 1, "0.5")
-                     .change(122, 1192, "1")
-                     .change(122, 1297, "1")
-                     .change_cell(122, 1194, 1, 1, "S")
-                     .change_cell(122, 1194, 2, 1, "0.0")
-                     .change_cell(122, 1194, 3, 1, "0.0")
-                     .change_cell(122, 1194, 4, 1, "0.1")
-                     .change_cell(122, 1194, 5, 1, "16.0")
-                     .push(122, 1)
-                     .box()
-                     .push(122, 2));
+namespace {
+
+// The scattering sets of pattern 1 of an X-ray file with none, edited by script and confirmed:
+// OK is refused with "Input values are incorrect" and Cancel then leaves no set.
+void expect_scattering_ok_refused(const fs::path& dir, Script script) {
+  Session s(dir, std::move(script.push(122, 1).box().push(122, 2)));
   Start_Editor(Scribon(), {"pbso4"});
   auto& J = tavrel::job::Current();
   ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
@@ -847,6 +834,56 @@ TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
   EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
   EXPECT_EQ(J.Control.Nsc(1), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+
+// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
+// without its coefficients) is refused: the file would write it as an empty table.
+TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
+  expect_scattering_ok_refused(example_folder("scatt_beside_table", "pbso4_xray"),
+                               Script{}
+                                   .change(122, 1189, "1")
+                                   .change(122, 1186, "1")
+                                   .change_cell(122, 1193, 1, 1, "PB")
+                                   .change_cell(122, 1193, 2, 1, "0.5")
+                                   .change(122, 1192, "1")
+                                   .change(122, 1297, "1")
+                                   .change_cell(122, 1194, 1, 1, "S")
+                                   .change_cell(122, 1194, 2, 1, "0.0")
+                                   .change_cell(122, 1194, 3, 1, "0.0")
+                                   .change_cell(122, 1194, 4, 1, "0.1")
+                                   .change_cell(122, 1194, 5, 1, "16.0"));
+}
+
+// The first table of form factors starts on row 1 of its grid: with no symbol there, OK is
+// refused rather than taking the table that starts lower. A set written without a name makes
+// the refinement program refuse the file saved.
+TEST(PatternsInfo, FirstTableStartsOnTheFirstRow) {
+  const fs::path dir = example_folder("scatt_first_row", "pbso4_xray");
+  expect_scattering_ok_refused(dir, Script{}
+                                        .change(122, 1192, "1")
+                                        .change(122, 1297, "1")
+                                        .change_cell(122, 1194, 4, 1, "0.1")
+                                        .change_cell(122, 1194, 5, 1, "9.0")
+                                        .change_cell(122, 1194, 1, 2, "S")
+                                        .change_cell(122, 1194, 2, 2, "0.0")
+                                        .change_cell(122, 1194, 3, 2, "0.0")
+                                        .change_cell(122, 1194, 4, 2, "0.2")
+                                        .change_cell(122, 1194, 5, 2, "16.0"));
+  // The harm: with a table stored without a name the file saved is not read.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = -1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Count = 1;
+    e.X[0] = 0.1;
+    e.F[0] = 9.0;
+    J.Reader.Scatt_Entries(1, 1) = e;
+    J.Control.Scatt_Factor_Names(1, 1) = "";
+  });
+  EXPECT_NE(tavrel_read(dir, "pbso4.pcr"), "");
+  tavrel::job::Current().Control.Nsc(1) = 0;
 }
 
 // The window of the Fourier filter is a real spin box stepping by 0.5.
