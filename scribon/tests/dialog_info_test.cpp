@@ -957,6 +957,32 @@ TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
   EXPECT_EQ(tavrel::job::Current().Status.File_Names(2), "run5");
 }
 
+// The resolution-file name: Browse fills a buffer of 255 characters, and OK stores at most the
+// 512 characters of the name.
+TEST(PatternsInfo, ResolutionFileNameTakesItsFieldLengths) {
+  const fs::path dir = example_folder("irf_lengths", "pbso4_xray");
+  const std::string chosen(300, 'r'), typed(600, 't');
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(121, 1295, "1")
+                    .push(121, 1105)
+                    .file(chosen)
+                    .push(302, 1)
+                    .change(121, 1295, "1")
+                    .change(121, 1185, typed)
+                    .push(302, 1),
+                [&] {
+                  auto& J = tavrel::job::Current();
+                  ASSERT_FALSE(Scribon().Editor_State.New_File);
+                  int i = 1;
+                  Edit_Pattern_Geometry(Scribon(), i);
+                  EXPECT_EQ(J.Control.Res_File_Names(1), chosen.substr(0, 255));
+                  Edit_Pattern_Geometry(Scribon(), i);
+                  EXPECT_EQ(J.Control.Res_File_Names(1), typed.substr(0, 512));
+                  J.Control.Res(1) = 0;
+                });
+}
+
 // The contribution tab keeps what its lists cannot show: integrated intensities read as -4 and
 // a peak shape chosen from the entry without a value; unticking the special controls says
 // what it may affect.
