@@ -133,6 +133,9 @@ void Edit_General_Info(Scribon_State& S) {
   WDialogLoad(General_Dialog);
   state(1040, false);
   std::string title = left_cut(J.Control.Title, 80);
+  // The word is cut from the title moved left: cut from the title as held, a title read with
+  // leading blanks would lose its first letters instead of the word (a wrong title shown, and
+  // stored by OK in place of the one loaded).
   if (title.substr(0, 4) == "COMM") title = left_cut(left_cut(J.Control.Title, 150).substr(4), 80);
   WDialogPutString(1023, title);
   switch (J.Control.Cry) {

@@ -86,6 +86,17 @@ void scattering_variable(int uni, int cry) {
   wavelength_fields(uni == 0 && cry == 0);
 }
 
+// The name buffer of a Browse button (255 characters), blank until the selector confirms a
+// choice; a name chosen without a dot takes ext.
+std::string selected_name(const std::string& filter, const std::string& ext) {
+  std::string name;
+  WSelectFile(filter, 0, name, "Tavrel Input Files");
+  if (WInfoDialog(Exit_Confirmed) != 1) return std::string();
+  name = name.substr(0, 255);
+  if (name.find('.') == std::string::npos) name = (fixfmt::trimmed(name) + ext).substr(0, 255);
+  return name;
+}
+
 // ---- Patterns dialog ----
 
 struct Patterns_View {
@@ -443,10 +454,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
       }
     } else if (e.push(1105)) {
       WDialogSelect(121);
-      std::string name;
-      WSelectFile("Instrumental Resolution File|*.irf|", 0, name, "Tavrel Input Files");
-      if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += ".irf";
-      WDialogPutString(1185, name);
+      WDialogPutString(1185, selected_name("Instrumental Resolution File|*.irf|", ".irf"));
     } else if (e.push(9)) {
       help(S, "dialog_patgeometry.htm");
     } else if (e.push(1)) {
@@ -454,7 +462,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
       if (const int k = get_option(1114); k >= 1 && k <= 5) J.Control.Ilo(i) = Ilo_Values[k - 1];
       WDialogSelect(121);
       J.Control.Res(i) = group_value(1108, Res_Values, J.Control.Res(i));
-      if (get_radio(1108) > 1) J.Control.Res_File_Names(i) = fixfmt::trimmed(get_string(1185));
+      if (get_radio(1108) > 1) J.Control.Res_File_Names(i) = fixfmt::trimmed(get_string(1185).substr(0, 512));
       if (J.Control.Res(i) != 0 && fixfmt::trimmed(J.Control.Res_File_Names(i)).empty()) {
         error_box("Filename for IRF is neccessary");
         WDialogSelect(302);
@@ -540,11 +548,7 @@ void Edit_Background_Type(Scribon_State& S, int& i) {
       state(1112, b == 1174);
       state(1178, b == 1172), state(1105, b == 1172);
     } else if (e.push(1105)) {
-      std::string name;
-      WSelectFile("Name of Background Data File|*.bac|", 0, name, "Tavrel Input Files");
-      if (WInfoDialog(Exit_Confirmed) == 1 && name.find('.') == std::string::npos) name += ".bac";
-      if (WInfoDialog(Exit_Confirmed) != 1) name.clear();
-      WDialogPutString(1178, name);
+      WDialogPutString(1178, selected_name("Name of Background Data File|*.bac|", ".bac"));
     } else if (e.push(9)) {
       help(S, "dialog_patbackground.htm");
     } else if (e.push(1)) {

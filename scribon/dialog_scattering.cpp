@@ -120,11 +120,16 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       // any row is stored: analytical rows stored before a refusal would overwrite the sets
       // (tables among them) that the unchanged count still names, so that Cancel would leave
       // the loaded sets damaged.
+      // The first table starts on row 1, each further one on the next row whose first cell is
+      // occupied. A first table without a symbol on row 1 is refused: its line would be
+      // written without a name, which the refinement program's reader refuses, so that a save
+      // reported done would leave a file that can not be read back.
       std::vector<int> starts;
-      for (int r = 1; r <= Tabulated_Rows && static_cast<int>(starts.size()) < t; ++r)
+      if (t > 0) starts.push_back(1);
+      for (int r = 2; r <= Tabulated_Rows && static_cast<int>(starts.size()) < t; ++r)
         if (occupied(1, r)) starts.push_back(r);
       std::vector<tavrel::Scatt_Factor_Entry> tables;
-      bool bad = static_cast<int>(starts.size()) < t;
+      bool bad = static_cast<int>(starts.size()) < t || (t > 0 && !occupied(1, 1));
       for (int k = 0; k < t && !bad; ++k) {
         const int first = starts[static_cast<std::size_t>(k)];
         const int end = k + 1 < t ? starts[static_cast<std::size_t>(k + 1)] : Tabulated_Rows + 1;

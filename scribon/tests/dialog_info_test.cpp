@@ -170,6 +170,27 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                 });
 }
 
+// The switch grid of the annealing options holds 25 rows as loaded, before a count sets them.
+TEST(GeneralInfo, SwitchGridLoadsWithItsResourceRows) {
+  const fs::path dir = example_folder("general_switch_rows", "pbso4_annealing");
+  edit_and_save(dir, "pbso4sa", Script{}.push(103, 1040).push(146, 2).push(103, 2), [] {
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Cry, 3);
+    J.Control.Var_Real_Imag = 0;
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    int rows = -1;
+    b.show_dialog = [&rows, &keep](platform::Dialog_Store& d, int mode) {
+      if (d.id == 146)
+        if (const platform::Field* f = d.field(1231)) rows = platform::grid_rows(*f);
+      if (keep) keep(d, mode);
+    };
+    Push_Button(Btn_General);
+    b.show_dialog = keep;
+    EXPECT_EQ(rows, 25);
+  });
+}
+
 // In the single-pattern layout OK stores the word COMM, one blank and the text shown, also for a
 // title left as it was: the word and two blanks become the word and one, and a long title is
 // shown and stored cut to 80 characters after the word.
@@ -188,14 +209,19 @@ TEST(GeneralInfo, CommWordOfATitleInTheSinglePatternLayout) {
   EXPECT_EQ(first_line(dir / "pbso4.pcr"), "COMM " + std::string(80, 'x'));
 }
 
-// A title of the word COMM, blanks and a text is shown without the word; in the layout with
-// several patterns OK stores the text alone.
+// A title of the word COMM, blanks and a text is shown without the word, also after leading
+// blanks; in the layout with several patterns OK stores the text alone.
 TEST(GeneralInfo, CommWordOfATitleInTheLayoutWithPatternLines) {
   const fs::path dir = example_folder("general_comm", "tof_two_banks");
-  edit_and_save(dir, "twobanks", Script{}.push(103, 1),
+  edit_and_save(dir, "twobanks", Script{}.push(103, 1).push(103, 1),
                 [] {
                   auto& J = tavrel::job::Current();
                   J.Control.Title = "COMM  Two banks";
+                  Push_Button(Btn_General);
+                  EXPECT_EQ(J.Control.Title, "Two banks");
+                  // Blanks before the word: the word is dropped all the same, not the title's
+                  // first four characters.
+                  J.Control.Title = "  COMM  Two banks";
                   Push_Button(Btn_General);
                   EXPECT_EQ(J.Control.Title, "Two banks");
                 });
@@ -791,25 +817,12 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   J.Control.Nsc(1) = 0;
 }
 
-// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
-// without its coefficients) is refused: the file would write it as an empty table.
-TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
-  const fs::path dir = example_folder("scatt_beside_table", "pbso4_xray");
-  Session s(dir, Script{}
-                     .change(122, 1189, "1")
-                     .change(122, 1186, "1")
-                     .change_cell(122, 1193, 1, 1, "PB")
-                     .change_cell(122, 1193, 2, 1, "0.5")
-                     .change(122, 1192, "1")
-                     .change(122, 1297, "1")
-                     .change_cell(122, 1194, 1, 1, "S")
-                     .change_cell(122, 1194, 2, 1, "0.0")
-                     .change_cell(122, 1194, 3, 1, "0.0")
-                     .change_cell(122, 1194, 4, 1, "0.1")
-                     .change_cell(122, 1194, 5, 1, "16.0")
-                     .push(122, 1)
-                     .box()
-                     .push(122, 2));
+namespace {
+
+// The scattering sets of pattern 1 of an X-ray file with none, edited by script and confirmed:
+// OK is refused with "Input values are incorrect" and Cancel then leaves no set.
+void expect_scattering_ok_refused(const fs::path& dir, Script script) {
+  Session s(dir, std::move(script.push(122, 1).box().push(122, 2)));
   Start_Editor(Scribon(), {"pbso4"});
   auto& J = tavrel::job::Current();
   ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
@@ -821,6 +834,56 @@ TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
   EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
   EXPECT_EQ(J.Control.Nsc(1), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+}  // namespace
+
+// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
+// without its coefficients) is refused: the file would write it as an empty table.
+TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
+  expect_scattering_ok_refused(example_folder("scatt_beside_table", "pbso4_xray"),
+                               Script{}
+                                   .change(122, 1189, "1")
+                                   .change(122, 1186, "1")
+                                   .change_cell(122, 1193, 1, 1, "PB")
+                                   .change_cell(122, 1193, 2, 1, "0.5")
+                                   .change(122, 1192, "1")
+                                   .change(122, 1297, "1")
+                                   .change_cell(122, 1194, 1, 1, "S")
+                                   .change_cell(122, 1194, 2, 1, "0.0")
+                                   .change_cell(122, 1194, 3, 1, "0.0")
+                                   .change_cell(122, 1194, 4, 1, "0.1")
+                                   .change_cell(122, 1194, 5, 1, "16.0"));
+}
+
+// The first table of form factors starts on row 1 of its grid: with no symbol there, OK is
+// refused rather than taking the table that starts lower. A set written without a name makes
+// the refinement program refuse the file saved.
+TEST(PatternsInfo, FirstTableStartsOnTheFirstRow) {
+  const fs::path dir = example_folder("scatt_first_row", "pbso4_xray");
+  expect_scattering_ok_refused(dir, Script{}
+                                        .change(122, 1192, "1")
+                                        .change(122, 1297, "1")
+                                        .change_cell(122, 1194, 4, 1, "0.1")
+                                        .change_cell(122, 1194, 5, 1, "9.0")
+                                        .change_cell(122, 1194, 1, 2, "S")
+                                        .change_cell(122, 1194, 2, 2, "0.0")
+                                        .change_cell(122, 1194, 3, 2, "0.0")
+                                        .change_cell(122, 1194, 4, 2, "0.2")
+                                        .change_cell(122, 1194, 5, 2, "16.0"));
+  // The harm: with a table stored without a name the file saved is not read.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = -1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Count = 1;
+    e.X[0] = 0.1;
+    e.F[0] = 9.0;
+    J.Reader.Scatt_Entries(1, 1) = e;
+    J.Control.Scatt_Factor_Names(1, 1) = "";
+  });
+  EXPECT_NE(tavrel_read(dir, "pbso4.pcr"), "");
+  tavrel::job::Current().Control.Nsc(1) = 0;
 }
 
 // The window of the Fourier filter is a real spin box stepping by 0.5.
@@ -892,6 +955,32 @@ TEST(PatternsInfo, FileSelectorsOfThePatternDialogs) {
                 });
   ASSERT_EQ(tavrel_read(dir, "twobanks.pcr"), "");
   EXPECT_EQ(tavrel::job::Current().Status.File_Names(2), "run5");
+}
+
+// The resolution-file name: Browse fills a buffer of 255 characters, and OK stores at most the
+// 512 characters of the name.
+TEST(PatternsInfo, ResolutionFileNameTakesItsFieldLengths) {
+  const fs::path dir = example_folder("irf_lengths", "pbso4_xray");
+  const std::string chosen(300, 'r'), typed(600, 't');
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(121, 1295, "1")
+                    .push(121, 1105)
+                    .file(chosen)
+                    .push(302, 1)
+                    .change(121, 1295, "1")
+                    .change(121, 1185, typed)
+                    .push(302, 1),
+                [&] {
+                  auto& J = tavrel::job::Current();
+                  ASSERT_FALSE(Scribon().Editor_State.New_File);
+                  int i = 1;
+                  Edit_Pattern_Geometry(Scribon(), i);
+                  EXPECT_EQ(J.Control.Res_File_Names(1), chosen.substr(0, 255));
+                  Edit_Pattern_Geometry(Scribon(), i);
+                  EXPECT_EQ(J.Control.Res_File_Names(1), typed.substr(0, 512));
+                  J.Control.Res(1) = 0;
+                });
 }
 
 // The contribution tab keeps what its lists cannot show: integrated intensities read as -4 and
