@@ -35,6 +35,16 @@ int Code_Dialog::label(const std::string& text, bool bold) {
   return f.id;
 }
 
+void Code_Dialog::use_font(const Text_Font& f) {
+  store_.font = f.face;
+  store_.font_size = f.size;
+}
+
+void Code_Dialog::use_field_font(int field, const Text_Font& f) {
+  for (platform::Field& x : store_.fields)
+    if (x.id == field) x.font_name = f.face, x.font_size = f.size, x.font_bold = f.bold;
+}
+
 int Code_Dialog::edit(const std::string& text, int length) {
   platform::Field& f = add(platform::Field_Kind::Text, text, 8 * length);
   f.max_length = 0;

@@ -47,7 +47,8 @@ int show_bars(Code_Dialog& d, const int* bars, int n) {
 
 void dialog_box_frame_width(Graviel_Job& G) {
   Code_Dialog d(Frame_Width_Dialog, "");
-  d.label("Frame width [0.2-0.8]:", true);
+  d.use_font(G.Text_Fonts.dialog_box_font);
+  d.use_field_font(d.label("Frame width [0.2-0.8]:", true), G.Text_Fonts.bold_font);
   const int f = d.real_spin(fixfmt::F(G.Plot_Driver.frame_width, 4, 2), 4, 0.2, 0.8, 0.01);
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
@@ -87,6 +88,7 @@ void dialog_box_frame_features(Graviel_Job& G) {
                          {"Draw left Y line", "Draw left  Y line    : ", &G.Plot_State.Y_line_left},
                          {"Draw right Y line", "Draw right Y line    : ", &G.Plot_State.Y_line_right}};
   Code_Dialog d(Frame_Features_Dialog, "Select frame features:");
+  d.use_font(G.Text_Fonts.dialog_box_font);
   int bars[9], boxes[4];
   for (int k = 0; k < 9; ++k) {
     d.label(rows[k].label);
@@ -108,6 +110,7 @@ void dialog_box_frame_features(Graviel_Job& G) {
 
 void dialog_box_graduations(Graviel_Job& G) {
   Code_Dialog d(Graduations_Dialog, "Select numbers of X and Y graduations:");
+  d.use_font(G.Text_Fonts.dialog_box_font);
   int* fields[4] = {&G.Plot_Driver.x_nb_grad, &G.Plot_Driver.y_nb_grad, &G.Plot_Driver.x_minor_intervals, &G.Plot_Driver.Y_tics_number};
   const int start[4] = {G.Plot_State.grad_auto_X ? 0 : G.Plot_Driver.x_nb_grad, G.Plot_State.grad_auto_Y ? 0 : G.Plot_Driver.y_nb_grad, G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number};
   const char* labels[4] = {"Number of major X intervals:", "Number of major Y intervals:",
@@ -132,6 +135,7 @@ void dialog_box_graduations(Graviel_Job& G) {
 
 void dialog_box_grille(Graviel_Job& G) {
   Code_Dialog d(Grid_Dialog, "- Plot Grid -");
+  d.use_font(G.Text_Fonts.dialog_box_font);
   const int x = d.check("X Grid", G.Plot_Driver.grille_X);
   const int y = d.check("Y Grid", G.Plot_Driver.grille_Y);
   d.ok_cancel();
@@ -148,6 +152,7 @@ void dialog_box_write_grad(Graviel_Job& G) {
   int& y = G.Frame_Dialogs.write_grad_y;
   if (!d) {
     d.emplace(Write_Grad_Dialog, "- Write graduations -");
+    d->use_font(G.Text_Fonts.dialog_box_font);
     x = d->check("Write X graduations", true);
     y = d->check("Write Y graduations", true);
     d->ok_cancel();
@@ -165,6 +170,8 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   const int a = value_row(d, "Tics shift (for phase #1):", G.Plot_State.tics_shift);
   const int b = value_row(d, "Tics interval:", G.Plot_State.tics_interval);
   const int c = value_row(d, "Prf diff. shift:", G.Plot_State.prf_diff_shift);
+  d.use_font(G.Text_Fonts.dialog_box_font);
+  for (const int field : {a, b, c}) d.use_field_font(field - 1, G.Text_Fonts.bold_font);  // each row's label
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
@@ -187,6 +194,7 @@ void orientation_box(Graviel_Job& G) {
   int& landscape = G.Frame_Dialogs.orientation_landscape;
   if (!d) {
     d.emplace(Orientation_Dialog, "      Orientation");
+    d->use_font(G.Text_Fonts.dialog_box_font);
     landscape = d->radio("Lanscape", 1, G.Frame_Dialogs.orientation_paysage);
     d->radio("Portrait (Half)", 1, !G.Frame_Dialogs.orientation_paysage);
     d->ok_cancel(false);

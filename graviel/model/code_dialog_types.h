@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "graviel/model/text_fonts_types.h"
 #include "platform/core/resources.h"
 
 namespace graviel {
@@ -30,6 +31,10 @@ class Code_Dialog {
   // Moves field to (x, y) with the width given, for items that share a row; the next item (or
   // OK and Cancel) then goes 14 units below y.
   void place(int field, int x, int y, int width);
+  // The dialog's fields in font f (its face and size), and field in f (its face, size and
+  // weight), as a label in the program's bold font.
+  void use_font(const Text_Font& f);
+  void use_field_font(int field, const Text_Font& f);
   // The items as built (their places).
   const platform::Dialog_Store& store() const { return store_; }
   // OK and Cancel, or OK alone.

@@ -56,6 +56,14 @@ bool read_first_int(const std::string& text, int& v) {
   return n.has_value();
 }
 
+// The fields of the loaded dialog id in the program's dialog font.
+void use_dialog_font(Graviel_Job& G, int id) {
+  if (platform::Dialog_Store* d = platform::loaded_dialog(id)) {
+    d->font = G.Text_Fonts.dialog_box_font.face;
+    d->font_size = G.Text_Fonts.dialog_box_font.size;
+  }
+}
+
 // "  3- title": the label of pattern n in the constant dialogs.
 std::string pattern_label(graviel::Graviel_Job& G, int n) { return fixfmt::I(n, 3) + "- " + trim(G.Graviel_Params.data_file(n).title); }
 
@@ -188,6 +196,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   if (!platform::loaded_dialog(Peak_Dialog)) {
     if (G.Text_Commands.help_files) graviel_ins_text(G, "4.1 Automatic peak search", "4.4 Select background", 25, 22);
     if (!pull_kit::WDialogLoad(Peak_Dialog)) return;
+    use_dialog_font(G, Peak_Dialog);
     pull_kit::WDialogSelect(Peak_Dialog);
     pull_kit::WDialogPutString(102, number_text(G.Calc_State.peak_critere));
     pull_kit::WDialogPutString(104, number_text(G.Calc_State.shoulder_critere));
@@ -227,6 +236,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
 
 void dialog_box_background_threshold(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Background_Dialog)) return;
+  use_dialog_font(G, Background_Dialog);
   pull_kit::WDialogSelect(Background_Dialog);
   pull_kit::WDialogPutString(102, number_text(G.Calc_State.background_critere));
   pull_kit::WDialogPutString(104, "3");
@@ -258,11 +268,14 @@ void dialog_box_enter_integer(Graviel_Job& G, int& value, const std::string& wha
     ending = " (<10):", top = 10, width = 150;
   }
   if (!pull_kit::WDialogLoad(Integer_Dialog)) return;
+  use_dialog_font(G, Integer_Dialog);
   pull_kit::WDialogSelect(Integer_Dialog);
   pull_kit::WDialogSize(width, 63);
-  pull_kit::WDialogPutString(101, "Number of " + key + ending);
+  // The use is told by the word with its blanks aside; the label shows it without its trailing
+  // blanks only.
+  pull_kit::WDialogPutString(101, "Number of " + trim(what) + ending);
   if (platform::Dialog_Store* d = platform::loaded_dialog(Integer_Dialog))
-    if (platform::Field* f = d->field(101)) f->font_bold = true;  // the label in the bold font
+    if (platform::Field* f = d->field(101)) set_field_font(*f, G.Text_Fonts.bold_font);  // the label in the bold font
   pull_kit::WDialogRangeInteger(102, 0, top);
   pull_kit::WDialogPutInteger(102, value);  // the current value, as it stands
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);

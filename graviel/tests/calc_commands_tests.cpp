@@ -546,6 +546,51 @@ TEST(Calc_Commands, Integer_Entry_Shows_The_Current_Value) {
   EXPECT_EQ(label, (std::pair<std::string, bool>{"Number of excluded regions (<10):", true}));
 }
 
+// The three dialogs stand in the program's dialog font, the integer's label in its bold font
+// and with the word as given, only its trailing blanks dropped.
+TEST(Calc_Commands, Threshold_And_Integer_Dialogs_Use_The_Program_Fonts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  G.Text_Fonts.dialog_box_font.face = "Verdana", G.Text_Fonts.dialog_box_font.size = 9;
+  G.Text_Fonts.bold_font.face = "Courier", G.Text_Fonts.bold_font.size = 13, G.Text_Fonts.bold_font.bold = true;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  struct Seen {
+    std::string font;
+    int size = 0;
+    std::string label, label_font;
+    int label_size = 0;
+    bool label_bold = false;
+  };
+  std::vector<Seen> seen;
+  b.run_dialog = [&seen](platform::Dialog_Store& d) {
+    Seen s{d.font, d.font_size, "", "", 0, false};
+    if (d.id == 3622)
+      if (const platform::Field* f = d.field(101)) s.label = f->text, s.label_font = f->font_name, s.label_size = f->font_size, s.label_bold = f->font_bold;
+    seen.push_back(s);
+    return 2;
+  };
+  dialog_box_peak_thresholds(G);
+  dialog_box_background_threshold(G);
+  int iterations = 4;
+  dialog_box_enter_integer(G, iterations, "iterations  ", 100);
+  int regions = 2;
+  dialog_box_enter_integer(G, regions, " excluded regions", 10);
+  b.run_dialog = keep;
+  ASSERT_EQ(seen.size(), 4u);
+  for (const Seen& s : seen) {
+    EXPECT_EQ(s.font, "Verdana");
+    EXPECT_EQ(s.size, 9);
+  }
+  EXPECT_EQ(seen[2].label, "Number of iterations for smoothing procedure:");
+  EXPECT_EQ(seen[3].label, "Number of  excluded regions (<10):");  // the leading blank stays
+  EXPECT_EQ(seen[3].label_font, "Courier");
+  EXPECT_EQ(seen[3].label_size, 13);
+  EXPECT_TRUE(seen[3].label_bold);
+  EXPECT_EQ(regions, 2);
+}
+
 TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

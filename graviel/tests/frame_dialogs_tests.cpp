@@ -147,6 +147,50 @@ TEST(GravielFrameDialogs, WidthFieldHasUpDownArrows) {
   EXPECT_EQ(f->real_step, 0.01);
 }
 
+// Every frame dialog stands in the program's dialog font; the frame-width and tick-row labels in
+// its bold font.
+TEST(GravielFrameDialogs, DialogsUseTheProgramFonts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  script.push(Frame_Features_Dialog, Cancel).push(Graduations_Dialog, Cancel);
+  graviel_test::start(G, script);
+  G.Text_Fonts.dialog_box_font.face = "Verdana", G.Text_Fonts.dialog_box_font.size = 9;
+  G.Text_Fonts.bold_font.face = "Courier", G.Text_Fonts.bold_font.size = 13, G.Text_Fonts.bold_font.bold = true;
+  platform::Backend& b = platform::backend();
+  const auto keep_run = b.run_dialog;
+  const auto keep_show = b.show_dialog;
+  std::vector<platform::Dialog_Store> shown;
+  b.run_dialog = [&shown](platform::Dialog_Store& d) {
+    shown.push_back(d);
+    return Cancel;
+  };
+  b.show_dialog = [&shown, keep_show](platform::Dialog_Store& d, int mode) {
+    shown.push_back(d);
+    if (keep_show) keep_show(d, mode);
+  };
+  dialog_box_frame_width(G);
+  dialog_box_frame_features(G);
+  dialog_box_graduations(G);
+  dialog_box_grille(G);
+  dialog_box_write_grad(G);
+  dialog_box_tics_positions(G);
+  orientation_box(G);
+  b.run_dialog = keep_run;
+  b.show_dialog = keep_show;
+  ASSERT_EQ(shown.size(), 7u);
+  for (const platform::Dialog_Store& d : shown) {
+    EXPECT_EQ(d.font, "Verdana") << d.id;
+    EXPECT_EQ(d.font_size, 9) << d.id;
+  }
+  const auto bold_label = [](const platform::Dialog_Store& d, int field) {
+    const platform::Field* f = d.field(field);
+    return f && f->kind == platform::Field_Kind::Label && f->font_name == "Courier" && f->font_size == 13 && f->font_bold;
+  };
+  EXPECT_TRUE(bold_label(shown[0], 101));
+  for (const int field : {101, 103, 105}) EXPECT_TRUE(bold_label(shown[5], field)) << field;
+}
+
 }  // namespace
 
 // The log lines give their values in the widths of their fields, asterisks when one does not fit.
