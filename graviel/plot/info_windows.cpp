@@ -130,7 +130,8 @@ void display_file_infos(Graviel_Job& G) {
       pick(G.Graviel_Params.graviel_raw_data_file, f - 51 + 1);
     else
       pick(G.Graviel_Params.graviel_data_file, f);
-    const std::string format_name = e ? trim(adjustl(e->type)) : "";
+    // The name as the table holds it: its first 22 characters, leading blanks included.
+    const std::string format_name = e ? e->type : "";
     std::string line = sp(1) + I(p, 3) + sp(2) + fixfmt::pad(name.substr(0, 12), 12) + sp(2) +
                        fixfmt::pad(format_name.substr(0, 22), 22) + sp(2) + I(G.Graviel_Params.nombre_de_points(p), 6);
     for (double v : {G.Graviel_Params.Ymin(p), G.Graviel_Params.Ymax(p), G.Graviel_Params.Xmin(p), G.Graviel_Params.Xmax(p)}) line += sp(2) + F(v, 15, 5);

@@ -64,7 +64,8 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   calcul_extrema(G);
   G.Plot_State.X_space = 1;
   G.Plot_State.data_2theta = true;
-  const std::string format = fixfmt::pad(trim(adjustl(G.Graviel_Params.graviel_data_file(1).type)).substr(0, 22), 22);
+  // The format name is the table's entry cut to 22 characters, its leading blank kept.
+  const std::string format = " 1. X,Y data + INSTRM=";
   rw_control(G, 116);
   std::vector<std::string> l = lines_of(G.Info_Windows.file_infos_window);
   ASSERT_EQ(l.size(), 3u);
@@ -102,8 +103,8 @@ TEST(GravielInfoWindows, FormatNamesOfTheKindOfFileLoaded) {
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_TRUE(G.Data_Import.raw_data_loaded);
   calcul_extrema(G);
-  const std::string data_name = fixfmt::pad(trim(adjustl(G.Graviel_Params.graviel_data_file(1).type)).substr(0, 22), 22);
-  const std::string raw_name = fixfmt::pad(trim(adjustl(G.Graviel_Params.graviel_raw_data_file(1).type)).substr(0, 22), 22);
+  const std::string data_name = " 1. X,Y data + INSTRM=";
+  const std::string raw_name = "51. ESRF multi analyse";  // the first 22 characters
   display_file_infos(G);
   std::vector<std::string> l = lines_of(G.Info_Windows.file_infos_window);
   ASSERT_EQ(l.size(), 3u);
