@@ -248,6 +248,7 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   G.Peak_Search.bkg_x.clear(), G.Peak_Search.bkg_y.clear();
   // Compared blank-padded: trailing blanks do not count, leading ones do.
   const std::string m = trim_right(mode);
+  // npts, but no more points than the arrays hold: a count beyond them would read past their end.
   const int N = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
   auto px = [&](int i) { return pattern.x[u(i - 1)]; };
   int i0 = 1;

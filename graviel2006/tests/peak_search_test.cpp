@@ -223,6 +223,23 @@ TEST(PeakSearch, FailuresLeaveTheResultAndAFailedRunIsForgotten) {
   EXPECT_NEAR(r.bkg[0], 100.0, 1.0);
 }
 
+// A point count beyond the arrays is searched over the points there are.
+TEST(PeakSearch, APointCountBeyondTheArraysSearchesThePointsThereAre) {
+  Session session("search_count", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  Search_Result whole;
+  Auto_Peak_Detect(G, p, 0, 100, "background", whole);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  p.npts += 50;
+  Search_Result r;
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(r.x, whole.x);
+  EXPECT_EQ(r.y, whole.y);
+}
+
 // The background points live in the module lists until the end of a peak-mode run; a
 // background run leaves them there until the next run.
 TEST(PeakSearch, APeakRunReleasesTheBackgroundPointsAtItsEnd) {
