@@ -15,6 +15,7 @@
 #include "math/ksx_math_general.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -213,6 +214,26 @@ void Remove_Kalpha2_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
   peaks = kept;
 }
 
+// Writes background.xy in the working folder: blank when written, else the failure's message.
+// The writes go to a temporary file renamed into place at the close, so a write that fails (the
+// header's, or a point line's, which would otherwise leave a short file reported as written: a
+// failure reported as success) shows at the close and gives the writing failure.
+std::string write_background_file(const Pattern& pattern, const Peak_Search_Block& s, int nbg) {
+  const std::string name = "background.xy";
+  int unit = 10;
+  while (unit < 500 && file_units::is_connected(unit)) ++unit;
+  if (unit >= 500 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+    return " Problem opening the 'background.xy' file";
+  const std::string writing = " Problem writing in the 'background.xy' file: please check file properties ! ";
+  if (file_units::write_text(unit, header(pattern, "! position      background_value")) != file_units::IO_OK) {
+    file_units::close(unit, false);
+    return writing;
+  }
+  for (int i = 0; i < nbg; ++i)
+    file_units::write_line(unit, fixfmt::F(s.bkg_x[u(i)], 15, 5) + fixfmt::F(s.bkg_y[u(i)], 15, 5));
+  return file_units::close(unit) == file_units::IO_OK ? std::string() : writing;
+}
+
 void fail(Graviel2006_Job& G, const std::string& message) {
   G.Peak_Search.PeakDetect_Error = true;
   G.Peak_Search.PeakDetect_Error_Text = message;
@@ -225,7 +246,9 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   G.Peak_Search.PeakDetect_Error = false;
   G.Peak_Search.PeakDetect_Error_Text.clear();
   G.Peak_Search.bkg_x.clear(), G.Peak_Search.bkg_y.clear();
-  const std::string m = trim(mode);
+  // Compared blank-padded: trailing blanks do not count, leading ones do.
+  const std::string m = trim_right(mode);
+  // npts, but no more points than the arrays hold: a count beyond them would read past their end.
   const int N = std::min<int>(pattern.npts, static_cast<int>(std::min(pattern.x.size(), pattern.y.size())));
   auto px = [&](int i) { return pattern.x[u(i - 1)]; };
   int i0 = 1;
@@ -270,10 +293,9 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   Select_Background_Points(G, xw, yw, n, d1, P, nbg);
   if (nbg < 2) return fail(G, too_low);
   if (m == "background") {
-    std::string text = header(pattern, "! position      background_value");
-    for (int i = 0; i < nbg; ++i) text += fixfmt::F(G.Peak_Search.bkg_x[u(i)], 15, 5) + fixfmt::F(G.Peak_Search.bkg_y[u(i)], 15, 5) + "\n";
+    // Not over the file of a loaded profile: the user's input would be destroyed.
     if (const std::string why = Export_Refusal(G, "background.xy"); !why.empty()) return fail(G, why);
-    if (!platform::write_text_file("background.xy", text)) return fail(G, " Problem opening the 'background.xy' file");
+    if (const std::string why = write_background_file(pattern, G.Peak_Search, nbg); !why.empty()) return fail(G, why);
     result.count = nbg;
     result.x = G.Peak_Search.bkg_x, result.y = G.Peak_Search.bkg_y, result.bkg.clear();
     return;

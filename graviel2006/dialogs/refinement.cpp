@@ -180,11 +180,12 @@ void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& s
       pull_kit::WDialogGetString(1407, dat);
       pull_kit::WDialogGetInteger(1401, first);
       pull_kit::WDialogGetInteger(1402, last);
-      auto add = [&](const std::string& piece) { answer = trim(answer) + " " + piece; };
+      auto add = [&](const std::string& piece) { answer = trim_right(answer) + " " + piece; };
       answer = "cyc";
-      add(trim(pcr.substr(0, std::min<std::size_t>(pcr.size(), 200))));
-      add(trim(dat.substr(0, std::min<std::size_t>(dat.size(), 200))));
-      // Each piece follows the trimmed line after one blank: the numbers keep their leading blanks.
+      // Each piece follows the trimmed line after one blank: the codes go in as typed (their
+      // trailing blanks go with the next trimming), the numbers keep their leading blanks.
+      add(pcr.substr(0, std::min<std::size_t>(pcr.size(), 200)));
+      add(dat.substr(0, std::min<std::size_t>(dat.size(), 200)));
       add(fixfmt::I(first, 6));
       add(fixfmt::I(last, 6));
       for (int box = 1403; box <= 1406; ++box) {

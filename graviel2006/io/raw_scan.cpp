@@ -43,7 +43,8 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
     message = messages[std::clamp(scan.failure.line, 1, 12) - 1];
     return;
   }
-  const int count = std::min(scan.counter_count, detectors > 0 ? detectors : 50);
+  // Line 5 sets the count: 50 shifts give 50 detectors, else 20.
+  const int count = scan.counter_count;
   const std::size_t npts = scan.angles.size();
   for (int j = 1; j <= count; ++j) {
     const auto u = static_cast<std::size_t>(j - 1);

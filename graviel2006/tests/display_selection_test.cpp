@@ -53,6 +53,19 @@ TEST(DisplaySelection, ApplySetsTheCurveSwitchesAndTheShownProfiles) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A PRF flag left on without a PRF slot (active profile 0) opens the dialog as with none loaded,
+// instead of reading the name of slot 0, before the store.
+TEST(DisplaySelection, PrfFlagWithoutItsProfileShowsNone) {
+  Session session("show_noprf", platform::Script{}.push(119, 2));
+  Graviel2006_Job& G = session.G;
+  load(G, 2);
+  G.Store.ProfilePRFloaded = true, G.Store.ProfilePRFactive = 0;
+  G.Store.PRF_Curve_Switches = {true, true, true};
+  ShowProfile_Config(G);
+  EXPECT_EQ(G.Store.PRF_Curve_Switches, (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(DisplaySelection, PlayerRepeatsOrStopsAndRestoresWhatWasShown) {
   Session session("play", platform::Script{}
                               .push(147, 1348)

@@ -173,7 +173,11 @@ TEST(PeakSearch, BackgroundPointsLieOnTheBackgroundAndTheirFileReadsBack) {
   ASSERT_GE(r.count, 10);
   std::istringstream in(read_file("background.xy"));
   std::string line;
-  for (int i = 0; i < 3; ++i) std::getline(in, line);
+  std::getline(in, line);
+  EXPECT_EQ(line, "! Data file: simulated.dat");
+  std::getline(in, line);
+  EXPECT_EQ(line, "! Format:    XYSIGMA");
+  std::getline(in, line);
   EXPECT_EQ(line, "! position      background_value");
   for (int i = 0; i < r.count; ++i) {
     if (i > 0) {
@@ -217,6 +221,23 @@ TEST(PeakSearch, FailuresLeaveTheResultAndAFailedRunIsForgotten) {
   ASSERT_EQ(r.count, 1);
   EXPECT_NEAR(r.x[0], 30.0, 0.01);
   EXPECT_NEAR(r.bkg[0], 100.0, 1.0);
+}
+
+// A point count beyond the arrays is searched over the points there are.
+TEST(PeakSearch, APointCountBeyondTheArraysSearchesThePointsThereAre) {
+  Session session("search_count", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  Search_Result whole;
+  Auto_Peak_Detect(G, p, 0, 100, "background", whole);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  p.npts += 50;
+  Search_Result r;
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(r.x, whole.x);
+  EXPECT_EQ(r.y, whole.y);
 }
 
 // The background points live in the module lists until the end of a peak-mode run; a
@@ -266,24 +287,67 @@ void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Patter
   G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 10000;
 }
 
-// A loaded profile read from a file named peak.aps in the current folder is not written over:
-// the search fails naming the file, the file and the result stay as they were.
-TEST(PeakSearch, ThePeakFileIsNotWrittenOverALoadedProfile) {
-  Session session("search_over_input", {}, false);
+// A loaded profile read from a file named peak.aps or background.xy in the current folder is not
+// written over: the search fails naming the file, the file and the result stay as they were.
+TEST(PeakSearch, TheSearchFilesAreNotWrittenOverALoadedProfile) {
+  const struct {
+    const char *file, *mode;
+  } cases[] = {{"peak.aps", " "}, {"background.xy", "background"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    Session session("search_over_input", {}, false);
+    Graviel2006_Job& G = session.G;
+    Search_Settings_Reset reset(G);
+    const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+    write_file(c.file, "20 100\n");
+    load(G, p);
+    Slot(G, 1).display.file_name = c.file;
+    Search_Result r;
+    r.count = 7;
+    Auto_Peak_Detect(G, p, 0, 100, c.mode, r);
+    EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
+    EXPECT_NE(G.Peak_Search.PeakDetect_Error_Text.find(std::string("Error writing file: ") + c.file), std::string::npos)
+        << G.Peak_Search.PeakDetect_Error_Text;
+    EXPECT_EQ(read_file(c.file), "20 100\n");
+    EXPECT_EQ(r.count, 7);
+  }
+}
+
+// The mode is compared blank-padded: trailing blanks do not count, a leading blank makes it
+// another text, which selects the peak search.
+TEST(PeakSearch, ModeWithALeadingBlankIsThePeakSearch) {
+  Session session("search_mode", {}, false);
   Graviel2006_Job& G = session.G;
   Search_Settings_Reset reset(G);
   const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
-  write_file("peak.aps", "20 100\n");
-  load(G, p);
-  Slot(G, 1).display.file_name = "peak.aps";
+  Search_Result r;
+  Auto_Peak_Detect(G, p, 0, 100, " background", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_EQ(r.count, 1);
+  EXPECT_FALSE(std::filesystem::exists("background.xy"));
+  EXPECT_TRUE(std::filesystem::exists("peak.aps"));
+  Auto_Peak_Detect(G, p, 0, 100, "background  ", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  EXPECT_GT(r.count, 1);
+  EXPECT_TRUE(std::filesystem::exists("background.xy"));
+}
+
+// A background.xy that cannot be written is the writing failure, the result untouched.
+TEST(PeakSearch, BackgroundFileThatCannotBeWrittenIsTheWritingFailure) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fail the writes";
+  Session session("search_bgfile", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  std::filesystem::create_symlink("/dev/full", "background.xy");
   Search_Result r;
   r.count = 7;
-  Auto_Peak_Detect(G, p, 0, 100, " ", r);
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
   EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
-  EXPECT_NE(G.Peak_Search.PeakDetect_Error_Text.find("Error writing file: peak.aps"), std::string::npos)
-      << G.Peak_Search.PeakDetect_Error_Text;
-  EXPECT_EQ(read_file("peak.aps"), "20 100\n");
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text,
+            " Problem writing in the 'background.xy' file: please check file properties ! ");
   EXPECT_EQ(r.count, 7);
+  std::filesystem::remove("background.xy");
 }
 
 TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {

@@ -67,6 +67,22 @@ TEST(RawScan, DamagedHeaderIsRefusedAndTheStoreStays) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"ERROR: Reading line #7: monitor value"}));
 }
 
+// The detector count comes from line 5 alone, whatever count the caller passes in.
+TEST(RawScan, DetectorCountIsTheFilesOwn) {
+  Session session("raw_count", {}, false);
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "scan.7W4", scan_file());
+  int detectors = 5, profiles = 4;
+  bool error = true;
+  std::string message = "kept";
+  Read_Raw_Multidetector(G, (session.dir / "scan.7W4").string(), detectors, profiles, error, message);
+  ASSERT_FALSE(error);
+  EXPECT_EQ(detectors, 20);
+  EXPECT_EQ(profiles, 24);
+  EXPECT_EQ(message, "kept");
+  EXPECT_EQ(Slot(G, 24).pattern.title, "Detector No.     20 of scan.7W4");
+}
+
 TEST(RawScan, NoRoomForFiftyDetectorsLoadsNothing) {
   Session session("raw_full", platform::Script{}.dialog(158, {}, 1).box());
   Graviel2006_Job& G = session.G;

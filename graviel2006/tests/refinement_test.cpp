@@ -280,6 +280,12 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   G.Config.SuiteDir.clear();
   EXPECT_EQ(Sequential_Command(G, answer)[0], "tavrelw");
 
+  // The codes go into the line as typed: a leading blank stays, trailing blanks go with the
+  // trimming of the line before the next word.
+  platform::Scripted.script.change(151, 1326, " job  ").change(151, 1407, "  run.dat ").push(151, 1);
+  Sequential_Refinement_Setup(G, answer, status, message);
+  EXPECT_EQ(answer, "cyc  job   run.dat      1      2 N N N N");
+
   platform::Scripted.script.push(151, 2);
   Sequential_Refinement_Setup(G, answer, status, message);
   EXPECT_EQ(status, -1);
