@@ -562,10 +562,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
     if (G.Plot_State.Lecture_ok) {
       lecture_fichier_cif_profile(G);
       if (G.Graviel_Params.nombre_de_points(4) == 0) after = 2;  // no reflections: three slots
-      G.Data_Import.cif_loaded = G.Plot_State.Lecture_ok;
+      G.Data_Import.cif_loaded = true;  // also when the profile could not be read
       reader = true;
-    } else {
-      G.Data_Import.cif_loaded = false;
     }
   } else {
     // A format number without a reader is refused: a load that read nothing would end as a

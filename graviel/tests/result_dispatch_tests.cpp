@@ -1,0 +1,33 @@
+// The result-file dispatch: the kinds of result a failed load leaves set.
+#include "graviel/testing/all_units.h"
+#include "graviel_fixture.h"
+#include "graviel_samples.h"
+
+namespace {
+
+using namespace graviel;
+
+// A powder CIF whose diffractograms were counted but whose profile cannot be read still counts
+// as a loaded CIF: the profile kind kept from an earlier load is not cleared by the failure.
+TEST(GravielResultDispatch, FailedCifProfileLeavesTheCifKindSet) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 10; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 400, 100);
+  G.Data_Import.refinement_prf_mode = false;
+  const auto dir = graviel_test::scratch("result_dispatch_cif");
+  graviel_test::write_file(dir / "short.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n"
+                                              "_pd_calc_intensity_total\n2.0 1 1\n3.0 1\n");
+  G.Data_Import.prf_loaded = true;  // as an earlier profile file left it
+  G.Data_Import.cif_loaded = false;
+  EXPECT_FALSE(graviel_test::load_cif(G, dir / "short.cif"));
+  EXPECT_TRUE(G.Data_Import.cif_loaded);
+  EXPECT_TRUE(G.Data_Import.prf_loaded);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Problem reading the data file: erroneous format ?");
+}
+
+}  // namespace
