@@ -30,4 +30,31 @@ TEST(GravielResultDispatch, FailedCifProfileLeavesTheCifKindSet) {
   EXPECT_EQ(boxes.back(), "Problem reading the data file: erroneous format ?");
 }
 
+// A result file of another program whose last curve has one point is refused also when a
+// profile kind is left set by an earlier load.
+TEST(GravielResultDispatch, SinglePointRefusedWhateverKindsAnEarlierLoadLeft) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 600, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_npts");
+  graviel_test::write_file(dir / "one.PLG", "# s\n20.0 10 9 1\n");
+  for (const bool prf : {false, true}) {
+    SCOPED_TRACE(prf);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = prf;  // as earlier loads left them
+    G.Plot_State.current_file_name = (dir / "one.PLG").string();
+    G.Plot_State.Num_file_format = 106;
+    G.Plot_State.run_Graviel_by_command_line = true;
+    lecture_rietveld_file(G);
+    G.Plot_State.run_Graviel_by_command_line = false;
+    EXPECT_FALSE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+    const auto boxes = graviel_test::box_texts();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2], "! Erroneous format: NPTS = 1 ! ");
+  }
+}
+
 }  // namespace
