@@ -57,4 +57,26 @@ TEST(GravielResultDispatch, SinglePointRefusedWhateverKindsAnEarlierLoadLeft) {
   }
 }
 
+// A reader that fails gets its own box and the dispatch's, never a count test of a curve it did
+// not read (here the one-point curves the store held before).
+TEST(GravielResultDispatch, FailedReadIsNotCountTested) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_failed");
+  graviel_test::write_file(dir / "n.PLG", "# s\n20.0 10 9 1\n20.1 nan 9 1\n");
+  for (int p = 1; p <= 4; ++p) G.Graviel_Params.nombre_de_points(p) = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = false;
+  G.Plot_State.current_file_name = (dir / "n.PLG").string();
+  G.Plot_State.Num_file_format = 106;
+  G.Plot_State.run_Graviel_by_command_line = true;
+  lecture_rietveld_file(G);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Problem reading the data file: erroneous format ?");
+}
+
 }  // namespace
