@@ -7,6 +7,17 @@ namespace {
 
 using namespace graviel;
 
+// The result file p of format loaded as from a command line, the store's kinds as they stand;
+// whether it loaded.
+bool load_silently(graviel::Graviel_Job& G, const std::filesystem::path& p, int format) {
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.run_Graviel_by_command_line = true;
+  lecture_rietveld_file(G);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  return G.Plot_State.Lecture_ok;
+}
+
 // A powder CIF whose diffractograms were counted but whose profile cannot be read still counts
 // as a loaded CIF: the profile kind kept from an earlier load is not cleared by the failure.
 TEST(GravielResultDispatch, FailedCifProfileLeavesTheCifKindSet) {
@@ -44,12 +55,7 @@ TEST(GravielResultDispatch, SinglePointRefusedWhateverKindsAnEarlierLoadLeft) {
     SCOPED_TRACE(prf);
     G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
     G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = prf;  // as earlier loads left them
-    G.Plot_State.current_file_name = (dir / "one.PLG").string();
-    G.Plot_State.Num_file_format = 106;
-    G.Plot_State.run_Graviel_by_command_line = true;
-    lecture_rietveld_file(G);
-    G.Plot_State.run_Graviel_by_command_line = false;
-    EXPECT_FALSE(G.Plot_State.Lecture_ok);
+    EXPECT_FALSE(load_silently(G, dir / "one.PLG", 106));
     EXPECT_EQ(G.Plot_State.Npat, 0);
     const auto boxes = graviel_test::box_texts();
     ASSERT_GE(boxes.size(), 2u);
@@ -68,12 +74,7 @@ TEST(GravielResultDispatch, FailedReadIsNotCountTested) {
   for (int p = 1; p <= 4; ++p) G.Graviel_Params.nombre_de_points(p) = 1;
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
   G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = false;
-  G.Plot_State.current_file_name = (dir / "n.PLG").string();
-  G.Plot_State.Num_file_format = 106;
-  G.Plot_State.run_Graviel_by_command_line = true;
-  lecture_rietveld_file(G);
-  G.Plot_State.run_Graviel_by_command_line = false;
-  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_FALSE(load_silently(G, dir / "n.PLG", 106));
   const auto boxes = graviel_test::box_texts();
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[1], "Problem reading the data file: erroneous format ?");
