@@ -562,10 +562,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
     if (G.Plot_State.Lecture_ok) {
       lecture_fichier_cif_profile(G);
       if (G.Graviel_Params.nombre_de_points(4) == 0) after = 2;  // no reflections: three slots
-      G.Data_Import.cif_loaded = G.Plot_State.Lecture_ok;
+      G.Data_Import.cif_loaded = true;  // also when the profile could not be read
       reader = true;
-    } else {
-      G.Data_Import.cif_loaded = false;
     }
   } else {
     // A format number without a reader is refused: a load that read nothing would end as a
@@ -585,7 +583,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
     }
     for (int i = 1; i <= G.Plot_State.Npat && i <= G.Graviel_Params.sigma.extent(1); ++i) G.Graviel_Params.sigma(i) = 0;
     // The outside results (not the profile fit's nor the refinement program's) whose last curve
-    // has a single point are refused.
+    // has a single point are refused. Told by this load's format, not by the profile kinds: those
+    // stay set from earlier loads, and a one-point file would then load as a success (a failure
+    // reported as success).
     if (G.Plot_State.Num_file_format != 100 && G.Plot_State.Num_file_format != 101) refuse_single_point_profile(G);
   }
   G.Data_Import.data_unit.close();

@@ -88,7 +88,7 @@ TEST(GravielCIF, TwoThetaProfileWithReflections) {
   upper.replace(upper.find("_pd_calc_intensity_total"), 24, "_PD_CALC_INTENSITY_TOTAL");
   graviel_test::write_file(dir / "u.cif", upper);
   EXPECT_FALSE(load_cif(G, dir / "u.cif"));
-  EXPECT_FALSE(G.Data_Import.cif_loaded);
+  EXPECT_TRUE(G.Data_Import.cif_loaded);  // its diffractograms were counted: still a CIF load
 }
 
 // The indices of a reflection label in their fields: one too wide shows asterisks.

@@ -1,0 +1,83 @@
+// The result-file dispatch: the kinds of result a failed load leaves set.
+#include "graviel/testing/all_units.h"
+#include "graviel_fixture.h"
+#include "graviel_samples.h"
+
+namespace {
+
+using namespace graviel;
+
+// The result file p of format loaded as from a command line, the store's kinds as they stand;
+// whether it loaded.
+bool load_silently(graviel::Graviel_Job& G, const std::filesystem::path& p, int format) {
+  G.Plot_State.current_file_name = p.string();
+  G.Plot_State.Num_file_format = format;
+  G.Plot_State.run_Graviel_by_command_line = true;
+  lecture_rietveld_file(G);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  return G.Plot_State.Lecture_ok;
+}
+
+// A powder CIF whose diffractograms were counted but whose profile cannot be read still counts
+// as a loaded CIF: the profile kind kept from an earlier load is not cleared by the failure.
+TEST(GravielResultDispatch, FailedCifProfileLeavesTheCifKindSet) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 10; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 400, 100);
+  G.Data_Import.refinement_prf_mode = false;
+  const auto dir = graviel_test::scratch("result_dispatch_cif");
+  graviel_test::write_file(dir / "short.cif", "_pd_block_id x\nloop_\n_pd_proc_d_spacing\n_pd_proc_intensity_total\n"
+                                              "_pd_calc_intensity_total\n2.0 1 1\n3.0 1\n");
+  G.Data_Import.prf_loaded = true;  // as an earlier profile file left it
+  G.Data_Import.cif_loaded = false;
+  EXPECT_FALSE(graviel_test::load_cif(G, dir / "short.cif"));
+  EXPECT_TRUE(G.Data_Import.cif_loaded);
+  EXPECT_TRUE(G.Data_Import.prf_loaded);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back(), "Problem reading the data file: erroneous format ?");
+}
+
+// A result file of another program whose last curve has one point is refused also when a
+// profile kind is left set by an earlier load.
+TEST(GravielResultDispatch, SinglePointRefusedWhateverKindsAnEarlierLoadLeft) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 600, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_npts");
+  graviel_test::write_file(dir / "one.PLG", "# s\n20.0 10 9 1\n");
+  for (const bool prf : {false, true}) {
+    SCOPED_TRACE(prf);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = prf;  // as earlier loads left them
+    EXPECT_FALSE(load_silently(G, dir / "one.PLG", 106));
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+    const auto boxes = graviel_test::box_texts();
+    ASSERT_GE(boxes.size(), 2u);
+    EXPECT_EQ(boxes[boxes.size() - 2], "! Erroneous format: NPTS = 1 ! ");
+  }
+}
+
+// A reader that fails gets its own box and the dispatch's, never a count test of a curve it did
+// not read (here the one-point curves the store held before).
+TEST(GravielResultDispatch, FailedReadIsNotCountTested) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_failed");
+  graviel_test::write_file(dir / "n.PLG", "# s\n20.0 10 9 1\n20.1 nan 9 1\n");
+  for (int p = 1; p <= 4; ++p) G.Graviel_Params.nombre_de_points(p) = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = false;
+  EXPECT_FALSE(load_silently(G, dir / "n.PLG", 106));
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_EQ(boxes.size(), 2u);
+  EXPECT_EQ(boxes[1], "Problem reading the data file: erroneous format ?");
+}
+
+}  // namespace
