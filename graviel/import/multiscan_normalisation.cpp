@@ -60,6 +60,8 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const std::string stem = dot == std::string::npos ? std::string() : bare.substr(0, dot);
   const std::string out_name = stem + "_INSTRM10.dat";
   const std::string out_path = folder + out_name;
+  // A file that cannot be opened or closed is said with the system's reason and ends the
+  // command: going on would report it created and read back a file not written (or an older one).
   if (open_output_unit(G, Norm_Unit, out_path, file_units::Mode::Replace) != file_units::IO_OK) {
     readers::box(G, " => Error writing file: " + out_path + " (" + output_failure_reason(G, Norm_Unit) + ")", "Graviel message:");
     return;

@@ -95,4 +95,24 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   EXPECT_EQ(graviel_test::box_texts().back(), "This routine is adapted for multiscans data files !");
 }
 
+// An output file that cannot be written is said with its name and ends the command: the scans
+// stay, and no older file of that name is read back as the merged pattern.
+TEST(GravielNormalisation, AnOutputFileNotWrittenIsSaidAndTheScansStay) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start_for_multiscans(G, 6);
+  const auto dir = graviel_test::scratch("norm_fail");
+  graviel_test::write_file(dir / "ms.uxd", uxd_scan(10.0, 1.0, {10.0, 40.0, 90.0}) + uxd_scan(11.0, 3.0, {30.0, 120.0, 300.0}));
+  fs::create_directory(dir / "ms_INSTRM10.dat");  // a folder where the file would go
+  G.Plot_State.current_file_name = (dir / "ms.uxd").string();
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.UXD_multi;
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  constant_time_normalization(G, "");
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back().rfind(" => Error writing file: " + (dir / "ms_INSTRM10.dat").string(), 0), 0u)
+      << graviel_test::box_texts().back();
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+}
+
 }  // namespace
