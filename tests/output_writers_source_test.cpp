@@ -139,7 +139,7 @@ TEST(Output_Writers, Graviel2006) {
       {// The exports, each after the check.
        {"graviel2006/dialogs/indexing_inputs.cpp", "file_units::open(u, path, file_units::Mode::Replace)"},
        {"graviel2006/dialogs/launches.cpp", "copy_file(trim(file)"},
-       {"graviel2006/dialogs/peak_search.cpp", "write_text_file(\"background.xy\", text)"},
+       {"graviel2006/dialogs/peak_search.cpp", "file_units::open(unit, name, file_units::Mode::Replace)"},
        {"graviel2006/dialogs/peak_search.cpp", "write_text_file(\"peak.aps\", text)"},
        {"graviel2006/dialogs/smoothing.cpp", "write_text_file(\"graviel-2006.eff\", text)"},
        {"graviel2006/fitting/peak_fit.cpp", "file_units::open(lun, out_path, file_units::Mode::Replace)"},
