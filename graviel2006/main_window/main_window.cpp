@@ -393,6 +393,9 @@ void navigate(Graviel2006_Job& G, int command) {
 
 // Profile 1 copied into a new last slot.
 void copy_profile(Graviel2006_Job& G) {
+  // With no profile loaded slot 1 is empty: its copy would be a profile of no points in the
+  // store, and the remake that follows, drawing it, runs out of memory (a crash), so nothing is
+  // made.
   if (G.Store.nperfiles < 1) return;
   if (G.Store.nperfiles + 1 > MaxProfiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");

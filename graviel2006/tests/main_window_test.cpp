@@ -122,6 +122,11 @@ TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   Session session("copy");
   Graviel2006_Job& G = session.G;
+  // With nothing loaded there is no profile 1 to copy: the store stays empty.
+  Reset_Program_State(G);
+  Ihand_WinRoot(G, platform::Event_Menu, 40102);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
   load_two(G);
   Ihand_WinRoot(G, platform::Event_Menu, 40102);
   ASSERT_EQ(G.Store.nperfiles, 3);
