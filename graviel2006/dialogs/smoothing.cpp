@@ -169,14 +169,15 @@ void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int c
 }
 
 // The next event of dialog id that is a push button (a close request counts as button close_as);
-// repaint requests of the main window redraw the plot or copy it back.
+// repaint requests of the main window redraw the plot when redraw is set, else they are ignored
+// like every other message.
 int next_button(Graviel2006_Job& G, int id, int close_as, bool redraw) {
   for (;;) {
     int type = 0;
     pk::Win_Message m;
     pk::WMessage(type, m);
     if (type == platform::Event_Expose && m.win == 0) {
-      redraw ? Plot_Redraw(G) : Plot_Repaint(G);
+      if (redraw) Plot_Redraw(G);
       continue;
     }
     if (m.dialog != id) continue;

@@ -393,6 +393,9 @@ void navigate(Graviel2006_Job& G, int command) {
 
 // Profile 1 copied into a new last slot.
 void copy_profile(Graviel2006_Job& G) {
+  // With no profile loaded slot 1 is empty: its copy would be a profile of no points in the
+  // store, and the remake that follows, drawing it, runs out of memory (a crash), so nothing is
+  // made.
   if (G.Store.nperfiles < 1) return;
   if (G.Store.nperfiles + 1 > MaxProfiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
@@ -446,6 +449,10 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
   }
   if (type == platform::Event_Close_Request) value = Cmd::Exit, type = platform::Event_Menu;
   if (type != platform::Event_Menu) return true;
+  // The remakes after an open, a copy or a recent file start from plot mode "none": these
+  // commands are on the tool bar of the contour and 3-D plots too, where the remake as designed
+  // stops the program and every loaded profile is lost (damage to loaded work). From the 2-D
+  // modes the remake sets the mode by the count as before.
   switch (value) {
     case Cmd::Open_Pattern:
       Open_Data_Files(G, "");

@@ -119,9 +119,29 @@ TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands
   EXPECT_EQ(platform::Resources.menus.at(30001).item(40111)->checked, G.Store.ViewTargetCentre);
 }
 
+// A recent file taken from a 3-D or contour plot goes back to the profile plot, keeping what is
+// loaded, instead of stopping the program.
+TEST(MainWindow, ARemakeFromTheGraphModesKeepsTheProfiles) {
+  for (const char* mode : {"graph3d", "graph2dcontour", "graph3dsurf"}) {
+    Session session(std::string("recent_") + mode, platform::Script{}.box());
+    Graviel2006_Job& G = session.G;
+    load_two(G);
+    G.Store.Plot_Mode = mode;
+    G.Config.Recent_Files[0] = "-";
+    EXPECT_NO_THROW(Ihand_WinRoot(G, platform::Event_Menu, 40038)) << mode;
+    EXPECT_EQ(G.Store.nperfiles, 2) << mode;
+    EXPECT_EQ(G.Store.Plot_Mode, "multi") << mode;
+  }
+}
+
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   Session session("copy");
   Graviel2006_Job& G = session.G;
+  // With nothing loaded there is no profile 1 to copy: the store stays empty.
+  Reset_Program_State(G);
+  Ihand_WinRoot(G, platform::Event_Menu, 40102);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
   load_two(G);
   Ihand_WinRoot(G, platform::Event_Menu, 40102);
   ASSERT_EQ(G.Store.nperfiles, 3);

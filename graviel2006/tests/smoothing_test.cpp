@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "graviel2006/dialogs/smoothing.h"
+#include "graviel2006/graphics/plot.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -235,6 +236,35 @@ TEST(Arithmetic, SumAverageAndDifferenceMakeNewProfiles) {
   ASSERT_FALSE(error) << message;
   EXPECT_DOUBLE_EQ(Slot(G, 6).pattern.ymin, 0.0);
   EXPECT_DOUBLE_EQ(Slot(G, 6).pattern.ymax, 0.0);
+}
+
+// The sum dialog takes only its push buttons: a repaint request of the main window while it is
+// open leaves the plot as it is, where the multiply dialog redraws it.
+TEST(Arithmetic, SumDialogIgnoresARepaintOfTheMainWindow) {
+  auto main_draws = [] {
+    int n = 0;
+    for (const platform::Record& r : platform::Scripted.of("draw")) n += r.detail.rfind("0 ", 0) == 0;
+    return n;
+  };
+  for (const bool sum : {true, false}) {
+    platform::Script script;
+    script.event(platform::Event{platform::Event_Expose, 0, 0});
+    Session session(sum ? "arith_sum_expose" : "arith_mult_expose", sum ? script.push(141, 2) : script.push(159, 1533));
+    Graviel2006_Job& G = session.G;
+    make_profiles(G, 2);
+    G.Store.Plot_Mode = "none";
+    Plot_ReMake(G);
+    const int before = main_draws();
+    ASSERT_GT(before, 0);
+    bool error = false;
+    std::string message;
+    if (sum) Sum_Average_Profiles(G, 0, error, message);
+    else Multiply_Shift_Profiles(G, error, message);
+    EXPECT_EQ(message, "Cancelled");
+    if (sum) EXPECT_EQ(main_draws(), before);
+    else EXPECT_GT(main_draws(), before);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
 }
 
 TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
