@@ -191,10 +191,10 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
     if (starts(line, "SampleIdent,")) {
       r.title = std::string(key_value(line, "SampleIdent,"));
     } else if (column_23) {
-      const std::string_view from_23 = options.value_columns ? udf_column_value(line, line.substr(0, 22))
-                                       : udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {});
-      ok = optional_value(line.size() > 22 ? from_23 : std::string_view{},
-                          line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
+      std::string_view from_23;  // none on a line that ends before column 23
+      if (line.size() > 22)
+        from_23 = options.value_columns ? udf_column_value(line, line.substr(0, 22)) : udf_value(line.substr(22), {});
+      ok = optional_value(from_23, line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
     } else if (const int k = wavelength_key(line, keys); options.quiet_wavelengths && k >= 0) {
       ok = quiet_wavelength(key_value(line, keys.key[k]), keys, k, r, n);
     } else if (wavelength_line(line, keys, key_value, r, n, ok)) {
