@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "patterns/ksx_layout_panalytical.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Pattern_Layouts {
 
@@ -119,7 +120,7 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
 // The value part of a UDF key line in fixed columns (Udf_Options::value_columns): from the column
 // after the key to two columns before the line's last non-blank one.
 std::string_view udf_column_value(std::string_view line, std::string_view key) {
-  const std::size_t n = line.find_last_not_of(' ') + 1;
+  const std::size_t n = fixfmt::trim_right(line).size();
   return n >= key.size() + 2 ? line.substr(key.size(), n - 2 - key.size()) : std::string_view{};
 }
 
