@@ -31,7 +31,7 @@ double& C(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Code
 std::string cell_string(int grid, int column, int row, std::size_t width) {
   std::string s;
   pull_kit::WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s.substr(0, std::min(width, s.size())));
+  return fixfmt::trimmed(s.substr(0, width));
 }
 
 // The number in a label: from its second character when that is a digit, else from its third;

@@ -208,6 +208,13 @@ int entry_of(int mods) {
     if (t[e].mods == mods) return static_cast<int>(e) + 1;
   return 0;
 }
+// The class chosen in the Laue list of the page selected; none while no entry is chosen.
+const Laue_Class* chosen_class() {
+  int e = 0;
+  pull_kit::WDialogGetOption(Laue_List, e);
+  const auto& t = laue_classes();
+  return e >= 1 && e <= static_cast<int>(t.size()) ? &t[static_cast<std::size_t>(e - 1)] : nullptr;
+}
 
 std::string shift_title(int q, int k) { return "HKL Shifts: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k); }
 
@@ -318,10 +325,7 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
         Update_Code_Cell(S, 7, cell_format, m);
       } else if (m.value == Laue_List) {
         pull_kit::WDialogSelect(Page_Laue);
-        int e = 0;
-        pull_kit::WDialogGetOption(Laue_List, e);
-        if (e >= 1 && e <= static_cast<int>(laue_classes().size()))
-          Set_Laue_Shift_Columns(laue_classes()[static_cast<std::size_t>(e - 1)].mods);
+        if (const Laue_Class* c = chosen_class()) Set_Laue_Shift_Columns(c->mods);
       } else if (m.value == Laue_Grid) {
         pull_kit::WDialogSelect(Page_Laue);
         Update_Code_Cell(S, 2, cell_format, m);
@@ -340,12 +344,9 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
         for (int r = 1; r <= 10; ++r) dialog_support::restatus(Rules_Grid, {6}, r, status, cell_format);
         // The coefficient columns of the class chosen; without a class, every value column.
         pull_kit::WDialogSelect(Page_Laue);
-        int e = 0;
-        pull_kit::WDialogGetOption(Laue_List, e);
-        if (e >= 1 && e <= static_cast<int>(laue_classes().size())) {
+        if (const Laue_Class* c = chosen_class()) {
           std::vector<int> columns;
-          for (std::size_t j = 0; j < laue_classes()[static_cast<std::size_t>(e - 1)].names.size(); ++j)
-            columns.push_back(2 * static_cast<int>(j) + 1);
+          for (std::size_t j = 0; j < c->names.size(); ++j) columns.push_back(2 * static_cast<int>(j) + 1);
           dialog_support::restatus(Laue_Grid, columns, 1, status, cell_format);
         } else {
           dialog_support::restatus_odd(Laue_Grid, 1, status, cell_format);
@@ -406,10 +407,8 @@ void Edit_Shift_Parameters(Scribon_State& S, int q, int k) {
       J.Control.ModS(q) = -rules;
     } else if (page == Page_Laue) {
       pull_kit::WDialogSelect(Page_Laue);
-      int e = 0;
-      pull_kit::WDialogGetOption(Laue_List, e);
-      if (e >= 1 && e <= static_cast<int>(laue_classes().size())) {
-        const Laue_Class& c = laue_classes()[static_cast<std::size_t>(e - 1)];
+      if (const Laue_Class* chosen = chosen_class()) {
+        const Laue_Class& c = *chosen;
         J.Control.ModS(q) = c.mods;
         pull_kit::InfoError(1);
         for (std::size_t j = 0; j < c.slots.size(); ++j) {

@@ -38,6 +38,9 @@ Column_Result read_columns(Line_Source& in, const Column_Options& options);
 
 // The number of items of a line (blanks, tabs and commas separate them).
 std::size_t count_items(std::string_view line);
+// The number of fields of a line when the blank alone separates them (a comma or a tab is part
+// of a field).
+std::size_t count_blank_fields(std::string_view line);
 
 // A line holding a point count (a non-negative integer as its first item). False with Bad_Value
 // at the line, or End_Of_File.

@@ -23,6 +23,13 @@ std::size_t count_items(std::string_view line) {
   return n;
 }
 
+std::size_t count_blank_fields(std::string_view line) {
+  std::size_t n = 0;
+  for (std::size_t i = 0; i < line.size(); ++i)
+    if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) ++n;
+  return n;
+}
+
 Column_Result read_columns(Line_Source& in, const Column_Options& options) {
   Column_Result r;
   r.columns = options.columns == 0 ? 1 : options.columns;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "text/fixed_format.h"
+
 namespace KSX_Pattern_Layouts {
 
 namespace {
@@ -28,12 +30,6 @@ void header_value(std::string_view value, std::optional<double>& target, std::st
     return;
   }
   bad.push_back(Layout_Failure{Failure_Code::Bad_Value, line, std::string(key), {}});
-}
-
-// A title value taken whole: its leading blanks kept, its trailing blanks dropped.
-std::string whole_value(std::string_view value) {
-  const std::size_t e = value.find_last_not_of(' ');
-  return e == std::string_view::npos ? std::string() : std::string(value.substr(0, e + 1));
 }
 
 bool comment_or_blank(std::string_view line) {
@@ -91,7 +87,7 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
     const std::string_view key = trimmed(line.substr(0, tab));
     const std::string_view value = line.substr(tab + 1);
     if (key == "Sample") {
-      text.sample = whole_value(value);
+      text.sample = fixfmt::trimmed(value);  // taken whole: leading blanks kept, trailing ones dropped
     } else if (key == "Start") {
       header_value(value, text.start, key, source.line_number(), text.bad_header_values);
     } else if (key == "Stop") {
@@ -147,7 +143,7 @@ bool read_rigaku_asc_header(Line_Source& source, Rigaku_Asc_Header& header, Layo
     const int at = source.line_number();
     auto& bad = header.bad_header_values;
     if (key == "*SAMPLE") {
-      header.sample = whole_value(value);
+      header.sample = fixfmt::trimmed(value);  // taken whole, as the text export's Sample
     } else if (key == "*WAVE_LENGTH1") {
       header_value(value, header.wavelength1, key, at, bad);
     } else if (key == "*WAVE_LENGTH2") {

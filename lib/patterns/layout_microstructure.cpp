@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 
+#include "patterns/ksx_layout_columns.h"
 #include "patterns/ksx_layout_microstructure.h"
 
 namespace KSX_Pattern_Layouts {
@@ -16,10 +17,7 @@ std::string_view record(std::string_view line, std::size_t width) { return line.
 std::size_t blank_fields(std::string_view line) {
   const std::size_t quote = line.rfind('"');
   if (quote != std::string_view::npos) line = line.substr(quote + 1);
-  std::size_t n = 0;
-  for (std::size_t p = 0; p < line.size(); ++p)
-    if (line[p] != ' ' && (p == 0 || line[p - 1] == ' ')) ++n;
-  return n;
+  return count_blank_fields(line);
 }
 
 // A Miller index written as a real: the nearest integer, kept within the int range.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <span>
 
+#include "patterns/ksx_layout_columns.h"
 #include "patterns/ksx_layout_outside_results.h"
 
 namespace KSX_Pattern_Layouts {
@@ -136,22 +137,6 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
 
 // ---- Jana
 
-// The blank-separated fields of a line, as the header and the probe count them: only the blank
-// separates (a comma or a tab is part of a field).
-std::size_t blank_fields(std::string_view line) {
-  std::size_t n = 0;
-  for (std::size_t i = 0; i < line.size(); ++i)
-    if (line[i] != ' ' && (i == 0 || line[i - 1] == ' ')) ++n;
-  return n;
-}
-
-std::size_t count_items(std::string_view line) {
-  std::size_t n = 0;
-  std::string_view item;
-  while (next_item(line, item)) ++n;
-  return n;
-}
-
 // The header integers of the call: a header line replaces as many as it holds, the others keep
 // the values of the header line before it (0 at the start).
 using Jana_Header_Fields = std::array<int, 19>;
@@ -164,7 +149,7 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
     ++r.block_lines;
   }
   const int at = in.line_number();
-  const std::size_t count = blank_fields(line);
+  const std::size_t count = count_blank_fields(line);
   if (count < 2 || count > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
   std::string_view rest = line, item;
   for (std::size_t k = 0; k < count && next_item(rest, item); ++k)
@@ -204,7 +189,7 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   const int n = 3 + (p - 17) / 4;
   if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
   if (!in.next(line)) return ends(r, in, "probe");
-  const int fields = static_cast<int>(blank_fields(line));
+  const int fields = static_cast<int>(count_blank_fields(line));
   if (fields == n + 6 || fields == n + 10)
     three_value_groups = true;
   else if (fields == n + 5 || fields == n + 8)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "patterns/ksx_layout_panalytical.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Pattern_Layouts {
 
@@ -119,7 +120,7 @@ std::string_view udf_value(std::string_view line, std::string_view key) {
 // The value part of a UDF key line in fixed columns (Udf_Options::value_columns): from the column
 // after the key to two columns before the line's last non-blank one.
 std::string_view udf_column_value(std::string_view line, std::string_view key) {
-  const std::size_t n = line.find_last_not_of(' ') + 1;
+  const std::size_t n = fixfmt::trim_right(line).size();
   return n >= key.size() + 2 ? line.substr(key.size(), n - 2 - key.size()) : std::string_view{};
 }
 
@@ -191,10 +192,10 @@ Panalytical_Scan parse_udf(Line_Source& in, const Udf_Options& options) {
     if (starts(line, "SampleIdent,")) {
       r.title = std::string(key_value(line, "SampleIdent,"));
     } else if (column_23) {
-      const std::string_view from_23 = options.value_columns ? udf_column_value(line, line.substr(0, 22))
-                                       : udf_value(line.size() > 22 ? line.substr(22) : std::string_view{}, {});
-      ok = optional_value(line.size() > 22 ? from_23 : std::string_view{},
-                          line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
+      std::string_view from_23;  // none on a line that ends before column 23
+      if (line.size() > 22)
+        from_23 = options.value_columns ? udf_column_value(line, line.substr(0, 22)) : udf_value(line.substr(22), {});
+      ok = optional_value(from_23, line[10] == '1' ? r.wavelength1 : r.wavelength2, r, n, line.substr(0, 11));
     } else if (const int k = wavelength_key(line, keys); options.quiet_wavelengths && k >= 0) {
       ok = quiet_wavelength(key_value(line, keys.key[k]), keys, k, r, n);
     } else if (wavelength_line(line, keys, key_value, r, n, ok)) {

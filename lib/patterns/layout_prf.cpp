@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "patterns/ksx_layout_prf.h"
+#include "text/fixed_format.h"
 
 namespace KSX_Pattern_Layouts {
 namespace {
@@ -306,7 +307,7 @@ void columns(std::string_view second, Line_Source& in, Profile_Result& r, const 
     r.excluded.push_back(lim);
   }
   if (!in.next(line)) return (void)stop(r, Failure_Code::End_Of_File, in.line_number(), "heading");
-  const std::size_t length = line.find_last_not_of(' ') == std::string_view::npos ? 0 : line.find_last_not_of(' ') + 1;
+  const std::size_t length = fixfmt::trim_right(line).size();
   if (length != 46 && length != 52)
     return (void)stop(r, Failure_Code::Bad_Layout, in.line_number(), "heading", std::string(line.substr(0, length)));
   r.layout = length == 46 ? Prf_Layout::Columns_Plus3 : Prf_Layout::Columns_Minus3;
