@@ -163,6 +163,9 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
           break;
         }
       double top = -std::numeric_limits<double>::max();
+      // Pattern 2 counts as the calculated curve only when it is a loaded pattern: with one
+      // pattern shown it is the reflection list itself (or a slot left over), whose values at
+      // the observed curve's index are no intensity (a plainly wrong height).
       auto consider = [&](int k, int p) {
         if (k >= 1 && k <= n1 && p <= G.Plot_State.Npat) top = std::max(top, G.Graviel_Params.Y(k, p));
       };

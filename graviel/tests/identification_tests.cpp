@@ -496,6 +496,30 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   G.Plot_State.X_space = 1;
 }
 
+// With one pattern shown, the reflections of a list (pattern 2) take their label height from
+// the observed curve alone: pattern 2 is the list itself, and its slot at the observed curve's
+// index holds no intensity.
+TEST(GravielReflectionLists, AListOverOnePatternTakesTheObservedHeight) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Graviel_Params.nombre_de_points(1) = 4;
+  for (int i = 1; i <= 4; ++i) G.Graviel_Params.X(i, 1) = 0.1 * i + (i > 2 ? 0.1 : 0.0), G.Graviel_Params.Y(i, 1) = 5.0;
+  G.Graviel_Params.nombre_de_points(2) = 1;
+  G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.Y(1, 2) = 1.0;
+  G.Graviel_Params.Y(3, 2) = 500.0;  // beyond the list's one point
+  G.Reflection_Lists.write_position = true, G.Plot_State.indices_hkl.write = false;
+  G.Plot_State.X_space = 2;
+  platform::Drawing d;
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.0, 1.0, 0.01);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NEAR(texts[0]->points[0].y, 1.0 - (0.85 - 0.01 * 5.0 - 0.025), 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 5.0);
+  G.Reflection_Lists.write_position = false;
+  G.Plot_State.X_space = 1;
+}
+
 // The ticks of a Jana profile follow the per-phase position and d choices also while the
 // peaks of an automatic search are listed (those are another pattern).
 TEST(GravielReflectionLists, ProfileTicksTakeThePhaseChoicesDuringAPeakSearch) {
