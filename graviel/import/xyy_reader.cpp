@@ -119,7 +119,6 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   }
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = n;
   G.Plot_State.num_file_on_screen = 1;
-  G.Plot_State.file_type.XYY = true;
   G.Text_Fonts.legend_X.text = titles[0];
   G.Data_Import.user_legends = true;
   G.Plot_State.Lecture_ok = true;

@@ -231,6 +231,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
       int style = G.Graviel_Params.pattern(list).style;
       if (peak_list(kind)) {
         G.Graviel_Params.pattern(G.Plot_State.Npat) = Curve_Features{Green, G.Graviel_Params.pattern(G.Plot_State.Npat).type, 0.0, 4, G.Graviel_Params.pattern(G.Plot_State.Npat).pen_width};
+        style = 4;
       } else if (kind == Kind::Background) {
         G.Graviel_Params.pattern(G.Plot_State.Npat) = Curve_Features{Green, 5, 3.0, 1, G.Graviel_Params.pattern(G.Plot_State.Npat).pen_width};
         style = 0;
@@ -238,11 +239,8 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
         G.Graviel_Params.pattern(G.Plot_State.Npat).color = G.Graviel_Params.pattern(list).color;
         G.Graviel_Params.pattern(G.Plot_State.Npat).style = G.Graviel_Params.pattern(list).style;
       }
+      // The markers (type, size, pen width) come from the list pattern after the line style.
       edit_pattern_style(G, list, style);
-      if (peak_list(kind)) {
-        G.Graviel_Params.pattern(e).size = 0.0;
-        G.Graviel_Params.pattern(e).style = 4;
-      }
       G.Graviel_Params.pattern(e).color = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
       G.Graviel_Params.nombre_de_points(e) = r;
       G.Graviel_Params.X(j, list) = Removed;

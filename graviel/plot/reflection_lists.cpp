@@ -63,6 +63,9 @@ void put(Graviel_Job& G, const std::string& line) {
   if (G.Plot_State.log_file) write_log_file(G, t);
 }
 
+// Writes a header line to the file alone: only the list's own lines go to the log.
+void put_header(const std::string& line) { file_units::write_line(List_Unit, fixfmt::trimmed(line)); }
+
 // Closes the list; false (with the message) when it could not be written, the earlier file kept.
 bool close_list(graviel::Graviel_Job& G, const std::string& name) {
   if (file_units::close(List_Unit) == file_units::IO_OK) return true;
@@ -160,6 +163,9 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
           break;
         }
       double top = -std::numeric_limits<double>::max();
+      // Pattern 2 counts as the calculated curve only when it is a loaded pattern: with one
+      // pattern shown it is the reflection list itself (or a slot left over), whose values at
+      // the observed curve's index are no intensity (a plainly wrong height).
       auto consider = [&](int k, int p) {
         if (k >= 1 && k <= n1 && p <= G.Plot_State.Npat) top = std::max(top, G.Graviel_Params.Y(k, p));
       };
@@ -258,12 +264,12 @@ void display_liste_reflexions(Graviel_Job& G) {
   const double lambda0 = shown_wavelength(G);
   if (!open_list(G, name)) return;
   if (lambda0 < G.Plot_State.eps)
-    put(G, " number  2Theta(deg.)        intensity");
+    put_header(" number  2Theta(deg.)        intensity");
   else if (prf)
-    put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
+    put_header(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
   else
-    put(G, " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
-  put(G, std::string(110, '-'));
+    put_header(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
+  put_header(std::string(110, '-'));
   std::string refusal;
   if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf)
     refusal = "! Option not available with single crystal data !";

@@ -407,6 +407,35 @@ TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
   fs::remove_all(dir);
 }
 
+// The position list copies its data lines to the log, not its two header lines.
+TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 50, 10);
+  const auto dir = graviel_test::scratch("positions_log");
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
+  G.Calc_State.peaks_search_on = true;  // the peaks found are pattern 2
+  G.Graviel_Params.nombre_de_points(2) = 1;
+  G.Graviel_Params.X(1, 2) = 0.3;
+  G.Graviel_Params.Y(1, 2) = 12.0;
+  G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  display_liste_reflexions(G);
+  fs::current_path(here);
+  const std::vector<std::string> lst = file_lines(dir / "reflections_positions.lst");
+  ASSERT_EQ(lst.size(), 3u);
+  EXPECT_EQ(lst[0], " number  2Theta(deg.)        intensity");
+  ASSERT_NE(platform::window(G.Log_Status.log_file_window), nullptr);
+  const std::string log = platform::window(G.Log_Status.log_file_window)->text;
+  EXPECT_NE(log.find(lst[2].substr(1)), std::string::npos) << log;
+  EXPECT_EQ(log.find("2Theta"), std::string::npos) << log;
+  EXPECT_EQ(log.find(std::string(110, '-')), std::string::npos) << log;
+  fs::remove_all(dir);
+}
+
 // The labels of a microstructure plot go to the points of the pattern shown, at their own
 // heights (a powder pattern's labels take the height of the observed curve instead).
 // The labels of display_reflexion_text drawn over a frame with the given data origin and scale
@@ -464,6 +493,30 @@ TEST(GravielReflectionLists, MicrostructureLabelsSitOnTheirPoints) {
   EXPECT_EQ(G.Graviel_Params.Y(1, 2), 1.0);  // the heights of the points are kept
   EXPECT_EQ(G.Graviel_Params.Y(2, 2), 3.0);
   G.Plot_State.file_type.MIC = G.Reflection_Lists.write_position = false;
+  G.Plot_State.X_space = 1;
+}
+
+// With one pattern shown, the reflections of a list (pattern 2) take their label height from
+// the observed curve alone: pattern 2 is the list itself, and its slot at the observed curve's
+// index holds no intensity.
+TEST(GravielReflectionLists, AListOverOnePatternTakesTheObservedHeight) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Graviel_Params.nombre_de_points(1) = 4;
+  for (int i = 1; i <= 4; ++i) G.Graviel_Params.X(i, 1) = 0.1 * i + (i > 2 ? 0.1 : 0.0), G.Graviel_Params.Y(i, 1) = 5.0;
+  G.Graviel_Params.nombre_de_points(2) = 1;
+  G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.Y(1, 2) = 1.0;
+  G.Graviel_Params.Y(3, 2) = 500.0;  // beyond the list's one point
+  G.Reflection_Lists.write_position = true, G.Plot_State.indices_hkl.write = false;
+  G.Plot_State.X_space = 2;
+  platform::Drawing d;
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.0, 1.0, 0.01);
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_NEAR(texts[0]->points[0].y, 1.0 - (0.85 - 0.01 * 5.0 - 0.025), 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), 5.0);
+  G.Reflection_Lists.write_position = false;
   G.Plot_State.X_space = 1;
 }
 

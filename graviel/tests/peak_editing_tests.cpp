@@ -176,6 +176,37 @@ TEST(GravielPeakEditing, OneClickRemovesPeaksCloserThanTheToleranceAndAllCanGo) 
   EXPECT_EQ(G.Graviel_Params.position_pic.extent(1), 0);
 }
 
+// The point marked for removal takes marker type, size and pen width from the list pattern,
+// after the peak-list line style; the last loaded pattern (here another than the list) turns
+// green without markers.
+TEST(GravielPeakEditing, AMarkedPeakTakesTheListPatternsMarkers) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peaks(G);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Graviel_Params.nombre_de_points(3) = 61;
+  for (int i = 1; i <= 61; ++i) {
+    G.Graviel_Params.X(i, 3) = G.Graviel_Params.X(i, 1);
+    G.Graviel_Params.Y(i, 3) = 80.0;
+  }
+  G.Graviel_Params.trace_pattern(3) = 1;
+  G.Graviel_Params.pattern(2).type = 3;
+  G.Graviel_Params.pattern(2).size = 2.5;
+  G.Graviel_Params.pattern(2).pen_width = 2;
+  G.Graviel_Params.pattern(3).size = 1.5;
+  rw_control(G, 416);
+  button(G, 1, fx_of(G, 20.0), 0.5);
+  ASSERT_EQ(G.Peak_Editing.edited_points_count, 1);
+  const Curve_Features& e = G.Graviel_Params.pattern(4);
+  EXPECT_EQ(e.type, 3);
+  EXPECT_EQ(e.size, 2.5);
+  EXPECT_EQ(e.pen_width, 2);
+  EXPECT_EQ(e.style, 4);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).color, 0x8000);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).size, 0.0);
+  EXPECT_EQ(G.Graviel_Params.pattern(3).style, 4);
+}
+
 // Points picked with "Select points" are a peak list too: an added point goes to the selected
 // points, sorted, into the fitting table and to the points window; the list pattern is styled
 // as peaks.

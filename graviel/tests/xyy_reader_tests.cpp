@@ -60,6 +60,7 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "2Theta");
   EXPECT_TRUE(G.Data_Import.user_legends);
   EXPECT_TRUE(G.Raw_Readers.error_bars);
+  EXPECT_FALSE(G.Plot_State.file_type.XYY);  // the File command's flag, set by the command alone
 
   // "sigma..." is an intensity column, not a sigma column.
   G.Raw_Readers.error_bars = false;

@@ -6,7 +6,7 @@
 // data line gives x and one intensity, in the first intensity column that is not blank, and its
 // sigma when the next column is a sigma column (blank reads as 0). A run of data lines whose
 // intensity stands in one column is one pattern; a blank line is a data line without intensity.
-// Fields are read from their first 16 characters.
+// Fields are read from their first 16 characters, each as one free-format number (its first item).
 #pragma once
 
 #include <string>

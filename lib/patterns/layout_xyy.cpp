@@ -31,8 +31,11 @@ void split_tabs(std::string_view line, std::size_t fields, std::vector<std::stri
   }
 }
 
+// A field is read as one free-format number: its first item (up to a blank, comma or tab);
+// what follows that item in the field is not read.
 bool value(std::string_view field, double& v, int line, Layout_Failure& failure) {
-  const Scan s = scan_real(field, v);
+  std::string_view rest = field, item;
+  const Scan s = next_item(rest, item) ? scan_real(item, v) : Scan::Not_Number;
   if (s == Scan::OK) return true;
   return fail(failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, line, "value",
               std::string(field));

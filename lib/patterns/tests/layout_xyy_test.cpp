@@ -74,7 +74,6 @@ TEST(XyyLayout, FaultsNameTheLineAndKeepThePatternsBefore) {
       {"x\ty\n1\t2\nabc\t3\n", C::Bad_Value, 3, "value", 1},         // x
       {"x\ty\tsig(y)\n1\t2\tno\n", C::Bad_Value, 2, "value", 0},     // sigma
       {"x\ty\n1\t2\n2\tnan\n", C::Not_Finite, 3, "value", 1},
-      {"x\ty\n1\t2\n2\t3\t4\n", C::Bad_Value, 3, "value", 1},        // more fields than titles
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.text);
@@ -86,6 +85,18 @@ TEST(XyyLayout, FaultsNameTheLineAndKeepThePatternsBefore) {
     EXPECT_EQ(t.failure.key, r.key);
     EXPECT_EQ(t.patterns.size(), r.patterns);
   }
+}
+
+// A field is read as one free-format number: its first item, whatever follows it in the field,
+// and a line's fields past the titled columns are not read.
+TEST(XyyLayout, EachFieldReadsItsFirstNumber) {
+  pl::Buffer_Source source("x\ty\tsig(y)\n1.5 deg\t12,7\t3 e\n2\t3\t4\t99\n", "first.xyy");
+  pl::Xyy_Table t;
+  ASSERT_TRUE(pl::read_xyy(source, t));
+  ASSERT_EQ(t.patterns.size(), 1u);
+  EXPECT_EQ(t.patterns[0].x, (std::vector<double>{1.5, 2.0}));
+  EXPECT_EQ(t.patterns[0].y, (std::vector<double>{12.0, 3.0}));
+  EXPECT_EQ(t.patterns[0].esd, (std::vector<double>{3.0, 4.0}));
 }
 
 }  // namespace
