@@ -155,7 +155,8 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
   }
   for (std::size_t start = 0;;) {
     const auto e = list.find('\0', start);
-    names.push_back(trim(list.substr(start, e == std::string::npos ? std::string::npos : e - start)));
+    // A name before a NUL is taken as it stands; the last one loses its trailing blanks only.
+    names.push_back(e == std::string::npos ? trim_right(list.substr(start)) : list.substr(start, e - start));
     if (e == std::string::npos) break;
     start = e + 1;
   }
@@ -380,12 +381,12 @@ void Open_Instrument_Numors(Graviel2006_Job& G) {
   for (int n = r.first; n <= r.last; ++n) {
     std::string name = fixfmt::I(n, 6, 6);
     if (r.compressed) name += ".Z";
-    std::string path = trim(r.data_folder) + sep(G) + name;
+    std::string path = trim_right(r.data_folder) + sep(G) + name;  // a leading blank typed stays
     if (r.compressed && !uncompress(G, path, name)) continue;
     id::Read_Powder_Numor(path, trim(r.instrument), num);
     if (r.compressed) remove_copies(path);
     if (numor_error()) return;
-    if (!add_numor_profile(G, num, path, trim(path))) break;
+    if (!add_numor_profile(G, num, path, trim_right(path))) break;
   }
   closing_step(G);
 }

@@ -70,6 +70,19 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
 
+// The names of a multiple pick are the selector's texts: a leading blank is part of a name.
+TEST(Numors, NamesOfAPickKeepTheirLeadingBlanks) {
+  Session session("numor_pick_blanks");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3";
+  for (int n : {102577, 102576}) numor_layouts::write_lines(folder / (" " + std::to_string(n)), numor_layouts::qb3_numor(n));
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + " 102577" + '\0' + " 102576   ");
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " 102577");
+  EXPECT_EQ(Slot(G, 2).display.file_name, " 102576");
+}
+
 // A pick given as a bare name (no folder) reads that file of the current folder, not a file of
 // that name at the root.
 TEST(Numors, ABareNameIsReadFromTheCurrentFolder) {
@@ -128,6 +141,22 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"gzip", "-d", "-f", "000002.Z"}));
+}
+
+// The data folder typed loses its trailing blanks only: a leading blank names another folder.
+TEST(Numors, ARangeIsReadFromTheDataFolderAsTyped) {
+  Session session("numor_range_blank");
+  Graviel2006_Job& G = session.G;
+  std::error_code ec;
+  const fs::path here = fs::current_path(ec);
+  fs::current_path(session.dir);
+  numor_layouts::write_lines(session.dir / " numors" / "000001", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.change(182, 1659, " numors  ").change(182, 1661, "1").change(182, 1662, "1").push(182, 1);
+  Open_Instrument_Numors(G);
+  fs::current_path(here);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  expect_qb3_profile(G, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " numors" + std::string(1, G.Config.Path_Separator) + "000001");
 }
 
 TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
