@@ -54,7 +54,7 @@ bool uncompress(Graviel2006_Job& G, std::string& path, std::string& name) {
   const fs::path here = fs::current_path(ec);
   fs::current_path(tmp, ec);
   std::vector<std::string> argv = words(G.Config.CompressionCommand);
-  argv.push_back(trim(name));
+  argv.push_back(trim_right(name));
   pk::IOsCommand(argv, true, true);
   const auto z = name.rfind(".Z");
   if (z != std::string::npos) name = name.substr(0, z);

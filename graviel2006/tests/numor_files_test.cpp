@@ -83,6 +83,31 @@ TEST(Numors, NamesOfAPickKeepTheirLeadingBlanks) {
   EXPECT_EQ(Slot(G, 2).display.file_name, " 102576");
 }
 
+// A compressed numor picked under a name with a leading blank is unpacked under that name.
+TEST(Numors, ACompressedPickKeepsTheLeadingBlankOfItsName) {
+  Session session("numor_pick_packed");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3", tmp = session.dir / "tmp";
+  fs::create_directories(tmp);
+  const fs::path plain = folder / " 102576";
+  numor_layouts::write_lines(plain, numor_layouts::qb3_numor(102576));
+  ASSERT_EQ(std::system(("gzip -f -S .Z '" + plain.string() + "'").c_str()), 0);
+  setenv("TMP", tmp.c_str(), 1);
+  unsetenv("TEMP");
+  G.Config.CompressionCommand = "gzip -d -f";
+  platform::Scripted.run_processes = true;
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + " 102576.Z" + '\0' + " 102576.Z");
+  Run_Numor_Command(G, 40212);
+  platform::Scripted.run_processes = false;
+  unsetenv("TMP");
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " 102576");
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"gzip", "-d", "-f", " 102576.Z"}));
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 // A pick given as a bare name (no folder) reads that file of the current folder, not a file of
 // that name at the root.
 TEST(Numors, ABareNameIsReadFromTheCurrentFolder) {
