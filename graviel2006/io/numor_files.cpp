@@ -94,11 +94,11 @@ bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, con
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   std::string refusal;
   if (!(p.xmin < p.xmax))
-    refusal = "ERROR Opening file: " + trim(path) + "\rxmin value >= xmax value";
+    refusal = "ERROR Opening file: " + trim_right(path) + "\rxmin value >= xmax value";
   else if (p.npts < 1 || n < 1)
-    refusal = "ERROR in file: " + trim(path) + "\rnpts<1";
+    refusal = "ERROR in file: " + trim_right(path) + "\rnpts<1";
   else if (!(p.x[0] < p.x[static_cast<std::size_t>(n - 1)]))
-    refusal = "ERROR Opening file: " + trim(path) + "\rx(1)>=x(npts)";
+    refusal = "ERROR Opening file: " + trim_right(path) + "\rx(1)>=x(npts)";
   if (!refusal.empty()) {
     Show_Error_Box(refusal);
     --G.Store.nperfiles;

@@ -17,6 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The current folder is folder while the object lives (a typed relative folder is read there).
+struct In_Folder {
+  fs::path here;
+  explicit In_Folder(const fs::path& folder) {
+    std::error_code ec;
+    here = fs::current_path(ec);
+    fs::current_path(folder, ec);
+  }
+  ~In_Folder() {
+    std::error_code ec;
+    fs::current_path(here, ec);
+  }
+};
+
 // The QB3 numor of the layouts: 400 counts 1..400 from 10.5 degrees.
 void expect_qb3_profile(Graviel2006_Job& G, int slot) {
   const Diffraction_Pattern& p = Slot(G, slot).pattern;
@@ -172,16 +186,32 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
 TEST(Numors, ARangeIsReadFromTheDataFolderAsTyped) {
   Session session("numor_range_blank");
   Graviel2006_Job& G = session.G;
-  std::error_code ec;
-  const fs::path here = fs::current_path(ec);
-  fs::current_path(session.dir);
+  const In_Folder in_folder(session.dir);
   numor_layouts::write_lines(session.dir / " numors" / "000001", numor_layouts::qb3_numor(102576));
   platform::Scripted.script.change(182, 1659, " numors  ").change(182, 1661, "1").change(182, 1662, "1").push(182, 1);
   Open_Instrument_Numors(G);
-  fs::current_path(here);
   ASSERT_EQ(G.Store.nperfiles, 1);
   expect_qb3_profile(G, 1);
   EXPECT_EQ(Slot(G, 1).display.file_name, " numors" + std::string(1, G.Config.Path_Separator) + "000001");
+}
+
+// A numor without counts is refused naming the path read, a leading blank of its folder included.
+TEST(Numors, AnEmptyNumorIsRefusedNamingThePathAsRead) {
+  Session session("numor_empty");
+  Graviel2006_Job& G = session.G;
+  const In_Folder in_folder(session.dir);
+  using namespace numor_layouts;
+  std::vector<double> f1(48, 0.0);
+  f1[17] = 1.594;
+  write_lines(session.dir / " numors" / "000001",
+              join({r_block(1), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(), f_block(f1),
+                    int_block('I', std::vector<int>(10, 3)), int_block('I', {90000, 45000, 10500})}));
+  platform::Scripted.script.change(182, 1659, " numors").change(182, 1661, "1").change(182, 1662, "1").push(182, 1).box();
+  Open_Instrument_Numors(G);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  ASSERT_EQ(session.errors().size(), 1u);
+  const std::string path = " numors" + std::string(1, G.Config.Path_Separator) + "000001";
+  EXPECT_NE(session.errors()[0].find("file: " + path + "\r"), std::string::npos) << session.errors()[0];
 }
 
 TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
