@@ -399,7 +399,7 @@ void Open_Numor_Files(Graviel2006_Job& G) {
   if (!pick_numors(G, folder, names, instrument)) return;
   G.Store.nperfiles = 0;
   for (std::string name : names) {
-    std::string path = trim(folder) + sep(G) + name;
+    std::string path = trim_right(folder) + sep(G) + name;
     name = cut(name, 60);  // the profile's and the recent list's name
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;
@@ -427,7 +427,7 @@ void View_Numor_Header(Graviel2006_Job& G) {
   }
   const std::string inst = upper(trim(instrument));
   for (std::string name : names) {
-    std::string path = trim(folder) + sep(G) + name;
+    std::string path = trim_right(folder) + sep(G) + name;
     name = cut(name, 60);
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;

@@ -97,6 +97,19 @@ TEST(Numors, NamesOfAPickKeepTheirLeadingBlanks) {
   EXPECT_EQ(Slot(G, 2).display.file_name, " 102576");
 }
 
+// The folder of a multiple pick loses its trailing blanks only.
+TEST(Numors, APickIsReadFromItsFolderAsGiven) {
+  Session session("numor_pick_folder");
+  Graviel2006_Job& G = session.G;
+  const In_Folder in_folder(session.dir);
+  const std::string folder = " x/data/qb3";
+  for (int n : {102576, 102577}) numor_layouts::write_lines(session.dir / folder / std::to_string(n), numor_layouts::qb3_numor(n));
+  platform::Scripted.script.file(folder + "  " + std::string(1, '\0') + "102576" + '\0' + "102577");
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  EXPECT_EQ(G.Store.nperfiles, 2);
+  EXPECT_TRUE(session.errors().empty());
+}
+
 // A compressed numor picked under a name with a leading blank is unpacked under that name.
 TEST(Numors, ACompressedPickKeepsTheLeadingBlankOfItsName) {
   Session session("numor_pick_packed");
