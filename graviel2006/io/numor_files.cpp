@@ -383,7 +383,7 @@ void Open_Instrument_Numors(Graviel2006_Job& G) {
     if (r.compressed) name += ".Z";
     std::string path = trim_right(r.data_folder) + sep(G) + name;  // a leading blank typed stays
     if (r.compressed && !uncompress(G, path, name)) continue;
-    id::Read_Powder_Numor(path, trim(r.instrument), num);
+    id::Read_Powder_Numor(path, trim_right(r.instrument), num);
     if (r.compressed) remove_copies(path);
     if (numor_error()) return;
     if (!add_numor_profile(G, num, path, trim_right(path))) break;
@@ -403,7 +403,7 @@ void Open_Numor_Files(Graviel2006_Job& G) {
     name = cut(name, 60);  // the profile's and the recent list's name
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;
-    id::Read_Powder_Numor(path, trim(instrument), num);
+    id::Read_Powder_Numor(path, trim_right(instrument), num);
     if (packed) remove_copies(path);
     if (numor_error()) return;
     if (!add_numor_profile(G, num, path, name)) break;
@@ -425,7 +425,7 @@ void View_Numor_Header(Graviel2006_Job& G) {
     Show_Error_Box(" => Error writing file: " + scratch + " (" + file_units::failure_reason(unit) + ")");
     return;
   }
-  const std::string inst = upper(trim(instrument));
+  const std::string inst = upper(trim_right(instrument));
   for (std::string name : names) {
     std::string path = trim_right(folder) + sep(G) + name;
     name = cut(name, 60);
@@ -438,7 +438,7 @@ void View_Numor_Header(Graviel2006_Job& G) {
       id::Read_SXTAL_Numor(path, inst, sx, true);
       id::Write_SXTAL_Numor_Info(sx, unit);
     } else {
-      Show_Info_Box("Impossible to read Numor of Instrument " + trim(instrument));
+      Show_Info_Box("Impossible to read Numor of Instrument " + trim_right(instrument));
       // The copies go here too: an unpacked file left in the temporary folder would stop the
       // tool unpacking a numor of the same name later, which would then be read from the stale
       // file of another folder (a plainly wrong result).

@@ -306,6 +306,22 @@ TEST(Numors, HeadersOfAnUnknownInstrumentLeaveNoCopy) {
   EXPECT_TRUE(fs::exists(folder / "000001.Z"));
 }
 
+// The instrument named by a folder loses its trailing blanks only: " qb3" has no header reader.
+TEST(Numors, HeadersOfAnInstrumentWithALeadingBlankAreRefused) {
+  Session session("numor_blank_instrument");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / " qb3";
+  numor_layouts::write_lines(folder / "000001", numor_layouts::qb3_numor(102576));
+  G.Numors.Working_Folder = session.dir.string() + "/";
+  int viewer = 1;
+  while (platform::Windows.count(viewer)) ++viewer;
+  platform::Scripted.script.file((folder / "000001").string()).box().event(platform::Event{platform::Event_Close_Request, 0, viewer});
+  View_Numor_Header(G);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Impossible to read Numor of Instrument  qb3");
+}
+
 TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
   Session session("numor_headers");
   Graviel2006_Job& G = session.G;
