@@ -49,7 +49,8 @@ void dialog_box_focus(Graviel_Job& G) {
   d.fill_empty("0.0");
   G.Plot_Driver.focus = ok;
   if (!ok) return;
-  if (!d.read(lo, G.Plot_State.zoom_Xmin) || !d.read(hi, G.Plot_State.zoom_Xmax)) return;
+  // The two fields hold 16 characters: what is typed beyond them is not read.
+  if (!d.read(lo, G.Plot_State.zoom_Xmin, 16) || !d.read(hi, G.Plot_State.zoom_Xmax, 16)) return;
   // Limits typed in reverse order are taken in order: a reversed window draws no curve, and its
   // automatic X graduations take the logarithm of a negative step (a step that is not a number,
   // made an integer).

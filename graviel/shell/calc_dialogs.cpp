@@ -109,11 +109,12 @@ void dialog_box_x_space(Graviel_Job& G) {
   pull_kit::WDialogSelect(X_Space_Dialog);
   pull_kit::WDialogPutRadioButton(100 + last);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
+  const bool ok = exit_button() == OK;
   int k = 0;
-  if (exit_button() == OK) pull_kit::WDialogGetRadioButton(101, k);
+  pull_kit::WDialogGetRadioButton(101, k);
   pull_kit::WDialogUnload(X_Space_Dialog);
-  if (k < 1 || k > 3) return;
-  last = k;
+  if (k >= 1 && k <= 3) last = k;  // also a choice left by Cancel shows at the next call
+  if (!ok || k < 1 || k > 3) return;
   G.Text_Fonts.legend_X.text = k == 1 ? G.Plot_State.legend_2theta : k == 2 ? G.Plot_State.legend_tof : G.Plot_State.legend_energy;
   G.Plot_State.data_2theta = k == 1;
   G.Plot_State.data_tof = k == 2;
@@ -138,7 +139,7 @@ void select_longueurdonde(Graviel_Job& G, int n) {
   G.Plot_State.click_on_ok = false;
   if (blank(text) || button != OK) return;
   double selected_lambda = 0.0;
-  if (!read_real_field(text, selected_lambda)) return;
+  if (!read_first_real(text, selected_lambda)) return;
   if (selected_lambda > 0.1) {  // a smaller value is refused without message
     G.Graviel_Params.longueur_d_onde(n) = selected_lambda;
     G.Calc_State.wl = 1;
@@ -160,7 +161,7 @@ void coefficient_passage(Graviel_Job& G, int n) {
   G.Calc_State.coef_p1 = 0;
   if (blank(text) || button != OK) return;
   double v = 0.0;
-  if (!read_real_field(text, v)) return;
+  if (!read_first_real(text, v)) return;
   G.Graviel_Params.p1(n) = v;  // kept even when refused
   if (v > G.Plot_State.eps) G.Calc_State.coef_p1 = 1;
 }

@@ -74,7 +74,8 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
     bool taken;
   };
   const Case cases[] = {{"0.1", 1, false}, {"0.1001", 1, true}, {"1.5406", 1, true},
-                        {"", 1, false},    {"abc", 1, false},   {"1.5406", 2, false}};
+                        {"", 1, false},    {"abc", 1, false},   {"1.5406", 2, false},
+                        {"1.5406 1.5444", 1, true}, {"1.5406,", 1, true}};  // a free-format read takes the first item
   for (const Case& c : cases) {
     begin(G, Script().dialog(3551, {{102, c.typed}}, c.button));
     load(G, 1, {10, 20}, {1, 2}, "run.dat");
@@ -486,6 +487,57 @@ TEST(Calc_Commands, Wavelength_Entry_Of_A_Single_Crystal_Result_Names_Its_File) 
   b.run_dialog = keep;
   G.Plot_State.prof_fit_type.Tavrel = G.Menu_State.TV_Xtal = false;
   EXPECT_EQ(label, "lab6.prf");
+}
+
+// The constant p1 is read in free format: its first item, whatever follows.
+TEST(Calc_Commands, Conversion_Constant_Takes_The_First_Item_Typed) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3552, {{102, "3000 x"}}, 1).dialog(3552, {{102, "0.0"}}, 1));
+  load(G, 1, {10, 20}, {1, 2}, "run.dat");
+  G.Plot_State.data_2theta = false;
+  G.Plot_State.data_tof = true;
+  coefficient_passage(G, 1);
+  EXPECT_EQ(G.Calc_State.coef_p1, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.p1(1), 3000.0);
+  coefficient_passage(G, 1);  // a value not above eps stays in p1 but is not accepted
+  EXPECT_EQ(G.Calc_State.coef_p1, 0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.p1(1), 0.0);
+  G.Plot_State.data_tof = false;
+}
+
+// The X-variable dialog is built once: a choice left by Cancel is what the next call shows,
+// and Cancel changes nothing else.
+TEST(Calc_Commands, X_Variable_Dialog_Keeps_The_Choice_Left_By_Cancel) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  G.Calc_Dialogs.x_space_last = 1;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::vector<int> shown;
+  int answer = 2;
+  b.run_dialog = [&](platform::Dialog_Store& d) {
+    int on = 0;
+    for (const int id : {101, 102, 103})
+      if (const platform::Field* f = d.field(id); f && f->int_value) on = id - 100;
+    shown.push_back(on);
+    for (const int id : {101, 102, 103})
+      if (platform::Field* f = d.field(id)) f->int_value = id == 103;  // energy
+    return answer;
+  };
+  dialog_box_x_space(G);
+  EXPECT_TRUE(G.Plot_State.data_2theta);
+  EXPECT_FALSE(G.Plot_State.data_energy);
+  answer = 1;
+  dialog_box_x_space(G);
+  b.run_dialog = keep;
+  EXPECT_EQ(shown, (std::vector<int>{1, 3}));
+  EXPECT_TRUE(G.Plot_State.data_energy);
+  EXPECT_FALSE(G.Plot_State.data_2theta);
+  G.Plot_State.data_energy = false;
+  G.Plot_State.data_2theta = true;
+  G.Calc_Dialogs.x_space_last = 1;
 }
 
 TEST(Calc_Commands, Peak_Thresholds_Keep_What_Was_Typed_Even_After_Cancel) {

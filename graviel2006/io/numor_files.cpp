@@ -54,7 +54,7 @@ bool uncompress(Graviel2006_Job& G, std::string& path, std::string& name) {
   const fs::path here = fs::current_path(ec);
   fs::current_path(tmp, ec);
   std::vector<std::string> argv = words(G.Config.CompressionCommand);
-  argv.push_back(trim(name));
+  argv.push_back(trim_right(name));
   pk::IOsCommand(argv, true, true);
   const auto z = name.rfind(".Z");
   if (z != std::string::npos) name = name.substr(0, z);
@@ -94,11 +94,11 @@ bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, con
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   std::string refusal;
   if (!(p.xmin < p.xmax))
-    refusal = "ERROR Opening file: " + trim(path) + "\rxmin value >= xmax value";
+    refusal = "ERROR Opening file: " + trim_right(path) + "\rxmin value >= xmax value";
   else if (p.npts < 1 || n < 1)
-    refusal = "ERROR in file: " + trim(path) + "\rnpts<1";
+    refusal = "ERROR in file: " + trim_right(path) + "\rnpts<1";
   else if (!(p.x[0] < p.x[static_cast<std::size_t>(n - 1)]))
-    refusal = "ERROR Opening file: " + trim(path) + "\rx(1)>=x(npts)";
+    refusal = "ERROR Opening file: " + trim_right(path) + "\rx(1)>=x(npts)";
   if (!refusal.empty()) {
     Show_Error_Box(refusal);
     --G.Store.nperfiles;
@@ -155,7 +155,8 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
   }
   for (std::size_t start = 0;;) {
     const auto e = list.find('\0', start);
-    names.push_back(trim(list.substr(start, e == std::string::npos ? std::string::npos : e - start)));
+    // A name before a NUL is taken as it stands; the last one loses its trailing blanks only.
+    names.push_back(e == std::string::npos ? trim_right(list.substr(start)) : list.substr(start, e - start));
     if (e == std::string::npos) break;
     start = e + 1;
   }
@@ -380,12 +381,12 @@ void Open_Instrument_Numors(Graviel2006_Job& G) {
   for (int n = r.first; n <= r.last; ++n) {
     std::string name = fixfmt::I(n, 6, 6);
     if (r.compressed) name += ".Z";
-    std::string path = trim(r.data_folder) + sep(G) + name;
+    std::string path = trim_right(r.data_folder) + sep(G) + name;  // a leading blank typed stays
     if (r.compressed && !uncompress(G, path, name)) continue;
-    id::Read_Powder_Numor(path, trim(r.instrument), num);
+    id::Read_Powder_Numor(path, trim_right(r.instrument), num);
     if (r.compressed) remove_copies(path);
     if (numor_error()) return;
-    if (!add_numor_profile(G, num, path, trim(path))) break;
+    if (!add_numor_profile(G, num, path, trim_right(path))) break;
   }
   closing_step(G);
 }
@@ -398,11 +399,11 @@ void Open_Numor_Files(Graviel2006_Job& G) {
   if (!pick_numors(G, folder, names, instrument)) return;
   G.Store.nperfiles = 0;
   for (std::string name : names) {
-    std::string path = trim(folder) + sep(G) + name;
+    std::string path = trim_right(folder) + sep(G) + name;
     name = cut(name, 60);  // the profile's and the recent list's name
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;
-    id::Read_Powder_Numor(path, trim(instrument), num);
+    id::Read_Powder_Numor(path, trim_right(instrument), num);
     if (packed) remove_copies(path);
     if (numor_error()) return;
     if (!add_numor_profile(G, num, path, name)) break;
@@ -424,9 +425,9 @@ void View_Numor_Header(Graviel2006_Job& G) {
     Show_Error_Box(" => Error writing file: " + scratch + " (" + file_units::failure_reason(unit) + ")");
     return;
   }
-  const std::string inst = upper(trim(instrument));
+  const std::string inst = upper(trim_right(instrument));
   for (std::string name : names) {
-    std::string path = trim(folder) + sep(G) + name;
+    std::string path = trim_right(folder) + sep(G) + name;
     name = cut(name, 60);
     const bool packed = path.find(".Z") != std::string::npos;
     if (packed && !uncompress(G, path, name)) continue;
@@ -437,7 +438,7 @@ void View_Numor_Header(Graviel2006_Job& G) {
       id::Read_SXTAL_Numor(path, inst, sx, true);
       id::Write_SXTAL_Numor_Info(sx, unit);
     } else {
-      Show_Info_Box("Impossible to read Numor of Instrument " + trim(instrument));
+      Show_Info_Box("Impossible to read Numor of Instrument " + trim_right(instrument));
       // The copies go here too: an unpacked file left in the temporary folder would stop the
       // tool unpacking a numor of the same name later, which would then be read from the stale
       // file of another folder (a plainly wrong result).

@@ -17,6 +17,20 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The current folder is folder while the object lives (a typed relative folder is read there).
+struct In_Folder {
+  fs::path here;
+  explicit In_Folder(const fs::path& folder) {
+    std::error_code ec;
+    here = fs::current_path(ec);
+    fs::current_path(folder, ec);
+  }
+  ~In_Folder() {
+    std::error_code ec;
+    fs::current_path(here, ec);
+  }
+};
+
 // The QB3 numor of the layouts: 400 counts 1..400 from 10.5 degrees.
 void expect_qb3_profile(Graviel2006_Job& G, int slot) {
   const Diffraction_Pattern& p = Slot(G, slot).pattern;
@@ -68,6 +82,57 @@ TEST(Numors, APickOfThreeFilesGivesThreeProfilesInOrder) {
   EXPECT_EQ(G.Config.Recent_Files[0], "102578");
   EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
+}
+
+// The names of a multiple pick are the selector's texts: a leading blank is part of a name.
+TEST(Numors, NamesOfAPickKeepTheirLeadingBlanks) {
+  Session session("numor_pick_blanks");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3";
+  for (int n : {102577, 102576}) numor_layouts::write_lines(folder / (" " + std::to_string(n)), numor_layouts::qb3_numor(n));
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + " 102577" + '\0' + " 102576   ");
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " 102577");
+  EXPECT_EQ(Slot(G, 2).display.file_name, " 102576");
+}
+
+// The folder of a multiple pick loses its trailing blanks only.
+TEST(Numors, APickIsReadFromItsFolderAsGiven) {
+  Session session("numor_pick_folder");
+  Graviel2006_Job& G = session.G;
+  const In_Folder in_folder(session.dir);
+  const std::string folder = " x/data/qb3";
+  for (int n : {102576, 102577}) numor_layouts::write_lines(session.dir / folder / std::to_string(n), numor_layouts::qb3_numor(n));
+  platform::Scripted.script.file(folder + "  " + std::string(1, '\0') + "102576" + '\0' + "102577");
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  EXPECT_EQ(G.Store.nperfiles, 2);
+  EXPECT_TRUE(session.errors().empty());
+}
+
+// A compressed numor picked under a name with a leading blank is unpacked under that name.
+TEST(Numors, ACompressedPickKeepsTheLeadingBlankOfItsName) {
+  Session session("numor_pick_packed");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3", tmp = session.dir / "tmp";
+  fs::create_directories(tmp);
+  const fs::path plain = folder / " 102576";
+  numor_layouts::write_lines(plain, numor_layouts::qb3_numor(102576));
+  ASSERT_EQ(std::system(("gzip -f -S .Z '" + plain.string() + "'").c_str()), 0);
+  setenv("TMP", tmp.c_str(), 1);
+  unsetenv("TEMP");
+  G.Config.CompressionCommand = "gzip -d -f";
+  platform::Scripted.run_processes = true;
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + " 102576.Z" + '\0' + " 102576.Z");
+  Run_Numor_Command(G, 40212);
+  platform::Scripted.run_processes = false;
+  unsetenv("TMP");
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " 102576");
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 2u);
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"gzip", "-d", "-f", " 102576.Z"}));
+  EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // A pick given as a bare name (no folder) reads that file of the current folder, not a file of
@@ -128,6 +193,38 @@ TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 3u);
   EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"gzip", "-d", "-f", "000002.Z"}));
+}
+
+// The data folder typed loses its trailing blanks only: a leading blank names another folder.
+TEST(Numors, ARangeIsReadFromTheDataFolderAsTyped) {
+  Session session("numor_range_blank");
+  Graviel2006_Job& G = session.G;
+  const In_Folder in_folder(session.dir);
+  numor_layouts::write_lines(session.dir / " numors" / "000001", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.change(182, 1659, " numors  ").change(182, 1661, "1").change(182, 1662, "1").push(182, 1);
+  Open_Instrument_Numors(G);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  expect_qb3_profile(G, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " numors" + std::string(1, G.Config.Path_Separator) + "000001");
+}
+
+// A numor without counts is refused naming the path read, a leading blank of its folder included.
+TEST(Numors, AnEmptyNumorIsRefusedNamingThePathAsRead) {
+  Session session("numor_empty");
+  Graviel2006_Job& G = session.G;
+  const In_Folder in_folder(session.dir);
+  using namespace numor_layouts;
+  std::vector<double> f1(48, 0.0);
+  f1[17] = 1.594;
+  write_lines(session.dir / " numors" / "000001",
+              join({r_block(1), a_block(header_text("QB3", "e", "d")), a_block("QB3 title"), s_block(), f_block(f1),
+                    int_block('I', std::vector<int>(10, 3)), int_block('I', {90000, 45000, 10500})}));
+  platform::Scripted.script.change(182, 1659, " numors").change(182, 1661, "1").change(182, 1662, "1").push(182, 1).box();
+  Open_Instrument_Numors(G);
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  ASSERT_EQ(session.errors().size(), 1u);
+  const std::string path = " numors" + std::string(1, G.Config.Path_Separator) + "000001";
+  EXPECT_NE(session.errors()[0].find("file: " + path + "\r"), std::string::npos) << session.errors()[0];
 }
 
 TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
@@ -207,6 +304,22 @@ TEST(Numors, HeadersOfAnUnknownInstrumentLeaveNoCopy) {
   EXPECT_EQ(boxes[0].box.text, "Impossible to read Numor of Instrument qz9");
   EXPECT_TRUE(fs::is_empty(tmp));
   EXPECT_TRUE(fs::exists(folder / "000001.Z"));
+}
+
+// The instrument named by a folder loses its trailing blanks only: " qb3" has no header reader.
+TEST(Numors, HeadersOfAnInstrumentWithALeadingBlankAreRefused) {
+  Session session("numor_blank_instrument");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / " qb3";
+  numor_layouts::write_lines(folder / "000001", numor_layouts::qb3_numor(102576));
+  G.Numors.Working_Folder = session.dir.string() + "/";
+  int viewer = 1;
+  while (platform::Windows.count(viewer)) ++viewer;
+  platform::Scripted.script.file((folder / "000001").string()).box().event(platform::Event{platform::Event_Close_Request, 0, viewer});
+  View_Numor_Header(G);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Impossible to read Numor of Instrument  qb3");
 }
 
 TEST(Numors, HeadersOfTwoNumorsGoToOneScratchFileShownAndRemoved) {
