@@ -264,7 +264,14 @@ int rw_main(Graviel_Job& G) {
   // The kit's handlers reach the run's job through the current one, this job from here on.
   Current_Graviel = &G;
   push_kit::Set_Dispatcher([](int id) {
-    if (!rw_control(*Current_Graviel, id) && id == Exit_Command) shutdown_check(*Current_Graviel);
+    // A command (not a timer, numbered from 8192 below the kit's own) runs under the busy
+    // cursor; afterwards the window's cursor comes back, unless the command set one itself.
+    const bool command = id < 8192 || is_kit_command(id);
+    const int shown = platform::Cursor_Shape;
+    if (command) platform::set_cursor_shape(platform::Cursor_Busy);
+    const bool handled = rw_control(*Current_Graviel, id);
+    if (command && platform::Cursor_Shape == platform::Cursor_Busy) platform::set_cursor_shape(shown);
+    if (!handled && id == Exit_Command) shutdown_check(*Current_Graviel);
   });
   push_kit::Set_Mouse_Handler([](const platform::Event& e) { main_window_mouse(*Current_Graviel, e); });
   push_kit::Set_Dialog_Handler([](const platform::Event& e) {

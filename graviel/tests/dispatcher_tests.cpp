@@ -501,3 +501,22 @@ TEST(GravielDispatcher, SelectSectionsLogsItsActionBeforeTheDialog) {
   EXPECT_EQ(lines[1], "> Select sections:");
   EXPECT_EQ(lines[2], "section no 1: Y");
 }
+
+// The main window's commands run under the busy cursor; the window's cursor comes back after
+// them, here the cross of a point-picking mode.
+TEST(GravielDispatcher, CommandsRunUnderTheBusyCursor) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().menu(301).box().event(platform::Event{platform::Event_Close_Request}));
+  graviel_test::open_main_window(G);
+  platform::set_cursor_shape(platform::Cursor_Cross);
+  platform::Scripted.records.clear();
+  push_kit::Run_Message_Loop();
+  std::vector<std::string> seen;
+  for (const platform::Record& r : platform::Scripted.records)
+    if (r.kind == "cursor" || r.kind == "box") seen.push_back(r.kind == "box" ? "box" : r.detail);
+  const std::vector<std::string> expected = {std::to_string(platform::Cursor_Busy), "box",
+                                             std::to_string(platform::Cursor_Cross)};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(platform::Cursor_Shape, platform::Cursor_Cross);
+}

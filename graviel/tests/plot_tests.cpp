@@ -729,6 +729,12 @@ TEST(GravielPlotWindow, NoPointToDrawStillGivesFiniteAxes) {
     EXPECT_TRUE(std::isfinite(v));
     EXPECT_GT(v, 0.0);
   }
+  // Error bars on with no drawn point: no sigma was met, and the Y window stays 0..1.
+  G.View_Commands.trace_sigma = true;
+  dessin(G);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 1.0);
+  G.View_Commands.trace_sigma = false;
   G.Graviel_Params.trace_pattern(1) = 1;
   dessin(G);
   G.Plot_State.zoom_Xmin = 12.0;  // no point strictly inside 12..18
