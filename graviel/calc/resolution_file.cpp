@@ -187,21 +187,26 @@ bool read_table(Graviel_Job& G, Irf_Input& f) {
     }
     a = adjustl(line);
   } while (comment(a));
-  if (starts(a, "WAVE")) {
-    read_wave(G, from_column(a, 5));
+  const bool wave = starts(a, "WAVE");
+  if (wave) read_wave(G, from_column(a, 5));
+  // The count in free format: blank lines before it are passed over.
+  std::vector<std::string> items = wave ? std::vector<std::string>() : free_items(a);
+  while (items.empty()) {
     if (!f.next(line)) {
       fail(G, "Problem reading number of points in " + name(G) + " file");
       return false;
     }
-    a = adjustl(line);
+    items = free_items(line);
   }
-  const std::vector<std::string> items = free_items(a);
-  const std::optional<int> count = items.empty() ? std::nullopt : read_int(items[0]);
+  const std::optional<int> count = read_int(items[0]);
   // The table holds at most 100 points; a count below 1 reads no value line.
   if (!count || *count > Table_Size) {
     fail(G, "Problem reading number of points in " + name(G) + " file");
     return false;
   }
+  // The count of points stored rather than the count read: after a bad value line the elements
+  // beyond it still hold another file's points, which a later curve would take as this file's
+  // (a plainly wrong result).
   G.Resolution.npts_IRF = 0;
   for (int i = 1; i <= *count; ++i) {
     // 2theta, HG, HL: over as many lines as they need; the rest of the last line is passed over.

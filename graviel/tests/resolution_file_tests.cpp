@@ -153,6 +153,19 @@ TEST_F(Resolution_File, TableOfIreso8IgnoresTheAsymmetryColumns) {
   EXPECT_NE(std::find(w.begin(), w.end(), "     20.0000      0.150000       0.250000"), w.end());
 }
 
+// The count is read in free format as the value lines are: blank lines before it are passed over,
+// after the comments as after a WAVE line.
+TEST_F(Resolution_File, BlankLinesBeforeTheCountOfATable) {
+  for (const char* text : {"Table\n! c\n\n2\n10 0.1 0.2\n20 0.15 0.25\n", "Table\nWAVE 1.5\n  \n\n2\n10 0.1 0.2\n20 0.15 0.25\n"}) {
+    begin(platform::Script{}, "tableblank");
+    read("b.irf", text, 4);
+    EXPECT_TRUE(G.Resolution_File.irf_ok) << text;
+    ASSERT_EQ(G.Resolution.npts_IRF, 2) << text;
+    EXPECT_EQ(G.Graviel_Params.HL_IRESO_4(2), 0.25) << text;
+    EXPECT_TRUE(graviel_test::box_texts().empty()) << text;
+  }
+}
+
 // A table's WAVE line whose numbers do not read stops nothing: the points are read and shown,
 // only the ok flag stays cleared.
 TEST_F(Resolution_File, TableWithAnUnreadableWaveLineIsStillRead) {
