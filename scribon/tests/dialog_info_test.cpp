@@ -576,6 +576,22 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
   }
 }
 
+// With no phase, "Provided by user" enables the weight coefficient without reading a phase's
+// value (there is none); OK stores nothing.
+TEST(PhasesInfo, ProvidedByUserWithoutAPhase) {
+  const fs::path dir = example_folder("phases_none", "pbso4_xray");
+  Session s(dir, Script{}.change(101, 1206, "1").push(101, 1));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  J.Control.Nph = 0;
+  const double atz = J.Control.ATZ(1);
+  Push_Button(Btn_Phases);
+  EXPECT_EQ(J.Control.Nph, 0);
+  EXPECT_DOUBLE_EQ(J.Control.ATZ(1), atz);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // The general dialog's kinds of run: a search job that the editor does not offer is said so and
 // OK stores a refinement; a kind the dialog has no button for is kept by OK until a button is
 // picked; a title longer than 80 characters is cut.
