@@ -1159,6 +1159,42 @@ TEST(SymmetryInfo, AModeTheListDoesNotShowDisablesTheAutomaticButton) {
   });
 }
 
+// Leaving the symbol for the mode list: the automatic mode enables the button, which a symbol
+// other than the one at opening keeps enabled and the same symbol leaves as the mode set it.
+TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
+  for (const char* typed : {"", "P 21/c"}) {
+    SCOPED_TRACE(typed);
+    const fs::path dir = example_folder("symmetry_leave_symbol", "pbso4_xray");
+    Script script;
+    if (*typed) script.change(148, 1233, typed);
+    script.focus(148, 1233, 1236).push(148, 2);
+    edit_and_save(dir, "pbso4", script, [] {
+      auto& J = tavrel::job::Current();
+      ASSERT_EQ(J.Control.Phase_Flags(1).Isy, 0);
+      platform::Backend b = platform::backend();
+      const auto wait = b.wait_event;
+      std::vector<int> states;
+      b.wait_event = [wait, &states]() {
+        platform::Event e = wait();
+        if (e.type == platform::Event_Push_Button) {
+          pull_kit::WDialogSelect(148);
+          states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
+        }
+        return e;
+      };
+      const platform::Backend before = platform::backend();
+      platform::set_backend(std::move(b));
+      int p = 1, jbt = 0;
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+      Edit_Phase_Symmetry(Scribon(), p, jbt);
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      platform::set_backend(before);
+      ASSERT_EQ(states.size(), 1u);
+      EXPECT_EQ(states[0], 1);
+    });
+  }
+}
+
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
 // operators and the inversion; unticking one stores 1 for it.
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
