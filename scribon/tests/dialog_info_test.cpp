@@ -76,6 +76,30 @@ std::string first_line(const fs::path& p) {
   return t.substr(0, t.find('\n'));
 }
 
+// The symmetry dialog of phase 1 run (field-changed messages on); the state of the automatic
+// button at each push-button event.
+std::vector<int> automatic_button_at_pushes() {
+  platform::Backend b = platform::backend();
+  const auto wait = b.wait_event;
+  std::vector<int> states;
+  b.wait_event = [wait, &states]() {
+    platform::Event e = wait();
+    if (e.type == platform::Event_Push_Button) {
+      pull_kit::WDialogSelect(148);
+      states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
+    }
+    return e;
+  };
+  const platform::Backend before = platform::backend();
+  platform::set_backend(std::move(b));
+  int p = 1, jbt = 0;
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  Edit_Phase_Symmetry(Scribon(), p, jbt);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+  platform::set_backend(before);
+  return states;
+}
+
 }  // namespace
 
 // The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
@@ -1135,24 +1159,7 @@ TEST(SymmetryInfo, AModeTheListDoesNotShowDisablesTheAutomaticButton) {
     tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     const int isy = f.Isy;
     f.Isy = 1;
-    platform::Backend b = platform::backend();
-    const auto wait = b.wait_event;
-    std::vector<int> states;
-    b.wait_event = [wait, &states]() {
-      platform::Event e = wait();
-      if (e.type == platform::Event_Push_Button) {
-        pull_kit::WDialogSelect(148);
-        states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
-      }
-      return e;
-    };
-    const platform::Backend before = platform::backend();
-    platform::set_backend(std::move(b));
-    int p = 1, jbt = 0;
-    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-    Edit_Phase_Symmetry(Scribon(), p, jbt);
-    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
-    platform::set_backend(before);
+    const std::vector<int> states = automatic_button_at_pushes();
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0], 0);
     f.Isy = isy;
@@ -1171,24 +1178,7 @@ TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
     edit_and_save(dir, "pbso4", script, [] {
       auto& J = tavrel::job::Current();
       ASSERT_EQ(J.Control.Phase_Flags(1).Isy, 0);
-      platform::Backend b = platform::backend();
-      const auto wait = b.wait_event;
-      std::vector<int> states;
-      b.wait_event = [wait, &states]() {
-        platform::Event e = wait();
-        if (e.type == platform::Event_Push_Button) {
-          pull_kit::WDialogSelect(148);
-          states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
-        }
-        return e;
-      };
-      const platform::Backend before = platform::backend();
-      platform::set_backend(std::move(b));
-      int p = 1, jbt = 0;
-      pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-      Edit_Phase_Symmetry(Scribon(), p, jbt);
-      pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
-      platform::set_backend(before);
+      const std::vector<int> states = automatic_button_at_pushes();
       ASSERT_EQ(states.size(), 1u);
       EXPECT_EQ(states[0], 1);
     });
