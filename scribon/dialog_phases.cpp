@@ -106,6 +106,7 @@ void Edit_Phases_Info(Scribon_State& S) {
         state(1268, false);
       } else if (e.m.value == 1206) {
         state(1268, true);
+        // With no phase there is no ATZ to put: phase 0 would be read out of the array's range.
         if (v.cur > 0) WDialogPutReal(1268, J.Control.ATZ(v.cur));
       }
       continue;

@@ -322,7 +322,7 @@ std::string read_pages(Scribon_State& S) {
     }
     if (pull_kit::InfoError(1) != 0) return "There are some fields undefined";
   }
-  if (J.Control.Nph < 1) return "";
+  // The atom pages are read also when they are disabled (no phase): their counts hold 0 then.
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);
   {

@@ -268,9 +268,10 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       WDialogSelect(Symmetry_Dialog);
       w.symbol = left_cut(get_string(1233), 20);
       w.mode = mode_of_list(w.mode);
-      Load_Symmetry_Tabs(w);
       if (get_option(1236) < 1 || get_option(1236) > 3) state(1246, false);
-      if (e.m.value == 1233) state(1246, left_cut(get_string(1233), 20) != opening);
+      Load_Symmetry_Tabs(w);
+      // A symbol typed other than the one at opening enables the button; the same one leaves it.
+      if (e.m.value == 1233 && left_cut(get_string(1233), 20) != opening) state(1246, true);
     } else if (e.push(1246)) {
       WDialogSelect(Symmetry_Dialog);
       w.symbol = left_cut(get_string(1233), 20);

@@ -499,10 +499,11 @@ bool apply_import(Scribon_State& S, const Imported_Structure& s, const std::stri
 enum class Kind { Shelx, Cif, Ascii };
 
 // Reads and checks the structure file; false (and the message shown) when it cannot be imported.
-bool read_structure(Kind kind, const std::string& file, Imported_Structure& s) {
+// A file that is not there is named in the message as missing (by default the file itself).
+bool read_structure(Kind kind, const std::string& file, Imported_Structure& s, const std::string& missing = {}) {
   std::vector<std::string> lines;
   if (!platform::file_exists(file) || !file_lines(file, lines)) {
-    error_box("The required input file wasn't found\r" + where(file, 0));
+    error_box("The required input file wasn't found\r" + where(missing.empty() || platform::file_exists(file) ? file : missing, 0));
     return false;
   }
   if (lines.empty()) {
@@ -521,8 +522,9 @@ bool read_structure(Kind kind, const std::string& file, Imported_Structure& s) {
 
 // read_structure for the SHELX and CIF files of a code: a file that does not exist blanks the
 // code (the data held stay as they are).
-bool read_structure_of_code(Scribon_State& S, Kind kind, const std::string& file, Imported_Structure& s) {
-  if (read_structure(kind, file, s)) return true;
+bool read_structure_of_code(Scribon_State& S, Kind kind, const std::string& file, Imported_Structure& s,
+                            const std::string& missing = {}) {
+  if (read_structure(kind, file, s, missing)) return true;
   if (kind != Kind::Ascii && !platform::file_exists(file)) S.Editor_State.File_Code.clear();
   return false;
 }
@@ -537,11 +539,11 @@ bool import_file(Scribon_State& S, Kind kind, const std::string& file, const std
   return apply_import(S, s, code, platform::current_folder());
 }
 
-// The .ins file of the code, else its .res file; the name given when neither exists.
-std::string shelx_file_of(const std::string& code, const std::string& absent) {
+// The .ins file of the code, else its .res file; the .ins name (not there) when neither exists.
+std::string shelx_file_of(const std::string& code) {
   if (platform::file_exists(code + ".ins")) return code + ".ins";
   if (platform::file_exists(code + ".res")) return code + ".res";
-  return absent;
+  return code + ".ins";
 }
 
 std::string folder_of(const Scribon_State& S, const std::string& path) {
@@ -583,11 +585,11 @@ void select_and_import(Scribon_State& S, Kind kind) {
   const std::string folder = folder_of(S, *chosen);
   S.Editor_State.LastDirectory = folder;
   const std::string code = code_of(S, *chosen);
-  const std::string file = kind == Kind::Shelx ? shelx_file_of(code, *chosen) : kind == Kind::Cif ? code + ".cif" : *chosen;
+  const std::string file = kind == Kind::Shelx ? shelx_file_of(code) : kind == Kind::Cif ? code + ".cif" : *chosen;
   // The file is read, and edits not saved are asked about (replaced without a word, the work
   // typed and not saved would be lost), before the working folder moves.
   Imported_Structure s;
-  if (read_structure_of_code(S, kind, file, s) && Keep_Unsaved_Model(S)) {
+  if (read_structure_of_code(S, kind, file, s, kind == Kind::Shelx ? *chosen : std::string()) && Keep_Unsaved_Model(S)) {
     const std::string previous_folder = platform::current_folder();
     if (!folder.empty()) platform::change_folder(folder);
     apply_import(S, s, code, previous_folder);
@@ -603,7 +605,7 @@ void Select_Cif_File(Scribon_State& S) { select_and_import(S, Kind::Cif); }
 void Import_Shelx_File(Scribon_State& S) {
   const std::string code = fixfmt::trimmed(S.Editor_State.File_Code);
   if (code.empty()) return;
-  import_file(S, Kind::Shelx, shelx_file_of(code, code + ".ins"), code);
+  import_file(S, Kind::Shelx, shelx_file_of(code), code);
 }
 
 void Import_Cif_File(Scribon_State& S) {

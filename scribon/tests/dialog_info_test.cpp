@@ -76,6 +76,30 @@ std::string first_line(const fs::path& p) {
   return t.substr(0, t.find('\n'));
 }
 
+// The symmetry dialog of phase 1 run (field-changed messages on); the state of the automatic
+// button at each push-button event.
+std::vector<int> automatic_button_at_pushes() {
+  platform::Backend b = platform::backend();
+  const auto wait = b.wait_event;
+  std::vector<int> states;
+  b.wait_event = [wait, &states]() {
+    platform::Event e = wait();
+    if (e.type == platform::Event_Push_Button) {
+      pull_kit::WDialogSelect(148);
+      states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
+    }
+    return e;
+  };
+  const platform::Backend before = platform::backend();
+  platform::set_backend(std::move(b));
+  int p = 1, jbt = 0;
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+  Edit_Phase_Symmetry(Scribon(), p, jbt);
+  pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+  platform::set_backend(before);
+  return states;
+}
+
 }  // namespace
 
 // The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
@@ -574,6 +598,22 @@ TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
       EXPECT_EQ(J.Control.Contrib(1, 1), 1);
     });
   }
+}
+
+// With no phase, "Provided by user" enables the weight coefficient without reading a phase's
+// value (there is none); OK stores nothing.
+TEST(PhasesInfo, ProvidedByUserWithoutAPhase) {
+  const fs::path dir = example_folder("phases_none", "pbso4_xray");
+  Session s(dir, Script{}.change(101, 1206, "1").push(101, 1));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  J.Control.Nph = 0;
+  const double atz = J.Control.ATZ(1);
+  Push_Button(Btn_Phases);
+  EXPECT_EQ(J.Control.Nph, 0);
+  EXPECT_DOUBLE_EQ(J.Control.ATZ(1), atz);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 // The general dialog's kinds of run: a search job that the editor does not offer is said so and
@@ -1119,28 +1159,30 @@ TEST(SymmetryInfo, AModeTheListDoesNotShowDisablesTheAutomaticButton) {
     tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     const int isy = f.Isy;
     f.Isy = 1;
-    platform::Backend b = platform::backend();
-    const auto wait = b.wait_event;
-    std::vector<int> states;
-    b.wait_event = [wait, &states]() {
-      platform::Event e = wait();
-      if (e.type == platform::Event_Push_Button) {
-        pull_kit::WDialogSelect(148);
-        states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
-      }
-      return e;
-    };
-    const platform::Backend before = platform::backend();
-    platform::set_backend(std::move(b));
-    int p = 1, jbt = 0;
-    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-    Edit_Phase_Symmetry(Scribon(), p, jbt);
-    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
-    platform::set_backend(before);
+    const std::vector<int> states = automatic_button_at_pushes();
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0], 0);
     f.Isy = isy;
   });
+}
+
+// Leaving the symbol for the mode list: the automatic mode enables the button, which a symbol
+// other than the one at opening keeps enabled and the same symbol leaves as the mode set it.
+TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
+  for (const char* typed : {"", "P 21/c"}) {
+    SCOPED_TRACE(typed);
+    const fs::path dir = example_folder("symmetry_leave_symbol", "pbso4_xray");
+    Script script;
+    if (*typed) script.change(148, 1233, typed);
+    script.focus(148, 1233, 1236).push(148, 2);
+    edit_and_save(dir, "pbso4", script, [] {
+      auto& J = tavrel::job::Current();
+      ASSERT_EQ(J.Control.Phase_Flags(1).Isy, 0);
+      const std::vector<int> states = automatic_button_at_pushes();
+      ASSERT_EQ(states.size(), 1u);
+      EXPECT_EQ(states[0], 1);
+    });
+  }
 }
 
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the

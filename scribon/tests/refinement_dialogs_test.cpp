@@ -589,6 +589,25 @@ TEST(Restraints, ALimitKeepsItsParameterBesideALongerName) {
   EXPECT_NE(J.Arrays.ILI(1), tavrel::Code_Number(J.Control.Atom_Params.Code(1, 1)));
 }
 
+// Without phases OK still reads the disabled atom pages: the first phase slot gets their
+// counts, 0.
+TEST(Restraints, WithoutPhasesOkReadsTheAtomPagesAsZero) {
+  const fs::path dir = scratch("restraints_no_phase");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session s(dir, Script{}.push(139, 1));
+  Start_Editor(Scribon(), {"pbso4.pcr"});
+  auto& E = tavrel::job::Current();
+  E.Control.Nph = 0;
+  tavrel::Phase_Flags_Type& f = E.Control.Phase_Flags(1);
+  f.Dis = 2, f.Ang = 1, f.Mom = 3;
+  Push_Button(Btn_Restraints);
+  EXPECT_TRUE(box_texts().empty());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(f.Dis, 0);
+  EXPECT_EQ(f.Ang, 0);
+  EXPECT_EQ(f.Mom, 0);
+}
+
 // Without phases the atom pages are disabled and not filled: the phase field keeps the
 // resource's range.
 TEST(Restraints, WithoutPhasesTheAtomPagesAreNotFilled) {

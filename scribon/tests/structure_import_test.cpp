@@ -583,6 +583,32 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The SHELX selector imports the .ins or .res file of the chosen name's stem, never another file
+// chosen under its own name: with neither there, the file is reported missing.
+TEST(StructureImport, ShelxSelectorReadsOnlyTheInsOrResFileOfTheStem) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("stem");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::create_directories(dir / "in");
+  const fs::path chosen = dir / "in" / "other.txt";
+  write_file(chosen, "TITL x\nCELL 1.5 5 5 5 90 90 90\nLATT 1\nSFAC C\nUNIT 1\nC1 1 0 0 0 11 0.02\nEND\n");
+  Session s(dir, platform::Script{}.file(chosen.string()).box().push(Template, 2));
+  Scribon().Editor_State.File_Code = "pbso4";
+  Open_Control_File(Scribon());
+  J.Control.Title = "Edited, not saved";
+  const auto before = tavrel::testing::take_snapshot();
+  Menu_Command(Cmd::Ins_Pcr);
+  const auto texts = box_texts();
+  ASSERT_EQ(texts.size(), 1u);
+  EXPECT_EQ(texts[0].substr(0, texts[0].find('\r')), "The required input file wasn't found");
+  EXPECT_NE(texts[0].find(" => File: " + chosen.string()), std::string::npos) << texts[0];
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+  EXPECT_EQ(J.Control.Title, "Edited, not saved");
+  EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-9),
+            std::vector<std::string>{});
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A structure that passes the checks but whose control file cannot be read back (an atom label
 // that reads as a comment) puts the data held back.
 TEST(StructureImport, AStructureThatCannotBeReadBackLeavesTheDataHeld) {
