@@ -867,6 +867,7 @@ int message_box(const Box_Request& r) {
   if (r.default_button == 3 && r.buttons == Buttons_Yes_No_Cancel) def = QMessageBox::Cancel;
   box.setDefaultButton(def);
   fit_title_width(box);
+  const qt_parts::Modal_Cursor own_cursor;
   switch (box.exec()) {
     case QMessageBox::Ok:
     case QMessageBox::Yes:
@@ -897,6 +898,7 @@ std::optional<std::string> select_file(const File_Request& r) {
   QString chosen;
   const QString title = platform::qt_text(r.title);
   const QString start = QString::fromStdString(r.name);
+  const qt_parts::Modal_Cursor own_cursor;
   if (r.folder)
     chosen = QFileDialog::getExistingDirectory(nullptr, title, start);
   else if (r.save)
@@ -961,8 +963,11 @@ void show_status_parts(const Window& w, int part) {
     }
 }
 
+// Modal dialogs, boxes and selectors now waiting for the user.
+int Modal_Loops = 0;
+
 // The cursor over every window of the program: an override cursor for any shape but the arrow.
-void show_cursor(int shape) {
+void apply_cursor(int shape) {
   while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
   switch (shape) {
     case Cursor_Busy: QApplication::setOverrideCursor(Qt::WaitCursor); break;
@@ -972,6 +977,10 @@ void show_cursor(int shape) {
     case Cursor_Size_North_South: QApplication::setOverrideCursor(Qt::SizeVerCursor); break;
     default: break;
   }
+}
+
+void show_cursor(int shape) {
+  apply_cursor(shape);
   qt_process_events();
 }
 
@@ -1122,6 +1131,14 @@ std::pair<int, int> gl_size(int handle) {
 }
 
 }  // namespace
+
+qt_parts::Modal_Cursor::Modal_Cursor() {
+  if (Modal_Loops++ == 0) apply_cursor(Cursor_Arrow);
+}
+
+qt_parts::Modal_Cursor::~Modal_Cursor() {
+  if (--Modal_Loops == 0) apply_cursor(Cursor_Shape);
+}
 
 void qt_close_next_popup(const std::string& png_path) {
   auto* timer = new QTimer;

@@ -696,7 +696,11 @@ int run_dialog(Dialog_Store& d) {
   build_fields(d, dialog_body(dlg), &dlg, false);
   stand_over_opener(dlg);
   QTimer::singleShot(0, &dlg, [&dlg] { keep_on_screen(&dlg); });
-  const int button = dlg.exec();
+  int button = 0;
+  {
+    const Modal_Cursor own_cursor;
+    button = dlg.exec();
+  }
   read_back(d);
   forget(d);
   return button;

@@ -19,6 +19,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/hardcopy.h"
 #include "platform/qt/qt_paint.h"
+#include "platform/qt/qt_parts.h"
 #include "platform/qt/qt_text.h"
 
 namespace platform {
@@ -79,6 +80,7 @@ std::optional<std::string> print_pages(const Print_Request& r, QPageLayout::Orie
     printer.setPageOrientation(orientation);
     if (r.dialog) {
       QPrintDialog dialog(&printer);
+      const qt_parts::Modal_Cursor own_cursor;
       if (dialog.exec() != QDialog::Accepted) return std::nullopt;
     }
     if (!paint(printer)) return std::nullopt;
@@ -128,6 +130,7 @@ std::optional<Text_Print_Options> qt_text_print_options(const Text_Print_Options
   QObject::connect(buttons, &QDialogButtonBox::accepted, &d, &QDialog::accept);
   QObject::connect(buttons, &QDialogButtonBox::rejected, &d, &QDialog::reject);
   form->addRow(buttons);
+  const qt_parts::Modal_Cursor own_cursor;
   if (d.exec() != QDialog::Accepted) return std::nullopt;
   return Text_Print_Options{orientation->currentIndex() == 1};
 }

@@ -13,6 +13,16 @@ class QWidget;
 
 namespace platform::qt_parts {
 
+// Held while a modal dialog, box or selector waits for the user: it shows its own cursors (the
+// arrow, the text bar over a field) rather than the program's cursor, which is an override over
+// every window; the program's cursor comes back when the last one closes.
+struct Modal_Cursor {
+  Modal_Cursor();
+  ~Modal_Cursor();
+  Modal_Cursor(const Modal_Cursor&) = delete;
+  Modal_Cursor& operator=(const Modal_Cursor&) = delete;
+};
+
 // The top-level widget of a main or child window (nullptr for a pane or an unknown handle).
 QWidget* top_widget(int handle);
 // Puts w as a pane at the left of child window handle's view; false when it has no such window.

@@ -233,6 +233,7 @@ bool show_toolbar_button(int window, int command) {
 }
 
 std::optional<int> select_colour(const Colour_Request& r) {
+  const Modal_Cursor own_cursor;
   const QColor c = QColorDialog::getColor(colour(r.initial), nullptr, platform::qt_text(r.title));
   if (!c.isValid()) return std::nullopt;
   return c.red() | (c.green() << 8) | (c.blue() << 16);
@@ -245,6 +246,7 @@ std::optional<Font_Choice> select_font(const Font_Request& r) {
   initial.setItalic(r.initial.italic);
   initial.setUnderline(r.initial.underline);
   initial.setStrikeOut(r.initial.strike_out);
+  const Modal_Cursor own_cursor;
   const QFont f = QFontDialog::getFont(&ok, initial, top_widget(r.window), platform::qt_text(r.title));
   if (!ok) return std::nullopt;
   Font_Choice c;

@@ -10,13 +10,17 @@
 #include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <unistd.h>
 
+#include "platform/core/selectors.h"
 #include "platform/qt/qt_parts.h"
 #include "qt_test_helpers.h"
 #include "tests/scratch_folders.h"
@@ -74,6 +78,73 @@ TEST(QtStatusParts, LabelsByWidthOnTopAndCursor) {
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   WCursorShape(Cursor_Cross);
   EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+  WCursorShape(Cursor_Arrow);
+  EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A modal dialog, box or selector opened under the program's cursor (a command's busy cursor)
+// shows its own cursors while it waits for the user, and the program's cursor is back when it
+// closes; a box opened over a dialog leaves the dialog its own cursor when it closes.
+TEST(QtCursor, ModalDialogsBoxesAndSelectorsShowTheirOwnCursor) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources("dialog 160 \"Options\" size 200 80\n"
+                              "  text 1001 at 10 10 size 100 14\n"
+                              "end\n",
+                              "cursor.res", Resources))
+      << Resource_Error_Text;
+  WindowOpen("Main", 400, 300);
+  struct Case {
+    const char* what;
+    int shape;
+    Qt::CursorShape shown;
+    std::function<void()> open;
+  };
+  const std::vector<Case> cases = {
+      {"message box", Cursor_Busy, Qt::WaitCursor, [] { WMessageBox(Buttons_OK, Icon_Information, 1, "Done", "Note"); }},
+      {"dialog", Cursor_Busy, Qt::WaitCursor, [] { WDialogLoad(160); WDialogShow(); WDialogUnload(160); }},
+      {"file selector", Cursor_Busy, Qt::WaitCursor, [] {
+         std::string name;
+         WSelectFile("All files|*.*|", 0, name, "Open");
+       }},
+      {"colour selector", Cursor_Cross, Qt::CrossCursor, [] { select_colour(Colour_Request{}); }},
+      {"font selector", Cursor_Drag, Qt::SizeAllCursor, [] { select_font(Font_Request{}); }},
+  };
+  const auto close_modal = [](QWidget* w) {
+    if (auto* box = qobject_cast<QMessageBox*>(w))
+      box->defaultButton()->click();
+    else
+      qobject_cast<QDialog*>(w)->reject();
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WCursorShape(c.shape);
+    bool shown = false, overridden = true;
+    when_modal([&](QWidget* w) {
+      shown = true;
+      overridden = QApplication::overrideCursor() != nullptr;
+      close_modal(w);
+    });
+    c.open();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(overridden);
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), c.shown);
+  }
+
+  WCursorShape(Cursor_Busy);
+  bool overridden_after_box = true;
+  when_modal([&](QWidget* dialog) {
+    when_modal(close_modal);
+    WMessageBox(Buttons_OK, Icon_Information, 1, "Inner", "Note");
+    overridden_after_box = QApplication::overrideCursor() != nullptr;
+    close_modal(dialog);
+  });
+  WDialogLoad(160);
+  WDialogShow();
+  WDialogUnload(160);
+  EXPECT_FALSE(overridden_after_box);
+  ASSERT_NE(QApplication::overrideCursor(), nullptr);
+  EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
   WCursorShape(Cursor_Arrow);
   EXPECT_EQ(QApplication::overrideCursor(), nullptr);
 }
