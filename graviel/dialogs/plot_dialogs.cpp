@@ -2,6 +2,7 @@
 #include "graviel/dialogs/plot_dialogs.h"
 
 #include <cmath>
+#include <new>
 #include <utility>
 
 #include "graviel/base/dialog_builder.h"
@@ -15,6 +16,7 @@
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
+#include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
@@ -133,7 +135,16 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   const int regions = std::max(0, std::min(G.Plot_Driver.nombre_de_regions_exclues, G.Graviel_Params.ALOW.extent(1)));
   const int nb_item = 3 * regions + 4;
   if (!kept || kept_items != nb_item) {
-    kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
+    // Items that cannot be allocated: the box, and nothing changes.
+    try {
+      if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") throw std::bad_alloc();
+      kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
+    } catch (const std::bad_alloc&) {
+      kept.reset();
+      G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message: ",
+                                                    platform::Buttons_OK, platform::Icon_Exclamation);
+      return;
+    }
     // The column heads on the first row, then one row per region (its number and its two
     // limits side by side) 11 units below the previous one; OK and Cancel 20 units below the last.
     constexpr int Top = 10, Row = 11, Number_X = 10, Low_X = 60, High_X = 140, Column = 70;

@@ -181,7 +181,11 @@ void get_extension_box(Graviel_Job& G, std::string& extension) {
   const std::string typed = get_text(2);
   pull_kit::WDialogUnload(Extension_Dialog);
   if (!ok) return;
-  const std::vector<std::string> words = free_items(typed);
+  // Read list-directed: a slash outside quotes ends the input, so what follows it is not read.
+  std::string input = typed;
+  const std::size_t start = input.find_first_not_of(' ');
+  if (start != std::string::npos && input[start] != '\'' && input[start] != '"') input = input.substr(0, input.find('/'));
+  const std::vector<std::string> words = free_items(input);
   if (words.empty()) return;  // no word to read
   std::string w = adjustl(words[0].substr(0, std::min<std::size_t>(16, words[0].size())));
   const std::size_t cut = w.find(";.*");

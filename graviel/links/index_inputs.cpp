@@ -267,11 +267,13 @@ double& current_wave(Graviel_Job& G) {
                                                                       : G.Index_Inputs.no_wave;
 }
 
-bool show_dialog(graviel::Graviel_Job& G, int id) {
+// The editor's dialog; true when it closed with OK. clears_ok: the editor's result flag is
+// cleared as the dialog closes (the ITO editor leaves it as it stands).
+bool show_dialog(graviel::Graviel_Job& G, int id, bool clears_ok = true) {
   if (!pull_kit::WDialogLoad(id)) return false;
   pull_kit::WDialogSelect(id);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
-  G.Plot_State.click_on_ok = false;
+  if (clears_ok) G.Plot_State.click_on_ok = false;
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1) return true;
   pull_kit::WDialogUnload(id);
   return false;
@@ -405,7 +407,7 @@ void dialog_box_treor(Graviel_Job& G) {
 
 void dialog_box_ito(Graviel_Job& G) {
   title_wave_zero_dialog(G, Ito_Dialog, "Input parameters for ITO", G.Index_Inputs.ito_zero);
-  if (!show_dialog(G, Ito_Dialog)) return;
+  if (!show_dialog(G, Ito_Dialog, false)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Ito_Dialog); }
   } unload;

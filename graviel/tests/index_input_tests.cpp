@@ -86,6 +86,13 @@ struct IndexInputs : ::testing::Test {
     G.Plot_State.peak_search = false;
     G.Plot_State.peak_search_job = 1;
   }
+  // Twenty selected points 11 .. 30 in the slot after the pattern, the least ITO and McMaille take.
+  void twenty_points() {
+    G.Plot_State.Npat = 2;
+    G.Graviel_Params.nombre_de_points(2) = 20;
+    for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
+    G.Calc_State.selected_points_number = 20;
+  }
   // The width and height of each dialog the commands show, in turn, each dialog cancelled.
   std::vector<std::pair<int, int>> cancelled_dialog_sizes(std::initializer_list<void (*)(graviel::Graviel_Job&)> commands) {
     platform::Backend& b = platform::backend();
@@ -476,10 +483,7 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
 TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   begin("ito", platform::Script{});
   G.Graviel_Params.data_file(1).title = "my.run.dat";
-  G.Plot_State.Npat = 2;
-  G.Graviel_Params.nombre_de_points(2) = 20;
-  for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
-  G.Calc_State.selected_points_number = 20;
+  twenty_points();
   // Both files go into the working folder, not into the folder the program runs in.
   fs::create_directories(dir / "work");
   G.Plot_State.data_directory = (dir / "work").string() + "/";
@@ -544,10 +548,7 @@ TEST_F(IndexInputs, DicvolAndTreorDialogSizes) {
 TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
   begin("ito_size", platform::Script{});
   G.Graviel_Params.data_file(1).title = "zero.dat";
-  G.Plot_State.Npat = 2;
-  G.Graviel_Params.nombre_de_points(2) = 20;
-  for (int i = 1; i <= 20; ++i) G.Graviel_Params.X(i, 2) = 10.0 + i;
-  G.Calc_State.selected_points_number = 20;
+  twenty_points();
   G.Plot_State.data_directory = dir.string() + "/";
   EXPECT_EQ(cancelled_dialog_sizes({save_points_for_ito, save_points_for_mcmaille}), (std::vector<std::pair<int, int>>{{250, 80}, {250, 80}}));
   EXPECT_FALSE(fs::exists(dir / "zero.ito"));  // cancelled: nothing written
@@ -558,6 +559,28 @@ TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
   ASSERT_GE(L.size(), 3u);
   EXPECT_EQ(L[1], "9");
   EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.0);
+}
+
+// The ITO editor never touches the dialogs' result flag: neither a cancelled dialog nor a
+// written file changes it.
+TEST_F(IndexInputs, ItoLeavesTheResultFlagAsItStands) {
+  begin("ito_flag", platform::Script{});
+  G.Graviel_Params.data_file(1).title = "flag.dat";
+  twenty_points();
+  for (const bool before : {true, false}) {
+    G.Plot_State.click_on_ok = before;
+    platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {}, 2);
+    platform::Scripted.next = 0;
+    dialog_box_ito(G);
+    EXPECT_EQ(G.Plot_State.click_on_ok, before) << "cancelled";
+    EXPECT_FALSE(fs::exists(dir / "flag.ito"));
+    platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {}, 1).box();
+    platform::Scripted.next = 0;
+    dialog_box_ito(G);
+    EXPECT_EQ(G.Plot_State.click_on_ok, before) << "written";
+    EXPECT_TRUE(fs::exists(dir / "flag.ito"));
+    fs::remove(dir / "flag.ito");
+  }
 }
 
 }  // namespace

@@ -171,6 +171,36 @@ TEST_F(Plot_Dialogs, LoggedValuesTakeTenColumns) {
   EXPECT_EQ(lines.back(), std::string(18, ' ') + "Y:**********");
 }
 
+// Items that cannot be allocated: the box, no dialog, and nothing changes; the next call builds
+// them and shows the dialog.
+TEST_F(Plot_Dialogs, ExcludedRegionsItemsThatCannotBeAllocated) {
+  platform::Script s;
+  s.box();
+  s.dialog(Excluded_Regions_Dialog, {{104, "40"}, {105, "50"}}, OK);
+  begin(std::move(s));
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Plot_Driver.plot_in_excluded_regions = false;
+  G.Graviel_Params.ALOW(1) = 1.0;
+  G.Graviel_Params.AHIGH(1) = 2.0;
+  G.Plot_State.click_on_ok = true;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  dialog_box_excluded_regions(G);
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " >> Allocation problem: dialog_item !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message: ");
+  EXPECT_TRUE(platform::Scripted.of("dialog").empty());
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 2.0);
+  EXPECT_FALSE(G.Plot_Driver.plot_in_excluded_regions);
+  dialog_box_excluded_regions(G);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 40.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 50.0);
+  EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
+}
+
 TEST_F(Plot_Dialogs, ExcludedRegionsAndReferenceLines) {
   platform::Script s;
   s.dialog(Excluded_Regions_Dialog, {{104, "40"}, {105, "30"}, {107, ""}, {108, "12"}}, OK);

@@ -162,7 +162,8 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
   const struct {
     const char* typed;
     const char* result;
-  } cases[] = {{"XY", "*.XY"}, {".xy", "*.xy"}, {"*.dat", "*.dat"}, {"dat;.*x", "*.dat"}, {"  uxd  ", "*.uxd"}};
+  } cases[] = {{"XY", "*.XY"}, {".xy", "*.xy"}, {"*.dat", "*.dat"}, {"dat;.*x", "*.dat"}, {"  uxd  ", "*.uxd"},
+               {"raw/ignored", "*.raw"}};  // a slash ends the list-directed read
   Script s;
   for (const auto& c : cases) s.dialog(Extension_Dialog, {{102, c.typed}}, OK);
   s.dialog(Extension_Dialog, {{102, "zzz"}}, Cancel);
