@@ -36,9 +36,8 @@ void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std:
   if (var == "2theta") {
     p.width = fwhm, p.half_marked = true, p.mark_x = x - fwhm / 2, p.mark_y = (y - bg) / 2 + bg;
   } else if (var == "tof") {
-    // A time-of-flight peak starts with no sigma, alpha or beta shift; its eta shift stays.
+    // The other starting values (alpha, beta and eta shifts) are the fit set-up's: kept.
     p.width = 0, p.half_marked = false, p.mark_x = 0, p.mark_y = 0;
-    p.alpha_shift = p.beta_shift = 0;
   }
 }
 
@@ -134,6 +133,8 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
   // starting values stay as the reset or the fit set-up left them.
   Fit_Peak_Record& p = peaks.records[u(peaks.count)];
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
+  // A time-of-flight peak picked by a click starts with no sigma, alpha or beta shift.
+  if (tof) p.alpha_shift = p.beta_shift = 0;
   ++peaks.count;
   Set_Status(G, 1, "A peak was added");
 }
