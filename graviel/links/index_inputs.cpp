@@ -268,7 +268,7 @@ double& current_wave(Graviel_Job& G) {
 }
 
 // The editor's dialog; true when it closed with OK. clears_ok: the editor's result flag is
-// cleared as the dialog closes (the ITO editor leaves it as it stands).
+// cleared as the dialog closes (the ITO and McMaille editors leave it as it stands).
 bool show_dialog(graviel::Graviel_Job& G, int id, bool clears_ok = true) {
   if (!pull_kit::WDialogLoad(id)) return false;
   pull_kit::WDialogSelect(id);
@@ -436,7 +436,7 @@ void dialog_box_ito(Graviel_Job& G) {
 
 void dialog_box_mcmaille(Graviel_Job& G) {
   title_wave_zero_dialog(G, Mcmaille_Dialog, "Input parameters for McMaille", G.Index_Inputs.mcmaille_zero);
-  if (!show_dialog(G, Mcmaille_Dialog)) return;
+  if (!show_dialog(G, Mcmaille_Dialog, false)) return;
   struct Unload {
     ~Unload() { pull_kit::WDialogUnload(Mcmaille_Dialog); }
   } unload;

@@ -563,24 +563,33 @@ TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
 
 // The ITO editor never touches the dialogs' result flag: neither a cancelled dialog nor a
 // written file changes it.
-TEST_F(IndexInputs, ItoLeavesTheResultFlagAsItStands) {
+// Neither the ITO nor the McMaille editor sets the result flag: it stays as it stood, whether
+// the dialog is cancelled or the file written.
+TEST_F(IndexInputs, ItoAndMcmailleLeaveTheResultFlagAsItStands) {
   begin("ito_flag", platform::Script{});
   G.Graviel_Params.data_file(1).title = "flag.dat";
   twenty_points();
-  for (const bool before : {true, false}) {
-    G.Plot_State.click_on_ok = before;
-    platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {}, 2);
-    platform::Scripted.next = 0;
-    dialog_box_ito(G);
-    EXPECT_EQ(G.Plot_State.click_on_ok, before) << "cancelled";
-    EXPECT_FALSE(fs::exists(dir / "flag.ito"));
-    platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {}, 1).box();
-    platform::Scripted.next = 0;
-    dialog_box_ito(G);
-    EXPECT_EQ(G.Plot_State.click_on_ok, before) << "written";
-    EXPECT_TRUE(fs::exists(dir / "flag.ito"));
-    fs::remove(dir / "flag.ito");
-  }
+  const struct {
+    int dialog;
+    void (*editor)(Graviel_Job&);
+    const char* file;
+  } editors[] = {{Ito_Dialog, dialog_box_ito, "flag.ito"}, {Mcmaille_Dialog, dialog_box_mcmaille, "flag_mcmy.dat"}};
+  for (const auto& e : editors)
+    for (const bool before : {true, false}) {
+      SCOPED_TRACE(e.file);
+      G.Plot_State.click_on_ok = before;
+      platform::Scripted.script = platform::Script{}.dialog(e.dialog, {}, 2);
+      platform::Scripted.next = 0;
+      e.editor(G);
+      EXPECT_EQ(G.Plot_State.click_on_ok, before) << "cancelled";
+      EXPECT_FALSE(fs::exists(dir / e.file));
+      platform::Scripted.script = platform::Script{}.dialog(e.dialog, {}, 1).box();
+      platform::Scripted.next = 0;
+      e.editor(G);
+      EXPECT_EQ(G.Plot_State.click_on_ok, before) << "written";
+      EXPECT_TRUE(fs::exists(dir / e.file));
+      fs::remove(dir / e.file);
+    }
 }
 
 }  // namespace
