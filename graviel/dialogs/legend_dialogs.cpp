@@ -21,6 +21,7 @@ void warning(graviel::Graviel_Job& G, const std::string& text) {
 
 void dialog_box_legende(Graviel_Job& G) {
   Code_Dialog d(Legend_Text_Dialog, "Enter plot legend:");
+  d.use_font(G.Text_Fonts.dialog_box_font);
   Legend_Record* records[3] = {&G.Text_Fonts.legend_X, &G.Text_Fonts.legend_Y, &G.Text_Fonts.legend_main};
   const char* labels[3] = {"X legend:", "Y legend:", "Main title:"};
   int fields[3];
@@ -40,6 +41,7 @@ void dialog_box_legende(Graviel_Job& G) {
 
 void select_legends_positions(Graviel_Job& G) {
   Code_Dialog d(Legend_Positions_Dialog, "Enter positions and rotation values:");
+  d.use_font(G.Text_Fonts.dialog_box_font);
   // A grid: the column headings over the three columns of fields, a row per record with its
   // label at the left.
   constexpr int Top = 10, Row = 16, Label_X = 10, Label_Width = 70, Column_X = 85, Column = 90;
@@ -50,7 +52,9 @@ void select_legends_positions(Graviel_Job& G) {
   int fields[4][3];
   for (int r = 0; r < 4; ++r) {
     const int y = Top + Row * (r + 1);
-    d.place(d.label(rows[r], true), Label_X, y, Label_Width);
+    const int label = d.label(rows[r], true);
+    d.use_field_font(label, G.Text_Fonts.bold_font);
+    d.place(label, Label_X, y, Label_Width);
     const double values[3] = {records[r]->position_X, records[r]->position_Y, records[r]->rotation};
     for (int c = 0; c < 3; ++c) {
       fields[r][c] = d.edit(number_text(values[c]));

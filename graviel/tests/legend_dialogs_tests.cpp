@@ -183,4 +183,28 @@ TEST(GravielLegendDialogs, PositionsLoggedInTheirColumns) {
   std::filesystem::remove_all(dir);
 }
 
+// Both dialogs stand in the program's dialog font; the row labels of the positions in its bold
+// font.
+TEST(GravielLegendDialogs, DialogsUseTheProgramFonts) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Text_Fonts.dialog_box_font.face = "Verdana", G.Text_Fonts.dialog_box_font.size = 9;
+  G.Text_Fonts.bold_font.face = "Courier", G.Text_Fonts.bold_font.size = 13, G.Text_Fonts.bold_font.bold = true;
+  const platform::Dialog_Store texts = graviel_test::shown_dialog([&] { dialog_box_legende(G); });
+  const platform::Dialog_Store grid = graviel_test::shown_dialog([&] { select_legends_positions(G); });
+  for (const platform::Dialog_Store* d : {&texts, &grid}) {
+    EXPECT_EQ(d->font, "Verdana") << d->id;
+    EXPECT_EQ(d->font_size, 9) << d->id;
+  }
+  for (int r = 0; r < 4; ++r) {
+    const platform::Field* label = grid.field(104 + 4 * r);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->kind, platform::Field_Kind::Label) << r;
+    EXPECT_EQ(label->font_name, "Courier") << r;
+    EXPECT_EQ(label->font_size, 13) << r;
+    EXPECT_TRUE(label->font_bold) << r;
+  }
+}
+
 }  // namespace
