@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <utility>
 #include <cstdlib>
 #include <map>
@@ -77,6 +78,45 @@ TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   Slot(G, 2).display.excl_min[0] = 0.0, Slot(G, 2).display.excl_max[0] = 9.0;
   Calc_Global_XRange(G);
   EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 9.0);
+}
+
+// A profile of no points, alone or among others: the window stays finite and the plot is drawn
+// (the range of no point would give a scale that never ends). The limits are checked before each
+// remake so that a fault stops the test instead of drawing without end.
+TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
+  Session session("no_points");
+  Graviel2006_Job& G = session.G;
+  // The x window of the loaded profiles, checked before the remake that draws in it.
+  auto remake_in = [&](double lo, double hi, const char* mode) {
+    Calc_Global_XRange(G);
+    ASSERT_DOUBLE_EQ(G.View.Limits.view_xmin, lo);
+    ASSERT_DOUBLE_EQ(G.View.Limits.view_xmax, hi);
+    Plot_ReMake(G);
+    EXPECT_EQ(G.Store.Plot_Mode, mode);
+    EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmin, lo);
+    EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmax, hi);
+    EXPECT_FALSE(platform::Windows.at(0).drawing.primitives.empty());
+  };
+  Slot(G, 1).pattern = Diffraction_Pattern{};
+  Slot(G, 1).pattern.scat_var = "2theta";
+  Slot(G, 1).display.file_name = "empty";
+  G.Store.nperfiles = 1, G.Store.xspace = "2theta";
+  remake_in(0.0, 1.0, "single");
+  if (HasFatalFailure()) return;
+
+  // Its y limits left at the largest real and its negative, as a shift of the profiles leaves
+  // them, give the y window 0 to 1 as well.
+  Slot(G, 1).pattern.ymin = std::numeric_limits<float>::max(), Slot(G, 1).pattern.ymax = -std::numeric_limits<float>::max();
+  G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
+
+  // Among profiles with points it adds nothing to the ranges.
+  add_profile(G, 2, 10.0, 0.5, 5, flat);  // x 10..12, y 100
+  remake_in(10.0, 12.0, "multi");
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 100.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 100.0);
 }
 
 TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
