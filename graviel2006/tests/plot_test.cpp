@@ -17,6 +17,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/io/raw_scan.h"
 #include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
 #include "platform/core/bitmaps.h"
@@ -117,6 +118,30 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   remake_in(10.0, 12.0, "multi");
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 100.0);
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 100.0);
+}
+
+// A raw scan without a complete record: twenty detectors of no points, their limits left at the
+// largest real and its negative, are plotted in the window 0 to 1.
+TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {
+  Session session("no_records", platform::Script{}.dialog(158, {}, 1));
+  Graviel2006_Job& G = session.G;
+  std::string t = "Raw scan\nD1B  lambda : 2.5200\nline three\n";
+  for (int j = 1; j <= 50; ++j) t += "  1.0";
+  t += "\n";
+  for (int j = 1; j <= 20; ++j) t += " 0.0";
+  t += "\nalpha\nmonitor\nomega\ntemp\nowner\nline eleven\ndescriptors\n";
+  write_file(session.dir / "empty.7W4", t);
+  G.Store.nperfiles = 0;
+  Open_Raw_Data_File(G, (session.dir / "empty.7W4").string());
+  ASSERT_EQ(G.Store.nperfiles, 20);
+  ASSERT_EQ(Slot(G, 1).pattern.npts, 0);
+  Calc_Global_XRange(G);
+  ASSERT_DOUBLE_EQ(G.View.Limits.view_xmin, 0.0);
+  ASSERT_DOUBLE_EQ(G.View.Limits.view_xmax, 1.0);
+  Plot_ReMake(G);
+  EXPECT_EQ(G.Store.Plot_Mode, "multi");
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
 }
 
 TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
