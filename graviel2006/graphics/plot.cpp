@@ -162,6 +162,11 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
     }
     if (clo < chi) lo = clo, hi = chi;
   }
+  // Loaded profiles without a single point leave the range at +/-3.4e38: the plot's window
+  // would be inverted at a magnitude where adding its width of one changes nothing, and its
+  // scale loop would never end (a hang, the memory filled with tick marks). They get the
+  // window 0 to 1.
+  if (lo > hi && G.Store.nperfiles >= 1) lo = 0.0, hi = 1.0;
   G.View.Limits.GlobalXmin = G.View.Limits.view_xmin = lo;
   G.View.Limits.GlobalXmax = G.View.Limits.view_xmax = hi;
 }
@@ -210,6 +215,10 @@ void Plot_ReMake(Graviel2006_Job& G) {
   Calc_Global_XRange(G);
   double ymin = std::numeric_limits<double>::max(), ymax = -std::numeric_limits<double>::max();
   for (int i = 1; i <= G.Store.nperfiles; ++i) ymin = std::min(ymin, Slot(G, i).pattern.ymin), ymax = std::max(ymax, Slot(G, i).pattern.ymax);
+  // Profiles of no points alone, their y limits left at +3.4e38 and -3.4e38 (a shift, a
+  // normalisation or a reader recomputing them), give an inverted window of the same magnitude
+  // whose scale loop never ends (a hang): they get the window 0 to 1 as in x.
+  if (ymin > ymax) ymin = 0.0, ymax = 1.0;
   const double d = ymax - ymin;
   G.View.Limits.GlobalYmin = ymin, G.View.Limits.GlobalYmax = ymax;
   G.View.Limits.view_ymax = ymax + 0.05 * d;

@@ -393,14 +393,15 @@ void navigate(Graviel2006_Job& G, int command) {
 
 // Profile 1 copied into a new last slot.
 void copy_profile(Graviel2006_Job& G) {
-  // With no profile loaded slot 1 is empty: its copy would be a profile of no points in the
-  // store, and the remake that follows, drawing it, runs out of memory (a crash), so nothing is
-  // made.
-  if (G.Store.nperfiles < 1) return;
   if (G.Store.nperfiles + 1 > MaxProfiles) {
     Show_Error_Box("The maximum number of profiles has been attained!");
     return;
   }
+  // The new slot is reset before slot 1 is copied into it: with nothing loaded they are the
+  // same slot, and the copy is a profile of no points.
+  Profile_Slot& target = Slot(G, G.Store.nperfiles + 1);
+  Init_Pattern(target.pattern);
+  Init_Profile_Record(target.display);
   Profile_Slot copy = Slot(G, 1);
   std::string title = "Copy of " + trim(copy.display.file_name);
   copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));

@@ -137,11 +137,20 @@ TEST(MainWindow, ARemakeFromTheGraphModesKeepsTheProfiles) {
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   Session session("copy");
   Graviel2006_Job& G = session.G;
-  // With nothing loaded there is no profile 1 to copy: the store stays empty.
+  // With nothing loaded the copy of the reset slot 1 is a profile of no points (a profile
+  // left from before is not copied), plotted in the window 0 to 1.
   Reset_Program_State(G);
+  Slot(G, 1).pattern.npts = 3, Slot(G, 1).pattern.x = {1, 2, 3}, Slot(G, 1).pattern.y = {4, 5, 6};
   Ihand_WinRoot(G, platform::Event_Menu, 40102);
-  EXPECT_EQ(G.Store.nperfiles, 0);
-  EXPECT_EQ(G.Store.Plot_Mode, "none");
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).pattern.npts, 0);
+  EXPECT_TRUE(Slot(G, 1).pattern.x.empty());
+  EXPECT_EQ(Slot(G, 1).display.file_name, "<copy>");
+  EXPECT_EQ(Slot(G, 1).pattern.title, "Copy of ");
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, 1.0);
+  Reset_Program_State(G);
   load_two(G);
   Ihand_WinRoot(G, platform::Event_Menu, 40102);
   ASSERT_EQ(G.Store.nperfiles, 3);

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cmath>
 #include <filesystem>
+#include <limits>
 #include <utility>
 #include <cstdlib>
 #include <map>
@@ -16,6 +17,7 @@
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/io/raw_scan.h"
 #include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
 #include "platform/core/bitmaps.h"
@@ -77,6 +79,69 @@ TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   Slot(G, 2).display.excl_min[0] = 0.0, Slot(G, 2).display.excl_max[0] = 9.0;
   Calc_Global_XRange(G);
   EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 9.0);
+}
+
+// A profile of no points, alone or among others: the window stays finite and the plot is drawn
+// (the range of no point would give a scale that never ends). The limits are checked before each
+// remake so that a fault stops the test instead of drawing without end.
+TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
+  Session session("no_points");
+  Graviel2006_Job& G = session.G;
+  // The x window of the loaded profiles, checked before the remake that draws in it.
+  auto remake_in = [&](double lo, double hi, const char* mode) {
+    Calc_Global_XRange(G);
+    ASSERT_DOUBLE_EQ(G.View.Limits.view_xmin, lo);
+    ASSERT_DOUBLE_EQ(G.View.Limits.view_xmax, hi);
+    Plot_ReMake(G);
+    EXPECT_EQ(G.Store.Plot_Mode, mode);
+    EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmin, lo);
+    EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmax, hi);
+    EXPECT_FALSE(platform::Windows.at(0).drawing.primitives.empty());
+  };
+  Slot(G, 1).pattern = Diffraction_Pattern{};
+  Slot(G, 1).pattern.scat_var = "2theta";
+  Slot(G, 1).display.file_name = "empty";
+  G.Store.nperfiles = 1, G.Store.xspace = "2theta";
+  remake_in(0.0, 1.0, "single");
+  if (HasFatalFailure()) return;
+
+  // Its y limits left at the largest real and its negative, as a shift of the profiles leaves
+  // them, give the y window 0 to 1 as well.
+  Slot(G, 1).pattern.ymin = std::numeric_limits<float>::max(), Slot(G, 1).pattern.ymax = -std::numeric_limits<float>::max();
+  G.Store.Plot_Mode = "none";
+  Plot_ReMake(G);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
+
+  // Among profiles with points it adds nothing to the ranges.
+  add_profile(G, 2, 10.0, 0.5, 5, flat);  // x 10..12, y 100
+  remake_in(10.0, 12.0, "multi");
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 100.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 100.0);
+}
+
+// A raw scan without a complete record: twenty detectors of no points, their limits left at the
+// largest real and its negative, are plotted in the window 0 to 1.
+TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {
+  Session session("no_records", platform::Script{}.dialog(158, {}, 1));
+  Graviel2006_Job& G = session.G;
+  std::string t = "Raw scan\nD1B  lambda : 2.5200\nline three\n";
+  for (int j = 1; j <= 50; ++j) t += "  1.0";
+  t += "\n";
+  for (int j = 1; j <= 20; ++j) t += " 0.0";
+  t += "\nalpha\nmonitor\nomega\ntemp\nowner\nline eleven\ndescriptors\n";
+  write_file(session.dir / "empty.7W4", t);
+  G.Store.nperfiles = 0;
+  Open_Raw_Data_File(G, (session.dir / "empty.7W4").string());
+  ASSERT_EQ(G.Store.nperfiles, 20);
+  ASSERT_EQ(Slot(G, 1).pattern.npts, 0);
+  Calc_Global_XRange(G);
+  ASSERT_DOUBLE_EQ(G.View.Limits.view_xmin, 0.0);
+  ASSERT_DOUBLE_EQ(G.View.Limits.view_xmax, 1.0);
+  Plot_ReMake(G);
+  EXPECT_EQ(G.Store.Plot_Mode, "multi");
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
 }
 
 TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
