@@ -126,8 +126,11 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
   s.NPix_Frame = s.NPix_X * s.NPix_Y;
   s.X_Range = {1.0, static_cast<double>(s.NPix_X)};
   s.Y_Range = {1.0, static_cast<double>(s.NPix_Y)};
-  if (s.NPix_X < 1 || s.NPix_Y < 1) {
-    s.NPix_Frame = 0;
+  // Two negative pixel counts of an instrument file give a positive product, and arrays of a
+  // negative length cannot be made (a crash): a count below 1 on either axis is no detector,
+  // with no image cells.
+  if (s.NPix_Frame < 1 || s.NPix_X < 1 || s.NPix_Y < 1) {
+    if (s.NPix_Frame > 0) s.NPix_Frame = 0;
     s.X_Range = {1, 1}, s.Y_Range = {1, 1};
     s.X_Axis.clear(), s.Y_Axis.clear(), s.Detector_Image.clear();
     return;

@@ -29,11 +29,8 @@ constexpr double Rad = 0.017453292;
 constexpr double Graph_Width = 1200, Graph_Height = 800;
 
 // One decimal in 20 characters, blanks removed.
-std::string label(double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%20.1f", v);
-  return trim(buf);
-}
+// A value written as F20.1 (asterisks when it does not fit), without its blanks.
+std::string label(double v) { return trim(fixfmt::F(v, 20, 1)); }
 
 // The rod with five tick discs, length L, along the local y axis.
 std::vector<std::pair<double, double>> tick_rod(double L) {

@@ -131,7 +131,7 @@ void select_directory(Graviel2006_Job& G) {
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(trim(dir), ec)) {
     const std::string n = e.path().filename().string();
-    if (n.size() > 4 && n.substr(n.size() - 4) == ".prf") names.push_back(n);
+    if (n.size() >= 4 && n.substr(n.size() - 4) == ".prf") names.push_back(n);  // "*.prf", ".prf" too
   }
   if (names.empty()) {
     Show_Error_Box("No PRF file in the selected directory ");

@@ -318,7 +318,10 @@ namespace {
 void exit_program_files(Graviel2006_Job& G) {
   if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
-  platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir", current_dir() + "\n");
+  // The last folder is a text of 512 characters, written trimmed.
+  const std::string work_dir = current_dir();
+  platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir",
+                            trim(work_dir.substr(0, std::min<std::size_t>(work_dir.size(), 512))) + "\n");
 }
 
 bool run_graph(Graviel2006_Job& G, int command) {

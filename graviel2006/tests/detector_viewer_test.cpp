@@ -280,6 +280,27 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   EXPECT_EQ(last, -7);
 }
 
+// Pixel counts of the instrument file below 1 give no detector: two negative counts multiply to
+// a positive size but no image can be made of them.
+TEST(DetectorViewer, InstrumentFileSizesBelowOneGiveNoDetector) {
+  Graviel2006_Job G;
+  const ID::Diffractometer_Type saved = ID::Current_Instrm;
+  struct Case { int nx, ny, frame; };
+  for (const Case c : {Case{-2, -3, 0}, Case{0, 128, 0}, Case{-1, 128, -128}}) {
+    G.Detector.Viewer = Detector_Viewer_State{};
+    G.Detector.Viewer.Load_Instrm_Settings = true;
+    ID::Current_Instrm.np_horiz = c.nx, ID::Current_Instrm.np_vert = c.ny;
+    EXPECT_NO_THROW(Setup_Detector_Arrays(G)) << c.nx << " x " << c.ny;
+    EXPECT_TRUE(G.Detector.Viewer.Detector_Known);
+    EXPECT_EQ(G.Detector.Viewer.NPix_Frame, c.frame) << c.nx << " x " << c.ny;
+    EXPECT_EQ(G.Detector.Viewer.X_Range, (std::array<double, 2>{1, 1}));
+    EXPECT_EQ(G.Detector.Viewer.Y_Range, (std::array<double, 2>{1, 1}));
+    EXPECT_TRUE(G.Detector.Viewer.X_Axis.empty());
+    EXPECT_TRUE(G.Detector.Viewer.Detector_Image.empty());
+  }
+  ID::Current_Instrm = saved;
+}
+
 TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
   Session session("viewer_loop", platform::Script{}
                                      .menu(40169)

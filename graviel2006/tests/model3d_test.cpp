@@ -97,6 +97,22 @@ TEST(Model3DBuild, SurfaceOfTenByFourWithRodsAndLabels) {
   }
 }
 
+// A label is an F20.1 field without its blanks: a value too wide for it shows 20 asterisks.
+TEST(Model3DBuild, LabelsTooWideForTheirFieldShowAsterisks) {
+  Session session("model_labels");
+  Graviel2006_Job& G = session.G;
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 10, 4);
+  G.Plot.Grid.x.front() = -3.04;
+  G.Plot.Grid.x.back() = 1e19;
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Build(G);
+  const auto t = texts();
+  ASSERT_GE(t.size(), 5u);
+  EXPECT_EQ(t[0], "-3.0");
+  EXPECT_EQ(t[4], std::string(20, '*'));
+}
+
 // A render command sets the method and its check mark only; the next redraw (an expose here)
 // draws the model with it.
 TEST(Model3DWindow, ARenderCommandSetsTheMethodForTheNextRedraw) {

@@ -1358,5 +1358,25 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
 }
 
+// The last folder is kept as its first 512 characters.
+TEST(StartUp, TheLastFolderIsKeptToItsLength) {
+  Session session("lastdir", platform::Script{}, false);
+  Graviel2006_Job& G = session.G;
+  namespace fs = std::filesystem;
+  fs::create_directories(session.dir / ".tvs");
+  setenv("TAVREL", session.dir.c_str(), 1);
+  init_configure(G);
+  Read_Configuration(G);
+  G.Config.AskBeforeExit = false;
+  fs::path deep = session.dir;
+  while (deep.string().size() <= 600) deep /= std::string(100, 'd');
+  fs::create_directories(deep);
+  Open_Main_Window(G);
+  fs::current_path(deep);
+  EXPECT_FALSE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
+  fs::current_path(session.dir);
+  EXPECT_EQ(read_file(fs::path(G.Config.Settings_Directory) / "graviel.dir"), deep.string().substr(0, 512) + "\n");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

@@ -380,6 +380,22 @@ TEST(QuickView, ScaleTicksAndNumbersTakeTheScaleColour) {
 
 // Handed to a main window in d-spacing, the profile in the store is converted while the Quick
 // View keeps showing the file in its own 2-theta abscissae, within its own limits.
+// The pattern "*.prf" matches a name of its extension alone.
+TEST(QuickView, ANameOfTheExtensionAloneMatchesThePattern) {
+  const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qve_" + std::to_string(::getpid()))).string();
+  Session session("qve", platform::Script{}.file(folder));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / ".prf", 15.0);
+  write_file(std::filesystem::path(folder) / "prf", "not listed\n");
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewCount, 1);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  std::filesystem::remove_all(folder);
+}
+
 TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
   const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvd_" + std::to_string(::getpid()))).string();
   Session session("qvd", platform::Script{}.file(folder));
