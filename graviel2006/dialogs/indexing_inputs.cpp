@@ -103,10 +103,12 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   if (v.commensurate) l.push_back("K_COMMENSURATE");
   const auto* p = first_profile(G);
   const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
-  if (sv == "2theta") l.push_back("CWTOL " + v.wavelength + "  " + v.tolerance);
-  else if (sv == "TOF") l.push_back("TOFTOL " + v.wavelength + "  " + v.tolerance);
-  l.push_back("K_RANGE " + v.k_range);
-  l.push_back("K_DIV   " + v.k_div);
+  // The dialog texts are fixed 80-character texts: untrimmed, they stand in the line blank-padded.
+  const auto text80 = [](const std::string& t) { return fixfmt::pad(t, 80); };
+  if (sv == "2theta") l.push_back("CWTOL " + text80(v.wavelength) + "  " + text80(v.tolerance));
+  else if (sv == "TOF") l.push_back("TOFTOL " + text80(v.wavelength) + "  " + text80(v.tolerance));
+  l.push_back("K_RANGE " + text80(v.k_range));
+  l.push_back("K_DIV   " + text80(v.k_div));
   l.push_back("! peak_position  peak_intensity  peak_background");
   const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
   const std::string xs = trim(G.Store.xspace);

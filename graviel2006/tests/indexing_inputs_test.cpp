@@ -196,9 +196,14 @@ TEST(IndexingInputs, SavePeaksCommand) {
   EXPECT_DOUBLE_EQ(found.Tol, 0.3);
   EXPECT_EQ(found.Output_Mode, drevin::Output_Mode_Type::LONG);
   EXPECT_EQ(found.N, 2);
-  // The wavelength field holds the F14.5 text with its leading blanks.
+  // The wavelength field holds the F14.5 text with its leading blanks; the texts read back are
+  // 80 characters, blank-padded, and join the tolerance, k-range and point lines so.
   const auto sat = lines_of(read_file("found.sat"));
-  EXPECT_NE(std::find(sat.begin(), sat.end(), "CWTOL        1.54060    0.300 "), sat.end());
+  const auto pad80 = [](const std::string& s) { return s + std::string(80 - s.size(), ' '); };
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "CWTOL " + pad80("       1.54060") + "  " + pad80("  0.300 ")),
+            sat.end());
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "K_RANGE " + pad80("   0.0  0.5    0.0  0.5    0.0  0.5 ")), sat.end());
+  EXPECT_NE(std::find(sat.begin(), sat.end(), "K_DIV   " + pad80("      100         100         100 ")), sat.end());
 
   Write_Indexing_Input(G, "TreorFormat", status, message);
   EXPECT_EQ(status, -1);
