@@ -16,10 +16,12 @@ Dialog_In_Code::Dialog_In_Code(int id, const std::string& caption, int width) {
   store.width = width;
 }
 
-void set_dialog_font(Dialog_In_Code& d, const Text_Font& f) {
-  d.store.font = f.face;
-  d.store.font_size = f.size;
+void set_dialog_font(platform::Dialog_Store& store, const Text_Font& f) {
+  store.font = f.face;
+  store.font_size = f.size;
 }
+
+void set_dialog_font(Dialog_In_Code& d, const Text_Font& f) { set_dialog_font(d.store, f); }
 
 void set_field_font(platform::Field& field, const Text_Font& f) {
   field.font_name = f.face;

@@ -30,6 +30,7 @@ struct Dialog_In_Code {
 
 // The dialog's fields in the stored font f (its face and size), and field f in the stored font
 // given (its face, size and weight), as the headings in the bold font.
+void set_dialog_font(platform::Dialog_Store& store, const Text_Font& f);
 void set_dialog_font(Dialog_In_Code& d, const Text_Font& f);
 void set_field_font(platform::Field& field, const Text_Font& f);
 

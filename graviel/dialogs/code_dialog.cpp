@@ -1,6 +1,7 @@
 // Modal dialogs described in code (code_dialog.h).
 #include "graviel/dialogs/code_dialog.h"
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
@@ -35,14 +36,11 @@ int Code_Dialog::label(const std::string& text, bool bold) {
   return f.id;
 }
 
-void Code_Dialog::use_font(const Text_Font& f) {
-  store_.font = f.face;
-  store_.font_size = f.size;
-}
+void Code_Dialog::use_font(const Text_Font& f) { set_dialog_font(store_, f); }
 
 void Code_Dialog::use_field_font(int field, const Text_Font& f) {
   for (platform::Field& x : store_.fields)
-    if (x.id == field) x.font_name = f.face, x.font_size = f.size, x.font_bold = f.bold;
+    if (x.id == field) set_field_font(x, f);
 }
 
 int Code_Dialog::edit(const std::string& text, int length) {

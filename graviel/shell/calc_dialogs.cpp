@@ -58,10 +58,7 @@ bool read_first_int(const std::string& text, int& v) {
 
 // The fields of the loaded dialog id in the program's dialog font.
 void use_dialog_font(Graviel_Job& G, int id) {
-  if (platform::Dialog_Store* d = platform::loaded_dialog(id)) {
-    d->font = G.Text_Fonts.dialog_box_font.face;
-    d->font_size = G.Text_Fonts.dialog_box_font.size;
-  }
+  if (platform::Dialog_Store* d = platform::loaded_dialog(id)) set_dialog_font(*d, G.Text_Fonts.dialog_box_font);
 }
 
 // "  3- title": the label of pattern n in the constant dialogs.
