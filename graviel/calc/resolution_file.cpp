@@ -187,10 +187,13 @@ bool read_table(Graviel_Job& G, Irf_Input& f) {
     }
     a = adjustl(line);
   } while (comment(a));
-  const bool wave = starts(a, "WAVE");
-  if (wave) read_wave(G, from_column(a, 5));
-  // The count in free format: blank lines before it are passed over.
-  std::vector<std::string> items = wave ? std::vector<std::string>() : free_items(a);
+  // The count in free format, after the WAVE line when there is one: blank lines before it are
+  // passed over.
+  std::vector<std::string> items;
+  if (starts(a, "WAVE"))
+    read_wave(G, from_column(a, 5));
+  else
+    items = free_items(a);
   while (items.empty()) {
     if (!f.next(line)) {
       fail(G, "Problem reading number of points in " + name(G) + " file");
