@@ -3,9 +3,11 @@
 
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
+#include "graviel/job/graviel_job.h"
 #include "platform/core/backend.h"
 #include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 
@@ -173,6 +175,11 @@ bool Code_Dialog::read(int field, double& value, int length) const {
   if (!v) return false;
   value = *v;
   return true;
+}
+
+void dialog_item_allocation_box(Graviel_Job& G) {
+  G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message: ",
+                                                platform::Buttons_OK, platform::Icon_Exclamation);
 }
 
 int value_row(Code_Dialog& d, const std::string& caption, double value) {

@@ -16,7 +16,6 @@
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
-#include "platform/push_kit/push_kit.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
@@ -141,8 +140,7 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
       kept.emplace(Excluded_Regions_Dialog, "Enter excluded regions limits:");
     } catch (const std::bad_alloc&) {
       kept.reset();
-      G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message: ",
-                                                    platform::Buttons_OK, platform::Icon_Exclamation);
+      dialog_item_allocation_box(G);
       return;
     }
     // The column heads on the first row, then one row per region (its number and its two

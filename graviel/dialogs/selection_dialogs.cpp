@@ -10,13 +10,13 @@
 #include "graviel/base/macros.h"
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/dialogs/code_dialog.h"
 #include "graviel/import/data_import.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "text/fixed_format.h"
 #include "platform/pull_kit/pull_kit.h"
-#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 namespace {
@@ -42,8 +42,7 @@ bool show(int id) {
 void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
   // The items cannot be allocated: the box, and nothing changes.
   if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") {
-    G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message: ",
-                                                  platform::Buttons_OK, platform::Icon_Exclamation);
+    dialog_item_allocation_box(G);
     return;
   }
   const int n = pattern_count(G);
