@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "patterns/ksx_layout_columns.h"
 #include "patterns/ksx_layout_multidetector.h"
 
 namespace KSX_Pattern_Layouts {
@@ -12,13 +13,6 @@ namespace {
 constexpr std::size_t Record_Width = 132;  // the lines of these files hold at most 132 characters
 
 std::string_view cut(std::string_view line, std::size_t width) { return line.substr(0, std::min(line.size(), width)); }
-
-std::size_t item_count(std::string_view line) {
-  std::size_t n = 0;
-  std::string_view item;
-  while (next_item(line, item)) ++n;
-  return n;
-}
 
 // Whether the items of the line at the given places (0-based) are integers, as a free-format
 // read into integers takes them; bad is the first that is not.
@@ -97,7 +91,7 @@ Analyser_Scan read_analyser_scan(Line_Source& in) {
     fail(s.failure, Failure_Code::Bad_Layout, in.line_number(), "blank");
     return s;
   }
-  s.columns = static_cast<int>(item_count(line));
+  s.columns = static_cast<int>(count_items(line));
   if (s.columns < 7) {
     fail(s.failure, Failure_Code::Bad_Layout, in.line_number(), "analysers");
     return s;
