@@ -587,6 +587,7 @@ TEST(QtDialogs, AStepOfASpinFieldIsAChangeInsideItTypingIsNot) {
 
   // An arrow's step: the value is in the store when the message (both fields the same) comes.
   count->stepBy(1);
+  ASSERT_FALSE(Events.empty());
   Event e = take();
   EXPECT_EQ(e.type, Event_Field_Changed);
   EXPECT_EQ(e.dialog, 160);
@@ -597,6 +598,7 @@ TEST(QtDialogs, AStepOfASpinFieldIsAChangeInsideItTypingIsNot) {
   WDialogGetInteger(1601, n);
   EXPECT_EQ(n, 3);
   real->stepBy(-1);
+  ASSERT_FALSE(Events.empty());
   e = take();
   EXPECT_EQ(e.type, Event_Field_Changed);
   EXPECT_EQ(e.value, 1602);
