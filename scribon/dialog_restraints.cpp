@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -409,14 +408,12 @@ constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Gri
                                           {Page_Angle, Angle_Count, Angle_Grid},
                                           {Page_Moment, Moment_Count, Moment_Grid}};
 
-// A changed count: 0 disables the grid; another count enables it and lays out that many rows
-// afresh (the variable lists back at the blank entry). The window reports a typed count when the
-// field is left, so a message whose count is the one last seen (last) is no change.
-void follow_count(Scribon_State& S, const Counted_Grid& g, int& last) {
+// A count changed in its field (its arrows): 0 disables the grid; another count enables it and
+// lays out that many rows afresh (the variable lists back at the blank entry). A typed count lays
+// out nothing: OK reads the rows the grid has.
+void follow_count(Scribon_State& S, const Counted_Grid& g) {
   pull_kit::WDialogSelect(g.page);
   const int n = count_of(g.count);
-  if (n == last) return;
-  last = n;
   pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
   if (n == 0) return;
   if (g.grid == Limits_Grid) {
@@ -452,12 +449,6 @@ void Edit_Restraints(Scribon_State& S) {
   fill_limits(S);
   fill_linear(S);
   fill_atom_pages();
-  // The counts the grids were laid out for.
-  std::array<int, std::size(Counted_Grids)> last{};
-  for (std::size_t k = 0; k < last.size(); ++k) {
-    pull_kit::WDialogSelect(Counted_Grids[k].page);
-    last[k] = count_of(Counted_Grids[k].count);
-  }
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   for (;;) {
@@ -471,9 +462,9 @@ void Edit_Restraints(Scribon_State& S) {
         // A cell of the distance or angle page that holds no value fails without a message.
         if (failure != "-") dialog_support::info_box(failure);
       }
-    } else if (type == platform::Event_Field_Changed) {
-      for (std::size_t k = 0; k < last.size(); ++k)
-        if (m.value == Counted_Grids[k].count) follow_count(S, Counted_Grids[k], last[k]);
+    } else if (type == platform::Event_Field_Changed && m.value == m.value2) {
+      for (const Counted_Grid& g : Counted_Grids)
+        if (m.value == g.count) follow_count(S, g);
     }
     pull_kit::WDialogSelect(Dialog);
   }

@@ -509,18 +509,17 @@ TEST(Restraints, RotationsPickedLastAreSavedForEveryRow) {
   EXPECT_EQ(J.Reader.Distance_Restraints(1)[1].Trans, (std::array<double, 3>{0.0, 0.0, 0.0}));
 }
 
-// A count typed and left with Tab gives its grid the rows to fill: the real window sends the
-// field left with the field entered, which the scripted change is made into. A count spun
-// sends nothing: OK reads the rows the count asks for from a grid without them, and the page's
-// message keeps the dialog open.
-TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
+// A count changed by its arrows (the scripted change: the field left and entered the same) gives
+// its grid the rows to fill. A count typed and left with Tab lays out nothing: OK reads the rows
+// the count asks for from a grid without them and the dialog stays open with the page's message.
+TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
   auto& J = tavrel::job::Current();
-  enum class Entry { Tab, Spin };
   struct Case {
     const char* what;
     int page, count, next;
     std::vector<std::pair<int, const char*>> row;
     std::function<void()> check;
+    std::vector<std::string> typed_boxes;
   };
   const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
   const std::vector<std::pair<int, const char*>> limit = {{1, "2"}, {2, "-0.1"}, {3, "0.1"}, {4, "0.01"}};
@@ -536,23 +535,28 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
     EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(zero), 0.1);
   };
   const Case cases[] = {
-      {"distance count typed, Tab", 297, 1256, 1507, dist, one_distance},
-      {"limit count typed, Tab", 294, 1214, 1, limit, one_limit},
+      {"distance count", 297, 1256, 1507, dist, one_distance, {}},
+      {"limit count", 294, 1214, 1, limit, one_limit, {"There are some fields undefined"}},
   };
-  auto as_the_window_sends = [](int count, Entry entry, int next) {
+  // The window's message for a count typed and left with Tab: the field left, another entered.
+  auto typed_then_tab = [](int count, int next) {
     return [=] {
       platform::Backend b = platform::backend();
       auto wait = b.wait_event;
-      b.wait_event = [wait, count, entry, next]() {
+      b.wait_event = [wait, count, next]() {
         platform::Event e = wait();
-        if (e.type == platform::Event_Field_Changed && e.value == count && e.value2 == count) {
-          if (entry == Entry::Spin) return wait();
-          e.value2 = next;
-        }
+        if (e.type == platform::Event_Field_Changed && e.value == count && e.value2 == count) e.value2 = next;
         return e;
       };
       platform::set_backend(std::move(b));
     };
+  };
+  // Whether the grid was given one row while the dialog ran.
+  const auto one_row_laid_out = [](int page, int grid) {
+    const std::string rows = std::to_string(page) + "/" + std::to_string(grid) + " rows=1 ";
+    for (const platform::Record& r : platform::Scripted.of("cell"))
+      if (r.detail.rfind(rows, 0) == 0) return true;
+    return false;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -560,13 +564,15 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
     Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
     for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
     s.push(139, 1);
-    const auto boxes = edit_pbso4(std::move(s), as_the_window_sends(c.count, Entry::Tab, c.next), Btn_Restraints);
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{});
+    EXPECT_TRUE(one_row_laid_out(c.page, grid));
     c.check();
+
+    if (c.typed_boxes.empty()) continue;
+    Script t = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1").push(139, 1).box().push(139, 2);
+    EXPECT_EQ(edit_pbso4(std::move(t), typed_then_tab(c.count, c.next), Btn_Restraints), c.typed_boxes);
+    EXPECT_FALSE(one_row_laid_out(c.page, grid));
   }
-  const auto boxes = edit_pbso4(Script{}.switch_tab(139, 1508, 294).change(294, 1214, "1").push(139, 1).box().push(139, 2),
-                                as_the_window_sends(1214, Entry::Spin, 0), Btn_Restraints);
-  EXPECT_EQ(boxes, std::vector<std::string>{"There are some fields undefined"});
 }
 
 // With one phase a limit relation shows the entry equal to its parameter's name, also where an
