@@ -120,6 +120,49 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 100.0);
 }
 
+double huge(double) { return 1e17; }
+
+// A window of no width is drawn one unit wide; at values where adding one changes nothing (a
+// single point at x = 1e17, constant intensities of 1e17) the scale would never end. Each window
+// of no width is checked before the remake, then the plot must hold its scale numbers.
+TEST(PlotAssembly, AWindowOfNoWidthAtLargeValuesIsDrawn) {
+  struct Case {
+    const char* what;
+    double x0, y;
+    int n;
+    double (*f)(double);
+    const char* label;  // a scale number the widened window must show, or none
+  };
+  const Case cases[] = {
+      {"one point at x = 5", 5.0, 100.0, 1, flat, "6.0"},
+      {"one point at x = 1e17", 1e17, 100.0, 1, flat, "101.0"},
+      {"constant y = 1e17", 10.0, 1e17, 5, huge, "12.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session session("no_width");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, c.x0, 0.5, c.n, c.f);
+    Calc_Global_XRange(G);
+    const double w = G.View.Limits.view_xmax - G.View.Limits.view_xmin;
+    ASSERT_EQ(w == 0.0, c.n == 1);
+    const double y = Slot(G, 1).pattern.ymin;
+    ASSERT_EQ(y, Slot(G, 1).pattern.ymax);
+    ASSERT_EQ(y, c.f(0.0));
+    Plot_ReMake(G);
+    int numbers = 0;
+    bool label = false;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text || pr.text.empty()) continue;
+      numbers += pr.text.find_first_not_of("0123456789.-*") == std::string::npos;
+      label = label || pr.text == c.label;
+    }
+    EXPECT_GE(numbers, 10);
+    EXPECT_LE(numbers, 100);
+    EXPECT_TRUE(label);
+  }
+}
+
 // A raw scan without a complete record: twenty detectors of no points, their limits left at the
 // largest real and its negative, are plotted in the window 0 to 1.
 TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {
