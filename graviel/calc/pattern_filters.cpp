@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
 #include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
@@ -217,11 +218,14 @@ void data_normalization(Graviel_Job& G) {
   if (texts && !texts->empty()) {
     std::string t = (*texts)[0];
     if (fixfmt::trim_right(t).empty()) t = "1.";
+    // One free-format read of a real: the field's first item.
     G.Plot_State.ier = 0;
-    if (!read_real_field(t, rate)) {
+    std::vector<double> v;
+    if (!read_numbers(t, 1, v)) {
       G.Plot_State.ier = 1;
       return;
     }
+    rate = v[0];
     if (rate < G.Plot_State.eps) rate = 100.0;
     for (int k = 1; k <= G.Plot_State.Npat + G.Plot_State.sup && k <= G.Graviel_Params.MaxCourbes; ++k) {
       if (!G.Graviel_Params.trace_pattern(k) || G.Graviel_Params.nombre_de_points(k) < 1) continue;

@@ -469,6 +469,15 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   typed = "x";
   data_normalization(G);
   EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 1.0, 1e-12);
+  for (const char* field : {"50 7", "50,7"}) {  // a free-format read takes the field's first number
+    typed = field;
+    G.Plot_State.click_on_ok = false;
+    data_normalization(G);
+    EXPECT_TRUE(G.Plot_State.click_on_ok) << field;
+    EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 50.0, 1e-12) << field;
+    typed = "1";
+    data_normalization(G);
+  }
   G.Data_Import.keep_sigmas = false;
 }
 
