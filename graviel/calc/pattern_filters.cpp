@@ -197,6 +197,8 @@ void change_wave_length(Graviel_Job& G) {
   // wrong name).
   G.Graviel_Params.data_file(p).name = G.Graviel_Params.data_file(p).title = "new_wave_length";
   G.Graviel_Params.data_file(p).format = 1;
+  // The new pattern is selected: a slot left deselected by an earlier read would keep it off the
+  // plot that counts it among the drawn ones, the command's own result not shown (plainly wrong).
   G.Graviel_Params.trace_pattern(p) = 1;
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   if (file_units::close(NWL_Unit) != file_units::IO_OK) {

@@ -356,8 +356,12 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
       G.Plot_State.click_on_ok = true;
     };
     platform::use_scripted_backend(platform::Script().box());
+    G.Graviel_Params.trace_pattern(2) = 0;  // the slot left deselected by an earlier read
     change_wave_length(G);
     ASSERT_EQ(G.Plot_State.Npat, 2);
+    // The new pattern is counted as drawn and is drawn.
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+    EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
     // Every kept point obeys sin(theta') = sin(theta) l1 / l0; a point beyond it is dropped.
     int expected = 0;
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i) {
