@@ -729,6 +729,23 @@ TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
   }
 }
 
+// The peak grid of the constant-wavelength set-up numbers its first 30 rows; rows added beyond
+// them stay unlabelled, and rows cut away take their labels with them.
+TEST(FitSetupDialogs, PeakGridRowsLabelledOneToThirty) {
+  Session session("fit_dialog_peak_rows", {}, false);
+  for (const int rows : {5, 12, 35}) {
+    SCOPED_TRACE(rows);
+    pull_kit::WDialogLoad(170);
+    pull_kit::WDialogSelect(170);
+    pull_kit::WGridRows(1625, rows);
+    const platform::Field& grid = *platform::loaded_dialog(170)->field(1625);
+    ASSERT_EQ(grid.grid.row_labels.size(), static_cast<std::size_t>(rows));
+    for (int r = 1; r <= rows; ++r)
+      EXPECT_EQ(grid.grid.row_labels[static_cast<std::size_t>(r - 1)], r <= 30 ? std::to_string(r) : "") << r;
+    pull_kit::WDialogUnload(170);
+  }
+}
+
 // The set-up dialog: the intensity offered from height and width, the values typed taken back,
 // a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
 TEST(CwFitSetup, DialogFillsTheVector) {
