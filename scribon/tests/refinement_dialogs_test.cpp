@@ -853,3 +853,69 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   check("saved and read again");
   tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
 }
+
+// A count raised on a page whose new rows fail on OK (left blank), then Cancel and Save: the saved
+// file is read back by the refinement program, without the failing row and with the rows read
+// before it. The moment page is that of a magnetic phase.
+TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    const char* what;
+    const char* folder;
+    const char* file;
+    int page, count, grid;
+    const char* rows;
+    std::vector<std::pair<int, const char*>> first_row;  // filled in row 1; row 2 (when any) is left blank
+    const char* message;
+    std::function<int()> stored;
+  };
+  const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
+  const std::vector<std::pair<int, const char*>> angle = {{1, "S"}, {2, "Pb"}, {3, "O1"}, {4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}};
+  const std::vector<std::pair<int, const char*>> linear = {{1, "SUM1"}, {2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}};
+  const std::vector<std::pair<int, const char*>> moment = {{1, "MN"}, {2, "4.5"}, {3, "0.1"}};
+  const auto dis = [&J] { return J.Control.Phase_Flags(1).Dis; };
+  const auto ang = [&J] { return J.Control.Phase_Flags(1).Ang; };
+  const auto mom = [&J] { return J.Control.Phase_Flags(1).Mom; };
+  const auto nli = [&J] { return J.Control.NLI; };
+  const char* undefined = "There are some fields undefined";
+  const Case cases[] = {
+      {"limits, one blank row", "pbso4_xray", "pbso4.pcr", 294, 1214, 1215, "1", {}, undefined, [&J] { return J.Control.Nre; }},
+      {"distance, one blank row", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "1", {}, "Option no valid", dis},
+      {"distance, a row then a blank one", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "2", dist, "Option no valid", dis},
+      {"angle, one blank row", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {}, "Option no valid", ang},
+      {"angle, a row then a blank one", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "2", angle, "Option no valid", ang},
+      {"linear, one blank row", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {}, undefined, nli},
+      {"linear, a row then a blank one", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "2", linear, undefined, nli},
+      {"moment, one blank row", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {}, "Fields undefined", mom},
+      {"moment, a row then a blank one", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "2", moment, "Fields undefined", mom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, c.rows);
+    for (const auto& [column, value] : c.first_row) s.change_cell(c.page, c.grid, column, 1, value);
+    s.push(139, 1).box().push(139, 2);
+    EXPECT_EQ(edit_and_save(c.folder, c.file, std::move(s), {}, Btn_Restraints), std::vector<std::string>{c.message});
+    // The counts of the file read back.
+    EXPECT_EQ(c.stored(), c.first_row.empty() ? 0 : 1) << Last_Saved;
+  }
+}
+
+// A restraint held before OK whose row is emptied and fails (labels cleared, the blank rotation):
+// the row keeps what it held and the file, saved after Cancel, reads it back.
+TEST(Restraints, AHeldRowThatFailsOnOkKeepsWhatItHeld) {
+  auto& J = tavrel::job::Current();
+  const auto one_held = [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Phase_Flags(1).Dis = 1;
+    tavrel::Distance_Restraint r;
+    r.Label1 = "Pb", r.Label2 = "S", r.Rot = 1, r.Dist = 3.5, r.Sigma = 0.01;
+    E.Reader.Distance_Restraints(1) = {r};
+  };
+  Script s = Script{}.switch_tab(139, 1508, 297);
+  s.change_cell(297, 1320, 1, 1, "").change_cell(297, 1320, 2, 1, "").change_cell(297, 1320, 3, 1, "1");
+  s.push(139, 1).box().push(139, 2);
+  EXPECT_EQ(edit_pbso4(std::move(s), one_held, Btn_Restraints), std::vector<std::string>{"Option no valid"});
+  ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 1) << Last_Saved;
+  EXPECT_EQ(fixfmt::trimmed(J.Reader.Distance_Restraints(1)[0].Label1), "Pb");
+  EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
+}
