@@ -267,6 +267,10 @@ void fill_atom_pages() {
 // control file as a line the refinement program cannot read, so the user's file is lost.
 int count_before_failure(int count, int held, int done) { return std::min(count, std::max(held, done)); }
 
+// A blank label or linear-restraint name fails its row as a cell without a value does: stored, it
+// is written as a line the refinement program cannot read, so the saved file is lost.
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
 int count_of(int field) {
   int n = 0;
   pull_kit::WDialogGetInteger(field, n);
@@ -324,7 +328,7 @@ std::string read_pages(Scribon_State& S) {
         pull_kit::WGridGetCellOption(Linear_Grid, 2 * b + 4, c, e);
         lc.Param[static_cast<std::size_t>(b - 1)] = number_of_entry(S, e);
       }
-      if (pull_kit::InfoError(1) != 0) {
+      if (pull_kit::InfoError(1) != 0 || blank(lc.Name)) {
         J.Control.NLI = count_before_failure(n, held, c - 1);
         return "There are some fields undefined";
       }
@@ -360,7 +364,7 @@ std::string read_pages(Scribon_State& S) {
       if (!read_translation(t, r.Trans)) return failed(i, "Three reals are expected");
       pull_kit::WGridGetCellReal(Dist_Grid, 6, i, r.Dist);
       pull_kit::WGridGetCellReal(Dist_Grid, 7, i, r.Sigma);
-      if (pull_kit::InfoError(1) != 0) return failed(i, "-");
+      if (pull_kit::InfoError(1) != 0 || blank(r.Label1) || blank(r.Label2)) return failed(i, "-");
       list[static_cast<std::size_t>(i - 1)] = r;
     }
     f.Dis = n;
@@ -396,7 +400,7 @@ std::string read_pages(Scribon_State& S) {
       if (!read_translation(t2, r.Trans2) || !read_translation(t3, r.Trans3)) return failed(i, "Three reals are expected");
       pull_kit::WGridGetCellReal(Angle_Grid, 10, i, r.Angle);
       pull_kit::WGridGetCellReal(Angle_Grid, 11, i, r.Sigma);
-      if (pull_kit::InfoError(1) != 0) return failed(i, "-");
+      if (pull_kit::InfoError(1) != 0 || blank(r.Label1) || blank(r.Label2) || blank(r.Label3)) return failed(i, "-");
       list[static_cast<std::size_t>(i - 1)] = r;
     }
     f.Ang = n;
@@ -415,7 +419,7 @@ std::string read_pages(Scribon_State& S) {
       r.Species = cut(s, 2);
       pull_kit::WGridGetCellReal(Moment_Grid, 2, i, r.Moment);
       pull_kit::WGridGetCellReal(Moment_Grid, 3, i, r.Sigma);
-      if (pull_kit::InfoError(1) != 0) {
+      if (pull_kit::InfoError(1) != 0 || blank(r.Species)) {
         f.Mom = count_before_failure(n, held, i - 1);
         return "Fields undefined";
       }

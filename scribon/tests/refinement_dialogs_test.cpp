@@ -919,3 +919,38 @@ TEST(Restraints, AHeldRowThatFailsOnOkKeepsWhatItHeld) {
   EXPECT_EQ(fixfmt::trimmed(J.Reader.Distance_Restraints(1)[0].Label1), "Pb");
   EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
 }
+
+// A row whose labels (or linear-restraint name) are left blank while its other cells hold values:
+// OK does not store it, and the file saved after Cancel is read back by the refinement program.
+TEST(Restraints, ARowWithBlankLabelsIsNotStoredOnOk) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    const char* what;
+    const char* folder;
+    const char* file;
+    int page, count, grid;
+    std::vector<std::pair<int, const char*>> cells;  // row 1; its labels stay blank
+    std::vector<std::string> boxes;
+    std::function<int()> stored;
+  };
+  const Case cases[] = {
+      {"distance", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, {{3, "7"}, {6, "3.5"}, {7, "0.01"}}, {},
+       [&J] { return J.Control.Phase_Flags(1).Dis; }},
+      {"angle", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, {{4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}}, {},
+       [&J] { return J.Control.Phase_Flags(1).Ang; }},
+      {"linear", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, {{2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}},
+       {"There are some fields undefined"}, [&J] { return J.Control.NLI; }},
+      {"moment", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, {{2, "4.5"}, {3, "0.1"}}, {"Fields undefined"},
+       [&J] { return J.Control.Phase_Flags(1).Mom; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
+    for (const auto& [column, value] : c.cells) s.change_cell(c.page, c.grid, column, 1, value);
+    s.push(139, 1);
+    if (!c.boxes.empty()) s.box();
+    s.push(139, 2);
+    EXPECT_EQ(edit_and_save(c.folder, c.file, std::move(s), {}, Btn_Restraints), c.boxes);
+    EXPECT_EQ(c.stored(), 0) << Last_Saved;
+  }
+}
