@@ -854,9 +854,10 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
 }
 
-// A count raised on a page whose new rows fail on OK (left blank), then Cancel and Save: the saved
-// file is read back by the refinement program, without the failing row and with the rows read
-// before it. The moment page is that of a magnetic phase.
+// A count raised on a page whose new rows fail on OK (left blank, or only their labels or name
+// left blank), then Cancel and Save: the saved file is read back by the refinement program,
+// without the failing row and with the rows read before it. The moment page is that of a
+// magnetic phase.
 TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
   auto& J = tavrel::job::Current();
   struct Case {
@@ -866,8 +867,9 @@ TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
     int page, count, grid;
     const char* rows;
     std::vector<std::pair<int, const char*>> first_row;  // filled in row 1; row 2 (when any) is left blank
-    const char* message;
+    const char* message;  // none for a distance or angle row with a cell without a value
     std::function<int()> stored;
+    int kept;  // the count read back
   };
   const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
   const std::vector<std::pair<int, const char*>> angle = {{1, "S"}, {2, "Pb"}, {3, "O1"}, {4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}};
@@ -879,24 +881,31 @@ TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
   const auto nli = [&J] { return J.Control.NLI; };
   const char* undefined = "There are some fields undefined";
   const Case cases[] = {
-      {"limits, one blank row", "pbso4_xray", "pbso4.pcr", 294, 1214, 1215, "1", {}, undefined, [&J] { return J.Control.Nre; }},
-      {"distance, one blank row", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "1", {}, "Option no valid", dis},
-      {"distance, a row then a blank one", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "2", dist, "Option no valid", dis},
-      {"angle, one blank row", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {}, "Option no valid", ang},
-      {"angle, a row then a blank one", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "2", angle, "Option no valid", ang},
-      {"linear, one blank row", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {}, undefined, nli},
-      {"linear, a row then a blank one", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "2", linear, undefined, nli},
-      {"moment, one blank row", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {}, "Fields undefined", mom},
-      {"moment, a row then a blank one", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "2", moment, "Fields undefined", mom},
+      {"limits, one blank row", "pbso4_xray", "pbso4.pcr", 294, 1214, 1215, "1", {}, undefined, [&J] { return J.Control.Nre; }, 0},
+      {"distance, one blank row", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "1", {}, "Option no valid", dis, 0},
+      {"distance, a row then a blank one", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "2", dist, "Option no valid", dis, 1},
+      {"angle, one blank row", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {}, "Option no valid", ang, 0},
+      {"angle, a row then a blank one", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "2", angle, "Option no valid", ang, 1},
+      {"linear, one blank row", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {}, undefined, nli, 0},
+      {"linear, a row then a blank one", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "2", linear, undefined, nli, 1},
+      {"moment, one blank row", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {}, "Fields undefined", mom, 0},
+      {"moment, a row then a blank one", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "2", moment, "Fields undefined", mom, 1},
+      {"distance, blank labels", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "1", {{3, "7"}, {6, "3.5"}, {7, "0.01"}}, nullptr, dis, 0},
+      {"angle, blank labels", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {{4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}}, nullptr, ang, 0},
+      {"linear, blank name", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {{2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}}, undefined, nli, 0},
+      {"moment, blank label", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {{2, "4.5"}, {3, "0.1"}}, "Fields undefined", mom, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, c.rows);
     for (const auto& [column, value] : c.first_row) s.change_cell(c.page, c.grid, column, 1, value);
-    s.push(139, 1).box().push(139, 2);
-    EXPECT_EQ(edit_and_save(c.folder, c.file, std::move(s), {}, Btn_Restraints), std::vector<std::string>{c.message});
+    s.push(139, 1);
+    std::vector<std::string> boxes;
+    if (c.message) s.box(), boxes.push_back(c.message);
+    s.push(139, 2);
+    EXPECT_EQ(edit_and_save(c.folder, c.file, std::move(s), {}, Btn_Restraints), boxes);
     // The counts of the file read back.
-    EXPECT_EQ(c.stored(), c.first_row.empty() ? 0 : 1) << Last_Saved;
+    EXPECT_EQ(c.stored(), c.kept) << Last_Saved;
   }
 }
 
@@ -918,39 +927,4 @@ TEST(Restraints, AHeldRowThatFailsOnOkKeepsWhatItHeld) {
   ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 1) << Last_Saved;
   EXPECT_EQ(fixfmt::trimmed(J.Reader.Distance_Restraints(1)[0].Label1), "Pb");
   EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
-}
-
-// A row whose labels (or linear-restraint name) are left blank while its other cells hold values:
-// OK does not store it, and the file saved after Cancel is read back by the refinement program.
-TEST(Restraints, ARowWithBlankLabelsIsNotStoredOnOk) {
-  auto& J = tavrel::job::Current();
-  struct Case {
-    const char* what;
-    const char* folder;
-    const char* file;
-    int page, count, grid;
-    std::vector<std::pair<int, const char*>> cells;  // row 1; its labels stay blank
-    std::vector<std::string> boxes;
-    std::function<int()> stored;
-  };
-  const Case cases[] = {
-      {"distance", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, {{3, "7"}, {6, "3.5"}, {7, "0.01"}}, {},
-       [&J] { return J.Control.Phase_Flags(1).Dis; }},
-      {"angle", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, {{4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}}, {},
-       [&J] { return J.Control.Phase_Flags(1).Ang; }},
-      {"linear", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, {{2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}},
-       {"There are some fields undefined"}, [&J] { return J.Control.NLI; }},
-      {"moment", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, {{2, "4.5"}, {3, "0.1"}}, {"Fields undefined"},
-       [&J] { return J.Control.Phase_Flags(1).Mom; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
-    for (const auto& [column, value] : c.cells) s.change_cell(c.page, c.grid, column, 1, value);
-    s.push(139, 1);
-    if (!c.boxes.empty()) s.box();
-    s.push(139, 2);
-    EXPECT_EQ(edit_and_save(c.folder, c.file, std::move(s), {}, Btn_Restraints), c.boxes);
-    EXPECT_EQ(c.stored(), 0) << Last_Saved;
-  }
 }
