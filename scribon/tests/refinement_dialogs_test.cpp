@@ -444,6 +444,25 @@ TEST(Constraints, RefusalsOfTheOperations) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Nor refinable parameters were found!"});
 }
 
+// A relation started on a value that a Delete left without a number of its own takes no
+// member: made from number 0 the member's code would share nothing with it.
+TEST(Constraints, AddToAHeadingWithoutANumberIsRefused) {
+  const auto boxes = edit_pbso4(on_atom_page()
+                                    .pick_node(285, 1448, 1)
+                                    .push(129, 1455)
+                                    .push(129, 1449)
+                                    .push(246, 1)
+                                    .pick_node(285, 1448, 1)
+                                    .push(129, 1454)
+                                    .box()
+                                    .push(129, 2),
+                                share_x, Btn_Constraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Not found the Parent"});
+  // The z of Pb keeps its own number with the multiplier 1 (not 0.5 made from number 0).
+  EXPECT_NE(tavrel::Code_Number(atom_code(1, 3)), 0);
+  EXPECT_EQ(std::fmod(std::fabs(atom_code(1, 3)), 10.0), 1.0);
+}
+
 TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
   auto& J = tavrel::job::Current();
   Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
