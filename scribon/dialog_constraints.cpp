@@ -210,7 +210,10 @@ void Add_Constraint(Scribon_State& S, int k) {
   }
   Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
   // The relation shares the number of its heading parameter; a heading that names no
-  // parameter, or a relation with every place taken, takes no member.
+  // parameter, or a relation with every place taken, takes no member. A heading whose code has
+  // no number of its own (code 1, left by a Delete) takes none either: the member's code made
+  // from number 0 would share nothing, so the member shown in the relation would be refined
+  // apart from it (a wrong result).
   const double* head = code_of_name(name_part(rec.Title));
   int n = 0;
   double m = 0.0;

@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
-#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -262,6 +261,16 @@ void fill_atom_pages() {
   }
 }
 
+// A row that fails on OK (a message or a cell without a value) is not stored, not even in part,
+// and its page's count stops before it, unless the rows held before OK reach further: a count
+// stored ahead of its rows, or a row stored in part (blank labels), is written into the saved
+// control file as a line the refinement program cannot read, so the user's file is lost.
+int count_before_failure(int count, int held, int done) { return std::min(count, std::max(held, done)); }
+
+// A blank label or linear-restraint name fails its row as a cell without a value does: stored, it
+// is written as a line the refinement program cannot read, so the saved file is lost.
+bool blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
 int count_of(int field) {
   int n = 0;
   pull_kit::WDialogGetInteger(field, n);
@@ -301,11 +310,11 @@ std::string read_pages(Scribon_State& S) {
   pull_kit::WDialogSelect(Page_Linear);
   {
     const int n = std::min(count_of(Linear_Count), Max_Linear_Constraints);
-    J.Control.NLI = n;
+    const int held = shown_restraints(J.Control.NLI, J.Reader.Linear_Constraints.size());
     if (static_cast<int>(J.Reader.Linear_Constraints.size()) < n) J.Reader.Linear_Constraints.resize(static_cast<std::size_t>(n));
-    pull_kit::InfoError(1);
     for (int c = 1; c <= n; ++c) {
-      Linear_Constraint& lc = J.Reader.Linear_Constraints[static_cast<std::size_t>(c - 1)];
+      pull_kit::InfoError(1);
+      Linear_Constraint lc = J.Reader.Linear_Constraints[static_cast<std::size_t>(c - 1)];
       std::string name;
       pull_kit::WGridGetCellString(Linear_Grid, 1, c, name);
       lc.Name = cut(name, 8);
@@ -319,20 +328,29 @@ std::string read_pages(Scribon_State& S) {
         pull_kit::WGridGetCellOption(Linear_Grid, 2 * b + 4, c, e);
         lc.Param[static_cast<std::size_t>(b - 1)] = number_of_entry(S, e);
       }
+      if (pull_kit::InfoError(1) != 0 || blank(lc.Name)) {
+        J.Control.NLI = count_before_failure(n, held, c - 1);
+        return "There are some fields undefined";
+      }
+      J.Reader.Linear_Constraints[static_cast<std::size_t>(c - 1)] = lc;
     }
-    if (pull_kit::InfoError(1) != 0) return "There are some fields undefined";
+    J.Control.NLI = n;
   }
   // The atom pages are read also when they are disabled (no phase): their counts hold 0 then.
   Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);
   {
     const int n = std::min(count_of(Dist_Count), NCONST);
-    f.Dis = n;
     auto& list = J.Reader.Distance_Restraints(1);
+    const int held = shown_restraints(f.Dis, list.size());
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
-    pull_kit::InfoError(1);
+    const auto failed = [&](int i, const char* message) {
+      f.Dis = count_before_failure(n, held, i - 1);
+      return std::string(message);
+    };
     for (int i = 1; i <= n; ++i) {
-      Distance_Restraint& r = list[static_cast<std::size_t>(i - 1)];
+      pull_kit::InfoError(1);
+      Distance_Restraint r = list[static_cast<std::size_t>(i - 1)];
       std::string a, b, t;
       pull_kit::WGridGetCellString(Dist_Grid, 1, i, a);
       pull_kit::WGridGetCellString(Dist_Grid, 2, i, b);
@@ -341,23 +359,29 @@ std::string read_pages(Scribon_State& S) {
       int e = 0, box = 0;
       pull_kit::WGridGetCellOption(Dist_Grid, 3, i, e);
       pull_kit::WGridGetCellCheckBox(Dist_Grid, 4, i, box);
-      if (!operator_of(e, box, r.Rot)) return "Option no valid";
+      if (!operator_of(e, box, r.Rot)) return failed(i, "Option no valid");
       pull_kit::WGridGetCellString(Dist_Grid, 5, i, t);
-      if (!read_translation(t, r.Trans)) return "Three reals are expected";
+      if (!read_translation(t, r.Trans)) return failed(i, "Three reals are expected");
       pull_kit::WGridGetCellReal(Dist_Grid, 6, i, r.Dist);
       pull_kit::WGridGetCellReal(Dist_Grid, 7, i, r.Sigma);
+      if (pull_kit::InfoError(1) != 0 || blank(r.Label1) || blank(r.Label2)) return failed(i, "-");
+      list[static_cast<std::size_t>(i - 1)] = r;
     }
-    if (pull_kit::InfoError(1) != 0) return "-";
+    f.Dis = n;
   }
   pull_kit::WDialogSelect(Page_Angle);
   {
     const int n = std::min(count_of(Angle_Count), NCONST);
-    f.Ang = n;
     auto& list = J.Reader.Angle_Restraints(1);
+    const int held = shown_restraints(f.Ang, list.size());
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
-    pull_kit::InfoError(1);
+    const auto failed = [&](int i, const char* message) {
+      f.Ang = count_before_failure(n, held, i - 1);
+      return std::string(message);
+    };
     for (int i = 1; i <= n; ++i) {
-      Angle_Restraint& r = list[static_cast<std::size_t>(i - 1)];
+      pull_kit::InfoError(1);
+      Angle_Restraint r = list[static_cast<std::size_t>(i - 1)];
       std::string l1, l2, l3, t2, t3;
       pull_kit::WGridGetCellString(Angle_Grid, 1, i, l1);
       pull_kit::WGridGetCellString(Angle_Grid, 2, i, l2);
@@ -370,31 +394,38 @@ std::string read_pages(Scribon_State& S) {
       pull_kit::WGridGetCellCheckBox(Angle_Grid, 5, i, b2);
       pull_kit::WGridGetCellOption(Angle_Grid, 6, i, e3);
       pull_kit::WGridGetCellCheckBox(Angle_Grid, 7, i, b3);
-      if (!operator_of(e2, b2, r.Rot2) || !operator_of(e3, b3, r.Rot3)) return "Option no valid";
+      if (!operator_of(e2, b2, r.Rot2) || !operator_of(e3, b3, r.Rot3)) return failed(i, "Option no valid");
       pull_kit::WGridGetCellString(Angle_Grid, 8, i, t2);
       pull_kit::WGridGetCellString(Angle_Grid, 9, i, t3);
-      if (!read_translation(t2, r.Trans2) || !read_translation(t3, r.Trans3)) return "Three reals are expected";
+      if (!read_translation(t2, r.Trans2) || !read_translation(t3, r.Trans3)) return failed(i, "Three reals are expected");
       pull_kit::WGridGetCellReal(Angle_Grid, 10, i, r.Angle);
       pull_kit::WGridGetCellReal(Angle_Grid, 11, i, r.Sigma);
+      if (pull_kit::InfoError(1) != 0 || blank(r.Label1) || blank(r.Label2) || blank(r.Label3)) return failed(i, "-");
+      list[static_cast<std::size_t>(i - 1)] = r;
     }
-    if (pull_kit::InfoError(1) != 0) return "-";
+    f.Ang = n;
   }
   pull_kit::WDialogSelect(Page_Moment);
   {
     const int n = std::min(count_of(Moment_Count), NCONST);
-    f.Mom = n;
     auto& list = J.Reader.Moment_Restraints(1);
+    const int held = shown_restraints(f.Mom, list.size());
     if (static_cast<int>(list.size()) < n) list.resize(static_cast<std::size_t>(n));
-    pull_kit::InfoError(1);
     for (int i = 1; i <= n; ++i) {
-      Moment_Restraint& r = list[static_cast<std::size_t>(i - 1)];
+      pull_kit::InfoError(1);
+      Moment_Restraint r = list[static_cast<std::size_t>(i - 1)];
       std::string s;
       pull_kit::WGridGetCellString(Moment_Grid, 1, i, s);
       r.Species = cut(s, 2);
       pull_kit::WGridGetCellReal(Moment_Grid, 2, i, r.Moment);
       pull_kit::WGridGetCellReal(Moment_Grid, 3, i, r.Sigma);
+      if (pull_kit::InfoError(1) != 0 || blank(r.Species)) {
+        f.Mom = count_before_failure(n, held, i - 1);
+        return "Fields undefined";
+      }
+      list[static_cast<std::size_t>(i - 1)] = r;
     }
-    if (pull_kit::InfoError(1) != 0) return "Fields undefined";
+    f.Mom = n;
   }
   return "";
 }
@@ -409,14 +440,12 @@ constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Gri
                                           {Page_Angle, Angle_Count, Angle_Grid},
                                           {Page_Moment, Moment_Count, Moment_Grid}};
 
-// A changed count: 0 disables the grid; another count enables it and lays out that many rows
-// afresh (the variable lists back at the blank entry). The window reports a typed count when the
-// field is left, so a message whose count is the one last seen (last) is no change.
-void follow_count(Scribon_State& S, const Counted_Grid& g, int& last) {
+// A count changed in its field (its arrows): 0 disables the grid; another count enables it and
+// lays out that many rows afresh (the variable lists back at the blank entry). A typed count lays
+// out nothing: OK reads the rows the grid has.
+void follow_count(Scribon_State& S, const Counted_Grid& g) {
   pull_kit::WDialogSelect(g.page);
   const int n = count_of(g.count);
-  if (n == last) return;
-  last = n;
   pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
   if (n == 0) return;
   if (g.grid == Limits_Grid) {
@@ -452,12 +481,6 @@ void Edit_Restraints(Scribon_State& S) {
   fill_limits(S);
   fill_linear(S);
   fill_atom_pages();
-  // The counts the grids were laid out for.
-  std::array<int, std::size(Counted_Grids)> last{};
-  for (std::size_t k = 0; k < last.size(); ++k) {
-    pull_kit::WDialogSelect(Counted_Grids[k].page);
-    last[k] = count_of(Counted_Grids[k].count);
-  }
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   for (;;) {
@@ -471,9 +494,9 @@ void Edit_Restraints(Scribon_State& S) {
         // A cell of the distance or angle page that holds no value fails without a message.
         if (failure != "-") dialog_support::info_box(failure);
       }
-    } else if (type == platform::Event_Field_Changed) {
-      for (std::size_t k = 0; k < last.size(); ++k)
-        if (m.value == Counted_Grids[k].count) follow_count(S, Counted_Grids[k], last[k]);
+    } else if (type == platform::Event_Field_Changed && m.value == m.value2) {
+      for (const Counted_Grid& g : Counted_Grids)
+        if (m.value == g.count) follow_count(S, g);
     }
     pull_kit::WDialogSelect(Dialog);
   }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
 #include "graviel/base/output_files.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
@@ -196,6 +197,8 @@ void change_wave_length(Graviel_Job& G) {
   // wrong name).
   G.Graviel_Params.data_file(p).name = G.Graviel_Params.data_file(p).title = "new_wave_length";
   G.Graviel_Params.data_file(p).format = 1;
+  // The new pattern is selected: a slot left deselected by an earlier read would keep it off the
+  // plot that counts it among the drawn ones, the command's own result not shown (plainly wrong).
   G.Graviel_Params.trace_pattern(p) = 1;
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   if (file_units::close(NWL_Unit) != file_units::IO_OK) {
@@ -217,11 +220,14 @@ void data_normalization(Graviel_Job& G) {
   if (texts && !texts->empty()) {
     std::string t = (*texts)[0];
     if (fixfmt::trim_right(t).empty()) t = "1.";
+    // One free-format read of a real: the field's first item.
     G.Plot_State.ier = 0;
-    if (!read_real_field(t, rate)) {
+    std::vector<double> v;
+    if (!read_numbers(t, 1, v)) {
       G.Plot_State.ier = 1;
       return;
     }
+    rate = v[0];
     if (rate < G.Plot_State.eps) rate = 100.0;
     for (int k = 1; k <= G.Plot_State.Npat + G.Plot_State.sup && k <= G.Graviel_Params.MaxCourbes; ++k) {
       if (!G.Graviel_Params.trace_pattern(k) || G.Graviel_Params.nombre_de_points(k) < 1) continue;

@@ -307,7 +307,9 @@ void run_tavrel(Graviel_Job& G) {
   // 9. History.
   if (G.Settings.pcr_history) append_history(G, code, G.Links.file_name.PCR);
 
-  // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument.
+  // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument:
+  // left bare, the line split into an argument vector would hand the refinement program another
+  // run code than the one chosen, so that it would refine another job and write over its results.
   std::string line = in_quotes(G.Links.Tavrel) + " " + in_quotes(code);
   if (!trim(data_arg).empty()) line += " " + in_quotes(data_arg);
   const bool console = !G.Graviel_Params.version.empty() && G.Links.num_tavrel >= 1 && G.Links.num_tavrel <= N_Programs &&

@@ -311,7 +311,8 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
   int count = 0, derived = 0;
   // The reflection's text is trimmed before the tags: padded to its full length it would push
-  // " << n = " and " << 1/n = " beyond the 128 characters that the window shows.
+  // " << n = " and " << 1/n = " beyond the 128 characters that the window shows (a line without
+  // the tag that says how it is related to the clicked one: plainly wrong).
   auto line_of = [&](int j, const std::string& tail) {
     return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(j, p), 12, 4) + fixfmt::X(1) +
            fixfmt::F(G.Graviel_Params.Y(j, p), 12, 4) + fixfmt::X(5) + trim(G.Graviel_Params.H_ref(j).hkl) + tail;

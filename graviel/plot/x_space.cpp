@@ -213,9 +213,12 @@ void x_space_command(Graviel_Job& G, int id) {
       // named 2theta they would be converted again from the wrong space by the next command.
       if (!G.X_Space.x_space_chain_done) return;
       G.Plot_State.X_space = 1;
-    } else if (raw_kind(G) == 0) {
+    } else if (G.Plot_State.X_space == 1 && raw_kind(G) == 0) {
       call_dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
+    // An omega scan (space 6) or a scan in reciprocal-lattice units (space 7) has no 2theta to
+    // return to: it keeps its space and asks nothing. Named space 1, its values would be taken
+    // for 2theta by the next conversion (a wrong result).
     update_menu_item(802, G.Plot_State.data_2theta && (G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.CVX || G.Plot_State.peak_search)
                               ? Item_Enabled
                               : Item_Greyed);

@@ -167,11 +167,17 @@ void open_text_window(Graviel_Job& G, const std::string& name, const std::string
   w[name] = text_window(cp1252_to_utf8(title), "", place, monospaced);
 }
 
-void write_text_window(Graviel_Job& G, const std::string& name, const std::string& line, int) {
+void write_text_window(Graviel_Job& G, const std::string& name, const std::string& line, int colour) {
   auto& w = G.Calc_Commands.text_windows;
   if (!w.count(name) || !platform::window(w[name])) open_text_window(G, name, name, 0, 0, 0, 0, false, false);
   const int h = w[name];
   if (platform::Window* win = platform::window(h)) {
+    // The line written is the one after the last line end of the text, in its colour.
+    const auto k = static_cast<std::size_t>(std::count(win->text.begin(), win->text.end(), '\n'));
+    if (colour != 0 || k < win->line_colours.size()) {
+      if (win->line_colours.size() <= k) win->line_colours.resize(k + 1, 0);
+      win->line_colours[k] = colour;
+    }
     win->text += cp1252_to_utf8(line) + "\n";
     platform::changed(h, platform::Change::Text);
   }

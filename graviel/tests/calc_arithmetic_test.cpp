@@ -356,8 +356,12 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
       G.Plot_State.click_on_ok = true;
     };
     platform::use_scripted_backend(platform::Script().box());
+    G.Graviel_Params.trace_pattern(2) = 0;  // the slot left deselected by an earlier read
     change_wave_length(G);
     ASSERT_EQ(G.Plot_State.Npat, 2);
+    // The new pattern is counted as drawn and is drawn.
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+    EXPECT_TRUE(G.Graviel_Params.trace_pattern(2));
     // Every kept point obeys sin(theta') = sin(theta) l1 / l0; a point beyond it is dropped.
     int expected = 0;
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(1); ++i) {
@@ -469,6 +473,15 @@ TEST_F(GravielWavelength, NormalisationScalesToTheRate) {
   typed = "x";
   data_normalization(G);
   EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 1.0, 1e-12);
+  for (const char* field : {"50 7", "50,7"}) {  // a free-format read takes the field's first number
+    typed = field;
+    G.Plot_State.click_on_ok = false;
+    data_normalization(G);
+    EXPECT_TRUE(G.Plot_State.click_on_ok) << field;
+    EXPECT_NEAR(G.Graviel_Params.Y(5, 1), 50.0, 1e-12) << field;
+    typed = "1";
+    data_normalization(G);
+  }
   G.Data_Import.keep_sigmas = false;
 }
 

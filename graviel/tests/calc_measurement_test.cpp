@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -11,10 +12,12 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <unistd.h>
 
 #include "graviel/calc/measurements.h"
+#include "graviel/shell/calc_commands.h"
 #include "graviel/testing/all_units.h"
 #include "graviel/tests/calc_fixture.h"
 #include "text/fixed_format.h"
@@ -75,6 +78,38 @@ TEST_F(GravielMeasurements, CentroidOfAGaussianOnAFlatBackground) {
     EXPECT_EQ(windows["centroid"].size(), 12u);
   }
   G.Plot_State.X_space = 1;
+}
+
+// The centroid window the shell opens shows its second line in red and its eighth in green, the
+// other lines black.
+using GravielCentroidWindow = calc_test::Store;
+
+TEST_F(GravielCentroidWindow, LinesTwoAndEightInRedAndGreen) {
+  platform::use_scripted_backend(platform::Script());
+  install_calc_services(G);
+  sample(1, 401, 28.0, 0.01, [](double x) { return 80.0 + 500.0 * std::exp(-0.5 * (x - 30.0) * (x - 30.0) / 0.0289); },
+         "g.dat");
+  G.Plot_State.X_space = 1;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_Driver.first_X = 28.0;
+  G.Plot_Driver.last_X = 32.0;
+  calcul_centroide(G, 0);
+  std::vector<std::string> coloured;
+  for (const platform::Record& r : platform::Scripted.of("text-colour")) coloured.push_back(r.detail);
+  ASSERT_EQ(coloured.size(), 2u);
+  const int h = std::stoi(coloured[0]);
+  EXPECT_EQ(coloured[0], std::to_string(h) + " 2 255");
+  EXPECT_EQ(coloured[1], std::to_string(h) + " 8 65280");
+  const platform::Window* w = platform::window(h);
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(std::count(w->text.begin(), w->text.end(), '\n'), 12);
+  // A second centroid opens the window anew, in the same colours.
+  calcul_centroide(G, 0);
+  ASSERT_EQ(platform::Scripted.of("text-colour").size(), 4u);
+  const int h2 = std::stoi(platform::Scripted.of("text-colour")[2].detail);
+  ASSERT_NE(platform::window(h2), nullptr);
+  EXPECT_EQ(platform::window(h2)->line_colours, (std::vector<int>{0, 255, 0, 0, 0, 0, 0, 65280}));
+  platform::Windows.clear();
 }
 
 // The height at the centroid is searched from the first point of the frame: a centroid below it

@@ -335,6 +335,25 @@ TEST(GravielXSpace, TheSameSpaceTwiceAndTheReflexionsListOnReturn) {
   G.Plot_State.peak_search = false;
 }
 
+// An omega scan has no 2theta to return to: the return keeps its space and values and asks
+// nothing about the kind of X.
+TEST(GravielXSpace, TheReturnKeepsAnOmegaScan) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {10.0, 10.5}, {1, 2});
+  G.Plot_State.X_space = 6;
+  G.Plot_State.data_2theta = false;
+  static int asked;
+  asked = 0;
+  const auto hook = G.Program_Hooks.dialog_box_x_space;
+  G.Program_Hooks.dialog_box_x_space = [](graviel::Graviel_Job&) { ++asked; };
+  rw_control(G, 502);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(G.Plot_State.X_space, 6);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.5);
+  G.Program_Hooks.dialog_box_x_space = hook;
+}
+
 // A command for the space already shown, with no wavelength, coefficient, single-crystal file or
 // powder CIF known, does nothing: the reflexions list keeps its state.
 TEST(GravielXSpace, TheSpaceShownWithNoFlagDoesNothing) {

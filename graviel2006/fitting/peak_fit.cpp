@@ -115,6 +115,8 @@ void show_fit(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pa
   r.refl_kvec.assign(npk, 0);
   r.refl_label.assign(npk, std::string());
   draw_fit_picture(G, Fit_View{x1, x2, ymin - 0.3 * d, ymax + 0.05 * d});
+  // Marked as a loaded calculated pattern for that drawing only: the mark is cleared again.
+  G.Store.ProfilePRFloaded = false;
 }
 
 // The question after a fit that did not converge: the hook, else the Yes/No box.

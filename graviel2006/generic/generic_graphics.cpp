@@ -298,8 +298,9 @@ void Redraw_Generic_Plot(Graviel2006_Job& G) {
 
 namespace {
 
+// The first four characters from the last dot of the whole name, a folder's dot included.
 std::string extension_of(const std::string& name) {
-  const auto dot = file_names::last_dot(name);
+  const auto dot = name.rfind('.');
   return dot == std::string::npos ? std::string() : lower(name.substr(dot, 4));
 }
 

@@ -485,7 +485,7 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
 
 void Calc_Section_Profile(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
-  const std::string name = trim(s.Instrm_Name2D);
+  const std::string name = trim_right(s.Instrm_Name2D);  // blank-padded: trailing blanks only
   if (name != "QE8" && name != "QF4" && name != "QE8new") return;
   if (s.Display_Mode == 0) {
     const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());

@@ -58,6 +58,23 @@ double nice_step(double range, int n) {
   return (f < 1.5 ? 1 : f < 3.5 ? 2 : f < 7.5 ? 5 : 10) * mag;
 }
 
+// A window of no width drawn one unit wide. From about 1e16 on, adding one changes nothing and
+// the window would keep no width (every position a division by zero, and a scale loop that never
+// ends: a hang): there it is widened by a millionth of its value.
+void widen(double lo, double& hi) {
+  if (hi > lo) return;
+  hi = lo + 1.0;
+  if (!(hi > lo)) hi = lo + 1e-6 * std::abs(lo);
+}
+
+// The next tick of a scale. When the step no longer moves the value (a step below the spacing of
+// reals at large values, or an infinite value) the loop would never end (a hang): the result is
+// then NaN, which ends it.
+double next_tick(double v, double step) {
+  const double next = v + step;
+  return next > v ? next : std::numeric_limits<double>::quiet_NaN();
+}
+
 std::string number_text(double v, double step) {
   const int decimals = std::clamp(static_cast<int>(std::ceil(-std::log10(step))), 0, 6);
   if (decimals == 0) return trim(fixfmt::I(std::llround(v), 16));
@@ -429,8 +446,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   pk::IGrFillPattern(0);
   // A window of no width or height would divide every page position by zero (NaN points, a
   // crash of the drawing): it is drawn one unit wide or high.
-  if (!(xmax > xmin)) xmax = xmin + 1.0;
-  if (!(ymax > ymin)) ymax = ymin + 1.0;
+  widen(xmin, xmax);
+  widen(ymin, ymax);
   const Mapping m{xmin, xmax, ymin, ymax};
   for (int i = 1; i <= n; ++i) {
     if (!G.Store.ProfileShown[static_cast<std::size_t>(i - 1)]) continue;
@@ -483,7 +500,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   text_setting(G.Preferences.DisplayPreferences.ScaleYColour, G.Preferences.DisplayPreferences.ScaleYFont, G.Preferences.DisplayPreferences.ScaleYStyle,
                G.Preferences.DisplayPreferences.ScaleYSize);
   const double sx = nice_step(xmax - xmin, 8), sy = nice_step(ymax - ymin, 6);
-  for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v += sy) {
+  for (double v = std::ceil(ymin / sy) * sy; v <= ymax + 1e-9 * sy; v = next_tick(v, sy)) {
     const double py = m.py(v);
     pk::IGrMoveTo(Area_X0, py), pk::IGrLineTo(Area_X0 + 10, py);
     pk::IGrCharJustify("R");
@@ -503,7 +520,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   }
   text_setting(G.Preferences.DisplayPreferences.ScaleXColour, G.Preferences.DisplayPreferences.ScaleXFont, G.Preferences.DisplayPreferences.ScaleXStyle,
                G.Preferences.DisplayPreferences.ScaleXSize);
-  for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v += sx) {
+  for (double v = std::ceil(xmin / sx) * sx; v <= xmax + 1e-9 * sx; v = next_tick(v, sx)) {
     const double px = m.px(v);
     pk::IGrMoveTo(px, Area_Y0), pk::IGrLineTo(px, Area_Y0 + 10);
     pk::IGrCharJustify("C");

@@ -745,6 +745,13 @@ TEST(DetectorImages, CrossSectionInterpolatesAndTheToolbarTogglesIt) {
   for (auto& p : v.Section_Points) p[1] = 3.0;
   Calc_Section_Profile(G);
   EXPECT_NEAR(v.Section_Values[0], 105.0 + 1.0, 1e-9);
+  // The name is compared blank-padded: a leading blank makes another name, trailing ones do not.
+  v.Instrm_Name2D = " QE8";
+  Calc_Section_Profile(G);
+  EXPECT_NEAR(v.Section_Values[0], 105.0 + 1.0, 1e-9);
+  v.Instrm_Name2D = "QE8   ";
+  Calc_Section_Profile(G);
+  EXPECT_NEAR(v.Section_Values[0], 31.0, 1e-9);
   // "Cross Section Plot" twice: back to rectangles and no extra plot.
   Detector2D_Toolbar(G, 40181);
   EXPECT_EQ(v.Second_Plot, 1);

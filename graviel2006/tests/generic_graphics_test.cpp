@@ -371,6 +371,22 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The reader is chosen by the last dot of the whole name, a folder's dot included.
+TEST(GenericMode, OpenTakesTheExtensionFromTheLastDotOfTheName) {
+  const auto base = std::filesystem::temp_directory_path() / ("graviel2006_generic_ext_" + std::to_string(::getpid()));
+  Session session("generic_ext", platform::Script{}
+                                     .event(platform::Event{platform::Event_Menu, 40200, 1})
+                                     .file((base / "set.gdf" / "curves").string())
+                                     .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Graviel2006_Job& G = session.G;
+  ASSERT_EQ(session.dir, base);
+  std::filesystem::create_directories(base / "set.gdf");
+  write_file(base / "set.gdf" / "curves", Two_Curves);
+  Generic_Graphics_Main(G);
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_count, 2);
+}
+
 TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
   const auto base = std::filesystem::temp_directory_path() / ("graviel2006_generic_export_" + std::to_string(::getpid()));
   Session session("generic_export", platform::Script{}

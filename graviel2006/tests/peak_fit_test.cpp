@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/plot.h"
@@ -199,6 +200,28 @@ TEST(CwPeakFit, ModelDerivativesMatchFiniteDifferences) {
       }
     }
   }
+}
+
+// A ratio of 0 (one line) and a peak of intensity 0, all refined: the derivatives by the ratio
+// and by that intensity, quotients 0/0 as written, stay finite.
+TEST(CwPeakFit, ZeroRatioAndZeroIntensityGiveFiniteDerivatives) {
+  Session session("cwfit_zero_ratio", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
+  Case c{"zero", {{40.0, 0.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.0, 0.0, 0.0, 39.2, 41.0};
+  set_up(G, c);
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  for (int k = 0; k < G.Fitting.Peak_Fit.Fit_State.np; ++k) G.Fitting.Peak_Fit.Fit_State.code[k] = 1;
+  Diffraction_Pattern empty;
+  int status = 0;
+  Fit_CW_Run(G, "unused", empty, status);
+  std::vector<double> vals(G.Fitting.Peak_Fit.Fit_State.pv.begin(), G.Fitting.Peak_Fit.Fit_State.pv.begin() + G.Fitting.Peak_Fit.Fit_State.np);
+  ASSERT_EQ(vals[0], 0.0);
+  ASSERT_EQ(vals[12], 0.0);
+  std::vector<double> d;
+  double y = 0;
+  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, 40.0, y, vals, &d);
+  ASSERT_EQ(static_cast<int>(d.size()), G.Fitting.Peak_Fit.Fit_State.np);
+  for (double v : d) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(CwPeakFit, ListingAndResolutionTableReadBack) {
@@ -729,6 +752,25 @@ TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
   }
 }
 
+// The peak grids of both set-ups (constant wavelength and time of flight) number their first 30
+// rows; rows added beyond them stay unlabelled, and rows cut away take their labels with them.
+TEST(FitSetupDialogs, PeakGridRowsLabelledOneToThirty) {
+  Session session("fit_dialog_peak_rows", {}, false);
+  for (const auto& [dialog, id] : {std::pair{170, 1625}, std::pair{178, 1630}}) {
+    for (const int rows : {5, 12, 35}) {
+      SCOPED_TRACE(std::to_string(dialog) + " " + std::to_string(rows));
+      pull_kit::WDialogLoad(dialog);
+      pull_kit::WDialogSelect(dialog);
+      pull_kit::WGridRows(id, rows);
+      const platform::Field& grid = *platform::loaded_dialog(dialog)->field(id);
+      ASSERT_EQ(grid.grid.row_labels.size(), static_cast<std::size_t>(rows));
+      for (int r = 1; r <= rows; ++r)
+        EXPECT_EQ(grid.grid.row_labels[static_cast<std::size_t>(r - 1)], r <= 30 ? std::to_string(r) : "") << r;
+      pull_kit::WDialogUnload(dialog);
+    }
+  }
+}
+
 // The set-up dialog: the intensity offered from height and width, the values typed taken back,
 // a resolution file's wavelengths taken over, a bad peak row dropped, and the refusals.
 TEST(CwFitSetup, DialogFillsTheVector) {
@@ -834,6 +876,21 @@ TEST(CwPeakFit, ProfileOneShowsTheFit) {
   ASSERT_EQ(G.Store.Profiles[0].display.nrefl, 1);
   EXPECT_DOUBLE_EQ(G.Store.Profiles[0].display.refl_pos[0], G.Fitting.Peak_Fit.Fit_State.pv[11]);
   EXPECT_TRUE(session.errors().empty());
+}
+
+// The fit draws profile 1 as a loaded calculated pattern for that drawing only: the mark is
+// cleared afterwards, also where it was set before the fit.
+TEST(CwPeakFit, TheLoadedPatternMarkIsClearedAfterTheDrawing) {
+  Session session("cwfit_prf_mark");
+  Graviel2006_Job& G = session.G;
+  const Case c = single_peak_profile(G, 3u);
+  set_up(G, c);
+  G.Store.ProfilePRFloaded = true;
+  int status = 0;
+  Fit_CW_Run(G, "marked.dat", G.Store.Profiles[0].pattern, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_FALSE(G.Store.ProfilePRFloaded);
+  EXPECT_EQ(G.Store.ProfilePRFactive, 1);
 }
 
 // The graphics file of a shown fit holds what the window shows: the fitted curve and the

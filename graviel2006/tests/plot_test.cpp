@@ -120,6 +120,50 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 100.0);
 }
 
+double huge(double) { return 1e17; }
+
+// A window of no width is drawn one unit wide; at values where adding one changes nothing (a
+// single point at x = 1e17, constant intensities of 1e17) it would keep no width, and where the
+// scale's step is below the spacing of the reals (two points 16 apart at 1e17) the scale would
+// never end. Each window is checked before the remake, then the plot must hold its scale numbers.
+TEST(PlotAssembly, AWindowOfNoWidthAtLargeValuesIsDrawn) {
+  struct Case {
+    const char* what;
+    double x0, step;
+    int n;
+    double (*f)(double);
+    double width;       // of the x window before the remake
+    const char* label;  // a scale number the plot must show
+  };
+  const Case cases[] = {
+      {"one point at x = 5", 5.0, 0.5, 1, flat, 0.0, "6.0"},
+      {"one point at x = 1e17", 1e17, 0.5, 1, flat, 0.0, "101.0"},
+      {"two points 16 apart at x = 1e17", 1e17, 16.0, 2, flat, 16.0, "101.0"},
+      {"constant y = 1e17", 10.0, 0.5, 5, huge, 2.0, "12.0"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session session("no_width");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, c.x0, c.step, c.n, c.f);
+    Calc_Global_XRange(G);
+    ASSERT_EQ(G.View.Limits.view_xmax - G.View.Limits.view_xmin, c.width);
+    ASSERT_EQ(Slot(G, 1).pattern.ymin, Slot(G, 1).pattern.ymax);
+    ASSERT_EQ(Slot(G, 1).pattern.ymin, c.f(0.0));
+    Plot_ReMake(G);
+    int numbers = 0;
+    bool label = false;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Text || pr.text.empty()) continue;
+      numbers += pr.text.find_first_not_of("0123456789.-*") == std::string::npos;
+      label = label || pr.text == c.label;
+    }
+    EXPECT_GE(numbers, 7);  // six of the y scale at least and one of the x scale
+    EXPECT_LE(numbers, 100);
+    EXPECT_TRUE(label);
+  }
+}
+
 // A raw scan without a complete record: twenty detectors of no points, their limits left at the
 // largest real and its negative, are plotted in the window 0 to 1.
 TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {

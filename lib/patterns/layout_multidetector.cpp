@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "patterns/ksx_layout_columns.h"
 #include "patterns/ksx_layout_multidetector.h"
 
 namespace KSX_Pattern_Layouts {
@@ -12,13 +13,6 @@ namespace {
 constexpr std::size_t Record_Width = 132;  // the lines of these files hold at most 132 characters
 
 std::string_view cut(std::string_view line, std::size_t width) { return line.substr(0, std::min(line.size(), width)); }
-
-std::size_t item_count(std::string_view line) {
-  std::size_t n = 0;
-  std::string_view item;
-  while (next_item(line, item)) ++n;
-  return n;
-}
 
 // Whether the items of the line at the given places (0-based) are integers, as a free-format
 // read into integers takes them; bad is the first that is not.
@@ -47,9 +41,9 @@ class Records {
  public:
   explicit Records(Line_Source& in) : in_(in) {}
   enum class Got { Record, End, Bad };
-  // Reads values.size() numbers; End when the file ends first, Bad at an item that is no number (bad_item and line() tell
-  // which), or not an integer where the record's integers stand (0-based places).
-  Got read(std::span<double> values, std::initializer_list<std::size_t> integers = {}) {
+  // Reads values.size() numbers; End when the file ends first, Bad at an item that is no number
+  // (bad_item and line() tell which), or not an integer where the first integers items stand.
+  Got read(std::span<double> values, std::size_t integers = 0) {
     rest_ = {};  // the rest of the line before is dropped
     std::size_t got = 0;
     std::string_view item;
@@ -61,8 +55,7 @@ class Records {
         continue;
       }
       int whole = 0;
-      const bool integer = std::find(integers.begin(), integers.end(), got) != integers.end();
-      if (scan_real(item, values[got]) != Scan::OK || (integer && !scan_int(item, whole))) {
+      if (scan_real(item, values[got]) != Scan::OK || (got < integers && !scan_int(item, whole))) {
         bad_item = std::string(item);
         return Got::Bad;
       }
@@ -98,7 +91,7 @@ Analyser_Scan read_analyser_scan(Line_Source& in) {
     fail(s.failure, Failure_Code::Bad_Layout, in.line_number(), "blank");
     return s;
   }
-  s.columns = static_cast<int>(item_count(line));
+  s.columns = static_cast<int>(count_items(line));
   if (s.columns < 7) {
     fail(s.failure, Failure_Code::Bad_Layout, in.line_number(), "analysers");
     return s;
@@ -136,7 +129,7 @@ Module_Scan read_module_scan(Line_Source& in) {
   Records records(in);
   double angles[9], counts[Module_Counters];
   for (;;) {
-    Records::Got got = records.read(angles, {0});  // an integer, a real and the seven angles
+    Records::Got got = records.read(angles, 1);  // an integer, a real and the seven angles
     if (got == Records::Got::Record && angles[2] > 360.0) {
       fail(s.failure, Failure_Code::Bad_Value, records.line(), "2theta");
       return s;

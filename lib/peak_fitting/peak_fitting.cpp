@@ -288,7 +288,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
       if (!derivatives) continue;
       const double ci = c.intensity;
       d[b] += dt * ci * (comp == 0 ? 1.0 : c.dtt);
-      if (I0 != 0.0) d[b + 1] += term / I0;
+      if (I0 != 0.0) d[b + 1] += term / I0;  // an intensity of 0 would give 0/0 (NaN, garbage)
       d[b + 2] += dg * ci;
       d[b + 3] += de * ci;
       d[1] += ds * ci;
@@ -299,6 +299,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
     }
   }
   if (derivatives) {
+    // A ratio of 0 gives 0/0 (NaN, garbage) for the first part: it is left out.
     if (R != 0.0) d[0] = sum_ka2 / R - sum_all * f;
     d[9] = 1.0 - s;
     d[10] = s;

@@ -106,6 +106,9 @@ struct Window {
   int editor_font_points = 0;  // size of the text's font in points; 0: the kit's own
   int editor_option = 0;
   std::string text;       // the editor's text
+  // A text window's line colours: line k (from 0) of the text in line_colours[k], a packed RGB
+  // (red in the low byte); lines past its end, and 0, are the kit's black.
+  std::vector<int> line_colours;
   std::optional<Text_Mark> mark;  // the text the user marked in it (text_marks.h)
   // Where the kits route the window's text-mark events (Event_Text_Marked); none: dropped.
   std::function<void(const Event&)> mark_handler;

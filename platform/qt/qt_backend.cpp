@@ -46,6 +46,7 @@
 #include <QTableWidget>
 #include <QAbstractTextDocumentLayout>
 #include <QTextBlock>
+#include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -363,6 +364,21 @@ class Child_Window : public QWidget {
   int handle_;
 };
 
+// Lines first.. of text view t in their colours (packed RGB, red in the low byte; 0: the plain
+// black of the view).
+void colour_lines(QPlainTextEdit* t, const std::vector<int>& colours, int first) {
+  QTextDocument* d = t->document();
+  for (int k = first; k < static_cast<int>(colours.size()) && k < d->blockCount(); ++k) {
+    if (colours[k] == 0) continue;
+    const QTextBlock b = d->findBlockByNumber(k);
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+    QTextCharFormat f;
+    f.setForeground(QColor(colours[k] & 0xFF, (colours[k] >> 8) & 0xFF, (colours[k] >> 16) & 0xFF));
+    c.setCharFormat(f);
+  }
+}
+
 // points: the size of the text's font (0: the system's fixed font as it comes).
 void build_view(View& v, int handle, QWidget* parent, int points) {
   v.stack = new QStackedWidget(parent);
@@ -565,15 +581,19 @@ void update_view(const Window& w, Change what) {
   } else {
     // Lines appended at the end (the usual case: message lines of a run) are added to the view;
     // any other change shows the text anew.
+    int first_new = 0;  // the first line whose colour is set anew
     if (w.text.size() >= v.shown.size() && w.text.compare(0, v.shown.size(), v.shown) == 0) {
+      first_new = static_cast<int>(std::count(v.shown.begin(), v.shown.end(), '\n'));
       if (w.text.size() > v.shown.size()) {
         QTextCursor c(v.text->document());
         c.movePosition(QTextCursor::End);
-        c.insertText(platform::qt_text(w.text.substr(v.shown.size())).remove('\r'));
+        // Plain, not in the colour of the line before.
+        c.insertText(platform::qt_text(w.text.substr(v.shown.size())).remove('\r'), QTextCharFormat());
       }
     } else {
       v.text->setPlainText(platform::qt_text(w.text).remove('\r'));
     }
+    colour_lines(v.text, w.line_colours, first_new);
     v.shown = w.text;
     v.text->moveCursor(QTextCursor::End);
     v.stack->setCurrentWidget(v.text);

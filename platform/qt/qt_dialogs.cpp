@@ -29,6 +29,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -42,10 +43,26 @@ namespace platform::qt_parts {
 
 namespace {
 
-// A real field that shows its value in the field's format (as a grid's real cell does).
-class Real_Box : public QDoubleSpinBox {
+// A step of a spin field by its arrows (or the up/down keys) is a change inside the field: once
+// the value is stored, stepped() sends the field-changed message (typed values do not).
+template <class Box>
+class Stepped_Box : public Box {
  public:
-  Real_Box(std::string format, QWidget* parent) : QDoubleSpinBox(parent), format_(std::move(format)) {}
+  using Box::Box;
+  std::function<void()> stepped;
+  void stepBy(int steps) override {
+    const auto before = this->value();
+    Box::stepBy(steps);
+    if (stepped && this->value() != before) stepped();
+  }
+};
+
+using Integer_Box = Stepped_Box<QSpinBox>;
+
+// A real field that shows its value in the field's format (as a grid's real cell does).
+class Real_Box : public Stepped_Box<QDoubleSpinBox> {
+ public:
+  Real_Box(std::string format, QWidget* parent) : Stepped_Box<QDoubleSpinBox>(parent), format_(std::move(format)) {}
   QString textFromValue(double v) const override {
     if (format_.empty()) return QDoubleSpinBox::textFromValue(v);
     Field f;
@@ -353,12 +370,14 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       break;
     }
     case Field_Kind::Integer: {
-      auto* s = new QSpinBox(parent);
+      auto* s = new Integer_Box(parent);
       if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-      if (open)
+      if (open) {
         QObject::connect(s, &QSpinBox::valueChanged, [dialog, id](int v) {
           if (Field* x = live_field(dialog, id)) x->int_value = v;
         });
+        if (f.spin) s->stepped = [dialog, id] { changed_inside(dialog, id); };
+      }
       w = s;
       break;
     }
@@ -366,10 +385,12 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       auto* s = new Real_Box(f.format, parent);
       s->setDecimals(6);
       if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
-      if (open)
+      if (open) {
         QObject::connect(s, &QDoubleSpinBox::valueChanged, [dialog, id](double v) {
           if (Field* x = live_field(dialog, id)) x->real_value = v;
         });
+        if (f.spin) s->stepped = [dialog, id] { changed_inside(dialog, id); };
+      }
       w = s;
       break;
     }

@@ -599,7 +599,19 @@ void use_scripted_backend(Script script) {
   b.window_changed = [](const Window& w, Change what) {
     const std::string h = std::to_string(w.handle) + " ";
     switch (what) {
-      case Change::Text: record("text", h + std::to_string(w.text.size())); break;
+      case Change::Text: {
+        record("text", h + std::to_string(w.text.size()));
+        // Each line that has taken a colour other than black since the last record.
+        std::vector<int>& seen = Scripted.line_colours[w.handle];
+        if (seen.size() > w.line_colours.size()) seen.clear();
+        for (std::size_t k = 0; k < w.line_colours.size(); ++k) {
+          const int before = k < seen.size() ? seen[k] : 0;
+          if (w.line_colours[k] != before)
+            record("text-colour", h + std::to_string(k + 1) + " " + std::to_string(w.line_colours[k]));
+        }
+        seen = w.line_colours;
+        break;
+      }
       case Change::Drawing:
         // One drawing call adds one primitive (or clears the pane).
         if (!w.drawing.primitives.empty()) record("draw", h + describe(w.drawing.primitives.back()));

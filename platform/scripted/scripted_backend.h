@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -131,7 +132,9 @@ struct Script {
 // a window asked for (the window and the path; nothing is written). Text marks add
 // "text-mark" (the window and the marked text in quotes, or "cleared") and "clipboard" (the
 // text put on the clipboard). "scroll" is a text window scrolled to a line (the window, the line
-// and the column); "flash" a window flashed (the window). "typed-line" is a line read from a text window: the window and the line in
+// and the column); "text-colour" a line of a text window took a colour (the window, the line from
+// 1 and the packed RGB, red in the low byte; 0 when it went back to black); "flash" a window
+// flashed (the window). "typed-line" is a line read from a text window: the window and the line in
 // quotes, "closed" (the user closed the window) or "none" (no line was queued).
 struct Record {
   std::string kind;
@@ -151,6 +154,8 @@ struct Scripted_State {
   // OpenGL views: the pixel size every view reports.
   std::pair<int, int> gl_size{600, 400};
   std::string clipboard;  // the clipboard's text
+  // The line colours of each text window as last recorded ("text-colour").
+  std::map<int, std::vector<int>> line_colours;
   // The lines the user types into text windows, taken one a read (read_text_line) in order;
   // nullopt: the user closes the window instead. A read with none left gets no line at once.
   std::deque<std::optional<std::string>> typed_lines;

@@ -444,6 +444,25 @@ TEST(Constraints, RefusalsOfTheOperations) {
   EXPECT_EQ(boxes, std::vector<std::string>{"Nor refinable parameters were found!"});
 }
 
+// A relation started on a value that a Delete left without a number of its own takes no
+// member: made from number 0 the member's code would share nothing with it.
+TEST(Constraints, AddToAHeadingWithoutANumberIsRefused) {
+  const auto boxes = edit_pbso4(on_atom_page()
+                                    .pick_node(285, 1448, 1)
+                                    .push(129, 1455)
+                                    .push(129, 1449)
+                                    .push(246, 1)
+                                    .pick_node(285, 1448, 1)
+                                    .push(129, 1454)
+                                    .box()
+                                    .push(129, 2),
+                                share_x, Btn_Constraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"Not found the Parent"});
+  // The z of Pb keeps its own number with the multiplier 1 (not 0.5 made from number 0).
+  EXPECT_NE(tavrel::Code_Number(atom_code(1, 3)), 0);
+  EXPECT_EQ(std::fmod(std::fabs(atom_code(1, 3)), 10.0), 1.0);
+}
+
 TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
   auto& J = tavrel::job::Current();
   Script s = Script{}.switch_tab(139, 1508, 297).change(297, 1256, "1");
@@ -509,18 +528,17 @@ TEST(Restraints, RotationsPickedLastAreSavedForEveryRow) {
   EXPECT_EQ(J.Reader.Distance_Restraints(1)[1].Trans, (std::array<double, 3>{0.0, 0.0, 0.0}));
 }
 
-// A count typed and left with Tab gives its grid the rows to fill: the real window sends the
-// field left with the field entered, which the scripted change is made into. A count spun
-// sends nothing: OK reads the rows the count asks for from a grid without them, and the page's
-// message keeps the dialog open.
-TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
+// A count changed by its arrows (the scripted change: the field left and entered the same) gives
+// its grid the rows to fill. A count typed and left with Tab lays out nothing: OK reads the rows
+// the count asks for from a grid without them and the dialog stays open with the page's message.
+TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
   auto& J = tavrel::job::Current();
-  enum class Entry { Tab, Spin };
   struct Case {
     const char* what;
     int page, count, next;
     std::vector<std::pair<int, const char*>> row;
     std::function<void()> check;
+    std::vector<std::string> typed_boxes;
   };
   const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {4, "1"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
   const std::vector<std::pair<int, const char*>> limit = {{1, "2"}, {2, "-0.1"}, {3, "0.1"}, {4, "0.01"}};
@@ -536,23 +554,28 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
     EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(zero), 0.1);
   };
   const Case cases[] = {
-      {"distance count typed, Tab", 297, 1256, 1507, dist, one_distance},
-      {"limit count typed, Tab", 294, 1214, 1, limit, one_limit},
+      {"distance count", 297, 1256, 1507, dist, one_distance, {}},
+      {"limit count", 294, 1214, 1, limit, one_limit, {"There are some fields undefined"}},
   };
-  auto as_the_window_sends = [](int count, Entry entry, int next) {
+  // The window's message for a count typed and left with Tab: the field left, another entered.
+  auto typed_then_tab = [](int count, int next) {
     return [=] {
       platform::Backend b = platform::backend();
       auto wait = b.wait_event;
-      b.wait_event = [wait, count, entry, next]() {
+      b.wait_event = [wait, count, next]() {
         platform::Event e = wait();
-        if (e.type == platform::Event_Field_Changed && e.value == count && e.value2 == count) {
-          if (entry == Entry::Spin) return wait();
-          e.value2 = next;
-        }
+        if (e.type == platform::Event_Field_Changed && e.value == count && e.value2 == count) e.value2 = next;
         return e;
       };
       platform::set_backend(std::move(b));
     };
+  };
+  // Whether the grid was given one row while the dialog ran.
+  const auto one_row_laid_out = [](int page, int grid) {
+    const std::string rows = std::to_string(page) + "/" + std::to_string(grid) + " rows=1 ";
+    for (const platform::Record& r : platform::Scripted.of("cell"))
+      if (r.detail.rfind(rows, 0) == 0) return true;
+    return false;
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -560,13 +583,15 @@ TEST(Restraints, ACountTypedOpensItsGridAndOneSpunIsReadAsItStands) {
     Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
     for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
     s.push(139, 1);
-    const auto boxes = edit_pbso4(std::move(s), as_the_window_sends(c.count, Entry::Tab, c.next), Btn_Restraints);
-    EXPECT_EQ(boxes, std::vector<std::string>{});
+    EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{});
+    EXPECT_TRUE(one_row_laid_out(c.page, grid));
     c.check();
+
+    if (c.typed_boxes.empty()) continue;
+    Script t = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1").push(139, 1).box().push(139, 2);
+    EXPECT_EQ(edit_pbso4(std::move(t), typed_then_tab(c.count, c.next), Btn_Restraints), c.typed_boxes);
+    EXPECT_FALSE(one_row_laid_out(c.page, grid));
   }
-  const auto boxes = edit_pbso4(Script{}.switch_tab(139, 1508, 294).change(294, 1214, "1").push(139, 1).box().push(139, 2),
-                                as_the_window_sends(1214, Entry::Spin, 0), Btn_Restraints);
-  EXPECT_EQ(boxes, std::vector<std::string>{"There are some fields undefined"});
 }
 
 // With one phase a limit relation shows the entry equal to its parameter's name, also where an
@@ -846,4 +871,79 @@ TEST(Restraints, MomentRestraintsOfAMagneticPhaseAreKeptBySaving) {
   fs::current_path(home);
   check("saved and read again");
   tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
+}
+
+// A count raised on a page whose new rows fail on OK (left blank, or only their labels or name
+// left blank), then Cancel and Save: the saved file is read back by the refinement program,
+// without the failing row and with the rows read before it. The moment page is that of a
+// magnetic phase.
+TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    const char* what;
+    const char* folder;
+    const char* file;
+    int page, count, grid;
+    const char* rows;
+    std::vector<std::pair<int, const char*>> first_row;  // filled in row 1; row 2 (when any) is left blank
+    const char* message;  // none for a distance or angle row with a cell without a value
+    std::function<int()> stored;
+    int kept;  // the count read back
+  };
+  const std::vector<std::pair<int, const char*>> dist = {{1, "Pb"}, {2, "S"}, {3, "7"}, {5, "0 1 0"}, {6, "3.5"}, {7, "0.01"}};
+  const std::vector<std::pair<int, const char*>> angle = {{1, "S"}, {2, "Pb"}, {3, "O1"}, {4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}};
+  const std::vector<std::pair<int, const char*>> linear = {{1, "SUM1"}, {2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}};
+  const std::vector<std::pair<int, const char*>> moment = {{1, "MN"}, {2, "4.5"}, {3, "0.1"}};
+  const auto dis = [&J] { return J.Control.Phase_Flags(1).Dis; };
+  const auto ang = [&J] { return J.Control.Phase_Flags(1).Ang; };
+  const auto mom = [&J] { return J.Control.Phase_Flags(1).Mom; };
+  const auto nli = [&J] { return J.Control.NLI; };
+  const char* undefined = "There are some fields undefined";
+  const Case cases[] = {
+      {"limits, one blank row", "pbso4_xray", "pbso4.pcr", 294, 1214, 1215, "1", {}, undefined, [&J] { return J.Control.Nre; }, 0},
+      {"distance, one blank row", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "1", {}, "Option no valid", dis, 0},
+      {"distance, a row then a blank one", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "2", dist, "Option no valid", dis, 1},
+      {"angle, one blank row", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {}, "Option no valid", ang, 0},
+      {"angle, a row then a blank one", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "2", angle, "Option no valid", ang, 1},
+      {"linear, one blank row", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {}, undefined, nli, 0},
+      {"linear, a row then a blank one", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "2", linear, undefined, nli, 1},
+      {"moment, one blank row", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {}, "Fields undefined", mom, 0},
+      {"moment, a row then a blank one", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "2", moment, "Fields undefined", mom, 1},
+      {"distance, blank labels", "pbso4_xray", "pbso4.pcr", 297, 1256, 1320, "1", {{3, "7"}, {6, "3.5"}, {7, "0.01"}}, nullptr, dis, 0},
+      {"angle, blank labels", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {{4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}}, nullptr, ang, 0},
+      {"linear, blank name", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {{2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}}, undefined, nli, 0},
+      {"moment, blank label", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {{2, "4.5"}, {3, "0.1"}}, "Fields undefined", mom, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, c.rows);
+    for (const auto& [column, value] : c.first_row) s.change_cell(c.page, c.grid, column, 1, value);
+    s.push(139, 1);
+    std::vector<std::string> boxes;
+    if (c.message) s.box(), boxes.push_back(c.message);
+    s.push(139, 2);
+    EXPECT_EQ(edit_and_save(c.folder, c.file, std::move(s), {}, Btn_Restraints), boxes);
+    // The counts of the file read back.
+    EXPECT_EQ(c.stored(), c.kept) << Last_Saved;
+  }
+}
+
+// A restraint held before OK whose row is emptied and fails (labels cleared, the blank rotation):
+// the row keeps what it held and the file, saved after Cancel, reads it back.
+TEST(Restraints, AHeldRowThatFailsOnOkKeepsWhatItHeld) {
+  auto& J = tavrel::job::Current();
+  const auto one_held = [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Phase_Flags(1).Dis = 1;
+    tavrel::Distance_Restraint r;
+    r.Label1 = "Pb", r.Label2 = "S", r.Rot = 1, r.Dist = 3.5, r.Sigma = 0.01;
+    E.Reader.Distance_Restraints(1) = {r};
+  };
+  Script s = Script{}.switch_tab(139, 1508, 297);
+  s.change_cell(297, 1320, 1, 1, "").change_cell(297, 1320, 2, 1, "").change_cell(297, 1320, 3, 1, "1");
+  s.push(139, 1).box().push(139, 2);
+  EXPECT_EQ(edit_pbso4(std::move(s), one_held, Btn_Restraints), std::vector<std::string>{"Option no valid"});
+  ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 1) << Last_Saved;
+  EXPECT_EQ(fixfmt::trimmed(J.Reader.Distance_Restraints(1)[0].Label1), "Pb");
+  EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
 }

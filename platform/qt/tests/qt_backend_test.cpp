@@ -14,13 +14,19 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSpinBox>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QTimer>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 #include <qcustomplot.h>
 
@@ -356,6 +362,50 @@ TEST(QtBackend, ATextWindowKeepsALongLineWholeAndScrollsSideways) {
     if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->toPlainText().startsWith("   h   k   l")) view = t;
   ASSERT_NE(view, nullptr);
   EXPECT_GT(view->horizontalScrollBar()->maximum(), 0);
+  close_window(child);
+  close_window(0);
+}
+
+// Lines appended to a text window in a colour show in it; a line after them without one is the
+// view's own black, not the colour of the line before.
+TEST(QtBackend, ATextWindowShowsTheColoursOfItsLines) {
+  start_qt();
+  pull_kit::WindowOpen("Graviel", 400, 300, 30001);
+  int child = 0;
+  pull_kit::WindowOpenChild(child, pull_kit::Child_Window{"Centroid", -1, -1, 300, 200});
+  const std::pair<std::string, int> lines[] = {{"", 0}, {"=> CENTROID:", 255}, {"   . position", 0}, {"=> MAX.", 65280}, {"   . intensity", 0}};
+  for (const auto& [line, colour] : lines) {
+    platform::Window* w = platform::window(child);
+    ASSERT_NE(w, nullptr);
+    const auto k = static_cast<std::size_t>(std::count(w->text.begin(), w->text.end(), '\n'));
+    w->line_colours.resize(k + 1, 0);
+    w->line_colours[k] = colour;
+    w->text += line + "\n";
+    platform::changed(child, platform::Change::Text);
+    qt_process_events();
+  }
+  QPlainTextEdit* view = nullptr;
+  for (QWidget* w : QApplication::allWidgets())
+    if (auto* t = qobject_cast<QPlainTextEdit*>(w); t && t->toPlainText().startsWith("\n=> CENTROID:")) view = t;
+  ASSERT_NE(view, nullptr);
+  auto colour_of = [view](int block) {
+    QTextCursor c(view->document()->findBlockByNumber(block));
+    c.movePosition(QTextCursor::Right);  // the format of the line's first character
+    return c.charFormat().foreground();
+  };
+  EXPECT_EQ(colour_of(1).color(), QColor(255, 0, 0));
+  EXPECT_EQ(colour_of(3).color(), QColor(0, 255, 0));
+  for (int b : {2, 4}) {
+    SCOPED_TRACE(b);
+    EXPECT_EQ(colour_of(b).style(), Qt::NoBrush);  // no colour of its own: the view's text colour
+  }
+  // The text shown anew keeps its colours.
+  platform::window(child)->text.insert(0, "\n");
+  platform::window(child)->line_colours.insert(platform::window(child)->line_colours.begin(), 0);
+  platform::changed(child, platform::Change::Text);
+  qt_process_events();
+  EXPECT_EQ(colour_of(2).color(), QColor(255, 0, 0));
+  EXPECT_EQ(colour_of(3).style(), Qt::NoBrush);
   close_window(child);
   close_window(0);
 }

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QKeyEvent>
+#include <QSpinBox>
 #include <QElapsedTimer>
 #include <QScreen>
 #include <QLineEdit>
@@ -560,4 +563,63 @@ TEST(QtDialogs, ADialogLargerThanTheScreenIsHeldToItAndItsFieldsScroll) {
   EXPECT_EQ(dlg->size(), dlg->minimumSize());
   EXPECT_EQ(dlg->size(), dlg->maximumSize());
   WDialogUnload(904);
+}
+
+TEST(QtDialogs, AStepOfASpinFieldIsAChangeInsideItTypingIsNot) {
+  start();
+  ASSERT_TRUE(parse_resources("dialog 160 \"Counts\" size 200 80\n"
+                              "  integer 1601 \"2\" at 5 5 size 40 12 range 0 9 spin\n"
+                              "  real 1602 \"0.5\" at 5 20 size 40 12 step 0.25 spin\n"
+                              "  integer 1603 \"4\" at 5 35 size 40 12\n"
+                              "end\n",
+                              "spin.res", Resources))
+      << Resource_Error_Text;
+  ASSERT_TRUE(WDialogLoad(160));
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  WMessageEnable(Field_Changed, 1);
+  QWidget* dlg = qt_parts::dialog_widget(160);
+  ASSERT_NE(dlg, nullptr);
+  auto* count = dlg->findChild<QSpinBox*>("field_1601");
+  auto* real = dlg->findChild<QDoubleSpinBox*>("field_1602");
+  auto* plain = dlg->findChild<QSpinBox*>("field_1603");
+  ASSERT_TRUE(count && real && plain);
+  Events = Event_Queue{};
+
+  // An arrow's step: the value is in the store when the message (both fields the same) comes.
+  count->stepBy(1);
+  ASSERT_FALSE(Events.empty());
+  Event e = take();
+  EXPECT_EQ(e.type, Event_Field_Changed);
+  EXPECT_EQ(e.dialog, 160);
+  EXPECT_EQ(e.value, 1601);
+  EXPECT_EQ(e.value2, 1601);
+  WDialogSelect(160);
+  int n = 0;
+  WDialogGetInteger(1601, n);
+  EXPECT_EQ(n, 3);
+  real->stepBy(-1);
+  ASSERT_FALSE(Events.empty());
+  e = take();
+  EXPECT_EQ(e.type, Event_Field_Changed);
+  EXPECT_EQ(e.value, 1602);
+  EXPECT_EQ(e.value2, 1602);
+  double x = 0;
+  WDialogGetReal(1602, x);
+  EXPECT_DOUBLE_EQ(x, 0.25);
+  EXPECT_TRUE(Events.empty());
+
+  // Typed values are stored and send nothing (leaving the field does); a step that stays at
+  // the limit changes nothing and sends nothing; a field without arrows sends nothing.
+  for (const auto& [key, text] : {std::pair{Qt::Key_End, ""}, {Qt::Key_Backspace, ""}, {Qt::Key_7, "7"}}) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QApplication::sendEvent(count, &press);
+  }
+  WDialogGetInteger(1601, n);
+  EXPECT_EQ(n, 7);
+  real->setValue(1.5);
+  count->setValue(9);
+  count->stepBy(1);
+  plain->stepBy(1);
+  EXPECT_TRUE(Events.empty());
+  WDialogUnload(160);
 }
