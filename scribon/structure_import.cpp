@@ -502,8 +502,9 @@ enum class Kind { Shelx, Cif, Ascii };
 // A file that is not there is named in the message as missing (by default the file itself).
 bool read_structure(Kind kind, const std::string& file, Imported_Structure& s, const std::string& missing = {}) {
   std::vector<std::string> lines;
-  if (!platform::file_exists(file) || !file_lines(file, lines)) {
-    error_box("The required input file wasn't found\r" + where(missing.empty() || platform::file_exists(file) ? file : missing, 0));
+  const bool there = platform::file_exists(file);
+  if (!there || !file_lines(file, lines)) {
+    error_box("The required input file wasn't found\r" + where(there || missing.empty() ? file : missing, 0));
     return false;
   }
   if (lines.empty()) {

@@ -125,7 +125,8 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
     }
     // The coefficient is known (read with the file or given before): mark it, as the wavelength
     // gate sets wl, so that a pattern whose coefficient came with its file is converted instead
-    // of stopping the conversion with nothing done.
+    // of stopping the conversion with nothing done and no dialog shown (the X-space command
+    // would fail every time without a word).
     G.Calc_State.coef_p1 = 1;
     const double f = factor(G.Graviel_Params.p1(p));
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) G.Graviel_Params.X(i, p) *= f;

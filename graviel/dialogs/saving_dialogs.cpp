@@ -55,12 +55,13 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
   const int per_item = c.boxes + 1;
   Dialog_In_Code d(c.id, c.boxes == 2 ? "Select X and Y columns to save:" : "Select Y columns to save:",
                    100 * columns + 100);
-  d.add(1, Field_Kind::Label, c.boxes == 2 ? "X    Y" : "Y", 105, 5, 40);
+  // A column is 100 units wide and holds each pattern's label and its boxes.
+  d.add(1, Field_Kind::Label, c.boxes == 2 ? "X    Y" : "Y", 70, 5, 30);
   for (int k = 1; k <= n; ++k) {
     const int x = 5 + 100 * ((k - 1) / 20), y = 17 + 10 * ((k - 1) % 20);
-    d.add(per_item * (k - 1) + 2, Field_Kind::Label, fixfmt::I(k, 3) + "- " + trim(G.Graviel_Params.data_file(k).title), x, y, 95);
+    d.add(per_item * (k - 1) + 2, Field_Kind::Label, fixfmt::I(k, 3) + "- " + trim(G.Graviel_Params.data_file(k).title), x, y, 60);
     for (int b = 0; b < c.boxes; ++b)
-      d.add(per_item * (k - 1) + 3 + b, Field_Kind::Check, "", x + 100 + 15 * b, y, 10).int_value =
+      d.add(per_item * (k - 1) + 3 + b, Field_Kind::Check, "", x + 65 + 15 * b, y, 10).int_value =
           c.ticks[static_cast<std::size_t>(b)][static_cast<std::size_t>(k - 1)];
   }
   d.finish(17 + 10 * std::min(std::max(n, 1), 20) + 10);

@@ -42,7 +42,7 @@ bool browse_exe(Graviel_Job& G, int item_number) {
   std::string def = trim(adjustl(*rows(G)[row - 1].setting));
   if (def.size() >= 2 && def.front() == '"' && def.back() == '"') def = def.substr(1, def.size() - 2);
   const std::optional<std::string> chosen =
-      push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def.empty() ? G.Plot_State.data_directory : def);
+      push_kit::Open_File_Dialog(rows(G)[row - 1].title, "executable file|*.exe", def);
   if (!chosen) return G.System_Applications.browsed;
   pull_kit::WDialogPutString(item(item_number - 1), *chosen);
   G.System_Applications.browsed = true;

@@ -34,8 +34,10 @@ bool is_int(const std::string& s) { return read_int(s).has_value(); }
 }  // namespace
 
 void get_numero_format(Graviel_Job& G, const std::string& name, int& number) {
+  // The extension is what follows the last "." of the whole name, folders included: a dot
+  // only in a folder gives an extension the table does not hold (999).
   const std::string t = trim(name);
-  const std::size_t dot = file_names::last_dot(t);
+  const std::size_t dot = t.rfind('.');
   if (dot == std::string::npos) return;
   const std::string ext = l_case(adjustl(t.substr(dot + 1)));
   struct Entry {
@@ -203,7 +205,7 @@ void ligne_commande(Graviel_Job& G) {
     }
   }
   G.Command_Line.command_line_format = number;
-  if (!file_names::has_dot(G.Plot_State.current_file_name)) {
+  if (G.Plot_State.current_file_name.find('.') == std::string::npos) {
     message(G, "! No extension in the data file name !", "Graviel message:");
     G.Plot_State.run_Graviel_by_command_line = false;
     return;

@@ -1504,6 +1504,30 @@ TEST_F(Links, SequentialSummaryKeepsTheBackgroundChoiceAndDropsExcludedRegions) 
   EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 0);
 }
 
+// Browse opens the file dialog on the row's setting, unquoted, and on a blank one when the
+// setting is blank.
+TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
+  begin("apps_start", platform::Script{});
+  G.Plot_State.data_directory = (dir / "data").string();
+  G.Links.system_browser = "\"/opt/web/browser\"";
+  G.Links.system_CIF_viewer.clear();
+  platform::Backend& b = platform::backend();
+  const auto keep = b.select_file;
+  std::vector<std::string> starts;
+  b.select_file = [&starts](const platform::File_Request& r) -> std::optional<std::string> {
+    starts.push_back(r.title + ": " + r.name + " (" + r.filter + ")");
+    return std::nullopt;
+  };
+  platform::Scripted.script =
+      platform::Script{}.push(Applications_Dialog, item(6)).push(Applications_Dialog, item(21)).push(Applications_Dialog, 2);
+  platform::Scripted.next = 0;
+  define_system_applications(G);
+  b.select_file = keep;
+  EXPECT_EQ(starts, (std::vector<std::string>{"Select Internet browse: /opt/web/browser (executable file|*.exe)",
+                                              "Select CIF viewer:  (executable file|*.exe)"}));
+  EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
+}
+
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
 TEST_F(Links, SystemApplicationsDialog) {
   begin("apps", platform::Script{});

@@ -647,5 +647,30 @@ TEST(GravielPlotSeries, FilesListedInTheFolderAreReadFromIt) {
   G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
 }
 
+// Stepping back through a folder of Jana profiles reads the earlier file as a Jana profile too,
+// not in the refinement program's layout (which would misread it).
+TEST(GravielPlotSeries, PreviousFileOfTheFolderKeepsTheProfileFormatInForce) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("prfjana");
+  G.Plot_State.my_cmd_line_default_format_prf = 102;
+  G.Data_Import.prf_browse = true;
+  G.Data_Import.prf_file_list = {"a.prf", "b.prf"};
+  G.Data_Import.n_prf_in_folder = 2;
+  G.Data_Import.prf_index = 2;
+  G.Graviel_Params.data_file(1).name = (dir / "b.prf").string();
+  ASSERT_TRUE(rw_control(G, 2015));
+  EXPECT_EQ(G.Data_Import.prf_index, 1);
+  EXPECT_EQ(G.Plot_State.Num_file_format, 102);
+  EXPECT_TRUE(G.Plot_State.prof_fit_type.JANA2000_2006);
+  EXPECT_FALSE(G.Plot_State.prof_fit_type.Tavrel);
+  G.Data_Import.prf_browse = false;
+  G.Data_Import.prf_file_list.clear();
+  G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
+}
+
 }  // namespace
 

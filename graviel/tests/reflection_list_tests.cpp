@@ -119,6 +119,13 @@ TEST(GravielReflectionList, ControlFileValues) {
   EXPECT_EQ(hkl.hkl_sg_number, 14);
   EXPECT_EQ(hkl.hkl_cell[0], 8.48);
 
+  // The cell header is looked for as the refinement program writes it: a header in capitals is
+  // not it, and the kept cell is copied.
+  graviel_test::write_file(dir / "c.pcr", "!     A          B         C        ALPHA      BETA       GAMMA\n 5.0 6.0 7.0 90.0 90.0 90.0\n");
+  read_pcr_file(G, (dir / "c.pcr").string(), "CELL");
+  EXPECT_EQ(hkl.hkl_cell[0], 8.48);
+  EXPECT_EQ(G.Pattern_Readers.cell_parameters[0], 8.48);
+
   // An unknown symbol is refused by file and line; the group held before stays.
   graviel_test::write_file(dir / "u.pcr", "! lambda1  Lambda2    Ratio\n 1.540560 1.544390 0.5\nX 9 9      <--Space group symbol\n");
   platform::use_scripted_backend(platform::Script().box(1));

@@ -49,6 +49,11 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 20 + 1).x, field(Save_Columns_Dialog, 102).x + 100);
   EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 40 + 1).x, field(Save_Columns_Dialog, 102).x + 200);
   EXPECT_EQ(field(Save_Columns_Dialog, 101 + 3 * 20 + 1).y, field(Save_Columns_Dialog, 102).y);
+  // Each column holds its labels and boxes within its 100 units: the boxes of pattern 20 end
+  // before the label of pattern 21, and the header stands above the first column's boxes.
+  const platform::Field& y20 = field(Save_Columns_Dialog, 101 + 3 * 19 + 3);
+  EXPECT_LE(y20.x + y20.width, field(Save_Columns_Dialog, 101 + 3 * 20 + 1).x);
+  EXPECT_EQ(field(Save_Columns_Dialog, 101).x, field(Save_Columns_Dialog, 103).x);
   // Cancel: the arrays stay.
   std::vector<int> x2(45, 9), y2(45, 9);
   save_colonnes_dialog_box(G, x2, y2);

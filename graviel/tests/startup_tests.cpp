@@ -820,7 +820,9 @@ TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
   const Case cases[] = {{"a.xy", 1},      {"A.INT", 1},    {"b.sub", 2},   {"c.dat", 1},   {"d.uxd", 56},
                         {"e.dql", 9},     {"f.XRDML", 13}, {"g.asc", 15},  {"h.spc", 16},  {"i.7w4", 52},
                         {"j.00", 54},     {"k.cvx", 100},  {"l.prf", 101}, {"m.cif", 105}, {"n.whp", 202},
-                        {"o.gvz", -1},    {"p.xyy", -2},   {"q.seq", -10}, {"r.abc", 999}, {"dir.x/name.xy", 1}};
+                        {"o.gvz", -1},    {"p.xyy", -2},   {"q.seq", -10}, {"r.abc", 999}, {"dir.x/name.xy", 1},
+                        // The last dot of the whole name, also when it lies in a folder.
+                        {"dir.x/name", 999}};
   for (const Case& c : cases) {
     int n = -77;
     get_numero_format(G, c.name, n);
@@ -844,9 +846,11 @@ TEST(GravielCommandLine, ExtensionsAndFormatNumbers) {
 TEST(GravielCommandLine, BadCommandLinesStartNormally) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  // A dotted folder: its dot is never taken for the extension of a file in it.
+  // A dotted folder: a name whose only dot lies in it holds a "." and gets the number of its
+  // extension from that dot (999, none of the table).
   const fs::path dir = graviel_test::scratch("cmd.line");
   graviel_test::write_file(dir / "a.abc", "1 2\n");
+  graviel_test::write_file(dir / "sample", "1 2\n2 3\n");
   graviel_test::write_file(dir / "a.xy", "1 2\n2 3\n");
   // A data file that is there but is no file says what it is; a FIFO is not opened (it would
   // wait for a writer).
@@ -866,7 +870,8 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
       {(dir / "loop.xy").string(),
        " ==> " + (dir / "loop.xy").string() + " cannot be read (Too many levels of symbolic links)"},
       {(dir / "a.xy").string() + " 77", "! Erroneous Graviel format number !"},
-      {"1 " + dir.string() + "/noext", "! No extension in the data file name !"},
+      {"1 " + dir.string() + "/noext", " ==> " + dir.string() + "/noext does not exist in the current directory"},
+      {(dir / "sample").string(), "! Erroneous format in command line !"},
       // Two numbers: the first order that reads is file then format, so 500 is the file.
       {"500 1", "! No extension in the data file name !"},
   };

@@ -40,10 +40,14 @@ void start(const std::vector<std::string>& argv, bool wait = false) {
   if (!argv.empty()) pk::IOsCommand(argv, false, wait);
 }
 
-// Copies the chosen ITO file to the fixed input name in the current directory.
+// Copies the chosen ITO file to the fixed input name in the current directory; the fixed input
+// itself chosen needs no copy. A failed copy starts nothing: the program would otherwise run on
+// the input an earlier job left there, with nothing said.
 bool copy_to_ito_input(Graviel2006_Job& G, const std::string& file) {
   if (Export_Refused(G, "ito_inp.dat")) return false;
   std::error_code ec;
+  if (fs::equivalent(trim(file), "ito_inp.dat", ec)) return true;
+  ec.clear();
   fs::copy_file(trim(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
   if (ec) Show_Error_Box(" => Error writing file: ito_inp.dat (" + ec.message() + ")");
   return !ec;
@@ -83,6 +87,8 @@ void about_box(Graviel2006_Job& G) {
 
 }  // namespace
 
+// The dot of the control file's own name: a dot in a folder's name would hand the program the
+// input of another job than the current one (a control file without extension has none).
 std::string Companion_File(Graviel2006_Job& G, const std::string& ending) {
   const std::string pcr = trim(G.Config.Current_Control_File);
   const auto dot = file_names::last_dot(pcr);

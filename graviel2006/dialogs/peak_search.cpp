@@ -220,9 +220,9 @@ void Remove_Kalpha2_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
 // failure reported as success) shows at the close and gives the writing failure.
 std::string write_background_file(const Pattern& pattern, const Peak_Search_Block& s, int nbg) {
   const std::string name = "background.xy";
-  int unit = 10;
-  while (unit < 500 && file_units::is_connected(unit)) ++unit;
-  if (unit >= 500 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
+  int unit = -1;
+  KSX_String_Utilities::get_logunit(unit);
+  if (unit < 0 || file_units::open(unit, name, file_units::Mode::Replace) != file_units::IO_OK)
     return " Problem opening the 'background.xy' file";
   const std::string writing = " Problem writing in the 'background.xy' file: please check file properties ! ";
   if (file_units::write_text(unit, header(pattern, "! position      background_value")) != file_units::IO_OK) {

@@ -352,7 +352,8 @@ void Build_Reciprocal_Image(Graviel2006_Job& G) {
       s.Detector_Image[static_cast<std::size_t>((c - 1) + nc * (r - 1))] = v;
     }
   s.NPix_Frame = nc * nr;
-  // Axes not built yet (no grid) leave the ranges as they were: their ends do not exist.
+  // Axes not built yet (no grid) leave the ranges as they were: their ends do not exist, and
+  // reading them would read out of range (a crash).
   if (nc > 0 && nr > 0 && !s.X_Axis.empty() && !s.Y_Axis.empty())
     s.X_Range = {s.X_Axis.front(), s.X_Axis.back()}, s.Y_Range = {s.Y_Axis.front(), s.Y_Axis.back()};
   Apply_Intensity_Scale(G);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "graviel2006/graphics/plot.h"
@@ -28,7 +27,6 @@ constexpr double Rad = 0.017453292;
 // The graphics units of the model window (those of the main plot).
 constexpr double Graph_Width = 1200, Graph_Height = 800;
 
-// One decimal in 20 characters, blanks removed.
 // A value written as F20.1 (asterisks when it does not fit), without its blanks.
 std::string label(double v) { return trim(fixfmt::F(v, 20, 1)); }
 

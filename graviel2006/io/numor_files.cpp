@@ -155,8 +155,8 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
   }
   for (std::size_t start = 0;;) {
     const auto e = list.find('\0', start);
-    // A name before a NUL is taken as it stands; the last one loses its trailing blanks only.
-    names.push_back(e == std::string::npos ? trim_right(list.substr(start)) : list.substr(start, e - start));
+    // Each name is taken as it stands (the selection's trailing blanks are already gone).
+    names.push_back(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
     if (e == std::string::npos) break;
     start = e + 1;
   }

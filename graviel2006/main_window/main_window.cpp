@@ -153,7 +153,7 @@ void Read_Configuration(Graviel2006_Job& G) {
     }
     std::string line;
     if (file_units::get_line(in, line)) {
-      G.Config.Last_Directory = trim(line.substr(0, 512));
+      G.Config.Last_Directory = trim_right(line.substr(0, 512));
       if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
     }
   }
@@ -166,8 +166,8 @@ void Read_Configuration(Graviel2006_Job& G) {
     std::string l1, l2;
     file_units::get_line(in, l1);
     const bool second = static_cast<bool>(file_units::get_line(in, l2));
-    l1 = trim(l1.substr(0, std::min<std::size_t>(l1.size(), 512)));
-    l2 = trim(l2.substr(0, std::min<std::size_t>(l2.size(), 132)));
+    l1 = trim_right(l1.substr(0, std::min<std::size_t>(l1.size(), 512)));
+    l2 = trim_right(l2.substr(0, std::min<std::size_t>(l2.size(), 132)));
     if (!second || l2.empty())
       G.Config.Current_Control_File.clear();
     else if (l2.find(G.Config.Path_Separator) != std::string::npos)

@@ -253,11 +253,11 @@ int main(int argc, char** argv) {
     std::printf("%s: %d pixels of the spots' colour\n", png.c_str(), red);
     ok = saved && red >= 50 && ok;
   }
-  // The fit set-up dialogs show their one-row grids whole under their headers, and the peak grid
-  // its five rows as the set-up gives it at least (its resource numbers 30).
+  // The fit set-up dialogs show their one-row grids whole under their headers, and the peak grids
+  // their five rows as the set-up gives them at least (their resources number 30).
   for (int id : {170, 178}) {
     pull_kit::WDialogLoad(id);
-    if (id == 170) pull_kit::WGridRows(1625, 5);
+    pull_kit::WGridRows(id == 170 ? 1625 : 1630, 5);
     pull_kit::WDialogShow(-1, -1, 0, pull_kit::Semi_Modeless);
     for (int field : platform::qt_cut_fields(id, platform::Cut_Rows)) {
       const platform::Dialog_Store* d = platform::loaded_dialog(id);

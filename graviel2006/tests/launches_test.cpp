@@ -88,6 +88,26 @@ TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The fixed input itself chosen: it already holds the input, and the program starts on it. A
+// file that cannot be copied starts nothing (the program would run on the earlier input).
+TEST(Launches, ItoStartsOnTheFixedInputWhenThatIsTheFileChosen) {
+  Session session("launch_ito_self", platform::Script{}.file("").file("").box());
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  G.Config.SuiteDir.clear();
+  const auto chosen = write_file(session.dir / "ito_inp.dat", "ito input\n");
+  platform::Scripted.script.steps[0].path = chosen.string();
+  EXPECT_TRUE(Launch_Command(G, 40192));
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"ito15", "ito_inp.dat"}}));
+  EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
+  EXPECT_TRUE(session.errors().empty());
+  platform::Scripted.script.steps[1].path = (session.dir / "missing.ito").string();
+  EXPECT_TRUE(Launch_Command(G, 40192));
+  EXPECT_EQ(processes().size(), 1u);
+  EXPECT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
+}
+
 // Without settings, pages and manuals open in the system's default tools.
 TEST(Launches, DefaultsAreTheSystemsTools) {
   Session session("launch_desktop");

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <random>
 #include <sstream>
+#include <utility>
 
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/plot.h"
@@ -751,20 +752,22 @@ TEST(FitSetupDialogs, OneRowGridsShowWholeWithoutOverlaps) {
   }
 }
 
-// The peak grid of the constant-wavelength set-up numbers its first 30 rows; rows added beyond
-// them stay unlabelled, and rows cut away take their labels with them.
+// The peak grids of both set-ups (constant wavelength and time of flight) number their first 30
+// rows; rows added beyond them stay unlabelled, and rows cut away take their labels with them.
 TEST(FitSetupDialogs, PeakGridRowsLabelledOneToThirty) {
   Session session("fit_dialog_peak_rows", {}, false);
-  for (const int rows : {5, 12, 35}) {
-    SCOPED_TRACE(rows);
-    pull_kit::WDialogLoad(170);
-    pull_kit::WDialogSelect(170);
-    pull_kit::WGridRows(1625, rows);
-    const platform::Field& grid = *platform::loaded_dialog(170)->field(1625);
-    ASSERT_EQ(grid.grid.row_labels.size(), static_cast<std::size_t>(rows));
-    for (int r = 1; r <= rows; ++r)
-      EXPECT_EQ(grid.grid.row_labels[static_cast<std::size_t>(r - 1)], r <= 30 ? std::to_string(r) : "") << r;
-    pull_kit::WDialogUnload(170);
+  for (const auto& [dialog, id] : {std::pair{170, 1625}, std::pair{178, 1630}}) {
+    for (const int rows : {5, 12, 35}) {
+      SCOPED_TRACE(std::to_string(dialog) + " " + std::to_string(rows));
+      pull_kit::WDialogLoad(dialog);
+      pull_kit::WDialogSelect(dialog);
+      pull_kit::WGridRows(id, rows);
+      const platform::Field& grid = *platform::loaded_dialog(dialog)->field(id);
+      ASSERT_EQ(grid.grid.row_labels.size(), static_cast<std::size_t>(rows));
+      for (int r = 1; r <= rows; ++r)
+        EXPECT_EQ(grid.grid.row_labels[static_cast<std::size_t>(r - 1)], r <= 30 ? std::to_string(r) : "") << r;
+      pull_kit::WDialogUnload(dialog);
+    }
   }
 }
 

@@ -1378,6 +1378,12 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   Read_Configuration(G);
   EXPECT_EQ(G.Config.Last_Directory, "");
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
+  // The line is the folder as written, leading blanks included: no such folder, so the current
+  // one stays.
+  write_file(tvs / "graviel.dir", "  " + (session.dir / "from_graviel").string() + "\n");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Last_Directory, "  " + (session.dir / "from_graviel").string());
+  EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
   write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
   write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
   Read_Configuration(G);
@@ -1386,6 +1392,14 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
   Read_Configuration(G);
   EXPECT_EQ(G.Config.Current_Control_File, "/other/job.pcr");
+  // Each line loses only its trailing blanks: the folder and the name are joined as written.
+  write_file(tvs / "tavrel.dir", "/data/runs/  \n  pbso4.pcr  \n");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Current_Control_File, "/data/runs/  pbso4.pcr");
+  write_file(tvs / "tavrel.dir", "/data/runs/\n  \n");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Current_Control_File, "");
+  write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
 
   // Exit: the folder is kept in graviel.dir, then the question; No goes back to the loop.
   Open_Main_Window(G);

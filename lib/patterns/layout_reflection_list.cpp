@@ -7,9 +7,13 @@ namespace {
 
 std::string_view record(std::string_view line, std::size_t width) { return line.substr(0, width); }
 
-// Whether line holds marker, letters compared without case (the suite's writer puts "! Lambda1"
-// where older files have "! lambda1").
+// Whether line holds marker. The wavelength marker is compared without case: the suite's own
+// writer puts "! Lambda1" where the marker reads "! lambda1", and compared exactly the wavelength
+// of every control file the suite writes would be dropped without a word, the hkl tools working
+// on with another wavelength (a failure reported as success). The other markers are compared as
+// written.
 bool holds(std::string_view line, std::string_view marker) {
+  if (marker != Control_Wave_Marker) return line.find(marker) != std::string_view::npos;
   for (std::size_t k = 0; k + marker.size() <= line.size(); ++k)
     if (starts_with_nocase(line.substr(k), marker)) return true;
   return false;
