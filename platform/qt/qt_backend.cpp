@@ -374,7 +374,7 @@ void colour_lines(QPlainTextEdit* t, const std::vector<int>& colours, int first)
     QTextCursor c(b);
     c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
     QTextCharFormat f;
-    f.setForeground(QColor(colours[k] & 0xFF, (colours[k] >> 8) & 0xFF, (colours[k] >> 16) & 0xFF));
+    f.setForeground(colour_of(colours[k]));
     c.setCharFormat(f);
   }
 }
