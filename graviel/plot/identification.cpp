@@ -162,18 +162,18 @@ void affichage_hkl(Graviel_Job& G, const std::string& mode, int& count, double f
     const Reflection_Record& h = k <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(k) : Reflection_Record{};
     if (count == 1) first_phase = h.i_phase;
     if (click) {
-      // A powder CIF gives the components of the propagation vector in place of the wavelength;
-      // an XND reflection has no propagation vector, only its phase and wavelength component.
-      // The reflection's text is trimmed in every format, not only the powder CIF's: padded to
-      // its 256 characters it would push the phase and every column after it beyond the 128
-      // characters that the window shows (a line without the reflection's phase: plainly wrong).
+      // A powder CIF gives the components of the propagation vector in place of the wavelength,
+      // and its reflection's text is trimmed; the other formats write the text in its 256
+      // characters. An XND reflection has no propagation vector, only its phase and wavelength
+      // component.
+      const bool xnd = G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist;
+      const bool cif = !xnd && G.Plot_State.prof_fit_type.CIF;
       const std::string head = fixfmt::X(1) + fixfmt::I(k, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(k, 4), 12, 4) +
-                               fixfmt::X(3) + trim(h.hkl);
+                               fixfmt::X(3) + (cif ? trim(h.hkl) : fixfmt::pad(h.hkl, 256));
       const std::string line =
-          G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist
-              ? head + fixfmt::X(2) + fixfmt::I(h.i_phase, 3) + fixfmt::X(2) + fixfmt::I(h.i_wave, 3)
+          xnd ? head + fixfmt::X(2) + fixfmt::I(h.i_phase, 3) + fixfmt::X(2) + fixfmt::I(h.i_wave, 3)
               : head + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(G, h) +
-                    (G.Plot_State.prof_fit_type.CIF ? k_columns(h) : fixfmt::I(h.i_wave, 3));
+                    (cif ? k_columns(h) : fixfmt::I(h.i_wave, 3));
       affichage_info_reflexions(G, line, 128);
       if (static_cast<int>(G.Identification.plot_popup_menu.size()) < count) G.Identification.plot_popup_menu.resize(static_cast<std::size_t>(count));
       G.Identification.plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
@@ -283,9 +283,7 @@ void single_crystal_points(Graviel_Job& G, double fx, double fy, bool square) {
     std::string line = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(i, 1), 12, 4) + fixfmt::X(1) +
                        fixfmt::F(G.Graviel_Params.Y(i, 1), 12, 4);
     if (!square) line += fixfmt::X(1) + fixfmt::F(G.Graviel_Params.Y(i, 2), 12, 4);
-    // The text trimmed, as the profile ticks' (padded, the phase and label would fall beyond
-    // the 128 characters shown: plainly wrong).
-    line += fixfmt::X(3) + trim(h.hkl) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(G, h);
+    line += fixfmt::X(3) + fixfmt::pad(h.hkl, 256) + fixfmt::X(1) + fixfmt::I(h.i_phase, 2) + fixfmt::X(4) + k_label(G, h);
     affichage_info_reflexions(G, line, 128);
     popup_entry(G, count, line);
     derived_point(G, count, G.Graviel_Params.X(i, 1), G.Graviel_Params.Y(i, 1), style);
@@ -310,12 +308,14 @@ void microstructure_points(Graviel_Job& G, double fx, double fy) {
   const int p = std::clamp(G.Plot_State.num_file_on_screen, 1, std::max(1, G.Plot_State.Npat));
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
   int count = 0, derived = 0;
-  // The reflection's text is trimmed before the tags: padded to its full length it would push
-  // " << n = " and " << 1/n = " beyond the 128 characters that the window shows (a line without
-  // the tag that says how it is related to the clicked one: plainly wrong).
+  // The clicked reflection's text is written in its 256 characters; before a tag it is trimmed:
+  // padded, it would push " << n = " and " << 1/n = " beyond the 128 characters that the window
+  // shows, and the multiples and the fundamental would be listed as reflections under the
+  // pointer, which they are not (a plainly wrong identification).
   auto line_of = [&](int j, const std::string& tail) {
+    const std::string& text = G.Graviel_Params.H_ref(j).hkl;
     return fixfmt::X(1) + fixfmt::I(j, 6) + fixfmt::X(1) + fixfmt::F(G.Graviel_Params.X(j, p), 12, 4) + fixfmt::X(1) +
-           fixfmt::F(G.Graviel_Params.Y(j, p), 12, 4) + fixfmt::X(5) + trim(G.Graviel_Params.H_ref(j).hkl) + tail;
+           fixfmt::F(G.Graviel_Params.Y(j, p), 12, 4) + fixfmt::X(5) + (tail.empty() ? fixfmt::pad(text, 256) : trim(text)) + tail;
   };
   auto list = [&](int j, const std::string& tail) {
     affichage_info_reflexions(G, line_of(j, tail), 128);

@@ -97,11 +97,16 @@ int lone_tick(graviel::Graviel_Job& G, const std::vector<Reflection>& refl, doub
 }
 
 
+// The whole line of a tick: the reflection's text in its 256 characters, then the phase, the
+// blank label and the wavelength component.
 std::string expected_line(int k, const Reflection& r) {
-  char buf[160];
-  std::snprintf(buf, sizeof buf, " %6d %12.4f   %s %2d    %32s%3d", k, r.x, r.hkl.c_str(), r.phase, "", r.wave);
+  char buf[400];
+  std::snprintf(buf, sizeof buf, " %6d %12.4f   %-256s %2d    %32s%3d", k, r.x, r.hkl.c_str(), r.phase, "", r.wave);
   return buf;
 }
+
+// What the information window shows of a line: its first 128 characters.
+std::string shown(const std::string& line) { return line.substr(0, 128); }
 
 TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   graviel_test::Test_Job test_job;
@@ -120,12 +125,12 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   click(G, frac_x(G, refl[static_cast<std::size_t>(alone - 1)].x), tick_y);
   std::vector<std::string> lines = window_lines(G);
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_EQ(lines[0], expected_line(alone, refl[static_cast<std::size_t>(alone - 1)]));
+  EXPECT_EQ(lines[0], shown(expected_line(alone, refl[static_cast<std::size_t>(alone - 1)])));
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title,
             " number  Bragg position     (h k l)       phase    kx  ky  kz     wave_id");
   EXPECT_EQ(G.Identification.popup_item_count, 1);
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 1u);
-  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[0]));
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(expected_line(alone, refl[static_cast<std::size_t>(alone - 1)])));
   // The derived pattern holds the tick, blue or red against the tick colour.
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(5), 1);
   EXPECT_EQ(G.Graviel_Params.X(1, 5), refl[static_cast<std::size_t>(alone - 1)].x);
@@ -145,8 +150,8 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   click(G, frac_x(G, mid), tick_y);
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
-  EXPECT_EQ(lines[1], expected_line(pair, refl[static_cast<std::size_t>(pair - 1)]));
-  EXPECT_EQ(lines[2], expected_line(pair + 1, refl[static_cast<std::size_t>(pair)]));
+  EXPECT_EQ(lines[1], shown(expected_line(pair, refl[static_cast<std::size_t>(pair - 1)])));
+  EXPECT_EQ(lines[2], shown(expected_line(pair + 1, refl[static_cast<std::size_t>(pair)])));
   EXPECT_EQ(G.Identification.popup_item_count, 2);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(5), 2);
   // Two lists opened, each 60 pixels below its click, with one entry per tick.
@@ -154,7 +159,7 @@ TEST(GravielIdentification, ClickNamesTheTicksUnderThePointer) {
   ASSERT_EQ(pops.size(), 2u);
   EXPECT_EQ(pops[0].detail.substr(0, 8), "0 " + std::to_string(Plot_Popup_Menu) + " ");
   ASSERT_EQ(platform::Resources.menus[Plot_Popup_Menu].items.size(), 2u);
-  EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[1].text, trim(lines[2]));
+  EXPECT_EQ(platform::Resources.menus[Plot_Popup_Menu].items[1].text, trim(expected_line(pair + 1, refl[static_cast<std::size_t>(pair)])));
   {
     std::istringstream at(pops[1].detail.substr(pops[1].detail.find(' ', 2) + 1));
     double x = 0, y = 0;
@@ -612,6 +617,8 @@ TEST(GravielIdentificationBranches, MicrostructureReflectionsWithHarmonics) {
       EXPECT_NE(lines[n].find(tail), std::string::npos);
   };
   has(0, "(  2  0  0)", "");
+  EXPECT_EQ(lines[0].size(), 128u);  // the clicked reflection's text in its 256 characters, cut by the window
+  // The related reflections' lines show their tags within the window's 128 characters.
   has(1, "(  4  0  0)", " << n = 2");
   has(2, "(  3  0  0)", " << 1/n = 3");
   has(3, "(  1  0  0)", " << 1/n = 2");
@@ -664,11 +671,14 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 2u);
   EXPECT_NE(G.Identification.plot_popup_menu[0].find("(  2  1  0)"), std::string::npos);
   EXPECT_NE(G.Identification.plot_popup_menu[1].find("(  3  1  0)"), std::string::npos);
-  // The phase follows the trimmed text at once, inside what the window shows.
-  const std::string& entry = G.Identification.plot_popup_menu[0];
-  ASSERT_GE(entry.size(), 14u);
-  EXPECT_LE(entry.size(), 128u);
-  EXPECT_EQ(entry.substr(entry.size() - 14), "(  2  1  0)  1");
+  // The text in its 256 characters, then the phase: the entry holds the whole line (trimmed),
+  // the window its first 128 characters, which end inside the text.
+  const std::string line2 = " " + fixfmt::I(2, 6) + " " + fixfmt::F(50.0, 12, 4) + " " + fixfmt::F(51.0, 12, 4) + "   " +
+                            fixfmt::pad("(  2  1  0)", 256) + "  1";
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], line2);
+  const std::vector<std::string> lines = info_lines(G);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0], line2.substr(0, 128));
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_EQ(G.Identification.selected_tics_file, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_(hkl) ");  // the file name of the derived pattern
@@ -679,6 +689,61 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
+}
+
+// A click on a profile's tick, by the file's format: the powder CIF's line has the reflection's
+// text trimmed, then the phase, the label and the vector's components; the XND's and the other
+// formats' lines have the text in its 256 characters, so that the window's 128 characters end
+// inside it, and the pop-up entry holds the whole line.
+TEST(GravielIdentificationBranches, TickLinesByProfileFormat) {
+  struct Case {
+    bool xnd, cif;
+    std::string tail;  // what follows the reflection's text
+    bool padded;
+  } cases[] = {
+      {false, false, " " + fixfmt::I(2, 2) + "    " + std::string(32, ' ') + fixfmt::I(3, 3), true},
+      {true, false, "  " + fixfmt::I(2, 3) + "  " + fixfmt::I(3, 3), true},
+      {false, true, " " + fixfmt::I(2, 2) + "    " + std::string(32, ' ') + fixfmt::F(0.5, 10, 5) + fixfmt::F(0.0, 10, 5) + fixfmt::F(0.25, 10, 5), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xnd ? "XND" : c.cif ? "CIF" : "refinement profile");
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    graviel_test::start(G, platform::Script().popup(0));
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+    G.Plot_State.file_type.RIETVELD = true;
+    G.Plot_State.prof_fit_type.Tavrel = !c.xnd && !c.cif;
+    G.Plot_State.prof_fit_type.CIF = c.cif;
+    G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = c.xnd;
+    G.Plot_State.Lecture_ok = true;
+    G.Plot_State.sup_file = 1;
+    for (int p = 1; p <= 3; ++p) {
+      G.Graviel_Params.nombre_de_points(p) = 3;
+      G.Graviel_Params.trace_pattern(p) = 1;
+      for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = 10.0 * i, G.Graviel_Params.Y(i, p) = 100.0 * i;
+    }
+    G.Graviel_Params.nombre_de_points(4) = 1;
+    G.Graviel_Params.trace_pattern(4) = 1;
+    G.Graviel_Params.X(1, 4) = 20.0;
+    G.Graviel_Params.Y(1, 4) = 50.0;
+    G.Graviel_Params.H_ref(1).hkl = "(  1  1  0)";
+    G.Graviel_Params.H_ref(1).i_phase = 2;
+    G.Graviel_Params.H_ref(1).i_wave = 3;
+    G.Graviel_Params.H_ref(1).k_components = {0.5, 0.0, 0.25};
+    dessin(G);
+    G.Identification.hkl_info_window = 0;
+    double fx = 0, fy = 0;
+    get_coord_pixel(G, "X", G.Graviel_Params.X(1, 4), fx);
+    get_coord_pixel(G, "Y", G.Graviel_Params.Y(1, 4), fy);
+    identification_click(G, fx, fy);
+    const std::string line = " " + fixfmt::I(1, 6) + " " + fixfmt::F(20.0, 12, 4) + "   " +
+                             (c.padded ? fixfmt::pad("(  1  1  0)", 256) : std::string("(  1  1  0)")) + c.tail;
+    const std::vector<std::string> lines = info_lines(G);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], line.substr(0, 128));
+    ASSERT_EQ(G.Identification.popup_item_count, 1);
+    EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(line));
+  }
 }
 
 // The intensity against sin(theta)/lambda of a single-crystal result shows three curves: the

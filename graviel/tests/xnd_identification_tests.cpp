@@ -67,13 +67,18 @@ using graviel_test::frac_x;
 using graviel_test::frac_y;
 using graviel_test::window_lines;
 
-// The line of reflection n (from 1): number, position, indices, phase and wavelength component.
-std::string expected_line(int n) {
+// The line of reflection n (from 1): number, position, indices in their 256-character text,
+// phase and wavelength component.
+std::string whole_line(int n) {
   const Tick& r = ticks[n - 1];
-  char b[128];
-  std::snprintf(b, sizeof b, " %6d %12.4f   (%3d%3d%3d)  %3d  %3d", n, r.x, r.h, r.k, r.l, r.phase_index + 1, r.wave);
+  char hkl[48], b[400];
+  std::snprintf(hkl, sizeof hkl, "(%3d%3d%3d)", r.h, r.k, r.l);
+  std::snprintf(b, sizeof b, " %6d %12.4f   %-256s  %3d  %3d", n, r.x, hkl, r.phase_index + 1, r.wave);
   return b;
 }
+
+// What the reflection window shows of it: its first 128 characters.
+std::string expected_line(int n) { return whole_line(n).substr(0, 128); }
 
 TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   graviel_test::Test_Job test_job;
@@ -115,7 +120,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
             " number  Bragg position     (h k l)       phase      wave_id");
   EXPECT_EQ(G.Identification.popup_item_count, 1);
   ASSERT_EQ(G.Identification.plot_popup_menu.size(), 1u);
-  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[0]));
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(whole_line(3)));
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(5), 1);  // the derived pattern holds the tick
   EXPECT_EQ(G.Graviel_Params.X(1, 5), 32.5);
 
@@ -129,7 +134,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   lines = window_lines(G);
   ASSERT_EQ(lines.size(), 3u);
   EXPECT_EQ(lines[2], expected_line(1));
-  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(lines[2]));
+  EXPECT_EQ(G.Identification.plot_popup_menu[0], trim(whole_line(1)));
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 3u);
 
   // A reflection window opened in d space carries the d header.
