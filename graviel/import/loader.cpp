@@ -308,6 +308,10 @@ void lecture_fichier(Graviel_Job& G) {
   }
   definition_legendes(G);
   if (G.Graviel_Params.longueur_d_onde(last) < 1.0E-6) G.Graviel_Params.longueur_d_onde(last) = G.Settings.alpha1;
+  // Pattern 1's copies and the sigma columns go by the format of this load, not by the
+  // single-crystal switch that scans loaded before left set: skipped for a later file, the copies
+  // would keep an older pattern 1, which the end of a profile fit puts back in place of this one,
+  // and column 1 would hold this pattern's sigmas as pattern 1's (a plainly wrong result).
   if (G.Plot_State.Npat == 1 && fmt != G.Plot_State.file_format.SC_9W6) {
     const int n = G.Graviel_Params.nombre_de_points(1);
     for (int i = 1; i <= n && i <= G.Graviel_Params.tmp_X.extent(1); ++i) {

@@ -242,7 +242,9 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       multi_label = "counter_";
     }
     if (!G.Plot_State.Lecture_ok) {
-      G.Plot_State.file_type.MPD = G.Plot_State.file_type.RAW = false;
+      // Only the mode of the format that failed: that of an earlier load stays with its patterns.
+      if (format == 53) G.Plot_State.file_type.MPD = false;
+      if (format == 52) G.Plot_State.file_type.RAW = false;
       put_back(G, kept);
       multi_label.clear();
       return true;

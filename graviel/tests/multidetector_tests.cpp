@@ -442,5 +442,23 @@ TEST(GravielMultiDetector, SettingsHoldAfterTheStoreIsMadeAgain) {
   G.Plot_State.graviel_file_setup.clear();
 }
 
+// A failed multi-counter load clears the mode of its own format only: the mode that an earlier
+// load of the other format left stays set.
+TEST(GravielMultiDetector, AFailedLoadClearsTheModeOfItsOwnFormatOnly) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 100);  // room for the counters: the store is not made again
+  const auto dir = graviel_test::scratch("failed_mode");
+  graviel_test::write_file(dir / "head.raw", "head\n2\n3\n");
+  for (const int format : {52, 53}) {
+    SCOPED_TRACE(format);
+    G.Plot_State.file_type.MPD = G.Plot_State.file_type.RAW = true;
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    EXPECT_FALSE(load(G, dir / "head.raw", format));
+    EXPECT_EQ(G.Plot_State.file_type.MPD, format != 53);
+    EXPECT_EQ(G.Plot_State.file_type.RAW, format != 52);
+  }
+}
+
 }  // namespace
 

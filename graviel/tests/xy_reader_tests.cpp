@@ -385,6 +385,34 @@ TEST(GravielXY, PatternOneIsPutBackAfterTheStoreWasBorrowed) {
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "PbSO4 run");
 }
 
+// Scans of a single crystal loaded before leave their switch set; a later pattern file still
+// keeps pattern 1's copies and moves its sigmas to its own column.
+TEST(GravielXY, PatternOneIsKeptAfterSingleCrystalScans) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("xy_after_scans");
+  G.Plot_State.file_type.SC_9W6 = true;  // as a load of scans leaves it
+  G.Data_Import.keep_sigmas = true;      // one sigma column per pattern
+  allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
+  graviel_test::write_file(dir / "first.xy", "10.0 100 4\n10.5 144 5\n");
+  graviel_test::write_file(dir / "second.xy", "30.0 7 2\n30.5 8 3\n");
+  ASSERT_TRUE(load(G, dir / "first.xy"));
+  ASSERT_TRUE(load(G, dir / "second.xy"));
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 1), 4.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 5.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(1, 2), 2.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 2), 3.0);
+  // A fit borrows slot 1; its end puts this file's pattern 1 back.
+  G.Graviel_Params.nombre_de_points(1) = 1;
+  G.Graviel_Params.X(1, 1) = 5000.0, G.Graviel_Params.Y(1, 1) = 1.0;
+  harvel_file_features(G);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 144.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(2, 1), 5.0);
+}
+
 namespace {
 
 // A blank line ends the two-, three- and multi-column data, without a word; three columns keep
