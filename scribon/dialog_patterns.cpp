@@ -388,6 +388,11 @@ const char* const Polarisation_Label = "Polarisation factor (Synchroton):";
 void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Current();
   const int cry = J.Control.Cry, uni = J.Control.Uni(i);
+  // Field 1095 holds Rpolarz only where the opening puts it there (Ilo 2 or 3); otherwise it is
+  // disabled and empty, and read on OK it would put the empty field's 0 over the Rpolarz loaded,
+  // which a transmission or synchrotron geometry chosen in the list then uses (work loaded
+  // changed without a word).
+  const bool rpolarz_shown = cry == 0 && (J.Control.Ilo(i) == 2 || J.Control.Ilo(i) == 3);
   WDialogLoad(302);
   WDialogTitle("Pattern Diffraction Geometry Information: " + pattern_word(i));
   if (J.Control.Ins(i) == 10) WDialogPutOption(1114, 5);
@@ -490,7 +495,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
       J.Control.Nor(i) = group_value(1110, Nor_Values, J.Control.Nor(i));
       if (uni == 0) J.Control.Sent0(i) = get_real(1183, J.Control.Sent0(i));
       if (cry == 0) {
-        J.Control.Rpolarz(i) = get_real(1095, J.Control.Rpolarz(i));
+        if (rpolarz_shown) J.Control.Rpolarz(i) = get_real(1095, J.Control.Rpolarz(i));
         J.Control.Cthm(i) = get_real(1096, J.Control.Cthm(i));
         J.Control.muR(i) = get_real(1036, J.Control.muR(i));
         J.Control.AsyLim(i) = get_real(1037, J.Control.AsyLim(i));

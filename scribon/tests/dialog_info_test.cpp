@@ -750,6 +750,22 @@ TEST(PatternsInfo, GeometryListAndResolutionFile) {
   EXPECT_DOUBLE_EQ(J.Control.muR(1), 0.35);
 }
 
+// The geometry dialog takes Rpolarz back only where it showed it: a pattern opened with a
+// geometry that has none keeps its value when the list turns it into a transmission geometry.
+TEST(PatternsInfo, GeometryKeepsTheRpolarzItDidNotShow) {
+  const fs::path dir = example_folder("geometry_rpolarz", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change(302, 1114, "4").push(302, 1), [] {
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Cry, 0);
+    ASSERT_EQ(J.Control.Ilo(1), 0);
+    J.Control.Rpolarz(1) = 0.5;
+    int i = 1;
+    Edit_Pattern_Geometry(Scribon(), i);
+    EXPECT_EQ(J.Control.Ilo(1), 2);
+    EXPECT_DOUBLE_EQ(J.Control.Rpolarz(1), 0.5);
+  });
+}
+
 // New control data read the resolution file named on OK: a file the reader refuses, or one that
 // does not exist, is said and the dialog stays open; the editor goes on (Cancel then leaves).
 TEST(PatternsInfo, AResolutionFileTheReaderRefusesKeepsTheGeometryDialogOpen) {
