@@ -332,7 +332,8 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
       }
     }
     if (G.Plot_State.grad_X.write) {
-      // Centred on the graduation at 0.01 per character.
+      // Centred on the graduation at 0.01 per character. The label is written whole: cut to a
+      // text of 16 characters, a value written wider than that would read as another number.
       const std::string s = formatted_value(v, nx);
       d.colour = label_colour(G.Plot_State.grad_X);
       d.text(x - 0.5 * 0.01 * static_cast<double>(s.size()), b - 0.02, cp1252_to_utf8(s));  // 0.02 below the frame
@@ -349,7 +350,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
     if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
       // Right of it 0.02 of room at 0.01 per character; for the printer 0.01 of room and the
-      // text's measured width.
+      // text's measured width. Written whole, as the X labels are.
       const std::string s = formatted_value(v, ny);
       const double h = graduation_height(G.Plot_State.grad_Y.font);
       const double left = G.Plot_Driver.impression ? l - 0.01 - 0.55 * h * 0.75 * static_cast<double>(s.size())
@@ -568,6 +569,7 @@ void graduations_automatiques(Graviel_Job& G, double xmin, double xmax, double& 
   step = 0.1 * (xmax - xmin);
   int e = static_cast<int>(std::trunc(std::log10(step)));
   int k = 0;
+  // A range of no width never reaches a step of 10: without the bound the rescaling would not end.
   while (e < 1 && k < 40) {
     xmin *= 10.0;
     xmax *= 10.0;

@@ -331,6 +331,30 @@ TEST(GravielPlot, GraduationLabelsTakeTheDecimalsOfFourPlaces) {
   G.Plot_State.grad_auto_X = G.Plot_State.auto_first_grad_X = G.Plot_State.auto_last_grad_X = true;
 }
 
+// A graduation label wider than 16 characters is written whole: cut to 16, 2e16 would read as
+// 2e15.
+TEST(GravielPlot, AGraduationLabelWiderThanSixteenCharactersIsWrittenWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  load_parabola(G);
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Ymin = 0.0;
+  G.Plot_State.zoom_Ymax = 2.0e16;
+  dessin(G);
+  ASSERT_EQ(G.Plot_Driver.borne_sup_y, 2.0e16);
+  bool whole = false, cut = false;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
+    if (p.kind != platform::Primitive_Kind::Text) continue;
+    if (p.text == "20000000000000000") whole = true;
+    if (p.text == "2000000000000000" && p.points[0].y > 1.0 - G.Plot_Driver.frame_top) cut = true;
+  }
+  EXPECT_TRUE(whole);
+  EXPECT_FALSE(cut);
+  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.frame_left - 0.02 - 0.01 * 17, 1e-12);
+  G.Plot_State.zoom = false;
+}
+
 // A negative Y graduation gets its tick but a label only with the negative graduations on; with
 // no frame side the ticks and labels are still drawn; four minor ticks lie between two
 // graduations, none before the first.
