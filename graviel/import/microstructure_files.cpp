@@ -118,7 +118,6 @@ void lecture_mic_file(Graviel_Job& G) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  const Reading_Box reading(G);
   if (!G.Plot_State.fichier_tampon) {
     ++G.Plot_State.Npat;
     ++G.Plot_State.nb_pattern_to_plot;
@@ -142,6 +141,9 @@ void lecture_mic_file(Graviel_Job& G) {
   G.Graviel_Params.data_file(slot).format = fmt;
   G.Graviel_Params.data_file(slot).name = name;
   G.Plot_State.sup = 0;  // no derived curve follows the microstructure patterns
+  // Shown unless the program runs from its command line or a command file; a failed load leaves
+  // the box as it stands.
+  const Reading_Box reading(G, false, !silent_mode(G));
   G.Plot_State.Lecture_ok = true;
   lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
   if (G.Plot_State.Lecture_ok) {

@@ -170,9 +170,10 @@ void read_mpd(Graviel_Job& G) {
   const pl::Module_Scan scan = pl::read_module_scan(source);
   // At most MaxPoints steps are read: a fault after them is not reached.
   const std::size_t limit = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
-  if (!scan.ok() && scan.steps() < limit) {
+  // The end of the file within the seven header lines is no read error: the reading ends there,
+  // with no step.
+  if (!scan.ok() && scan.steps() < limit && scan.failure.key != "header") {
     const pl::Layout_Failure& f = scan.failure;
-    if (f.key == "header") return read_error_at(G, f.line);
     G.Data_Import.data_line = f.line;
     if (f.key == "2theta") {
       readers::box(G, at_line(G, "! Erroneous format: 2THETA > 360. !"), "Graviel message:" + readers::file_name(G));
@@ -237,14 +238,15 @@ void read_9w2(Graviel_Job& G) {
   const pl::File_Header_Scan scan = pl::read_file_header_scan(source);
   // The scan stops at MaxPoints steps, without a message; a fault after them is not reached.
   const std::size_t limit = static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0));
-  if (!scan.ok() && scan.pattern.points() < limit) {
+  // The end of the file within the six lines after "FILE" is no read error: the reading ends
+  // there, with no step.
+  if (!scan.ok() && scan.pattern.points() < limit && scan.failure.key != "header") {
     const pl::Layout_Failure& f = scan.failure;
     if (f.key == "FILE") {
       readers::box(G, "=> Erroneous format !", "Graviel message: 9W2 data");
       log2(G, " => Erroneous format !");
       return;
     }
-    if (f.key == "header") return read_error_at(G, f.line);
     G.Data_Import.data_line = f.line;
     readers::box(G, at_line(G, "! Problem !"), "Graviel message: " + readers::file_name(G));
     log2(G, " => ! Problem !");

@@ -6,6 +6,8 @@
 
 #include "graviel/dialogs/format_dialogs.h"
 #include "graviel/import/raw_readers.h"
+#include "graviel/import/reading_box.h"
+#include "platform/core/dialogs.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
 
@@ -212,6 +214,33 @@ TEST(GravielMicrostructure, MorePointsThanTheStore) {
   EXPECT_FALSE(load(G, dir / "long.whp", 202));
   EXPECT_EQ(graviel_test::box_texts().back(), "!! Max_Patterns = 6 in Graviel.set !!");
   EXPECT_EQ(G.Plot_State.Npat, 6);
+}
+
+// The reading box: not shown from the command line or a command file; shown with "read" and
+// then "process" otherwise, and left as it stands when the load fails.
+TEST(GravielMicrostructure, ReadingBoxUnlessSilentAndLeftOnFailure) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box().box(), 6, 200);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  const auto dir = graviel_test::scratch("mic_box");
+  graviel_test::write_file(dir / "a.whp", "! x\n0.1 1\n0.2 2\n");
+  graviel_test::write_file(dir / "three.whp", "! x\n1.0 2.0 3.0\n");
+  const auto box_text = []() {
+    const platform::Dialog_Store* d = platform::loaded_dialog(reading_data_box);
+    return d ? d->fields[0].text : std::string("(none)");
+  };
+  G.Plot_State.run_graviel_by_command_file = true;
+  ASSERT_TRUE(load(G, dir / "a.whp", 202));
+  EXPECT_EQ(box_text(), "(none)");
+  for (const platform::Record& r : platform::Scripted.of("dialog-show"))
+    EXPECT_NE(r.detail.rfind(std::to_string(reading_data_box) + " ", 0), 0u) << r.detail;
+  G.Plot_State.run_graviel_by_command_file = false;
+  EXPECT_FALSE(load(G, dir / "three.whp", 202));
+  EXPECT_EQ(box_text(), "Graviel is reading the data");
+  ASSERT_TRUE(load(G, dir / "a.whp", 202));
+  EXPECT_EQ(box_text(), "Processing data for plot. Please wait ...");
+  close_reading_data_box();
 }
 
 }  // namespace

@@ -245,6 +245,25 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
 
 // A K53 file whose title line is blank, or reads as a comment, keeps its seven header lines and
 // its 400 cells.
+// A 9W2 file that ends within the six lines after "FILE", and a K57 file that ends within its
+// seven header lines, hold no step: the load gives patterns of no points, with no box.
+TEST(GravielMultiDetector, FilesEndingInTheirHeaderLinesLoadNoPoints) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 6, 1000);
+  const auto dir = graviel_test::scratch("multidet_head");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  graviel_test::write_file(dir / "short9w2.dat", "FILE x\n1\n2\n3\n");
+  EXPECT_TRUE(load(G, dir / "short9w2.dat", 55));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  graviel_test::write_file(dir / "short.mpd", "1\n2\n3\n");
+  EXPECT_TRUE(load(G, dir / "short.mpd", 53));
+  EXPECT_EQ(G.Plot_State.Npat, 70);
+  for (int k = 1; k <= 70; ++k) EXPECT_EQ(G.Graviel_Params.nombre_de_points(k), 0);
+  EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+}
+
 TEST(GravielMultiDetector, CellFileWithABlankTitleKeepsItsHeaderAndCells) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
