@@ -468,12 +468,15 @@ TEST(GravielMultiDetector, AFailedLoadClearsTheModeOfItsOwnFormatOnly) {
   graviel::Graviel_Job& G = test_job.G;
   start(G, 80, 100);  // room for the counters: the store is not made again
   const auto dir = graviel_test::scratch("failed_mode");
+  // Format 52 fails within its header; a K57 file that ends there holds no step and loads, so
+  // its failing file has an angle line that is not a number after the header.
   graviel_test::write_file(dir / "head.raw", "head\n2\n3\n");
+  graviel_test::write_file(dir / "angle.mpd", "head\n2\n3\n4\n5\n6\n7\nnot a number\n");
   for (const int format : {52, 53}) {
     SCOPED_TRACE(format);
     G.Plot_State.file_type.MPD = G.Plot_State.file_type.RAW = true;
     G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
-    EXPECT_FALSE(load(G, dir / "head.raw", format));
+    EXPECT_FALSE(load(G, dir / (format == 52 ? "head.raw" : "angle.mpd"), format));
     EXPECT_EQ(G.Plot_State.file_type.MPD, format != 53);
     EXPECT_EQ(G.Plot_State.file_type.RAW, format != 52);
   }
