@@ -312,11 +312,9 @@ void read_outside_result_file(Graviel_Job& G, int fmt, int& after) {
 
 void refuse_single_point_profile(Graviel_Job& G) {
   // The last curve of the result (slot Npat) is tested: a single point there is no result plot.
-  // Only after a good read: after a failed one the count is that of a curve not read, or of the
-  // store's curves before the load, and its box would report a count the file does not give (a
-  // plainly wrong result).
+  // A slot outside the store is not read (a read out of range).
   const int last = G.Plot_State.Npat;
-  if (!G.Plot_State.Lecture_ok || last < 1 || G.Graviel_Params.nombre_de_points(last) != 1) return;
+  if (last < 1 || last > G.Graviel_Params.nombre_de_points.extent(1) || G.Graviel_Params.nombre_de_points(last) != 1) return;
   G.Plot_State.info_box = push_kit::Message_Box("! Erroneous format: NPTS = 1 ! ", "Graviel message: " + file_name(G),
                                                 platform::Buttons_OK, platform::Icon_Exclamation);
   if (G.Plot_State.log_file) {

@@ -517,6 +517,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
     if (G.Plot_State.nb_pattern_to_plot == 1) G.Plot_State.num_file_on_screen = 1;
     G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;
   }
+  // A slot outside the store (none taken, the counts fixed at 0, or past Max_Patterns): its file
+  // name and format would be written out of the store's range.
   if (G.Plot_State.Npat < 1 || G.Plot_State.Npat > G.Graviel_Params.MaxCourbes) {
     G.Plot_State.Npat -= advanced;
     G.Plot_State.nb_pattern_to_plot -= advanced;
@@ -528,6 +530,9 @@ void lecture_rietveld_file(Graviel_Job& G) {
   G.Graviel_Params.data_file(G.Plot_State.Npat).format = G.Plot_State.Num_file_format;
   G.Plot_State.sup = 0;  // no derived curve follows the result curves
   G.Plot_State.Lecture_ok = true;
+  // The single-crystal kind of the file read before does not carry over either: left set, this
+  // file's curves would be labelled, placed and given legends as single-crystal ones (a plainly
+  // wrong result).
   G.Data_Import.single_crystal_prf = false;
   G.Pattern_Readers.dialog_ok = true;
   bool reader = false;
@@ -566,10 +571,8 @@ void lecture_rietveld_file(Graviel_Job& G) {
       reader = true;
     }
   } else {
-    // A format number without a reader is refused: a load that read nothing would end as a
-    // success with an empty slot.
-    readers::box(G, "! Profile format " + std::to_string(G.Plot_State.Num_file_format) + " is not read by this version of Graviel !",
-        "Graviel message: " + name);
+    // A format number without a reader fails the load: with the outcome of the step before it,
+    // a load that read nothing would end as a success with an empty slot.
     G.Plot_State.Lecture_ok = false;
   }
   if (reader) {
@@ -582,21 +585,20 @@ void lecture_rietveld_file(Graviel_Job& G) {
       advanced += after;
     }
     for (int i = 1; i <= G.Plot_State.Npat && i <= G.Graviel_Params.sigma.extent(1); ++i) G.Graviel_Params.sigma(i) = 0;
-    // The outside results (not the profile fit's nor the refinement program's) whose last curve
-    // has a single point are refused. Told by this load's format, not by the profile kinds: those
-    // stay set from earlier loads, and a one-point file would then load as a success (a failure
-    // reported as success).
-    if (G.Plot_State.Num_file_format != 100 && G.Plot_State.Num_file_format != 101) refuse_single_point_profile(G);
   }
   G.Data_Import.data_unit.close();
+  // The outside results (not the profile fit's nor the refinement program's) whose last curve
+  // has a single point are refused. Told by this load's format, not by the profile kinds: those
+  // stay set from earlier loads, and a one-point file would then load as a success (a failure
+  // reported as success).
+  if (G.Plot_State.Num_file_format != 100 && G.Plot_State.Num_file_format != 101) refuse_single_point_profile(G);
   if (!G.Plot_State.Lecture_ok) {
     G.Plot_State.Npat -= advanced;
     G.Plot_State.nb_pattern_to_plot -= advanced;
     if (G.Plot_State.Npat < 0) G.Plot_State.Npat = 0;
     if (G.Plot_State.nb_pattern_to_plot < 0) G.Plot_State.nb_pattern_to_plot = 0;
     if (!G.Data_Import.cvx_loaded && !G.Data_Import.cif_loaded) G.Data_Import.prf_loaded = false;
-    if (reader || G.Plot_State.Num_file_format == 105)
-      readers::box(G, "Problem reading the data file: erroneous format ?", "Graviel message: " + name);
+    readers::box(G, "Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
   std::string bare;

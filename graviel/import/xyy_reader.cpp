@@ -77,6 +77,8 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   if (f.key == "titles") return refuse(G, name, at("! No column titles in the .XYY file !", f.line));
   if (f.key == "intensity") return refuse(G, name, at("! Data line without intensity in the .XYY file !", f.line));
   if (f.key == "value") return refuse(G, name, at("! Value that is not a number in the .XYY file !", f.line));
+  // A title line without data lines: the count of the last pattern would be written for a
+  // pattern 0, out of the store's range.
   if (f) return refuse(G, name, name + " file contains no data !!");
   const std::vector<std::string>& titles = table.titles;
   const std::vector<pl::Xyy_Pattern>& patterns = table.patterns;

@@ -45,8 +45,8 @@ void read_cif_profile(Graviel_Job& G, int target, bool rewind) {
     lecture_fichier_cif_profile(G);
     if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;  // the file holds fewer profiles
   }
-  // Only the profile to be shown: those read on the way to it are not shown.
-  refuse_single_point_profile(G);
+  // Only the profile to be shown, once read: those read on the way to it are not shown.
+  if (G.Plot_State.Lecture_ok) refuse_single_point_profile(G);
   G.Data_Import.data_unit.close();
   if (G.Plot_State.Lecture_ok) dessin(G);
 }

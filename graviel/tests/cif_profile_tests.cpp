@@ -29,7 +29,7 @@ using graviel_test::load_cif;
 
 void start(graviel::Graviel_Job& G) {
   platform::Script s;
-  for (int i = 0; i < 30; ++i) s.box();
+  for (int i = 0; i < 50; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 400, 100);
   G.Data_Import.refinement_prf_mode = false;
   G.Data_Import.wavelength_known = false;

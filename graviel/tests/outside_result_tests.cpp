@@ -293,16 +293,19 @@ TEST(GravielOutsideResults, LabelsFollowTheFlagsLeftByAnEarlierLoad) {
   }
 }
 
-// A result format without a reader is refused, not loaded as an empty success.
+// A result format without a reader fails with the dispatch's box, not loaded as an empty
+// success, also after a load that went well.
 TEST(GravielOutsideResults, AFormatWithoutReaderIsRefused) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box(1), 6, 100, 20);
   const auto dir = graviel_test::scratch("result_format");
   graviel_test::write_file(dir / "x.res", "1 2\n");
+  G.Plot_State.Lecture_ok = true;
   EXPECT_FALSE(load_result(G, dir / "x.res", 107));
-  EXPECT_EQ(last_box(), "! Profile format 107 is not read by this version of Graviel !");
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Problem reading the data file: erroneous format ?"}));
   EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Data_Import.result_file_loaded);
 }
 
 TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {

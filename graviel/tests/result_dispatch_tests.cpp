@@ -63,9 +63,9 @@ TEST(GravielResultDispatch, SinglePointRefusedWhateverKindsAnEarlierLoadLeft) {
   }
 }
 
-// A reader that fails gets its own box and the dispatch's, never a count test of a curve it did
-// not read (here the one-point curves the store held before).
-TEST(GravielResultDispatch, FailedReadIsNotCountTested) {
+// A reader that fails gets its own box, then the count test of the last slot (here a one-point
+// curve the store held before) and the dispatch's box.
+TEST(GravielResultDispatch, FailedReadIsCountTestedToo) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
@@ -76,8 +76,51 @@ TEST(GravielResultDispatch, FailedReadIsNotCountTested) {
   G.Data_Import.prf_loaded = G.Data_Import.fit_profile_loaded = false;
   EXPECT_FALSE(load_silently(G, dir / "n.PLG", 106));
   const auto boxes = graviel_test::box_texts();
-  ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[1], "Problem reading the data file: erroneous format ?");
+  ASSERT_EQ(boxes.size(), 3u);
+  EXPECT_EQ(boxes[1], "! Erroneous format: NPTS = 1 ! ");
+  EXPECT_EQ(boxes[2], "Problem reading the data file: erroneous format ?");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
+// A powder result loaded after a single-crystal file is labelled and given legends as powder
+// data: the single-crystal kind of the file before does not carry over.
+TEST(GravielResultDispatch, SingleCrystalKindOfTheFileBeforeIsNotKept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_kind");
+  graviel_test::write_file(dir / "s.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
+  graviel_test::write_file(dir / "s.hkl", "header 1\n");
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;  // as a single-crystal load left them
+  G.Plot_State.X_space = 1;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(load_silently(G, dir / "s.PLG", 106));
+  EXPECT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "Yobs");
+  EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
+  EXPECT_EQ(G.Plot_State.X_space, 1);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "2 Theta (deg.)");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "Intensity (arb. units)");
+  G.Data_Import.plot_f2calc_f2obs = false;
+}
+
+// With the counts fixed by the caller and no slot taken, or past the store, the file is not
+// loaded into a slot the store does not have.
+TEST(GravielResultDispatch, NoSlotOutsideTheStoreIsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_slot");
+  graviel_test::write_file(dir / "s.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
+  for (const int npat : {0, 7}) {
+    SCOPED_TRACE(npat);
+    G.Plot_State.fichier_tampon = true;
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = npat;
+    EXPECT_FALSE(load_silently(G, dir / "s.PLG", 106));
+    EXPECT_EQ(G.Plot_State.Npat, npat);
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, npat);
+  }
+  G.Plot_State.fichier_tampon = false;
 }
 
 }  // namespace
