@@ -14,10 +14,10 @@ void definition_couleurs(Graviel_Job& G) {
     G.Graviel_Params.pattern(k) = G.Graviel_Params.set_pattern(k);
   for (int k = 1; k <= 4 && k <= G.Graviel_Params.PRF_pattern.extent(1) && k <= G.Graviel_Params.set_PRF_pattern.extent(1); ++k)
     G.Graviel_Params.PRF_pattern(k) = G.Graviel_Params.set_PRF_pattern(k);
-  // All five records of a peak-fitting plot: the fifth (its reflection positions) is read with
-  // the others, and only a colour chosen in the appearance dialog sets its working copy besides,
-  // so copying only four would draw the reflection marks with features never given (a wrong
-  // plot, not the settings' one).
+  // All five records of a peak-fitting plot. The fifth curve (the fitted peaks) is drawn from
+  // the fifth working record, which only the appearance dialogs set besides: copying four would
+  // leave it as created, with no marker and no line, so that the peaks read from the file would
+  // not be drawn at all (an item of the input left out of the plot without a word).
   for (int k = 1; k <= 5 && k <= G.Graviel_Params.CVX_pattern.extent(1) && k <= G.Graviel_Params.set_CVX_pattern.extent(1); ++k)
     G.Graviel_Params.CVX_pattern(k) = G.Graviel_Params.set_CVX_pattern(k);
   for (int k = 1; k <= G.Graviel_Params.MIC_pattern.extent(1) && k <= G.Graviel_Params.set_MIC_pattern.extent(1); ++k)

@@ -156,6 +156,9 @@ void ligne_commande(Graviel_Job& G) {
     const std::string lowered = l_case(G.Plot_State.current_file_name);
     if (lowered.rfind("last", 0) == 0) {
       number = G.Plot_State.file_format.gvz;
+      // Read where the quit wrote it, the TAVREL folder when only TAVREL is set: the start values
+      // blank graviel_path_name then, and a blank folder would name a last.gvz at the root of
+      // the drive, another run's plot or none (a plot other than the one asked for).
       G.Plot_State.current_file_name = last_gvz_path(G);
       G.Plot_State.data_directory = G.Plot_State.graviel_path_name;
       G.Plot_State.scroll_name.gvz = G.Plot_State.current_file_name;

@@ -149,7 +149,8 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   EXPECT_EQ(G.Graviel_Params.set_pattern(1).size, 1.5);
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, 255);       // table colour 2: red
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(4).type, 8);
-  // The peak-fitting plot's five curves, the fifth included.
+  // The peak-fitting plot's five curves, the fifth (the fitted peaks) included: as created it
+  // holds no marker and no line, and the peaks would not be drawn.
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(1).color, platform::rgb(255, 0, 0));
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(4).style, 1);
   EXPECT_EQ(G.Graviel_Params.CVX_pattern(5).color, platform::rgb(0, 128, 0));
