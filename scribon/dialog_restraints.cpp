@@ -319,10 +319,16 @@ std::string read_pages(Scribon_State& S) {
       pull_kit::WGridGetCellString(Linear_Grid, 1, c, name);
       lc.Name = cut(name, 8);
       pull_kit::WGridGetCellInteger(Linear_Grid, 2, c, lc.N);
-      lc.N = std::clamp(lc.N, 0, 10);
       pull_kit::WGridGetCellReal(Linear_Grid, 3, c, lc.Value);
       pull_kit::WGridGetCellReal(Linear_Grid, 4, c, lc.Sigma);
       for (int b = 1; b <= lc.N; ++b) {
+        // An eleventh term reads a cell the grid does not have, which the kit reports; its value
+        // goes nowhere, as a restraint holds ten terms.
+        if (b > 10) {
+          double beyond = 0.0;
+          pull_kit::WGridGetCellReal(Linear_Grid, 2 * b + 3, c, beyond);
+          break;
+        }
         pull_kit::WGridGetCellReal(Linear_Grid, 2 * b + 3, c, lc.Coeff[static_cast<std::size_t>(b - 1)]);
         int e = 0;
         pull_kit::WGridGetCellOption(Linear_Grid, 2 * b + 4, c, e);

@@ -160,6 +160,18 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         const int cells = leading_cells(r);
         if (cells > 3 || (cells == 2 && !neutron(i))) bad = true;
       }
+      // Without tables, the coefficients of a set are written as one line of nine values, which
+      // the refinement program's reader takes for a point before the coefficients when its third
+      // value is zero in its five decimals (a standard set of two cells on an X-ray pattern has no
+      // coefficients at all): it then reads the lines after it as the set's, and the saved file
+      // is refused.
+      for (int r = 1; r <= m && !bad && t == 0; ++r) {
+        const int cells = leading_cells(r);
+        const bool coefficients_line = cells == 10 || ((cells == 2 || cells == 12) && !neutron(i));
+        double third = 0.0;
+        if (cells == 10 || cells == 12) WGridGetCellReal(Analytical, 6, r, third);
+        if (coefficients_line && std::lround(std::abs(third) * 1.0e5) == 0) bad = true;
+      }
       if (bad) {
         error_box("Input values are incorrect");
         continue;

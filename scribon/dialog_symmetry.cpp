@@ -3,12 +3,15 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
 #include "scribon/scribon_state.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/reader/pcr_input.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/ksx_string_utilities.h"
 
@@ -138,7 +141,7 @@ void Load_Symmetry_Tabs(const Working& w) {
     }
     if (ajbt == 1) {
       WDialogPutInteger(1250, std::abs(w.mag));
-      WDialogPutCheckBox(1252, w.mag < 0 ? 1 : 0);
+      if (w.mag < 0) WDialogPutCheckBox(1252, 1);
       if (w.mag != 0) {
         state(1243, true);
         WGridRows(1243, 2 * std::abs(w.mag) * w.ops);
@@ -158,22 +161,22 @@ void Load_Symmetry_Tabs(const Working& w) {
         WDialogSelect(145);
         const int c = k % 2 == 1 ? 1 : 4;
         WGridPutCellInteger(1237, c, rows_for(k), k);
-        WGridPutCellString(1237, c + 1, rows_for(k), left_cut(text, w.mode == -1 ? 80 : 120));
+        WGridPutCellString(1237, c + 1, rows_for(k), text);
       } else if ((key == "MSYM" || key == "DSYM") && w.mode == -1) {
         WDialogSelect(149);
         const int grid = key == "MSYM" ? 1241 : 1242;
         const int row = key == "MSYM" ? ++mrow : ++drow;
         const auto comma = text.find_last_of(',');
         WGridPutCellInteger(grid, 1, row, k);
-        WGridPutCellString(grid, 2, row, left_cut(comma == std::string::npos ? text : text.substr(0, comma), 80));
-        double phase = 0.0;
-        if (comma != std::string::npos && fixfmt::parse_free_real(left_cut(text.substr(comma + 1), 80), phase))
-          WGridPutCellReal(grid, 3, row, phase, "(f8.3)");
+        WGridPutCellString(grid, 2, row, fixfmt::trimmed(comma == std::string::npos ? text : text.substr(0, comma)));
+        std::vector<double> phase;
+        if (comma != std::string::npos && tavrel::pcr::Read_Reals(text.substr(comma + 1), 1, phase) == 1)
+          WGridPutCellReal(grid, 3, row, phase[0], "(f8.3)");
       } else if ((key == "BASR" || key == "BASI") && w.mode == -2) {
         WDialogSelect(150);
         const int row = key == "BASR" ? 2 * (++basr) - 1 : 2 * (++basi);
         WGridPutCellInteger(1243, 1, row, k);
-        WGridPutCellString(1243, 2, row, left_cut(text, 120));
+        WGridPutCellString(1243, 2, row, text);
       }
     }
     WDialogSelect(150);
@@ -363,7 +366,7 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
           for (int i = 1; i <= f.N_Bas; ++i) {
             int entry = 1;
             WGridGetCellOption(1244, 2, i, entry);
-            f.Basis_Imag[static_cast<std::size_t>(i - 1)] = std::max(entry, 1) - 1;
+            f.Basis_Imag[static_cast<std::size_t>(i - 1)] = entry - 1;
           }
         }
       }

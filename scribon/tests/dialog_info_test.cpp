@@ -942,6 +942,51 @@ TEST(PatternsInfo, FirstTableStartsOnTheFirstRow) {
   tavrel::job::Current().Control.Nsc(1) = 0;
 }
 
+// Without tables, a set whose line of coefficients would have a zero third value (a standard set
+// of two cells on an X-ray pattern has none) is refused: the refinement program's reader takes
+// such a line for a point before the coefficients and refuses the file saved. A full row with
+// its third coefficient given is stored as a standard set of nine coefficients.
+TEST(PatternsInfo, CoefficientsTheFileCannotHoldAreRefused) {
+  const fs::path dir = example_folder("scatt_zero_third", "pbso4_xray");
+  const std::vector<std::vector<const char*>> refused = {
+      {"PB", "0.5"},
+      {"PB", "0.1", "0.2", "1.0", "2.0", "0.0", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0"},
+      {"PB", "0.1", "0.2", "1.0", "2.0", "0.000004", "3.0", "4.0", "5.0", "6.0"}};
+  const auto typed = [](const std::vector<const char*>& row) {
+    Script s = Script{}.change(122, 1189, "1").change(122, 1186, "1");
+    for (std::size_t c = 0; c < row.size(); ++c) s.change_cell(122, 1193, static_cast<int>(c) + 1, 1, row[c]);
+    return s;
+  };
+  for (const auto& row : refused) {
+    SCOPED_TRACE(row.size());
+    expect_scattering_ok_refused(dir, typed(row));
+  }
+  edit_and_save(dir, "pbso4", typed({"PB", "0.1", "0.2", "1.0", "2.0", "0.5", "3.0", "4.0", "5.0", "6.0", "7.0", "8.0"}).push(122, 1), [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = 0;
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+  });
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 0.5);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[8], 8.0);
+  // The harm: a standard set without coefficients saved on an X-ray pattern.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Nsc(1) = 1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "pb";
+    e.A = 0.5;
+    E.Reader.Scatt_Entries(1, 1) = e;
+    E.Control.Scatt_Factor_Names(1, 1) = "pb";
+  });
+  EXPECT_NE(tavrel_read(dir, "pbso4.pcr"), "");
+  tavrel::job::Current().Control.Nsc(1) = 0;
+}
+
 // The window of the Fourier filter is a real spin box stepping by 0.5.
 TEST(PatternsInfo, FourierWindowStepsByAHalf) {
   const fs::path dir = example_folder("fourier_step", "pbso4_xray");
@@ -1127,11 +1172,12 @@ TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
 }
 
 // Basis functions of a magnetic phase: a count of representations typed becomes the working
-// count as typed (two complex functions, one typed), so the tabs loaded again by the list show
-// the function real and OK stores the count positive. A long operator text of this mode is shown to 120 characters.
+// count as typed (two complex functions, the complex box unticked and one typed), so the tabs
+// loaded again by the list leave the box unticked and OK stores the count positive. A long
+// operator text of this mode is shown to 120 characters.
 TEST(SymmetryInfo, RepresentationCountTypedIsTakenAsTyped) {
   const fs::path dir = example_folder("symmetry_ireps", "pbso4_xray");
-  edit_and_save(dir, "pbso4", Script{}.change(150, 1250, "1").change(148, 1236, "3").push(148, 1), [] {
+  edit_and_save(dir, "pbso4", Script{}.change(150, 1252, "0").change(150, 1250, "1").change(148, 1236, "3").push(148, 1), [] {
     auto& J = tavrel::job::Current();
     tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     const tavrel::Phase_Flags_Type kept = f;
@@ -1164,6 +1210,93 @@ TEST(SymmetryInfo, RepresentationCountTypedIsTakenAsTyped) {
     f = kept;
     J.Reader.Sym_Lines(1) = lines;
   });
+}
+
+// Tab 150 of a magnetic phase in basis-function mode: the complex box is only ever ticked by a
+// negative count, so a box ticked before the count was typed stays ticked when the tabs are
+// loaded again and OK negates the count; an indicator row left without a choice stores its
+// entry 0 minus 1.
+TEST(SymmetryInfo, BasisFunctionTabTakesWhatItsFieldsHold) {
+  const fs::path dir = example_folder("symmetry_basis_tab", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(150, 1252, "1")
+                    .change(150, 1250, "2")
+                    .change(148, 1236, "3")
+                    .change(150, 1251, "1")
+                    .push(148, 1),
+                [] {
+                  auto& J = tavrel::job::Current();
+                  tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+                  const tavrel::Phase_Flags_Type kept = f;
+                  const std::vector<std::string> lines = J.Reader.Sym_Lines(1);
+                  f.Jbt = 1;
+                  f.Isy = -2;
+                  f.Nsym = 1;
+                  f.MagMat = 1;
+                  f.N_Bas = 0;
+                  J.Reader.Sym_Lines(1) = {"SYMM x,y,z", "BASR 1 0 0"};
+                  int p = 1, jbt = 1;
+                  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+                  Edit_Phase_Symmetry(Scribon(), p, jbt);
+                  pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+                  EXPECT_EQ(f.MagMat, -2);
+                  EXPECT_EQ(f.N_Bas, 1);
+                  EXPECT_EQ(f.Basis_Imag[0], -1);
+                  f = kept;
+                  J.Reader.Sym_Lines(1) = lines;
+                });
+}
+
+// The stored lines shown in the grids: the text after the keyword's blank as it stands (its
+// leading blanks kept), and a magnetic line's phase read as the first item after its last comma.
+TEST(SymmetryInfo, StoredLinesAreShownAsTheyStand) {
+  struct Case {
+    int isy;
+    std::vector<std::string> lines;
+    int page, grid, row;
+    std::string text;
+    double phase;  // -1: no phase column
+  };
+  const Case cases[] = {{-1, {"SYMM  -x,y,-z", "MSYM  u,-v,w, 0.5 0.25"}, 145, 1237, 1, " -x,y,-z", -1.0},
+                        {-1, {"SYMM  -x,y,-z", "MSYM  u,-v,w, 0.5 0.25"}, 149, 1241, 1, " u,-v,w", 0.5},
+                        {-2, {"SYMM x,y,z", "BASR  1 0 0"}, 150, 1243, 1, " 1 0 0", -1.0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const fs::path dir = example_folder("symmetry_lines_shown", "pbso4_xray");
+    edit_and_save(dir, "pbso4", Script{}.push(148, 2), [&c] {
+      auto& J = tavrel::job::Current();
+      tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+      const tavrel::Phase_Flags_Type kept = f;
+      const std::vector<std::string> lines = J.Reader.Sym_Lines(1);
+      f.Jbt = 1;
+      f.Isy = c.isy;
+      f.Nsym = 1;
+      f.MagMat = 1;
+      f.N_Bas = 0;
+      J.Reader.Sym_Lines(1) = c.lines;
+      platform::Backend& b = platform::backend();
+      const auto keep = b.show_dialog;
+      std::string shown;
+      double phase = -1.0;
+      b.show_dialog = [&](platform::Dialog_Store& d, int mode) {
+        if (d.id == 148) {
+          pull_kit::WDialogSelect(c.page);
+          pull_kit::WGridGetCellString(c.grid, 2, c.row, shown);
+          if (c.phase >= 0.0) pull_kit::WGridGetCellReal(c.grid, 3, c.row, phase);
+          pull_kit::WDialogSelect(148);
+        }
+        if (keep) keep(d, mode);
+      };
+      int p = 1, jbt = 1;
+      Edit_Phase_Symmetry(Scribon(), p, jbt);
+      b.show_dialog = keep;
+      EXPECT_EQ(fixfmt::trimmed(shown), c.text);
+      EXPECT_DOUBLE_EQ(phase, c.phase);
+      f = kept;
+      J.Reader.Sym_Lines(1) = lines;
+    });
+  }
 }
 
 // A mode the list does not show (Isy 1): the list entered keeps the mode and disables the

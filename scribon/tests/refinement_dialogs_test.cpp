@@ -894,6 +894,9 @@ TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
   const std::vector<std::pair<int, const char*>> angle = {{1, "S"}, {2, "Pb"}, {3, "O1"}, {4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}};
   const std::vector<std::pair<int, const char*>> linear = {{1, "SUM1"}, {2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}};
   const std::vector<std::pair<int, const char*>> moment = {{1, "MN"}, {2, "4.5"}, {3, "0.1"}};
+  // Eleven terms typed, the ten the grid holds all filled.
+  std::vector<std::pair<int, const char*>> eleven = {{1, "SUM1"}, {2, "11"}, {3, "1.0"}, {4, "0.01"}};
+  for (int b = 1; b <= 10; ++b) eleven.push_back({2 * b + 3, "1.0"}), eleven.push_back({2 * b + 4, "2"});
   const auto dis = [&J] { return J.Control.Phase_Flags(1).Dis; };
   const auto ang = [&J] { return J.Control.Phase_Flags(1).Ang; };
   const auto mom = [&J] { return J.Control.Phase_Flags(1).Mom; };
@@ -913,6 +916,7 @@ TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
       {"angle, blank labels", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {{4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}}, nullptr, ang, 0},
       {"linear, blank name", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {{2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}}, undefined, nli, 0},
       {"moment, blank label", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {{2, "4.5"}, {3, "0.1"}}, "Fields undefined", mom, 0},
+      {"linear, eleven terms", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", eleven, undefined, nli, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
