@@ -101,9 +101,12 @@ void Load_Symmetry_Tabs(const Working& w) {
     state(1248, true);
     if (grid_ops > 0) {
       WGridState(1237, 3, 1), WGridState(1237, 6, 1);
-      for (int t = 1; t <= f.Nsym; t += 2) {
+      // The store holds the time reversal of 48 operators: a typed count above that would read
+      // past its end (OK stores no more either).
+      const int held = std::min(f.Nsym, 48);
+      for (int t = 1; t <= held; t += 2) {
         if (f.Time_Reversal[static_cast<std::size_t>(t - 1)] == -1) WGridPutCellCheckBox(1237, 3, rows_for(t), 1);
-        if (t < f.Nsym && f.Time_Reversal[static_cast<std::size_t>(t)] == -1) WGridPutCellCheckBox(1237, 6, rows_for(t), 1);
+        if (t < held && f.Time_Reversal[static_cast<std::size_t>(t)] == -1) WGridPutCellCheckBox(1237, 6, rows_for(t), 1);
       }
     }
     if (f.Cen != 1 && f.Nsym < 49 && f.Time_Reversal[static_cast<std::size_t>(f.Nsym)] == -1) WDialogPutCheckBox(1248, 1);

@@ -1336,6 +1336,29 @@ TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
 
 // Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
 // operators and the inversion; unticking one stores 1 for it.
+// A count of operators above the 48 whose time reversal the store holds (typed in the user
+// operators' field) opens with the boxes of the 48 and reads nothing past them.
+TEST(SymmetryInfo, AnOperatorCountAboveTheStoreShowsTheTimeReversalItHolds) {
+  const fs::path dir = example_folder("time_reversal_count", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(148, 1), [] {
+    auto& J = tavrel::job::Current();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    f.Jbt = 10;
+    J.Reader.Mag_Symmetry_Below(1) = 1;
+    f.Nsym = 60;
+    f.Cen = 1;
+    f.Time_Reversal.fill(1);
+    f.Time_Reversal[46] = -1;  // operator 47
+    int p = 1, jbt = 10;
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    EXPECT_EQ(f.Time_Reversal[46], -1);
+    EXPECT_EQ(f.Time_Reversal[45], 1);
+    f.Jbt = 0;
+    f.Nsym = 4;
+    J.Reader.Mag_Symmetry_Below(1) = 0;
+  });
+}
+
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
   const fs::path dir = example_folder("time_reversal", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.change_cell(145, 1237, 6, 1, "0").push(148, 1), [] {
