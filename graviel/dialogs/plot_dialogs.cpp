@@ -35,7 +35,13 @@ void log_values(Graviel_Job& G, const std::string& text, double a, const double*
 
 namespace {
 
-// A row of a bold label and an edit field holding value.
+// A row of a label in the program's bold font and a 16-character edit field holding value; the
+// field's number.
+int bold_row(Graviel_Job& G, Code_Dialog& d, const std::string& caption, double value) {
+  const int field = value_row(d, caption, value);
+  d.use_field_font(field - 1, G.Text_Fonts.bold_font);
+  return field;
+}
 
 }  // namespace
 
@@ -66,15 +72,16 @@ void dialog_box_focus(Graviel_Job& G) {
 void dialog_box_shifts(Graviel_Job& G) {
   Settings_Block& S = G.Settings;
   Code_Dialog d(Shift_Dialog, "Enter X and Y shift values:");
-  const int fx = value_row(d, "X shift:", S.shift_x);
-  const int fy = value_row(d, "Y shift:", S.shift_y);
+  const int fx = bold_row(G, d, "X shift:", S.shift_x);
+  const int fy = bold_row(G, d, "Y shift:", S.shift_y);
   d.ok_cancel();
   if (d.show() != Dialog_OK) {
     G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
     return;
   }
   d.fill_empty("0.0");
-  if (!d.read(fx, S.shift_x) || !d.read(fy, S.shift_y)) return;
+  // Each field holds 16 characters: what is typed beyond them is not read.
+  if (!d.read(fx, S.shift_x, 16) || !d.read(fy, S.shift_y, 16)) return;
   G.Plot_Series.total_shift_x += S.shift_x;
   G.Plot_Series.total_shift_y += S.shift_y;
   if (std::abs(S.shift_x) > Tiny) {
@@ -98,13 +105,14 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
     title = fixfmt::I(n, 3) + "- " + name;
   }
   Code_Dialog d(Offset_Dialog, title);
-  const int fx = value_row(d, "X offset: ", S.offset_x);
-  const int fy = value_row(d, "Y offset: ", S.offset_y);
+  const int fx = bold_row(G, d, "X offset: ", S.offset_x);
+  const int fy = bold_row(G, d, "Y offset: ", S.offset_y);
   d.ok_cancel();
   G.Plot_State.click_on_ok = false;
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
-  if (!d.read(fx, S.offset_x) || !d.read(fy, S.offset_y)) return;
+  // Each field holds 16 characters: what is typed beyond them is not read.
+  if (!d.read(fx, S.offset_x, 16) || !d.read(fy, S.offset_y, 16)) return;
   G.Plot_Series.total_offset_x += S.offset_x;
   G.Plot_Series.total_offset_y += S.offset_y;
   const char* axes[2] = {"X", "Y"};
@@ -146,8 +154,11 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
     // The column heads on the first row, then one row per region (its number and its two
     // limits side by side) 11 units below the previous one; OK and Cancel 20 units below the last.
     constexpr int Top = 10, Row = 11, Number_X = 10, Low_X = 60, High_X = 140, Column = 70;
-    kept->place(kept->label("Lower limit", true), Low_X, Top, Column);
-    kept->place(kept->label("Upper limit", true), High_X, Top, Column);
+    for (const auto& [head, x] : {std::pair{"Lower limit", Low_X}, std::pair{"Upper limit", High_X}}) {
+      const int label = kept->label(head, true);
+      kept->use_field_font(label, G.Text_Fonts.bold_font);
+      kept->place(label, x, Top, Column);
+    }
     low_fields.clear();
     high_fields.clear();
     for (int k = 1; k <= regions; ++k) {

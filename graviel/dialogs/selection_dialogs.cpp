@@ -50,6 +50,7 @@ void select_patterns(Graviel_Job& G, int id, bool caption_in_box) {
   const int row = caption_in_box ? 11 : 10;
   Dialog_In_Code d(id, G.Data_Import.multi_column ? "Select columns to plot -" : "Select files to plot -",
                    (caption_in_box ? 105 : 150) * columns);
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   auto box_of = [&](int i) { return caption_in_box ? i : 2 * i - 1; };
   for (int i = 1; i <= n; ++i) {
     const int x = 5 + 100 * ((i - 1) / 20), y = 5 + row * ((i - 1) % 20);
@@ -105,6 +106,7 @@ void dialog_box_select_sections(Graviel_Job& G) {
     kept.built = true;
   }
   Dialog_In_Code d(Select_Sections_Dialog, "- Select sections to plot - ", 120);
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   for (int k = 1; k <= sections; ++k)
     d.add(k, Field_Kind::Check, "section " + fixfmt::I(k, 2), 10, 5 + 11 * (k - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(k - 1)];
@@ -153,6 +155,7 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
     kept.built = true;
   }
   Dialog_In_Code d(Select_Detectors_Dialog, "- Select detectors to plot - ", 120);
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
   for (int j = 1; j <= 10; ++j)
     d.add(j, Field_Kind::Check, "counter " + fixfmt::I(first_pattern + j, 2), 10, 5 + 11 * (j - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(j - 1)];
@@ -173,7 +176,8 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
 void get_extension_box(Graviel_Job& G, std::string& extension) {
   G.Plot_State.Lecture_ok = false;
   Dialog_In_Code d(Extension_Dialog, "Graviel: create buffer file", 160);
-  d.add(1, Field_Kind::Label, "Enter files extension:", 5, 5, 90).font_bold = true;
+  set_dialog_font(d, G.Text_Fonts.dialog_box_font);
+  set_field_font(d.add(1, Field_Kind::Label, "Enter files extension:", 5, 5, 90), G.Text_Fonts.bold_font);
   d.add(2, Field_Kind::Text, trim(extension), 100, 5, 50);
   d.finish(25);
   const bool ok = show(Extension_Dialog);

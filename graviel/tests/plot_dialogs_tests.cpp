@@ -152,6 +152,48 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   EXPECT_EQ(platform::Scripted.of("dialog").back().detail.substr(0, 9), std::to_string(Offset_Dialog) + " ***-");
 }
 
+// The row labels and column heads are in the program's bold font: its face, size and weight.
+TEST_F(Plot_Dialogs, LabelsInTheBoldFont) {
+  begin(platform::Script());
+  G.Text_Fonts.bold_font.face = "Courier", G.Text_Fonts.bold_font.size = 13, G.Text_Fonts.bold_font.bold = true;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Calc_Dialogs.same_for_all = true;
+  const struct {
+    platform::Dialog_Store shown;
+    std::vector<int> labels;
+  } cases[] = {{graviel_test::shown_dialog([&] { dialog_box_zero_shifts(G); }), {101, 103, 105}},
+               {graviel_test::shown_dialog([&] { dialog_box_shifts(G); }), {101, 103}},
+               {graviel_test::shown_dialog([&] { dialog_box_offsets(G, 1); }), {101, 103}},
+               {graviel_test::shown_dialog([&] { dialog_box_excluded_regions(G); }), {101, 102}}};
+  for (const auto& c : cases)
+    for (const int id : c.labels) {
+      const platform::Field* f = c.shown.field(id);
+      ASSERT_NE(f, nullptr) << c.shown.id << " " << id;
+      EXPECT_EQ(f->kind, platform::Field_Kind::Label) << c.shown.id << " " << id;
+      EXPECT_EQ(f->font_name, "Courier") << c.shown.id << " " << id;
+      EXPECT_EQ(f->font_size, 13) << c.shown.id << " " << id;
+      EXPECT_TRUE(f->font_bold) << c.shown.id << " " << id;
+    }
+}
+
+// The fields of the zero-shift, shift and offset dialogs hold 16 characters: what is typed
+// beyond them is not read.
+TEST_F(Plot_Dialogs, ValueFieldsHoldSixteenCharacters) {
+  platform::Script s;
+  s.dialog(Zero_Shift_Dialog, {{102, "0000000000000000.5"}, {104, "0"}, {106, "0"}}, OK);
+  s.dialog(Shift_Dialog, {{102, "0000000000000002.5"}, {104, "0"}}, OK);
+  s.dialog(Offset_Dialog, {{102, "0"}, {104, "0000000000000003.5"}}, OK);
+  begin(std::move(s));
+  dialog_box_zero_shifts(G);
+  EXPECT_EQ(G.Data_Import.GLB1, 0.0);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10.0);
+  dialog_box_shifts(G);
+  EXPECT_EQ(G.Settings.shift_x, 2.0);
+  G.Calc_Dialogs.same_for_all = false;
+  dialog_box_offsets(G, 1);
+  EXPECT_EQ(G.Settings.offset_y, 3.0);
+}
+
 // The log lines of the value dialogs write each value in ten columns with four decimals: one
 // too wide for them is written as asterisks.
 TEST_F(Plot_Dialogs, LoggedValuesTakeTenColumns) {

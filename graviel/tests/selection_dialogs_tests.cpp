@@ -183,6 +183,34 @@ TEST(Selection_Dialogs, ExtensionAnswers) {
   }
 }
 
+// Every selection is in the program's dialog font, and the extension's label in its bold font
+// (face, size and weight).
+TEST(Selection_Dialogs, DialogsInTheDialogFontAndTheExtensionLabelBold) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const int ids[] = {New_Select_Files_Dialog, Select_Files_Dialog, Select_Sections_Dialog, Select_Detectors_Dialog, Extension_Dialog};
+  Script s;
+  for (const int id : ids) s.dialog(id, {}, Cancel);
+  begin(G, std::move(s), 3);
+  G.Text_Fonts.dialog_box_font.face = "Verdana", G.Text_Fonts.dialog_box_font.size = 9;
+  G.Text_Fonts.bold_font.face = "Courier", G.Text_Fonts.bold_font.size = 13, G.Text_Fonts.bold_font.bold = true;
+  new_dialog_box_select_files(G);
+  dialog_box_select_files(G);
+  dialog_box_select_sections(G);
+  dialog_box_select_detecteurs(G);
+  std::string e = "dat";
+  get_extension_box(G, e);
+  for (const int id : ids) {
+    EXPECT_EQ(platform::Resources.dialogs.at(id).font, "Verdana") << id;
+    EXPECT_EQ(platform::Resources.dialogs.at(id).font_size, 9) << id;
+  }
+  const platform::Field& label = field(Extension_Dialog, 101);
+  EXPECT_EQ(label.text, "Enter files extension:");
+  EXPECT_EQ(label.font_name, "Courier");
+  EXPECT_EQ(label.font_size, 13);
+  EXPECT_TRUE(label.font_bold);
+}
+
 // Opening a multicolumn file asks which of its columns are drawn.
 TEST(Selection_Dialogs, MulticolumnFileOpenedAsksTheColumns) {
   graviel_test::Test_Job test_job;
