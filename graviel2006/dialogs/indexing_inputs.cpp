@@ -44,12 +44,13 @@ const Profile_Slot* first_profile(Graviel2006_Job& G) { return G.Store.Profiles.
 std::string data_file_line(Graviel2006_Job& G) {
   const auto* p = first_profile(G);
   if (!p) return "! Data file : ";
-  return "! Data file : " + trim(p->display.directory) + G.Config.Path_Separator + trim(p->display.file_name);
+  return "! Data file : " + trim_right(p->display.directory) + G.Config.Path_Separator +
+         trim_right(p->display.file_name);
 }
 
 std::string instrument_text(Graviel2006_Job& G) {
   const auto* p = first_profile(G);
-  return p ? trim(p->pattern.source_label) : std::string();
+  return p ? trim_right(p->pattern.source_label) : std::string();
 }
 
 std::string peak_line(const std::array<double, 3>& p) {
@@ -62,13 +63,17 @@ std::string Indexing_Date_Text() {
   const std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
-  return trim(I(t.tm_mday, 2) + "/" + I(t.tm_mon + 1, 2) + "/" + I(t.tm_year + 1900, 4) + " at " +
+  return Indexing_Date_Text(t);
+}
+
+std::string Indexing_Date_Text(const std::tm& t) {
+  return trim_right(I(t.tm_mday, 2) + "/" + I(t.tm_mon + 1, 2) + "/" + I(t.tm_year + 1900, 4) + " at " +
               I(t.tm_hour, 2) + ":" + I(t.tm_min, 2) + ":" + I(t.tm_sec, 2) + " ");
 }
 
 Drevin_Title_Parts Split_Drevin_Title(const std::string& title) {
   Drevin_Title_Parts r;
-  const std::string s = trim(title);
+  const std::string s = trim_right(title);
   r.lattice = " P";
   r.cell = "   5.5000  5.5000  6.0000   90.0   90.0   90.0";
   const auto sp = s.find("SPGR:");
@@ -97,8 +102,8 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
   std::vector<std::string> l{"! Input file for DREVIN",
                              "! created by Graviel-2006:" + Indexing_Date_Text(), data_file_line(G),
-                             "TITLE " + trim(v.title), "SPGR    " + trim(v.lattice),
-                             "CELL    " + trim(v.cell)};
+                             "TITLE " + trim_right(v.title), "SPGR    " + trim_right(v.lattice),
+                             "CELL    " + trim_right(v.cell)};
   l.push_back(v.output == 2 ? "LONG-OUTPUT" : v.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
   if (v.commensurate) l.push_back("K_COMMENSURATE");
   const auto* p = first_profile(G);
@@ -127,11 +132,11 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
   const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
   std::vector<std::string> l{"# Input file for WDICVOL06",
                              "# created by Graviel-2006:" + Indexing_Date_Text(),
-                             "! DATA FILE: " + (p ? trim(p->display.file_name) : std::string()),
+                             "! DATA FILE: " + (p ? trim_right(p->display.file_name) : std::string()),
                              "! INSTRM: " + instrument_text(G)};
   l.push_back("! WAVE: " + (" " + F(v.wave_comment[0], 8, 5)) + " " + F(v.wave_comment[1], 8, 5) +
               " " + F(v.wave_comment[2], 8, 5));
-  l.push_back(" " + trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30))));
+  l.push_back(" " + trim_right(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30))));
   std::string l7 = " " + I(std::min(n, v.lines_used), 3) + " " + I(v.itype, 3);
   for (int s : v.systems) l7 += " " + I(s, 3);
   l.push_back(l7 + X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR");
@@ -150,7 +155,7 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
 
 std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const Ito_Dialog_Values& v) {
   if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
-  std::string title = trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
+  std::string title = trim_right(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
   if (title.empty()) title = "ITO input parameters";
   std::vector<std::string> l{title};
   if (v.wavelength < 0.001) {
@@ -169,7 +174,7 @@ std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const It
 
 std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const Treor_Dialog_Values& v) {
   if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
-  std::string title = trim(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
+  std::string title = trim_right(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
   if (title.empty()) title = "Treor input parameters";
   std::vector<std::string> l{title};
   for (const auto& q : G.Indexing.PeakList.peaks)
@@ -194,7 +199,7 @@ std::string choose_output(const std::string& filter, const std::string& title, c
   std::string name = start;
   pk::WSelectFile(filter, 0, name, title, true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
-  name = trim(name);
+  name = trim_right(name);
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&
       !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write this file?"))
@@ -204,7 +209,7 @@ std::string choose_output(const std::string& filter, const std::string& title, c
 
 std::string default_name(Graviel2006_Job& G, const std::string& ext) {
   const auto* p = first_profile(G);
-  std::string n = p ? trim(p->display.file_name) : std::string();
+  std::string n = p ? trim_right(p->display.file_name) : std::string();
   const auto dot = file_names::last_dot(n);
   return (dot == std::string::npos ? n : n.substr(0, dot)) + ext;
 }
@@ -275,7 +280,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     const auto& w = waves[G.Indexing.peak_type >= 1 && G.Indexing.peak_type <= 4 ? G.Indexing.peak_type - 1 : 4];
     v.wave_comment = {w[1], w[2], w[3]};
     pk::WDialogLoad(150);
-    pk::WDialogPutString(1386, p ? trim(p->pattern.title) : std::string());
+    pk::WDialogPutString(1386, p ? trim_right(p->pattern.title) : std::string());
     pk::WDialogPutInteger(1384, static_cast<int>(G.Indexing.PeakList.peaks.size()));
     pk::WDialogPutReal(1373, w[0]);
     // The spacing data the positions are written in: none selected would write ITYPE 0, which
@@ -308,7 +313,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     Ito_Dialog_Values v;
     const double waves[5] = {profile_lambda(G), 1.5406, 0.71354, 1.79278, 1.5406};
     pk::WDialogLoad(167);
-    pk::WDialogPutString(1594, p ? trim(p->pattern.title) : std::string());
+    pk::WDialogPutString(1594, p ? trim_right(p->pattern.title) : std::string());
     if (G.Indexing.peak_type >= 1 && G.Indexing.peak_type <= 4) pk::WDialogPutReal(1598, waves[G.Indexing.peak_type - 1]);
     pk::WDialogPutReal(1602, 0.0);
     pk::WDialogShow(-1, -1, 0, pk::Modal);
@@ -325,7 +330,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     Treor_Dialog_Values v;
     const double waves[4] = {profile_lambda(G), 1.5406, 0.70926, 0.0};
     pk::WDialogLoad(168);
-    pk::WDialogPutString(1603, p ? trim(p->pattern.title) : std::string());
+    pk::WDialogPutString(1603, p ? trim_right(p->pattern.title) : std::string());
     if (G.Indexing.peak_type >= 1 && G.Indexing.peak_type <= 3) pk::WDialogPutReal(1611, waves[G.Indexing.peak_type - 1]);
     else if (G.Indexing.peak_type != 4) pk::WDialogPutReal(1611, 1.5406);
     pk::WDialogShow(-1, -1, 0, pk::Modal);

@@ -3,6 +3,8 @@
 // with the values their parameter dialogs collect.
 #pragma once
 
+#include <ctime>
+
 #include <array>
 #include <string>
 #include <vector>
@@ -20,6 +22,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
 
 // The local date and time as "d/m/yyyy at h:m:s", two-digit fields padded with a blank.
 std::string Indexing_Date_Text();
+std::string Indexing_Date_Text(const std::tm& t);
 
 Drevin_Title_Parts Split_Drevin_Title(const std::string& title);
 

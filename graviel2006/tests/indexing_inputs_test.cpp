@@ -281,3 +281,44 @@ TEST(IndexingInputs, DrevinTextsAreReadIn80Characters) {
 }
 
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The texts the files carry lose their trailing blanks only: a leading blank (the one after a
+// title marker, a day or hour of one digit) stays in the line.
+TEST(IndexingInputs, TrimmedTextsKeepTheirLeadingBlanks) {
+  Session session("indexing_leading_blanks", {}, false);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  G.Store.xspace = "2theta";
+  G.Store.Profiles[0].pattern.title = "  Lead sulphate CELL: 8.48 5.40 6.96 90 90 90 SPGR: P n m a  ";
+  const auto parts = Split_Drevin_Title(G.Store.Profiles[0].pattern.title);
+  EXPECT_EQ(parts.title, "  Lead sulphate ");
+  EXPECT_EQ(parts.lattice, " P n m a");
+  Drevin_Dialog_Values v{parts.title, parts.lattice, parts.cell, "  0.300 ", " 0 0.5", " 10", "1.5406", 1, false};
+  ASSERT_EQ(Write_Drevin_File(G, "lead.sat", v), "");
+  const auto l = lines_of(read_file("lead.sat"));
+  ASSERT_GE(l.size(), 6u);
+  EXPECT_EQ(l[3], "TITLE   Lead sulphate");
+  EXPECT_EQ(l[4], "SPGR     P n m a");
+  EXPECT_EQ(l[5], "CELL     8.48 5.40 6.96 90 90 90");
+
+  G.Store.Profiles[0].display.file_name = " pbso4.dat  ";
+  Dicvol_Dialog_Values dv;
+  dv.title = "  PbSO4";
+  ASSERT_EQ(Write_Dicvol_File(G, "lead.dic", dv), "");
+  const auto d = lines_of(read_file("lead.dic"));
+  ASSERT_GE(d.size(), 6u);
+  EXPECT_EQ(d[2], "! DATA FILE:  pbso4.dat");
+  EXPECT_EQ(d[5], "   PbSO4");
+
+  std::tm t{};
+  t.tm_mday = 12, t.tm_mon = 0, t.tm_year = 127, t.tm_hour = 9, t.tm_min = 5, t.tm_sec = 3;
+  EXPECT_EQ(Indexing_Date_Text(t), "12/ 1/2027 at  9: 5: 3");
+  t.tm_mday = 3;
+  EXPECT_EQ(Indexing_Date_Text(t), " 3/ 1/2027 at  9: 5: 3");
+}
+
+}  // namespace
+}  // namespace graviel2006
