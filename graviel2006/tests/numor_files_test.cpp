@@ -239,6 +239,19 @@ TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
   EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);  // no closing step after a read error
 }
 
+// The reader's message is shown less its trailing blanks only: its leading blank stays.
+TEST(Numors, TheReadersMessageKeepsItsLeadingBlank) {
+  Session session("numor_message_blank");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qz9";
+  numor_layouts::write_lines(folder / "000001", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.file((folder / "000001").string()).box();
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0], " Not Implemented for the Powder Instrument name: qz9");
+}
+
 // The numor commands stay usable in the contour and 3-D plots: a first numor that cannot be read
 // there leaves the store empty and the window empty, without stopping the program.
 TEST(Numors, AnUnreadableNumorFromAThreeDimensionalPlotLeavesAnEmptyWindow) {
