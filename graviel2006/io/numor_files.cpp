@@ -35,7 +35,7 @@ std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::m
 std::string sep(Graviel2006_Job& G) { return std::string(1, G.Config.Path_Separator); }
 
 std::string temp_folder(Graviel2006_Job& G) {
-  std::string t = trim(id::Temp_Dir);
+  std::string t = trim_right(id::Temp_Dir);
   if (!t.empty() && t.back() != G.Config.Path_Separator) t += G.Config.Path_Separator;
   return t;
 }
