@@ -148,7 +148,7 @@ void Reset_Generic_Store(Graviel2006_Job& G) {
   g.title.clear(), g.legend_x.clear(), g.legend_y.clear(), g.file_name.clear();
 }
 
-void Draw_XY_Plot(Graviel2006_Job& G) {
+void Draw_XY_Plot(Graviel2006_Job& G, std::optional<Generic_Axis_Limits> limits) {
   clear_target();
   auto& g = G.Generic_Graphics.Generic;
   const int n = g.drawable_curves();
@@ -166,6 +166,7 @@ void Draw_XY_Plot(Graviel2006_Job& G) {
     for (double e : g.E) emax = std::max(emax, std::fabs(e));
     ymin -= emax, ymax += emax;
   }
+  if (limits) xmin = limits->xmin, xmax = limits->xmax, ymin = limits->ymin, ymax = limits->ymax;
   const Frame f = frame(0.15, 0.15, 0.85, 0.85, xmin, xmax, ymin, ymax);
   common_text_block(G, f);
   std::vector<int> colours;
@@ -200,7 +201,7 @@ void Draw_XY_Plot(Graviel2006_Job& G) {
   legend_box(G, colours, true);
 }
 
-void Draw_Histogram_Plot(Graviel2006_Job& G) {
+void Draw_Histogram_Plot(Graviel2006_Job& G, std::optional<Generic_Axis_Limits> limits) {
   clear_target();
   auto& g = G.Generic_Graphics.Generic;
   const int n = g.drawable_curves();
@@ -209,6 +210,7 @@ void Draw_Histogram_Plot(Graviel2006_Job& G) {
     xmin = *std::min_element(g.X.begin(), g.X.end()), xmax = *std::max_element(g.X.begin(), g.X.end());
     ymin = std::min(0.0, *std::min_element(g.Y.begin(), g.Y.end())), ymax = *std::max_element(g.Y.begin(), g.Y.end());
   }
+  if (limits) xmin = limits->xmin, xmax = limits->xmax, ymin = limits->ymin, ymax = limits->ymax;
   const Frame f = frame(0.15, 0.15, 0.85, 0.85, xmin, xmax, ymin, ymax);
   int most = 0;
   for (int j = 1; j <= n; ++j) most = std::max(most, g.drawable_points(j));
@@ -225,11 +227,12 @@ void Draw_Histogram_Plot(Graviel2006_Job& G) {
   legend_box(G, colours);
 }
 
-void Draw_Polar_Plot(Graviel2006_Job& G) {
+void Draw_Polar_Plot(Graviel2006_Job& G, std::optional<double> radius_limit) {
   clear_target();
   auto& g = G.Generic_Graphics.Generic;
   const int n = g.drawable_curves();
   double rmax = g.X.empty() ? std::numeric_limits<double>::lowest() : *std::max_element(g.X.begin(), g.X.end());
+  if (radius_limit) rmax = *radius_limit;
   if (!(rmax > 0)) rmax = 1;
   pk::IPgPlotArea(0.1, 0.1, 0.8, 0.8);
   plot_title(G);

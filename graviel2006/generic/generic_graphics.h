@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 #include "graviel2006/model/generic_graphics_types.h"
@@ -28,10 +29,17 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
 // The curves of the selection (one point per block) into the store.
 void Fill_SEQ_Curves(Graviel2006_Job& G);
 
-// The drawings of the store into the current target, each clearing it first.
-void Draw_XY_Plot(Graviel2006_Job& G);
-void Draw_Histogram_Plot(Graviel2006_Job& G);
-void Draw_Polar_Plot(Graviel2006_Job& G);
+// Axis limits given to a drawing in place of the ones it computes from the store.
+struct Generic_Axis_Limits {
+  double xmin = 0, xmax = 1, ymin = 0, ymax = 1;
+};
+
+// The drawings of the store into the current target, each clearing it first. The XY plot and the
+// histogram take given axis limits, the polar plot a given radius limit, in place of the
+// computed ones.
+void Draw_XY_Plot(Graviel2006_Job& G, std::optional<Generic_Axis_Limits> limits = std::nullopt);
+void Draw_Histogram_Plot(Graviel2006_Job& G, std::optional<Generic_Axis_Limits> limits = std::nullopt);
+void Draw_Polar_Plot(Graviel2006_Job& G, std::optional<double> radius_limit = std::nullopt);
 void Draw_Pie_Chart(Graviel2006_Job& G);
 void Draw_Generic_Banner(Graviel2006_Job& G);
 void Redraw_Generic_Plot(Graviel2006_Job& G);

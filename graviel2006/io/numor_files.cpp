@@ -35,7 +35,7 @@ std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::m
 std::string sep(Graviel2006_Job& G) { return std::string(1, G.Config.Path_Separator); }
 
 std::string temp_folder(Graviel2006_Job& G) {
-  std::string t = trim(id::Temp_Dir);
+  std::string t = trim_right(id::Temp_Dir);
   if (!t.empty() && t.back() != G.Config.Path_Separator) t += G.Config.Path_Separator;
   return t;
 }
@@ -75,7 +75,7 @@ void remove_copies(const std::string& path) {
 // The error of the instrument-data module after a read, shown; true when there was one.
 bool numor_error() {
   if (!id::Instrm_Data_Error) return false;
-  Show_Error_Box(trim(cut(id::Instrm_Data_Error_Text, 150)));
+  Show_Error_Box(trim_right(cut(id::Instrm_Data_Error_Text, 150)));
   return true;
 }
 
@@ -113,7 +113,7 @@ bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, con
   std::string message;
   Convert_Xspace(G, s.pattern, s.display, error, message);
   if (error) {
-    Show_Error_Box(trim(message));
+    Show_Error_Box(trim_right(cut(message, 200)));
     --G.Store.nperfiles;
     return true;
   }

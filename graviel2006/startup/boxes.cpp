@@ -8,7 +8,7 @@
 namespace graviel2006 {
 
 void Show_Error_Box(const std::string& message) {
-  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, trim(message), "Error Message");
+  pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, trim_right(message), "Error Message");
 }
 
 void Show_Info_Box(const std::string& message) {

@@ -582,6 +582,55 @@ TEST(GenericPlot, AxisLegendsByTheirPositions) {
 
 // The legend box right of the frame, x 0.85 to 0.95 and y 0.5 to 0.85 of the target; polar curves
 // draw markers of their row's kind ("-none-": none); the pie's key without a box of its own.
+// Axis limits given to the XY plot and a radius limit given to the polar plot replace the ones
+// computed from the curves.
+TEST(GenericPlot, GivenLimitsReplaceTheComputedOnes) {
+  Session session("generic_limits");
+  Graviel2006_Job& G = session.G;
+  three_point_curves(G, 1, 1.0);  // (1, 1), (2, 2), (3, 3)
+  const int a = platform::rgb(1, 2, 3);
+  G.Preferences.DisplayPreferences.ProfileStyles[0] = {a, 0, 1, a, 2, 5};
+  // The right end of the curve's line on the page.
+  const auto line_end = [&] {
+    double x = -1e300;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Line && pr.colour == a)
+        for (const auto& q : pr.points) x = std::max(x, q.x);
+    return x;
+  };
+  Draw_XY_Plot(G);
+  const double computed = line_end();  // x = 3 at the right edge of the frame
+  double left = 1e300;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line && pr.colour == a)
+      for (const auto& q : pr.points) left = std::min(left, q.x);
+  Draw_XY_Plot(G, Generic_Axis_Limits{1.0, 5.0, 1.0, 5.0});
+  EXPECT_NEAR(line_end(), 0.5 * (left + computed), 1e-6);  // x = 3 now halfway across
+
+  // The markers of the polar plot: their farthest distance from the centre halves when the
+  // radius limit doubles.
+  const auto reach = [&] {
+    std::vector<platform::Point> marks;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind != platform::Primitive_Kind::Line && pr.kind != platform::Primitive_Kind::Text && pr.colour == a &&
+          !pr.points.empty())
+        marks.push_back(pr.points[0]);
+    return marks;
+  };
+  Draw_Polar_Plot(G);
+  const auto own = reach();
+  Draw_Polar_Plot(G, 6.0);
+  const auto wide = reach();
+  ASSERT_EQ(own.size(), wide.size());
+  ASSERT_FALSE(own.empty());
+  // The centre: the mark at radius 1 and angle 1 moves towards it by the same factor.
+  const double cx = 2 * wide[0].x - own[0].x, cy = 2 * wide[0].y - own[0].y;
+  for (std::size_t k = 1; k < own.size(); ++k) {
+    EXPECT_NEAR(wide[k].x - cx, 0.5 * (own[k].x - cx), 1e-6) << k;
+    EXPECT_NEAR(wide[k].y - cy, 0.5 * (own[k].y - cy), 1e-6) << k;
+  }
+}
+
 TEST(GenericPlot, LegendBoxPolarMarkersAndThePieKey) {
   Session session("generic_legend");
   Graviel2006_Job& G = session.G;

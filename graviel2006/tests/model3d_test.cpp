@@ -322,8 +322,8 @@ TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
   Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   const auto errors = session.errors();
   ASSERT_EQ(errors.size(), 2u);
-  EXPECT_EQ(errors[0].rfind("=> Error writing file: " + svg, 0), 0u) << errors[0];
-  EXPECT_EQ(errors[1].rfind("=> Error writing file: " + ps, 0), 0u) << errors[1];
+  EXPECT_EQ(errors[0].rfind(" => Error writing file: " + svg, 0), 0u) << errors[0];
+  EXPECT_EQ(errors[1].rfind(" => Error writing file: " + ps, 0), 0u) << errors[1];
   EXPECT_FALSE(std::filesystem::exists(session.dir / "missing"));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }

@@ -135,6 +135,33 @@ TEST(Numors, ACompressedPickKeepsTheLeadingBlankOfItsName) {
   EXPECT_TRUE(fs::is_empty(tmp));
 }
 
+// The temporary folder the system names loses its trailing blanks only: a leading blank is part
+// of its name.
+TEST(Numors, ACompressedNumorIsUnpackedInTheTemporaryFolderAsNamed) {
+  Session session("numor_tmp_blank");
+  Graviel2006_Job& G = session.G;
+  const In_Folder in_folder(session.dir);
+  const fs::path folder = session.dir / "data" / "qb3", tmp = session.dir / " tmp";
+  fs::create_directories(tmp);
+  const fs::path plain = folder / "102576";
+  numor_layouts::write_lines(plain, numor_layouts::qb3_numor(102576));
+  ASSERT_EQ(std::system(("gzip -f -S .Z '" + plain.string() + "'").c_str()), 0);
+  setenv("TMP", " tmp", 1);
+  unsetenv("TEMP");
+  G.Config.CompressionCommand = "gzip -d -f";
+  platform::Scripted.run_processes = true;
+  platform::Scripted.script.file((folder / "102576.Z").string());
+  Run_Numor_Command(G, 40212);
+  platform::Scripted.run_processes = false;
+  unsetenv("TMP");
+  ASSERT_EQ(G.Store.nperfiles, 1) << (session.errors().empty() ? "" : session.errors()[0]);
+  expect_qb3_profile(G, 1);
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "102576");
+  EXPECT_TRUE(fs::is_empty(tmp));
+}
+
 // A pick given as a bare name (no folder) reads that file of the current folder, not a file of
 // that name at the root.
 TEST(Numors, ABareNameIsReadFromTheCurrentFolder) {
@@ -237,6 +264,19 @@ TEST(Numors, AMissingNumorEndsTheRangeWithTheReadersMessage) {
   EXPECT_EQ(G.Store.nperfiles, 1);
   ASSERT_EQ(session.errors().size(), 1u);
   EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);  // no closing step after a read error
+}
+
+// The reader's message is shown less its trailing blanks only: its leading blank stays.
+TEST(Numors, TheReadersMessageKeepsItsLeadingBlank) {
+  Session session("numor_message_blank");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qz9";
+  numor_layouts::write_lines(folder / "000001", numor_layouts::qb3_numor(102576));
+  platform::Scripted.script.file((folder / "000001").string()).box();
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  EXPECT_EQ(G.Store.nperfiles, 0);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0], " Not Implemented for the Powder Instrument name: qz9");
 }
 
 // The numor commands stay usable in the contour and 3-D plots: a first numor that cannot be read

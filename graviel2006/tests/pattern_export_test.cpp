@@ -105,8 +105,8 @@ TEST(PatternExport, AnExportOntoAnOpenDataFileIsRefused) {
   Write_Free_Pattern(G);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
-  EXPECT_EQ(boxes[0].box.text, "=> Error writing file: link.xys (it is the file data/scan.dat open in the window)");
-  EXPECT_EQ(boxes[1].box.text, "=> Error writing file: ./data/scan.dat (it is the file data/scan.dat open in the window)");
+  EXPECT_EQ(boxes[0].box.text, " => Error writing file: link.xys (it is the file data/scan.dat open in the window)");
+  EXPECT_EQ(boxes[1].box.text, " => Error writing file: ./data/scan.dat (it is the file data/scan.dat open in the window)");
   EXPECT_EQ(read_file("data/scan.dat"), "data\n");
 }
 

@@ -797,7 +797,7 @@ TEST(CwFitSetup, DialogFillsTheVector) {
   G.Fitting.Peak_Fit.Fit_Peak_Table[1].position = 42.0, G.Fitting.Peak_Fit.Fit_Peak_Table[1].height = 500.0, G.Fitting.Peak_Fit.Fit_Peak_Table[1].width = 0.1;
   Fit_CW_Setup(G, status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(session.errors().back(), "Error in the Peak parameters on line:  2!");  // shown trimmed
+  EXPECT_EQ(session.errors().back(), " Error in the Peak parameters on line:  2!");  // less its trailing blanks only
   EXPECT_TRUE(G.Fitting.CW_Output_Options.irf);
   EXPECT_DOUBLE_EQ(s.lambda2, 1.54439);
   EXPECT_DOUBLE_EQ(G.Fitting.Peak_Fit.Fit_State.pv[0], 0.5);

@@ -76,7 +76,7 @@ TEST(PlotExport, BitmapIsThePlotAreaAloneAndAFileNotWrittenIsReported) {
   ASSERT_EQ(images.size(), 1u);
   EXPECT_EQ(images[0].detail.substr(0, images[0].detail.find(" (")),
             "plot.png 640x420");
-  EXPECT_EQ(session.errors(), (std::vector<std::string>{"=> Error writing file: plot.png"}));
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{" => Error writing file: plot.png"}));
 }
 
 // The window's picture in a few of its features, to compare before and after an export.
