@@ -388,10 +388,6 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     G.Plot_State.file_type.TVSEQ_mic = true;
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     lecture_seq_mic(G, "?");
-    // The hkl curves are no longer the ones shown: with their kind still on, the next and
-    // previous buttons would step the hkl list instead of the microstructure one shown (a job
-    // other than the one named).
-    if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
     return;
   }
