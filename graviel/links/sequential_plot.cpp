@@ -259,6 +259,8 @@ void lecture_seq_file(Graviel_Job& G) {
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
       (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {
+      // Before the first NEW_REFINEMENT line there is no block: its values would go to point 0,
+      // outside the curves (a write out of range); refused as a bad line.
       const std::vector<std::string> w = free_items(tail_from(l, 7));
       const std::optional<int> n = w.size() >= 2 ? read_int(w[0]) : std::nullopt;
       const std::optional<double> v = w.size() >= 2 ? read_real(w[1]) : std::nullopt;

@@ -1442,6 +1442,15 @@ TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
   select_tvseq_file(G, "seq");
   EXPECT_EQ(platform::Scripted.next, 2u) << "the selection dialog is shown";
   EXPECT_EQ(G.Plot_State.Npat, 0);
+
+  // Values before the first block have no point to go to: refused as a bad line.
+  write_file(dir / "early.SEQ", "NUMPAR 1\nNPHASE 1\nPARVAL 7 10.0\nNEW_REFINEMENT      a.dat\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "early.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  select_tvseq_file(G, "seq");
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid PARVAL line !"}));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
 }
 
 // A summary whose files share one external-parameter value sets the file order; a later summary
