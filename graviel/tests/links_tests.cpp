@@ -1520,6 +1520,7 @@ TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
   G.Plot_State.data_directory = (dir / "data").string();
   G.Links.system_browser = "\"/opt/web/browser\"";
   G.Links.system_CIF_viewer.clear();
+  G.Links.system_PS_viewer = "  \"/opt/ps/view\"";  // begins with blanks, not with a quote: kept whole
   platform::Backend& b = platform::backend();
   const auto keep = b.select_file;
   std::vector<std::string> starts;
@@ -1528,12 +1529,13 @@ TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
     return std::nullopt;
   };
   platform::Scripted.script =
-      platform::Script{}.push(Applications_Dialog, item(6)).push(Applications_Dialog, item(21)).push(Applications_Dialog, 2);
+      platform::Script{}.push(Applications_Dialog, item(6)).push(Applications_Dialog, item(21)).push(Applications_Dialog, item(9)).push(Applications_Dialog, 2);
   platform::Scripted.next = 0;
   define_system_applications(G);
   b.select_file = keep;
   EXPECT_EQ(starts, (std::vector<std::string>{"Select Internet browse: /opt/web/browser (executable file|*.exe)",
-                                              "Select CIF viewer:  (executable file|*.exe)"}));
+                                              "Select CIF viewer:  (executable file|*.exe)",
+                                              "Select PostScript viewer:   \"/opt/ps/view\" (executable file|*.exe)"}));
   EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
 }
 
