@@ -157,6 +157,8 @@ void change_wave_length(Graviel_Job& G) {
     if (!G.Plot_State.click_on_ok || G.Graviel_Params.longueur_d_onde(q) < 0.1) return;
   }
   const int p = G.Plot_State.Npat + 1;
+  // With every pattern slot taken there is no slot for the new pattern: its wavelength and points
+  // would be written beyond the pattern tables (a write out of range).
   if (p > G.Graviel_Params.MaxCourbes) return;
   G.Plot_State.click_on_ok = false;
   if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(p);

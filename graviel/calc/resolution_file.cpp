@@ -67,8 +67,9 @@ void keep_text(Irf_Text& t, const std::string& a, std::size_t col) {
   t.read = true;
 }
 
-// The multi-bank time-of-flight data shown: its bank (the pattern on screen), or 0.
-int bank_shown(graviel::Graviel_Job& G) { return G.Plot_State.data_tof && G.Plot_State.Npat > 1 ? G.Plot_State.num_file_on_screen : 0; }
+// The bank shown of multi-bank data (the kind of format 14, one pattern per bank): the pattern on
+// screen; 0 for other data, however many patterns are loaded.
+int bank_shown(graviel::Graviel_Job& G) { return G.Plot_State.file_type.INSTRM14 ? G.Plot_State.num_file_on_screen : 0; }
 
 // Each path returns false where the reading stops (the file closed, no window).
 bool read_cw(Graviel_Job& G, Irf_Input& f) {

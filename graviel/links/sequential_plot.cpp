@@ -259,6 +259,8 @@ void lecture_seq_file(Graviel_Job& G) {
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
       (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {
+      // Before the first NEW_REFINEMENT line there is no block: its values would go to point 0,
+      // outside the curves (a write out of range); refused as a bad line.
       const std::vector<std::string> w = free_items(tail_from(l, 7));
       const std::optional<int> n = w.size() >= 2 ? read_int(w[0]) : std::nullopt;
       const std::optional<double> v = w.size() >= 2 ? read_real(w[1]) : std::nullopt;
@@ -388,10 +390,6 @@ void select_tvseq_file(Graviel_Job& G, const std::string& kind) {
     G.Plot_State.file_type.TVSEQ_mic = true;
     get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
     lecture_seq_mic(G, "?");
-    // The hkl curves are no longer the ones shown: with their kind still on, the next and
-    // previous buttons would step the hkl list instead of the microstructure one shown (a job
-    // other than the one named).
-    if (G.Plot_State.Lecture_ok) G.Plot_State.file_type.TVSEQ_hkl = false;
     G.Plot_State.file_type.TVSEQ_mic = G.Plot_State.Lecture_ok;
     return;
   }

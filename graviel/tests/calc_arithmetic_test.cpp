@@ -405,6 +405,13 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
   G.Plot_State.Npat = 1;
   change_wave_length(G);
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  // Every slot taken: no slot for the new pattern, nothing is asked or written.
+  bool asked = false;
+  G.Calc_State.calc_services.select_longueurdonde = [&asked](int) { asked = true; };
+  G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+  change_wave_length(G);
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes);
   std::filesystem::remove_all(dir);
 }
 

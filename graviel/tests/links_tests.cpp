@@ -1442,6 +1442,15 @@ TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
   select_tvseq_file(G, "seq");
   EXPECT_EQ(platform::Scripted.next, 2u) << "the selection dialog is shown";
   EXPECT_EQ(G.Plot_State.Npat, 0);
+
+  // Values before the first block have no point to go to: refused as a bad line.
+  write_file(dir / "early.SEQ", "NUMPAR 1\nNPHASE 1\nPARVAL 7 10.0\nNEW_REFINEMENT      a.dat\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "early.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  select_tvseq_file(G, "seq");
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid PARVAL line !"}));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
 }
 
 // A summary whose files share one external-parameter value sets the file order; a later summary
@@ -1511,6 +1520,7 @@ TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
   G.Plot_State.data_directory = (dir / "data").string();
   G.Links.system_browser = "\"/opt/web/browser\"";
   G.Links.system_CIF_viewer.clear();
+  G.Links.system_PS_viewer = "  \"/opt/ps/view\"";  // begins with blanks, not with a quote: kept whole
   platform::Backend& b = platform::backend();
   const auto keep = b.select_file;
   std::vector<std::string> starts;
@@ -1519,12 +1529,13 @@ TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
     return std::nullopt;
   };
   platform::Scripted.script =
-      platform::Script{}.push(Applications_Dialog, item(6)).push(Applications_Dialog, item(21)).push(Applications_Dialog, 2);
+      platform::Script{}.push(Applications_Dialog, item(6)).push(Applications_Dialog, item(21)).push(Applications_Dialog, item(9)).push(Applications_Dialog, 2);
   platform::Scripted.next = 0;
   define_system_applications(G);
   b.select_file = keep;
   EXPECT_EQ(starts, (std::vector<std::string>{"Select Internet browse: /opt/web/browser (executable file|*.exe)",
-                                              "Select CIF viewer:  (executable file|*.exe)"}));
+                                              "Select CIF viewer:  (executable file|*.exe)",
+                                              "Select PostScript viewer:   \"/opt/ps/view\" (executable file|*.exe)"}));
   EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
 }
 

@@ -252,9 +252,17 @@ TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   EXPECT_NE(std::find(w.begin(), w.end(), "    7476.91000"), w.end());
   EXPECT_NE(std::find(w.begin(), w.end(), "      20.00000      10.00000       1.00000"), w.end());
 
-  // Bank 2 of multi-bank data: read on to the second bank's END.
+  // Two time-of-flight files of one bank each, the second shown: not multi-bank data, the first
+  // END ends the reading.
   G.Plot_State.Npat = 2;
   G.Plot_State.num_file_on_screen = 2;
+  read("tof.irf", tof, 5, "no", true);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 20.0);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+
+  // Bank 2 of multi-bank data: read on to the second bank's END.
+  G.Plot_State.file_type.INSTRM14 = true;
   read("tof.irf", tof, 5, "no", true);
   EXPECT_TRUE(G.Resolution_File.irf_ok);
   EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 40.0);

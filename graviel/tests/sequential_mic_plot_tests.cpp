@@ -82,6 +82,27 @@ TEST(GravielSequentialMicPlot, ChosenFromTheToolbarAndSteppedReflectionByReflect
   EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_SEQ || G.Plot_State.file_type.TVSEQ_hkl || G.Plot_State.file_type.TVSEQ_dist);
 }
 
+// Chosen beside a shown sequential hkl curve: the microstructure curve comes after it and the hkl
+// kind stays as it stands (the hkl buttons then step the hkl list first).
+TEST(GravielSequentialMicPlot, ChosenBesideAnHklCurveLeavesTheHklKind) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("micbeside");
+  graviel_test::write_file(dir / "run_seq.mic", mic_list(4, 3));
+  platform::Script s;
+  s.file((dir / "run_seq.mic").string());
+  s.dialog(3409, {{101, "2"}, {102, "1"}, {106, "Temperature (K)"}}, 1);
+  graviel_test::start(G, std::move(s), 6, 200);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;  // the hkl curve shown
+  G.Graviel_Params.nombre_de_points(1) = 4;
+  G.Plot_State.file_type.TVSEQ_hkl = true;
+  rw_control(G, 922);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_mic);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 2), size_of(1, 2));
+}
+
 TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
