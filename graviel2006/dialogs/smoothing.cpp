@@ -432,13 +432,14 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   }
   std::string line;
   for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
+    // The index is read as an integer ("3.0" is none): a record without one ends the reading.
     const auto v = number_words::first_finite_reals(line, 3);
-    if (!v) break;
-    const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
-    if (k != std::trunc(k)) break;  // the index is an integer: a record without one ends the reading
+    const auto k = number_words::first_int(line);
+    if (!v || !k) break;
+    const double s = (*v)[1], e = (*v)[2];
     // Indices outside the profiles' points are skipped (they would be written outside the
     // arrays).
-    const long idx = std::lround(k);
+    const long idx = *k;
     if (idx < 1 || idx > N) continue;
     shift[u(static_cast<int>(idx) - 1)] = s;
     eff[u(static_cast<int>(idx) - 1)] = e;

@@ -347,20 +347,23 @@ TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOn
   EXPECT_EQ(message, "ERROR opening the file missing.eff");
 }
 
-// A record whose index is not an integer cannot be read: the reading ends there.
+// A record whose index is not an integer (a real, even a whole one) cannot be read: the reading
+// ends there.
 TEST(Arithmetic, EfficiencyRecordWithoutAnIntegerIndexEndsTheReading) {
-  Session session("arith_eff_index", platform::Script{}.file("i.eff"));
-  Graviel2006_Job& G = session.G;
-  make_profiles(G, 1, 5);
-  write_file("i.eff", "1 0 2.0\n2.5 0 4.0\n3 0 4.0\n");
-  const auto p = Slot(G, 1).pattern;
-  bool error = true;
-  std::string message;
-  Read_Efficiency_File(G, error, message);
-  ASSERT_FALSE(error) << message;
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p.y[2]);
+  for (const char* index : {"2.5", "2.0"}) {
+    Session session("arith_eff_index", platform::Script{}.file("i.eff"));
+    Graviel2006_Job& G = session.G;
+    make_profiles(G, 1, 5);
+    write_file("i.eff", std::string("1 0 2.0\n") + index + " 0 4.0\n3 0 4.0\n");
+    const auto p = Slot(G, 1).pattern;
+    bool error = true;
+    std::string message;
+    Read_Efficiency_File(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0) << index;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]) << index;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p.y[2]) << index;
+  }
 }
 
 }  // namespace
