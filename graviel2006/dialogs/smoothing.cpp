@@ -401,7 +401,9 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
       for (int d = 1; d <= G.Store.nperfiles; ++d)
         text += fmt_line(d, G.Smoothing.CumulativeShift[u(d - 1)], 1.0 / G.Smoothing.CumulativeMultiplier[u(d - 1)]);
       // Not in the command as designed: when a profile open is the file graviel-2006.eff, writing
-      // it would overwrite that input of the session (damage to an input), so it is refused.
+      // it would overwrite that input of the session (damage to an input), so it is refused. A
+      // write that fails is said: the dialog stays open as after a save, and the shifts would
+      // seem saved when no file holds them (a failure reported as success).
       if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
         Show_Error_Box(" => Error writing file: graviel-2006.eff");
     } else if (b == 1533) {

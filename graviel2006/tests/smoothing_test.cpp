@@ -304,6 +304,24 @@ TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p1.y[2]);
 }
 
+// "Save Shifts/Mult" where graviel-2006.eff cannot be written (a folder of that name): the
+// failure is said, and the dialog stays open.
+TEST(Arithmetic, ShiftFileThatCannotBeWrittenIsSaid) {
+  Session session("arith_shift_unwritable", platform::Script{}.push(159, 1534).box().push(159, 1533));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  std::filesystem::create_directory("graviel-2006.eff");
+  bool error = false;
+  std::string message;
+  Multiply_Shift_Profiles(G, error, message);
+  EXPECT_EQ(message, "Cancelled");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: graviel-2006.eff"), std::string::npos) << session.errors()[0];
+  EXPECT_TRUE(std::filesystem::is_directory("graviel-2006.eff"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  std::filesystem::remove("graviel-2006.eff");
+}
+
 // Multipliers that normalise the maxima: a profile whose maximum is 0 keeps its factor 1 (V / 0
 // would make its intensities infinite), the other gets V / ymax.
 TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
