@@ -429,7 +429,7 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
   std::ifstream in(name);
   if (!in) {
-    error = true, message = "ERROR opening the file " + trim(name);
+    error = true, message = "ERROR opening the file " + trim_right(name);
     return;
   }
   std::string line;

@@ -347,7 +347,7 @@ TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
 }
 
 TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOne) {
-  Session session("arith_eff", platform::Script{}.file("e.eff").file("missing.eff"));
+  Session session("arith_eff", platform::Script{}.file("e.eff").file("missing.eff").file(" missing.eff  "));
   Graviel2006_Job& G = session.G;
   make_profiles(G, 1, 5);
   write_file("e.eff", "1, 0.5, 2.0\n2 0 0.00005\n9 1 1\nbad line\n4 0 4\n");
@@ -363,6 +363,8 @@ TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOn
   Read_Efficiency_File(G, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "ERROR opening the file missing.eff");
+  Read_Efficiency_File(G, error, message);  // the name loses its trailing blanks only
+  EXPECT_EQ(message, "ERROR opening the file  missing.eff");
 }
 
 // A record whose index is not an integer (a real, even a whole one) cannot be read: the reading
