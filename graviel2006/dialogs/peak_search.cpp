@@ -476,7 +476,7 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     G.Indexing.PeakList.peaks.resize(u(count));
   }
   if (count < 1) return;
-  const std::string var = lower(trim(p.scat_var));
+  const std::string var = lower(trim_right(p.scat_var));  // compared blank-padded
   for (int i = 0; i < count; ++i) {
     const auto& q = G.Indexing.PeakList.peaks[u(i)];
     const double fwhm = var == "2theta" ? KSX_Diffraction_Patterns::Peak_Half_Width(p, q[0], q[1], q[2]) : 0.0;

@@ -401,7 +401,9 @@ void Multiply_Shift_Profiles(Graviel2006_Job& G, bool& error, std::string& messa
       for (int d = 1; d <= G.Store.nperfiles; ++d)
         text += fmt_line(d, G.Smoothing.CumulativeShift[u(d - 1)], 1.0 / G.Smoothing.CumulativeMultiplier[u(d - 1)]);
       // Not in the command as designed: when a profile open is the file graviel-2006.eff, writing
-      // it would overwrite that input of the session (damage to an input), so it is refused.
+      // it would overwrite that input of the session (damage to an input), so it is refused. A
+      // write that fails is said: the dialog stays open as after a save, and the shifts would
+      // seem saved when no file holds them (a failure reported as success).
       if (!Export_Refused(G, "graviel-2006.eff") && !platform::write_text_file("graviel-2006.eff", text))
         Show_Error_Box(" => Error writing file: graviel-2006.eff");
     } else if (b == 1533) {
@@ -427,18 +429,19 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
   std::ifstream in(name);
   if (!in) {
-    error = true, message = "ERROR opening the file " + trim(name);
+    error = true, message = "ERROR opening the file " + trim_right(name);
     return;
   }
   std::string line;
   for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
+    // The index is read as an integer ("3.0" is none): a record without one ends the reading.
     const auto v = number_words::first_finite_reals(line, 3);
-    if (!v) break;
-    const double k = (*v)[0], s = (*v)[1], e = (*v)[2];
-    if (k != std::trunc(k)) break;  // the index is an integer: a record without one ends the reading
+    const auto k = number_words::first_int(line);
+    if (!v || !k) break;
+    const double s = (*v)[1], e = (*v)[2];
     // Indices outside the profiles' points are skipped (they would be written outside the
     // arrays).
-    const long idx = std::lround(k);
+    const long idx = *k;
     if (idx < 1 || idx > N) continue;
     shift[u(static_cast<int>(idx) - 1)] = s;
     eff[u(static_cast<int>(idx) - 1)] = e;

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include "graviel2006/graphics/dialog_messages.h"
+#include "graviel2006/text_helpers.h"
 #include <string>
 
 #include "graviel2006/fitting/peak_fit.h"
@@ -87,8 +87,7 @@ bool pick_irf(Graviel2006_Job& G, int name_field) {
     pk::WDialogPutString(name_field, " ");
     return false;
   }
-  const auto a = name.find_first_not_of(' ');
-  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+  name = trim_right(name);  // trailing blanks only: a leading blank is part of the name
   pk::WDialogPutString(name_field, name);
   if (name.empty()) return false;
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
@@ -116,13 +115,16 @@ void load_irf(Graviel2006_Job& G) {
   }
 }
 
-// Waits for OK (1) or Cancel (2, also the window's close) in dialog id and gives which,
-// repainting the plot when it is exposed and loading a resolution file on its button meanwhile.
+// Waits for OK (1) or Cancel (2, also the window's close) in dialog id and gives which, loading
+// a resolution file on its button meanwhile. Only the dialog's push buttons are taken: every
+// other message, a repaint of the main window too, is passed over.
 int wait_ok_or_cancel(Graviel2006_Job& G, int id, void (*load)(Graviel2006_Job&)) {
   for (;;) {
     int type = 0;
     pk::Win_Message m;
-    Next_Dialog_Message(G, id, type, m);
+    pk::WMessage(type, m);
+    if (m.dialog != id) continue;
+    pk::WDialogSelect(id);
     if (type == platform::Event_Close_Request) type = platform::Event_Push_Button, m.value = 2;
     if (type != platform::Event_Push_Button) continue;
     if (m.value == 1050) {

@@ -489,6 +489,9 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
   const std::string name = trim_right(filename);
   pl::Buffer_Source source;
   if (!load_pattern_file(name, source, message)) return;
+  // Name and folder are kept whole, not cut to 250 characters: the check that no output is
+  // written over a file of the session joins them, and a profile in a longer folder would not
+  // be found there, so an export could be written over that input (damage).
   const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) {
     record.directory = name.substr(0, sep);

@@ -807,6 +807,41 @@ TEST(CwFitSetup, DialogFillsTheVector) {
   EXPECT_NEAR(G.Fitting.Peak_Fit.Fit_State.pv[12], 160.64467, 1e-4);
 }
 
+// The set-up dialogs take only their push buttons: a repaint of the main window meanwhile is
+// passed over. The chosen resolution file loses only its trailing blanks, so a name that begins
+// with a blank is the file loaded.
+TEST(CwFitSetup, TakesOnlyItsButtonsAndKeepsALeadingBlankOfTheResolutionFile) {
+  for (const bool tof : {false, true}) {
+    const int id = tof ? 178 : 170;
+    Session session(tof ? "tof_setup_irf_blank" : "cw_setup_irf_blank", platform::Script{}
+                                                                         .event(platform::Event{platform::Event_Expose, 0, 0})
+                                                                         .push(id, 1050)
+                                                                         .file(" lead.irf   ")
+                                                                         .push(id, 2));
+    Graviel2006_Job& G = session.G;
+    write_file(" lead.irf", "title\nWAVE 1.54056 1.54439 0.5\nD2TOF 7000.5\n");
+    std::filesystem::remove("lead.irf");
+    G.Fitting.Peak_Fit = Peak_Fit_Type{};
+    auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+    s.background[0] = {40.0, 10.0, true};
+    s.background[1] = {43.0, 12.0, true};
+    s.peak_count = 1;
+    G.Store.Plot_Mode = "none";
+    Plot_ReMake(G);
+    ASSERT_NE(G.Plot.Plot_Bitmap, 0);
+    platform::Windows.at(0).drawing.primitives.clear();
+    int status = 0;
+    tof ? Fit_TOF_Setup(G, status) : Fit_CW_Setup(G, status);
+    EXPECT_EQ(status, -1);
+    EXPECT_TRUE(platform::Windows.at(0).drawing.primitives.empty());  // not repainted
+    if (tof) EXPECT_DOUBLE_EQ(s.d_to_tof, 7000.5);
+    else EXPECT_DOUBLE_EQ(s.lambda2, 1.54439);
+    EXPECT_TRUE(session.errors().empty());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    std::filesystem::remove(" lead.irf");
+  }
+}
+
 }  // namespace
 }  // namespace graviel2006
 

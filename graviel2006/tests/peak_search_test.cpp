@@ -469,6 +469,31 @@ TEST(PeakSearch, TheFitDetectionOfATimeOfFlightProfileKeepsTheFitShifts) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The scattering variable is compared blank-padded: with a leading blank it is neither 2theta
+// nor tof, and the width and mark words of the fit peaks stay as they were.
+TEST(PeakSearch, TheFitDetectionComparesTheScatteringVariableBlankPadded) {
+  for (const char* var : {" 2theta", " tof"}) {
+    Session session("search_fit_var", platform::Script{}.dialog(148, {{1356, "0.02"}}, 1));
+    Graviel2006_Job& G = session.G;
+    Search_Settings_Reset reset(G);
+    load(G, simulate({{20.0, 6000, 0.12}, {30.0, 2500, 0.12}}, 10, 50, 0.02, 300, 0.0, true));
+    Slot(G, 1).pattern.scat_var = var;
+    G.View.Limits.view_xmin = 12, G.View.Limits.view_xmax = 45;
+    for (Fit_Peak_Record& f : FitPeaks(G.Fitting.Peak_Fit).records) f.width = 0.5, f.half_marked = true, f.mark_x = 7, f.mark_y = 8;
+    Search_Fit_Peaks(G);
+    ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 2) << var;
+    for (int i = 0; i < 2; ++i) {
+      const Fit_Peak_Record& f = FitPeaks(G.Fitting.Peak_Fit).records[i];
+      EXPECT_TRUE(f.marked);
+      EXPECT_EQ(f.width, 0.5) << var;
+      EXPECT_TRUE(f.half_marked) << var;
+      EXPECT_EQ(f.mark_x, 7.0) << var;
+      EXPECT_EQ(f.mark_y, 8.0) << var;
+    }
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
 TEST(PeakSearch, MorePeaksThanTheListHoldsAreRefusedAndTheListKept) {
   // Peaks every 0.5 degrees: far more than the list holds.
   std::vector<Peak> peaks;

@@ -3,6 +3,7 @@
 #include <memory>
 #include <cmath>
 
+#include "graviel2006/io/data_files.h"
 #include "graviel2006/io/prf_file.h"
 #include "graviel2006_test_support.h"
 #include "text/fixed_format.h"
@@ -559,6 +560,28 @@ TEST(PrfFile, ALeadingBlankOfTheNameIsKept) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().box.text, "The main window contain a PRF profile:\r\r a.prf\r\rDo you want overwrite this profile?");
   EXPECT_EQ(boxes.back().box.title, "Warning");
+}
+
+// A file in a folder longer than 250 characters keeps the whole folder, so that no output is
+// written over it.
+TEST(PrfFile, AFolderBeyondTwoHundredAndFiftyCharactersIsKeptWhole) {
+  Session session("prf_long_folder", {}, false);
+  Graviel2006_Job& G = session.G;
+  std::filesystem::path folder = std::filesystem::absolute(session.dir);
+  while (folder.string().size() <= 260) folder /= std::string(60, 'f');
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "long.prf").string();
+  write_file(file, Prf_Source{}.text());
+  G.Store.nperfiles = 1;
+  bool error = true;
+  std::string message;
+  Read_PRF_File(G, file, Slot(G, 1).pattern, Slot(G, 1).display, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(Slot(G, 1).display.directory, folder.string());
+  EXPECT_EQ(Slot(G, 1).display.file_name, "long.prf");
+  EXPECT_FALSE(Export_Refusal(G, file).empty());
+  G.Store.nperfiles = 0;
+  std::filesystem::remove_all(std::filesystem::absolute(session.dir) / std::string(60, 'f'));
 }
 
 // A time-of-flight file refused in place of a 2theta one leaves the plot in 2theta.

@@ -304,6 +304,24 @@ TEST(Arithmetic, ShiftsAndMultipliersAccumulateAndTheirFileCorrectsAgain) {
   EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p1.y[2]);
 }
 
+// "Save Shifts/Mult" where graviel-2006.eff cannot be written (a folder of that name): the
+// failure is said, and the dialog stays open.
+TEST(Arithmetic, ShiftFileThatCannotBeWrittenIsSaid) {
+  Session session("arith_shift_unwritable", platform::Script{}.push(159, 1534).box().push(159, 1533));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  std::filesystem::create_directory("graviel-2006.eff");
+  bool error = false;
+  std::string message;
+  Multiply_Shift_Profiles(G, error, message);
+  EXPECT_EQ(message, "Cancelled");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: graviel-2006.eff"), std::string::npos) << session.errors()[0];
+  EXPECT_TRUE(std::filesystem::is_directory("graviel-2006.eff"));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  std::filesystem::remove("graviel-2006.eff");
+}
+
 // Multipliers that normalise the maxima: a profile whose maximum is 0 keeps its factor 1 (V / 0
 // would make its intensities infinite), the other gets V / ymax.
 TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
@@ -329,7 +347,7 @@ TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
 }
 
 TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOne) {
-  Session session("arith_eff", platform::Script{}.file("e.eff").file("missing.eff"));
+  Session session("arith_eff", platform::Script{}.file("e.eff").file("missing.eff").file(" missing.eff  "));
   Graviel2006_Job& G = session.G;
   make_profiles(G, 1, 5);
   write_file("e.eff", "1, 0.5, 2.0\n2 0 0.00005\n9 1 1\nbad line\n4 0 4\n");
@@ -345,22 +363,27 @@ TEST(Arithmetic, EfficiencyFileRecordsStopAtTheFirstBadOneAndTinyValuesCountAsOn
   Read_Efficiency_File(G, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "ERROR opening the file missing.eff");
+  Read_Efficiency_File(G, error, message);  // the name loses its trailing blanks only
+  EXPECT_EQ(message, "ERROR opening the file  missing.eff");
 }
 
-// A record whose index is not an integer cannot be read: the reading ends there.
+// A record whose index is not an integer (a real, even a whole one) cannot be read: the reading
+// ends there.
 TEST(Arithmetic, EfficiencyRecordWithoutAnIntegerIndexEndsTheReading) {
-  Session session("arith_eff_index", platform::Script{}.file("i.eff"));
-  Graviel2006_Job& G = session.G;
-  make_profiles(G, 1, 5);
-  write_file("i.eff", "1 0 2.0\n2.5 0 4.0\n3 0 4.0\n");
-  const auto p = Slot(G, 1).pattern;
-  bool error = true;
-  std::string message;
-  Read_Efficiency_File(G, error, message);
-  ASSERT_FALSE(error) << message;
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p.y[2]);
+  for (const char* index : {"2.5", "2.0"}) {
+    Session session("arith_eff_index", platform::Script{}.file("i.eff"));
+    Graviel2006_Job& G = session.G;
+    make_profiles(G, 1, 5);
+    write_file("i.eff", std::string("1 0 2.0\n") + index + " 0 4.0\n3 0 4.0\n");
+    const auto p = Slot(G, 1).pattern;
+    bool error = true;
+    std::string message;
+    Read_Efficiency_File(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0) << index;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]) << index;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p.y[2]) << index;
+  }
 }
 
 }  // namespace
