@@ -10,6 +10,7 @@
 #include "platform/core/dialogs.h"
 #include "platform/core/events.h"
 #include "platform/pull_kit/pull_kit.h"
+#include "text/fixed_format.h"
 #include "graviel2006/job/graviel2006_job.h"
 
 namespace graviel2006 {
@@ -87,8 +88,7 @@ bool pick_irf(Graviel2006_Job& G, int name_field) {
     pk::WDialogPutString(name_field, " ");
     return false;
   }
-  const auto a = name.find_first_not_of(' ');
-  name = a == std::string::npos ? std::string() : name.substr(a, name.find_last_not_of(' ') - a + 1);
+  name = fixfmt::trimmed(name);
   pk::WDialogPutString(name_field, name);
   if (name.empty()) return false;
   if (name.size() >= 4 && name.compare(name.size() - 4, 4, ".irf") == 0) name.resize(name.size() - 4);
