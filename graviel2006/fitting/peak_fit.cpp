@@ -68,7 +68,7 @@ int free_unit() {
 }  // namespace
 
 std::string Fit_Base_Name(const std::string& name) {
-  const std::string t = fixfmt::trimmed(left_adjusted(name));
+  const std::string t = fixfmt::trimmed(name);
   const auto dot = t.rfind('.');
   if (dot != std::string::npos && dot >= 1) return t.substr(0, dot);
   return t;
@@ -76,7 +76,7 @@ std::string Fit_Base_Name(const std::string& name) {
 
 double Brent_Root(const std::function<double(double)>& func, double x1, double x2,
                   double tolerance, bool& bracketed) {
-  return KSX_Math_General::brent_root(func, x1, x2, tolerance, bracketed, 3e-8);
+  return KSX_Math_General::brent_root(func, x1, x2, tolerance, bracketed, 3e-8, true);
 }
 
 double TCH_Eta_Residual(double q, double eta_target) { return eta_target - KSX_Math_General::tch_eta(q); }
@@ -176,7 +176,8 @@ int begin_listing(Graviel2006_Job& G, const std::string& base, const std::string
   }
   const int lun = open_listing(out_path, status);
   if (lun < 0) return -1;
-  write_listing(G.Fitting.Peak_Fit, lun, title, "              (peak fitting of graviel-2006)", npk);
+  write_listing(G.Fitting.Peak_Fit, lun, title.substr(0, std::min<std::size_t>(title.size(), 180)),
+                "              (peak fitting of graviel-2006)", npk);
   return lun;
 }
 

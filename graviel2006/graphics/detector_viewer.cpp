@@ -694,6 +694,7 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
   if (type != platform::Event_Mouse_Up || !G.Detector.Rubber) return;
   shape();
   pk::IGrPlotMode(0);
+  pk::IGrLineType(1);
   pk::WMessageEnable(platform::Event_Mouse_Up, 0);
   G.Detector.Rubber = false;
   // The release position ends the selection (the last move may lie elsewhere).

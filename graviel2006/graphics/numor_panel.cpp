@@ -3,7 +3,6 @@
 #include <algorithm>
 #include "graviel2006/text_helpers.h"
 #include <cmath>
-#include <filesystem>
 #include <limits>
 
 #include "formats/ksx_diffractometer_geometry.h"
@@ -118,7 +117,7 @@ void read_range(Graviel2006_Job& G) {
   for (std::size_t k = 0; k < s.Dir_Numors.size() && k < s.Dir_Files.size(); ++k) {
     const int v = s.Dir_Numors[k];
     if (v <= 0 || v < s.Numor_First || v > s.Numor_Last) continue;
-    const std::string path = (std::filesystem::path(trim(ID::Instrm_Dir)) / trim(s.Dir_Files[k])).string();
+    const std::string path = trim_right(ID::Instrm_Dir) + trim_right(s.Dir_Files[k]);
     ID::SXTAL_Numor_Type num;
     ID::Reset_Instrm_Data_Error();
     ID::Read_SXTAL_Numor(path, trim(s.Instrm_Name2D), num);
@@ -400,10 +399,10 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       pk::WDialogGetString(1579, dir);
       // A cancelled selector leaves the name as it was, which is taken and scanned again.
       pk::WSelectDir(0, dir, "Select Data Directory");
-      ID::Set_Instrm_Directory(trim(dir));
+      ID::Set_Instrm_Directory(trim_right(dir));
       // The field shows the folder as chosen (the library keeps it with a closing separator).
       pk::WDialogSelect(Panel);
-      pk::WDialogPutString(1579, trim(dir));
+      pk::WDialogPutString(1579, trim_right(dir));
       Scan_Data_Directory(G, false);
       return;
     }

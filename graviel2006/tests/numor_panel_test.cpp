@@ -323,6 +323,55 @@ TEST(NumorPanel, TheDataFolderChosenIsShownAsChosen) {
   std::filesystem::remove_all(folder);
 }
 
+// The chosen folder loses its trailing blanks only: a folder whose name begins with a blank is
+// shown and read as named.
+TEST(NumorPanel, AChosenFolderKeepsItsLeadingBlank) {
+  Session session("numor_panel_blank_folder", platform::Script{}.file(" lead  "));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1002});
+  std::filesystem::create_directories(session.dir / " lead");
+  write_lines(session.dir / " lead" / "1003", qe8_numor(1003));
+  Numor_List_Dialog(G, 1578);
+  std::string shown;
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1579, shown);
+  EXPECT_EQ(shown, " lead");
+  EXPECT_EQ(KSX_Instrm_Data::Instrm_Dir, " lead/");
+  // The numor files are read from the data folder as named, joined to their names.
+  G.Detector.Viewer.Dir_Numors = {1003};
+  G.Detector.Viewer.Dir_Files = {"1003"};
+  pull_kit::WDialogPutInteger(1582, 1003);
+  pull_kit::WDialogPutInteger(1583, 1003);
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(G.Detector.Viewer.Numors.size(), 1u);
+  EXPECT_EQ(G.Detector.Viewer.Numors[0].numor, 1003);
+}
+
+// Releasing the rubber band gives back the normal plotting mode and the solid line, also where
+// nothing is drawn afterwards.
+TEST(NumorPanel, TheRubberBandsReleaseRestoresTheNormalModeAndLineStyle) {
+  Session session("numor_rubber_style");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.NPix_X = 20, v.NPix_Y = 10;
+  Setup_Detector_Arrays(G);
+  Plot_Detector_Frame(G, 1, 20, 1, 10);
+  auto gx = [](double x) { return 180 + (x - 1) / 19.0 * 840; };
+  auto gy = [](double y) { return 120 + (y - 1) / 9.0 * 560; };
+  pull_kit::IGrSelect(pull_kit::Target_Window, v.Win2D_Handle);
+  pull_kit::IGrLineType(3);
+  const int dashed = platform::window(v.Win2D_Handle)->drawing.line_style;
+  ASSERT_NE(dashed, 0);
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 1, v.Win2D_Handle, gx(5), gy(2));
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(12), gy(8));
+  // Released outside the image: nothing is drawn after the band is erased.
+  Detector2D_Mouse(G, platform::Event_Mouse_Up, 1, v.Win2D_Handle, gx(25), gy(8));
+  EXPECT_FALSE(platform::window(v.Win2D_Handle)->drawing.xor_mode);
+  EXPECT_EQ(platform::window(v.Win2D_Handle)->drawing.line_style, 0);
+}
+
 // "Accept View" takes the axis of the radio button chosen, also after another axis was viewed,
 // with as many frames as the grid has points along it.
 TEST(NumorPanel, AcceptViewStepsThroughTheSectionsOfTheAxisChosen) {

@@ -302,6 +302,8 @@ TEST(CwPeakFit, RefusedResolutionRowAndBaseNames) {
   EXPECT_EQ(Fit_Base_Name("a.b.c"), "a.b");
   EXPECT_EQ(Fit_Base_Name("plain"), "plain");
   EXPECT_EQ(Fit_Base_Name(".hidden"), ".hidden");
+  // Trailing blanks go, leading ones stay part of the name.
+  EXPECT_EQ(Fit_Base_Name("  lead.dat  "), "  lead");
 
   // No point inside the range: nothing is fitted; the resolution table has its heading and the
   // listing its starting values, both written before the points are taken.
@@ -975,6 +977,82 @@ TEST(CwPeakFit, AnExportAfterAFitIsTheRedrawnPlotAndTheWindowKeepsTheFit) {
   EXPECT_EQ(strokes(after, "#010203"), 0u);
   EXPECT_EQ(strokes(after, "#040506"), 0u);
   EXPECT_TRUE(session.errors().empty());
+}
+
+}  // namespace
+}  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The listing writes the pattern title in its field of 180 characters.
+TEST(CwPeakFit, TheListingTitleIsCutTo180Characters) {
+  Session session("cwfit_title", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 5u);
+  pattern.title = std::string(179, 't') + "XY";
+  set_up(G, c);
+  G.Fitting.Peak_Fit.Fit_Settings.cycles = 1;
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  int status = 0;
+  Fit_CW_Run(G, "title.dat", pattern, status);
+  ASSERT_EQ(status, 0);
+  std::istringstream in(read_file("title_pf.out"));
+  std::string line;
+  while (std::getline(in, line) && line.rfind(" => TITLE: ", 0) != 0) {
+  }
+  EXPECT_EQ(line, " => TITLE: " + std::string(179, 't') + "X");
+}
+
+// With a ratio of 0 the derivative by the ratio keeps its second part, minus the sum of the
+// peak terms times 1/(1+R).
+TEST(CwPeakFit, AZeroRatioKeepsTheSecondPartOfItsDerivative) {
+  Session session("cwfit_ratio0", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"zero", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.0, 0.0, 0.0, 39.2, 41.0};
+  set_up(G, c);
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
+  for (int k = 0; k < v.np; ++k) v.code[k] = 1;
+  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+  std::vector<double> vals(v.pv.begin(), v.pv.begin() + v.np);
+  ASSERT_EQ(vals[0], 0.0);
+  std::vector<double> d;
+  double y = 0.0;
+  const double x = 40.0;
+  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, &d);
+  const double s = (x - c.x1) / (c.x2 - c.x1);
+  const double background = vals[9] + s * (vals[10] - vals[9]);
+  ASSERT_GT(y - background, 1.0);
+  EXPECT_NEAR(d[0], -(y - background), 1e-9 * y);
+}
+
+// The root search ends only when half the bracket is below its tolerance: at equality it goes on.
+TEST(CwPeakFit, BrentRootGoesOnWhileHalfTheBracketEqualsTheTolerance) {
+  bool bracketed = false;
+  // From the bracket (1, 0): half of it is 0.5, the tolerance 1 gives 0.5 at b = 0.
+  const double root = Brent_Root([](double x) { return x - 0.45; }, 1.0, 0.0, 1.0, bracketed);
+  EXPECT_TRUE(bracketed);
+  EXPECT_EQ(root, 0.5);
+}
+
+// The chosen resolution file loses its trailing blanks only: a name with a leading blank is
+// the file it names.
+TEST(TofFitSetup, TheChosenResolutionFileKeepsItsLeadingBlank) {
+  Session session("tof_irf_blank", platform::Script{}.push(178, 1050).file(" lead.irf  ").push(178, 2));
+  Graviel2006_Job& G = session.G;
+  write_file(" lead.irf", "title\nD2TOF 7000.5\n");
+  write_file("lead.irf", "title\nD2TOF 1234.5\n");
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  auto& s = G.Fitting.Peak_Fit.Fit_Settings;
+  s.background[0] = {19000.0, 30.0, true};
+  s.background[1] = {21000.0, 40.0, true};
+  s.peak_count = 1;
+  int status = 0;
+  Fit_TOF_Setup(G, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_DOUBLE_EQ(s.d_to_tof, 7000.5);
 }
 
 }  // namespace

@@ -288,14 +288,16 @@ void rank_dp(const ksx::Matrix<double>& A, double tol, int& r);
 // ---- Roots of a function and the pseudo-Voigt width relations ----
 // Brent's method for a zero of f in [x1, x2] to tol, at most 100 iterations; returns the last
 // estimate. bracketed is false when f(x1) and f(x2) have the same strict sign (the search runs
-// all the same). The search also stops at an exact zero of f, or where |f| < f_zero.
+// all the same). The search also stops at an exact zero of f, or where |f| < f_zero. It ends when
+// half the bracket is at most its tolerance, or only when it is below it with strictly_below.
 // f is anything callable as double(double).
 double brent_root_of(double (*call)(const void* f, double x), const void* f, double x1, double x2, double tol,
-                     bool& bracketed, double f_zero);
+                     bool& bracketed, double f_zero, bool strictly_below = false);
 template <class F>
-double brent_root(const F& f, double x1, double x2, double tol, bool& bracketed, double f_zero = 0.0) {
+double brent_root(const F& f, double x1, double x2, double tol, bool& bracketed, double f_zero = 0.0,
+                  bool strictly_below = false) {
   return brent_root_of([](const void* g, double x) -> double { return (*static_cast<const F*>(g))(x); }, &f, x1,
-                       x2, tol, bracketed, f_zero);
+                       x2, tol, bracketed, f_zero, strictly_below);
 }
 // Thompson-Cox-Hastings relations of the pseudo-Voigt: the total width from the Gaussian and
 // Lorentzian widths hg, hl (the fifth root of the absolute value of the quintic), and the mixing

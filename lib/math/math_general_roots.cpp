@@ -6,7 +6,7 @@
 namespace KSX_Math_General {
 
 double brent_root_of(double (*call)(const void* f, double x), const void* f, double x1, double x2, double tol,
-                     bool& bracketed, double f_zero) {
+                     bool& bracketed, double f_zero, bool strictly_below) {
   constexpr int Itmax = 100;
   constexpr double Eps = 3.0e-8;
   double a = x1, b = x2, c = x2, d = 0.0, e = 0.0;
@@ -24,7 +24,8 @@ double brent_root_of(double (*call)(const void* f, double x), const void* f, dou
     }
     const double tol1 = 2.0 * Eps * std::fabs(b) + 0.5 * tol;
     const double xm = 0.5 * (c - b);
-    if (std::fabs(xm) <= tol1 || fb == 0.0 || std::fabs(fb) < f_zero) return b;
+    const bool closed = strictly_below ? std::fabs(xm) < tol1 : std::fabs(xm) <= tol1;
+    if (closed || fb == 0.0 || std::fabs(fb) < f_zero) return b;
     if (std::fabs(e) >= tol1 && std::fabs(fa) > std::fabs(fb)) {
       double p, q, r;
       const double s = fb / fa;

@@ -300,7 +300,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
   }
   if (derivatives) {
     // A ratio of 0 gives 0/0 (NaN, garbage) for the first part: it is left out.
-    if (R != 0.0) d[0] = sum_ka2 / R - sum_all * f;
+    d[0] = (R != 0.0 ? sum_ka2 / R : 0.0) - sum_all * f;
     d[9] = 1.0 - s;
     d[10] = s;
     pack_derivatives(fit.Fit_State, d, *derivatives);
