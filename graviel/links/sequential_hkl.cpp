@@ -64,10 +64,6 @@ std::string hkl_text(const std::string& line, bool satellites, int& n, bool& ok)
 
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
-  // The first curve's reset gives the defaults before the settings are read again, not after
-  // them: after, the defaults would put back the start values of what the settings give (the
-  // log, tick rows) and the curves would be drawn from start values instead of the user's
-  // settings (a plainly wrong result).
   if (G.Plot_State.Npat == 1)
     start_sequential_curves(G, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Hkl.TVSEQ_list.selected_hkl, G.Plot_State.file_type.TVSEQ_hkl);
   ready_sequential_sigma(G);

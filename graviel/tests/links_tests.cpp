@@ -1791,25 +1791,32 @@ TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
   EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
-// The first reflection curve rebuilds the store and keeps what the settings file gives over the
-// start values (the log on, a tick row of its own).
-TEST_F(Links, SequentialHklFirstCurveKeepsTheSettings) {
+// The first reflection curve rebuilds the store, reads the settings file and then gives the
+// start values: the log switch and the difference shift the settings set are those of the start.
+TEST_F(Links, SequentialHklFirstCurveGivesTheDefaultsAfterTheSettings) {
   begin("seq_settings", platform::Script{});
-  write_file(dir / "graviel.set", "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n");
+  write_file(dir / "graviel.set",
+             "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n\n[BACKGROUND THRESHOLD]\n0.08\n");
   G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
   text += "Pattern#  1 Phase No:  1 LaB6\n   1   1 10.0\n" + reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
   write_file(dir / "ab_tvseq.hkl", text);
   G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
   G.Plot_State.Npat = 0;
-  G.Plot_State.log_file = false;
+  G.Plot_State.log_file = true;
+  G.Plot_State.prf_diff_shift = 0.5;
+  G.Calc_State.background_critere = 0.05;
   platform::Scripted.script = platform::Script{}.dialog(Hkl_List_Dialog, {{item(1), "1"}}, 1);
   platform::Scripted.next = 0;
   lecture_tvseq_hkl_list(G, "?");
   ASSERT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
-  EXPECT_TRUE(G.Plot_State.log_file);
-  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.25);
+  // The settings were read (what the defaults do not hold stays), and the defaults, given after
+  // them, put back their own start values.
+  EXPECT_EQ(G.Calc_State.background_critere, 0.08);
+  EXPECT_FALSE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.1875);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
 }
 
 // A count of propagation vectors, or a count line, that does not read ends the read: no dialog
