@@ -1870,6 +1870,15 @@ TEST_F(Links, SequentialReflectionLinesReadInTheirLayouts) {
   write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + bad);
   read_tvseq_hkl_file(G);
   EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  // The lines before the chosen reflection are read in the same layout: a bad one ends the read
+  // although the chosen line fits.
+  bad = row;
+  bad.replace(21, 15, "        12.x000");
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 2;
+  write_file(dir / "ab_tvseq.hkl", head + "   2   1 10.0\n" + bad + "\n" + reflection_row(2, 0, 0, 0, 30.0, 1.0, 30.3, 0.1) + "\n");
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
   std::string plain = row;
   plain.replace(21, 15, "          12345");  // F15.3 without its point
   write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + plain);
