@@ -475,6 +475,9 @@ void finish_sequential_curve(Graviel_Job& G, int c, double largest_sigma) {
   G.View_Commands.trace_sigma = largest_sigma >= 0.0001;
   G.Plot_State.X_space = 0;
   G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  // The curve read is drawn: left hidden by an earlier plot's selection (a summary curve
+  // unticked in its slot), a step would show an empty plot while the read is reported done (a
+  // failure reported as success).
   G.Graviel_Params.trace_pattern(c) = 1;
   G.Plot_State.Lecture_ok = true;
 }

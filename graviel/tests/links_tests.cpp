@@ -1954,9 +1954,12 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // a step leaves the X legend as it is
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 36.1);
-  // Intensities with their standard deviations switch the error bars on.
+  // Intensities with their standard deviations switch the error bars on; the curve a step reads
+  // is drawn, also in a slot an earlier selection left hidden.
   G.Sequential_Hkl.mode = "intensity";
+  G.Graviel_Params.trace_pattern(1) = 0;
   rw_control(G, 2014);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 50.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 3.0);
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
