@@ -64,10 +64,6 @@ std::string hkl_text(const std::string& line, bool satellites, int& n, bool& ok)
 
 void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   ++G.Plot_State.Npat;
-  // The first curve's reset gives the defaults before the settings are read again, not after
-  // them: after, the defaults would put back the start values of what the settings give (the
-  // log, tick rows) and the curves would be drawn from start values instead of the user's
-  // settings (a plainly wrong result).
   if (G.Plot_State.Npat == 1)
     start_sequential_curves(G, G.Sequential_Run.TVSEQ_hkl, G.Sequential_Hkl.TVSEQ_list.selected_hkl, G.Plot_State.file_type.TVSEQ_hkl);
   ready_sequential_sigma(G);
@@ -153,17 +149,20 @@ void read_tvseq_hkl_file(Graviel_Job& G) {
       K = *k;
       i += 1 + static_cast<std::size_t>(std::max(0, K));
     }
-    i += static_cast<std::size_t>(G.Sequential_Hkl.TVSEQ_list.selected_hkl - 1);
-    if (i >= lines.size()) return;
-    const std::string& l = lines[i++];
-    // The whole line in its layout 4I4, I5, 2F15.3, 2F13.4: one that does not fit ends the read.
-    bool fits = true;
-    for (int column : {1, 5, 9}) fixed_int(l, column, 4, fits);
-    last_index = fixed_int(l, 13, 4, fits);
-    fixed_int(l, 17, 5, fits);
-    const double intensity = fixed_real(l, 22, 15, 3, fits), sigma = fixed_real(l, 37, 15, 3, fits);
-    const double position = fixed_real(l, 52, 13, 4, fits), fwhm = fixed_real(l, 65, 13, 4, fits);
-    if (!fits) return;
+    // Every line up to the chosen one is read in the layout 4I4, I5, 2F15.3, 2F13.4: one that does
+    // not fit ends the read.
+    double intensity = 0.0, sigma = 0.0, position = 0.0, fwhm = 0.0;
+    for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.selected_hkl; ++r) {
+      if (i >= lines.size()) return;
+      const std::string& l = lines[i++];
+      bool fits = true;
+      for (int column : {1, 5, 9}) fixed_int(l, column, 4, fits);
+      last_index = fixed_int(l, 13, 4, fits);
+      fixed_int(l, 17, 5, fits);
+      intensity = fixed_real(l, 22, 15, 3, fits), sigma = fixed_real(l, 37, 15, 3, fits);
+      position = fixed_real(l, 52, 13, 4, fits), fwhm = fixed_real(l, 65, 13, 4, fits);
+      if (!fits) return;
+    }
     if (G.Sequential_Hkl.mode == "intensity") {
       G.Graviel_Params.Y(j, c) = intensity;
       G.Graviel_Params.sigY(j, c) = sigma;

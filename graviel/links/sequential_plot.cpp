@@ -410,7 +410,11 @@ void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& select
   const File_Names keep_files = G.Links.file_name;
   const int keep_sel = selected;
   const bool keep_shown = shown;
-  reset_for_sequential_curves(G);
+  deallocate_arrays(G);
+  G.Graviel_Params.MaxCourbes = 1000;
+  G.Graviel_Params.MaxPoints = 1000;
+  allocate_arrays(G);
+  call_reread_settings_then_defaults(G);
   item_file = G.Plot_State.current_file_name = keep_list;
   G.Plot_State.data_directory = keep_dir;
   G.Text_Fonts.legend_X.text = keep_legend;
@@ -469,6 +473,9 @@ void finish_sequential_curve(Graviel_Job& G, int c, double largest_sigma) {
   G.View_Commands.trace_sigma = largest_sigma >= 0.0001;
   G.Plot_State.X_space = 0;
   G.Plot_State.num_file_on_screen = G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  // The curve read is drawn: left hidden by an earlier plot's selection (a summary curve
+  // unticked in its slot), a step would show an empty plot while the read is reported done (a
+  // failure reported as success).
   G.Graviel_Params.trace_pattern(c) = 1;
   G.Plot_State.Lecture_ok = true;
 }

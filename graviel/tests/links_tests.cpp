@@ -1802,25 +1802,32 @@ TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
   EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
-// The first reflection curve rebuilds the store and keeps what the settings file gives over the
-// start values (the log on, a tick row of its own).
-TEST_F(Links, SequentialHklFirstCurveKeepsTheSettings) {
+// The first reflection curve rebuilds the store, reads the settings file and then gives the
+// start values: the log switch and the difference shift the settings set are those of the start.
+TEST_F(Links, SequentialHklFirstCurveGivesTheDefaultsAfterTheSettings) {
   begin("seq_settings", platform::Script{});
-  write_file(dir / "graviel.set", "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n");
+  write_file(dir / "graviel.set",
+             "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n\n[BACKGROUND THRESHOLD]\n0.08\n");
   G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
   text += "Pattern#  1 Phase No:  1 LaB6\n   1   1 10.0\n" + reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
   write_file(dir / "ab_tvseq.hkl", text);
   G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
   G.Plot_State.Npat = 0;
-  G.Plot_State.log_file = false;
+  G.Plot_State.log_file = true;
+  G.Plot_State.prf_diff_shift = 0.5;
+  G.Calc_State.background_critere = 0.05;
   platform::Scripted.script = platform::Script{}.dialog(Hkl_List_Dialog, {{item(1), "1"}}, 1);
   platform::Scripted.next = 0;
   lecture_tvseq_hkl_list(G, "?");
   ASSERT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
-  EXPECT_TRUE(G.Plot_State.log_file);
-  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.25);
+  // The settings were read (what the defaults do not hold stays), and the defaults, given after
+  // them, put back their own start values.
+  EXPECT_EQ(G.Calc_State.background_critere, 0.08);
+  EXPECT_FALSE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.1875);
+  EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
 }
 
 // A count of propagation vectors, or a count line, that does not read ends the read: no dialog
@@ -1874,6 +1881,15 @@ TEST_F(Links, SequentialReflectionLinesReadInTheirLayouts) {
   write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + bad);
   read_tvseq_hkl_file(G);
   EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  // The lines before the chosen reflection are read in the same layout: a bad one ends the read
+  // although the chosen line fits.
+  bad = row;
+  bad.replace(21, 15, "        12.x000");
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 2;
+  write_file(dir / "ab_tvseq.hkl", head + "   2   1 10.0\n" + bad + "\n" + reflection_row(2, 0, 0, 0, 30.0, 1.0, 30.3, 0.1) + "\n");
+  read_tvseq_hkl_file(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, c), -7.0);
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
   std::string plain = row;
   plain.replace(21, 15, "          12345");  // F15.3 without its point
   write_file(dir / "ab_tvseq.hkl", head + "   1   1 10.0\n" + plain);
@@ -1949,9 +1965,12 @@ TEST_F(Links, SequentialReflectionPlot) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "Temperature (K)");  // a step leaves the X legend as it is
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 35.1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 36.1);
-  // Intensities with their standard deviations switch the error bars on.
+  // Intensities with their standard deviations switch the error bars on; the curve a step reads
+  // is drawn, also in a slot an earlier selection left hidden.
   G.Sequential_Hkl.mode = "intensity";
+  G.Graviel_Params.trace_pattern(1) = 0;
   rw_control(G, 2014);
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(1));
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 50.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 3.0);
   EXPECT_EQ(G.Graviel_Params.sigma(1), 1);
