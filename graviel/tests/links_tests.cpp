@@ -1422,6 +1422,27 @@ TEST_F(Links, SequentialSummaryFileAsCurves) {
 
 // The arrays are sized for the curves before the blocks are read, so a bad block leaves them
 // sized; a summary without blocks still offers its (empty) curves.
+// The reset before the first curves of a summary file reads the settings, defines the colours
+// and then gives the start-up defaults, which put back their own start values.
+TEST_F(Links, SequentialSummaryResetGivesTheDefaultsAfterTheSettings) {
+  begin("seq_summary_settings", platform::Script{});
+  write_file(dir / "graviel.set",
+             "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n\n[BACKGROUND THRESHOLD]\n0.08\n");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  write_file(dir / "bad.SEQ", "NEW_REFINEMENT      a.dat\nNUMPAR 1\nNPHASE 1\nPARVAL x 1\n");
+  G.Plot_State.Npat = 0;
+  G.Plot_State.log_file = true;
+  G.Plot_State.prf_diff_shift = 0.5;
+  G.Calc_State.background_critere = 0.05;
+  platform::Scripted.script = platform::Script{}.file((dir / "bad.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Graviel_Params.MaxCourbes, 1000);
+  EXPECT_EQ(G.Calc_State.background_critere, 0.08);
+  EXPECT_FALSE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.1875);
+}
+
 TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
   begin("seqsize", platform::Script{});
   ASSERT_NE(G.Graviel_Params.MaxCourbes, 1000);
