@@ -74,8 +74,8 @@ void open_internal_editor(Graviel2006_Job& G, const std::string& file) {
 // The program's icon among the bitmaps of the resources.
 constexpr int Program_Icon = 2001;
 
-void about_box(Graviel2006_Job& G) {
-  pk::WDialogLoad(103);
+void about_box(Graviel2006_Job& G, int owner) {
+  pk::WDialogLoadOwner(103, owner);
   pk::WDialogSelect(103);
   pk::WDialogPutString(1230, trim(G.Config.Program_Title));
   // The version and the date as two 30-character fields joined.
@@ -154,7 +154,7 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
       if (G.Config.UseInternalEditor) open_internal_editor(G, G.Config.Current_Control_File);
       else start(Launch_Arguments(G, command));
       return true;
-    case 40018: about_box(G); return true;
+    case 40018: about_box(G, 0); return true;
     default: break;
   }
   for (const Selector& s : Selectors) {
@@ -169,7 +169,7 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
   return false;
 }
 
-void About_Dialog(Graviel2006_Job& G) { about_box(G); }
+void About_Dialog(Graviel2006_Job& G, int owner) { about_box(G, owner); }
 
 void Ihand_TextEditor(Graviel2006_Job& G, int type, int value) {
   pk::WindowSelect(G.Launches.TextEditorWindow);
