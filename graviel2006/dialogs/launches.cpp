@@ -23,10 +23,10 @@ namespace fs = std::filesystem;
 
 // A configured command split into its words (a program and its options; no shell).
 
-// The program followed by the file as one argument (blanks in it need no quotes); a blank file
-// adds nothing.
+// The program followed by the file without its trailing blanks, as one argument (blanks in it
+// need no quotes); a blank file adds nothing.
 std::vector<std::string> with_file(std::vector<std::string> argv, const std::string& file) {
-  if (!trim(file).empty()) argv.push_back(trim(file));
+  if (!trim(file).empty()) argv.push_back(trim_right(file));
   return argv;
 }
 
@@ -46,9 +46,9 @@ void start(const std::vector<std::string>& argv, bool wait = false) {
 bool copy_to_ito_input(Graviel2006_Job& G, const std::string& file) {
   if (Export_Refused(G, "ito_inp.dat")) return false;
   std::error_code ec;
-  if (fs::equivalent(trim(file), "ito_inp.dat", ec)) return true;
+  if (fs::equivalent(trim_right(file), "ito_inp.dat", ec)) return true;
   ec.clear();
-  fs::copy_file(trim(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(trim_right(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
   if (ec) Show_Error_Box(" => Error writing file: ito_inp.dat (" + ec.message() + ")");
   return !ec;
 }
@@ -90,7 +90,7 @@ void about_box(Graviel2006_Job& G, int owner) {
 // The dot of the control file's own name: a dot in a folder's name would hand the program the
 // input of another job than the current one (a control file without extension has none).
 std::string Companion_File(Graviel2006_Job& G, const std::string& ending) {
-  const std::string pcr = trim(G.Config.Current_Control_File);
+  const std::string pcr = trim_right(G.Config.Current_Control_File);
   const auto dot = file_names::last_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return {};
   const std::string f = pcr.substr(0, dot) + ending;
@@ -119,11 +119,11 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     }
     case 40197: {
       // A console only for a file whose name holds a blank, as the program was always started.
-      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
-                                                                                : std::vector<std::string>{};
+      std::vector<std::string> argv = trim_right(file).find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
+                                                                                      : std::vector<std::string>{};
       argv.push_back(suite(G, 10)[0]);
       argv.push_back("-fil");
-      argv.push_back(trim(file));
+      argv.push_back(trim_right(file));
       return argv;
     }
     case 40082: return with_file(words(G.Config.EditorCommand), document(G, "tavrel.ins"));
@@ -203,7 +203,7 @@ void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std
   for (const Offer& o : offers) {
     if (format != o.format) continue;
     if (!Ask_Yes_No(o.question, o.title)) return;
-    std::string input = trim(file);
+    std::string input = trim_right(file);
     if (format == "ItoFormat") {
       if (!copy_to_ito_input(G, input)) return;
       input = "ito_inp.dat";

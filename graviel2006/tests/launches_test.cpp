@@ -108,6 +108,23 @@ TEST(Launches, ItoStartsOnTheFixedInputWhenThatIsTheFileChosen) {
   EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
 }
 
+// A file handed to a program loses its trailing blanks only: a name that begins with a blank
+// is handed as it is, from a selector and after a peak file was written.
+TEST(Launches, AFileKeepsItsLeadingBlanks) {
+  Session session("launch_leading", platform::Script{}.file(" peaks.dic  ").file(" run.inp").box(platform::Answer_Yes));
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  G.Config.SuiteDir = "/opt/suite";
+  G.Config.ConsolePrefix = "xterm -e";
+  EXPECT_TRUE(Launch_Command(G, 40188));
+  EXPECT_TRUE(Launch_Command(G, 40197));
+  Offer_Indexing_Run(G, "TreorFormat", " peaks.inp ");
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"/opt/suite/dicvol06", " peaks.dic"},
+                                            {"xterm", "-e", "/opt/suite/Harvel", "-fil", " run.inp"},
+                                            {"treor90", " peaks.inp"}}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // Without settings, pages and manuals open in the system's default tools.
 TEST(Launches, DefaultsAreTheSystemsTools) {
   Session session("launch_desktop");
