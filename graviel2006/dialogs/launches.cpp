@@ -77,7 +77,8 @@ constexpr int Program_Icon = 2001;
 void about_box(Graviel2006_Job& G, int owner) {
   pk::WDialogLoadOwner(103, owner);
   pk::WDialogSelect(103);
-  pk::WDialogPutString(1230, trim(G.Config.Program_Title));
+  // The title as its 30-character field (leading blanks kept).
+  pk::WDialogPutString(1230, trim_right(fixfmt::pad(G.Config.Program_Title, 30)));
   // The version and the date as two 30-character fields joined.
   pk::WDialogPutString(1231, trim_right(fixfmt::pad(G.Config.Version_Text, 30) + fixfmt::pad(G.Config.Date_Text, 30)));
   pk::WDialogPutImage(1288, Program_Icon);

@@ -26,6 +26,14 @@ TEST(Launches, AboutShowsTheVersionAndTheDateInTheirFields) {
   for (const auto& r : platform::Scripted.records)
     if (r.kind == "field" && r.detail.rfind("103/1231=", 0) == 0) shown = r.detail.substr(9);
   EXPECT_EQ(shown, "Version: 0.50                 June 2013");
+  // The title as its field holds it: its leading blank kept.
+  G.Config.Program_Title = " Graviel-2006";
+  platform::Scripted.script.dialog(103, {}, 1);
+  ASSERT_TRUE(Launch_Command(G, 40018));
+  std::string title;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("103/1230=", 0) == 0) title = r.detail.substr(9);
+  EXPECT_EQ(title, " Graviel-2006");
   // The picture field shows the program's icon.
   bool icon = false;
   for (const auto& r : platform::Scripted.records)
