@@ -1,6 +1,8 @@
 // Programs started from the main window: their argument vectors (a file with blanks stays one
 // argument, no shell), the companion files of the control file, the selectors' commands and the
 // offer to run an indexing program after a peak file was written.
+#include <algorithm>
+
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/startup/program_state.h"
@@ -131,6 +133,16 @@ TEST(Launches, AFileKeepsItsLeadingBlanks) {
                                             {"xterm", "-e", "/opt/suite/Harvel", "-fil", " run.inp"},
                                             {"treor90", " peaks.inp"}}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// The clipboard dialog's text is an edit field of several lines: each reflection read out is a
+// block of lines.
+TEST(Launches, TheClipboardTextIsAFieldOfSeveralLines) {
+  Session session("clipboard_field");
+  const auto& fields = platform::Resources.dialogs.at(128).fields;
+  const auto f = std::find_if(fields.begin(), fields.end(), [](const platform::Field& x) { return x.id == 1264; });
+  ASSERT_NE(f, fields.end());
+  EXPECT_TRUE(f->multi_line);
 }
 
 // Without settings, pages and manuals open in the system's default tools.
