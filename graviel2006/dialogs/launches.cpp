@@ -68,7 +68,7 @@ constexpr Selector Selectors[] = {
 void open_internal_editor(Graviel2006_Job& G, const std::string& file) {
   pk::WindowOpenChild(G.Launches.TextEditorWindow, pk::Child_Window{"Graviel text editor", -1, -1, 600, 400});
   pk::WindowSelect(G.Launches.TextEditorWindow);
-  pk::WEditFile(trim(file), 0, 0);
+  pk::WEditFile(trim_right(file), 0, 0);
 }
 
 // The program's icon among the bitmaps of the resources.

@@ -145,6 +145,25 @@ TEST(Launches, TheClipboardTextIsAFieldOfSeveralLines) {
   EXPECT_TRUE(f->multi_line);
 }
 
+// The internal editor shows the control file (its name loses only trailing blanks) in a child
+// window that only a close request or button 2 closes.
+TEST(Launches, TheInternalEditorShowsTheControlFileUntilClosed) {
+  Session session("internal_editor");
+  Graviel2006_Job& G = session.G;
+  G.Config.UseInternalEditor = true;
+  write_file(session.dir / " job.pcr", "COMM job\n");
+  G.Config.Current_Control_File = " job.pcr  ";
+  ASSERT_TRUE(Launch_Command(G, 40104));
+  const int w = G.Launches.TextEditorWindow;
+  ASSERT_NE(platform::window(w), nullptr);
+  EXPECT_EQ(platform::window(w)->title, "Graviel text editor");
+  EXPECT_EQ(platform::window(w)->text, "COMM job\n");
+  Ihand_TextEditor(G, platform::Event_Push_Button, 1);
+  EXPECT_NE(platform::window(w), nullptr);
+  Ihand_TextEditor(G, platform::Event_Push_Button, 2);
+  EXPECT_EQ(platform::window(w), nullptr);
+}
+
 // Without settings, pages and manuals open in the system's default tools.
 TEST(Launches, DefaultsAreTheSystemsTools) {
   Session session("launch_desktop");
