@@ -133,6 +133,10 @@ TEST(Launches, AFileKeepsItsLeadingBlanks) {
                                             {"xterm", "-e", "/opt/suite/Harvel", "-fil", " run.inp"},
                                             {"treor90", " peaks.inp"}}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // The companion file of a control file whose name begins with a blank.
+  write_file(session.dir / " job.inp", "x\n");
+  G.Config.Current_Control_File = " job.pcr";
+  EXPECT_EQ(Launch_Arguments(G, 40134), (Argv{"/opt/suite/ombrel", " job.inp"}));
 }
 
 // The clipboard dialog's text is an edit field of several lines: each reflection read out is a
