@@ -33,7 +33,7 @@ std::vector<std::string> with_file(std::vector<std::string> argv, const std::str
 std::vector<std::string> suite(Graviel2006_Job& G, int entry) { return {Suite_Program_Path(G, G.Config.Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
 
 std::string document(Graviel2006_Job& G, const std::string& name) {
-  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
+  return trim_right(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
 }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {

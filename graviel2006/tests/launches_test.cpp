@@ -177,6 +177,9 @@ TEST(Launches, DefaultsAreTheSystemsTools) {
   EXPECT_EQ(Launch_Arguments(G, 40156), (Argv{"firefox", "/opt/suite/docs/Tavrel_News.htm"}));
   EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", "/opt/suite/docs/Tavrel_Manual.pdf"}));
   EXPECT_EQ(Launch_Arguments(G, 40132), (Argv{"konqueror"}));
+  // The suite folder loses only its trailing blanks.
+  G.Config.SuiteDir = " suite  ";
+  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", " suite/docs/Tavrel_Manual.pdf"}));
 }
 
 }  // namespace
