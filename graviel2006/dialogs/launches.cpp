@@ -160,6 +160,9 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
   }
   for (const Selector& s : Selectors) {
     if (s.command != command) continue;
+    // The chosen file is handed over whole, not cut to the 250 characters of its working text: a
+    // longer path cut would start the program on another file than the one chosen, or on none,
+    // with nothing said (a failure reported as success).
     std::string file;
     pk::WSelectFile(s.filter, 0, file, s.title);
     if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return true;

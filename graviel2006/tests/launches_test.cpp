@@ -133,6 +133,11 @@ TEST(Launches, AFileKeepsItsLeadingBlanks) {
                                             {"xterm", "-e", "/opt/suite/Harvel", "-fil", " run.inp"},
                                             {"treor90", " peaks.inp"}}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // A chosen path longer than the 250 characters of its working text is handed over whole.
+  const std::string deep = "/data/" + std::string(260, 'd') + "/peaks.dic";
+  platform::Scripted.script.file(deep);
+  EXPECT_TRUE(Launch_Command(G, 40188));
+  EXPECT_EQ(processes().back(), (Argv{"/opt/suite/dicvol06", deep}));
   // The companion file of a control file whose name begins with a blank.
   write_file(session.dir / " job.inp", "x\n");
   G.Config.Current_Control_File = " job.pcr";
