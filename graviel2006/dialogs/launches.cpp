@@ -212,7 +212,9 @@ void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std
       if (!copy_to_ito_input(G, input)) return;
       input = "ito_inp.dat";
     }
-    // The bare program name, found through the search path.
+    // The bare program name, found through the search path. The command is an argument vector,
+    // not cut to the 250 characters of the working text that held it: a cut would start the
+    // program on another file than the one written, or on none (a failure reported as success).
     std::vector<std::string> argv = format == "drevinFormat" ? words(G.Config.ConsolePrefix) : std::vector<std::string>{};
     argv.push_back(trim(G.Config.Helper_Programs[static_cast<std::size_t>(o.entry - 1)]));
     argv.push_back(input);

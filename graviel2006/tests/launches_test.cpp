@@ -138,6 +138,9 @@ TEST(Launches, AFileKeepsItsLeadingBlanks) {
   platform::Scripted.script.file(deep);
   EXPECT_TRUE(Launch_Command(G, 40188));
   EXPECT_EQ(processes().back(), (Argv{"/opt/suite/dicvol06", deep}));
+  platform::Scripted.script.box(platform::Answer_Yes);
+  Offer_Indexing_Run(G, "DicvolFormat", deep);
+  EXPECT_EQ(processes().back(), (Argv{"dicvol06", deep}));
   // The companion file of a control file whose name begins with a blank.
   write_file(session.dir / " job.inp", "x\n");
   G.Config.Current_Control_File = " job.pcr";
