@@ -138,7 +138,7 @@ TEST(Output_Writers, Graviel2006) {
       writer_calls({"graviel2006"}),
       {// The exports, each after the check.
        {"graviel2006/dialogs/indexing_inputs.cpp", "file_units::open(u, path, file_units::Mode::Replace)"},
-       {"graviel2006/dialogs/launches.cpp", "copy_file(trim(file)"},
+       {"graviel2006/dialogs/launches.cpp", "copy_file(trim_right(file)"},
        {"graviel2006/dialogs/peak_search.cpp", "file_units::open(unit, name, file_units::Mode::Replace)"},
        {"graviel2006/dialogs/peak_search.cpp", "write_text_file(\"peak.aps\", text)"},
        {"graviel2006/dialogs/smoothing.cpp", "write_text_file(\"graviel-2006.eff\", text)"},

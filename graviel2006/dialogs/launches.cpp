@@ -23,17 +23,17 @@ namespace fs = std::filesystem;
 
 // A configured command split into its words (a program and its options; no shell).
 
-// The program followed by the file as one argument (blanks in it need no quotes); a blank file
-// adds nothing.
+// The program followed by the file without its trailing blanks, as one argument (blanks in it
+// need no quotes); a blank file adds nothing.
 std::vector<std::string> with_file(std::vector<std::string> argv, const std::string& file) {
-  if (!trim(file).empty()) argv.push_back(trim(file));
+  if (!trim(file).empty()) argv.push_back(trim_right(file));
   return argv;
 }
 
 std::vector<std::string> suite(Graviel2006_Job& G, int entry) { return {Suite_Program_Path(G, G.Config.Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
 
 std::string document(Graviel2006_Job& G, const std::string& name) {
-  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
+  return trim_right(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
 }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {
@@ -46,9 +46,9 @@ void start(const std::vector<std::string>& argv, bool wait = false) {
 bool copy_to_ito_input(Graviel2006_Job& G, const std::string& file) {
   if (Export_Refused(G, "ito_inp.dat")) return false;
   std::error_code ec;
-  if (fs::equivalent(trim(file), "ito_inp.dat", ec)) return true;
+  if (fs::equivalent(trim_right(file), "ito_inp.dat", ec)) return true;
   ec.clear();
-  fs::copy_file(trim(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
+  fs::copy_file(trim_right(file), "ito_inp.dat", fs::copy_options::overwrite_existing, ec);
   if (ec) Show_Error_Box(" => Error writing file: ito_inp.dat (" + ec.message() + ")");
   return !ec;
 }
@@ -68,16 +68,17 @@ constexpr Selector Selectors[] = {
 void open_internal_editor(Graviel2006_Job& G, const std::string& file) {
   pk::WindowOpenChild(G.Launches.TextEditorWindow, pk::Child_Window{"Graviel text editor", -1, -1, 600, 400});
   pk::WindowSelect(G.Launches.TextEditorWindow);
-  pk::WEditFile(trim(file), 0, 0);
+  pk::WEditFile(trim_right(file), 0, 0);
 }
 
 // The program's icon among the bitmaps of the resources.
 constexpr int Program_Icon = 2001;
 
-void about_box(Graviel2006_Job& G) {
-  pk::WDialogLoad(103);
+void about_box(Graviel2006_Job& G, int owner) {
+  pk::WDialogLoadOwner(103, owner);
   pk::WDialogSelect(103);
-  pk::WDialogPutString(1230, trim(G.Config.Program_Title));
+  // The title as its 30-character field (leading blanks kept).
+  pk::WDialogPutString(1230, trim_right(fixfmt::pad(G.Config.Program_Title, 30)));
   // The version and the date as two 30-character fields joined.
   pk::WDialogPutString(1231, trim_right(fixfmt::pad(G.Config.Version_Text, 30) + fixfmt::pad(G.Config.Date_Text, 30)));
   pk::WDialogPutImage(1288, Program_Icon);
@@ -90,7 +91,7 @@ void about_box(Graviel2006_Job& G) {
 // The dot of the control file's own name: a dot in a folder's name would hand the program the
 // input of another job than the current one (a control file without extension has none).
 std::string Companion_File(Graviel2006_Job& G, const std::string& ending) {
-  const std::string pcr = trim(G.Config.Current_Control_File);
+  const std::string pcr = trim_right(G.Config.Current_Control_File);
   const auto dot = file_names::last_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return {};
   const std::string f = pcr.substr(0, dot) + ending;
@@ -119,11 +120,11 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     }
     case 40197: {
       // A console only for a file whose name holds a blank, as the program was always started.
-      std::vector<std::string> argv = trim(file).find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
-                                                                                : std::vector<std::string>{};
+      std::vector<std::string> argv = trim_right(file).find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
+                                                                                      : std::vector<std::string>{};
       argv.push_back(suite(G, 10)[0]);
       argv.push_back("-fil");
-      argv.push_back(trim(file));
+      argv.push_back(trim_right(file));
       return argv;
     }
     case 40082: return with_file(words(G.Config.EditorCommand), document(G, "tavrel.ins"));
@@ -154,11 +155,14 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
       if (G.Config.UseInternalEditor) open_internal_editor(G, G.Config.Current_Control_File);
       else start(Launch_Arguments(G, command));
       return true;
-    case 40018: about_box(G); return true;
+    case 40018: about_box(G, 0); return true;
     default: break;
   }
   for (const Selector& s : Selectors) {
     if (s.command != command) continue;
+    // The chosen file is handed over whole, not cut to the 250 characters of its working text: a
+    // longer path cut would start the program on another file than the one chosen, or on none,
+    // with nothing said (a failure reported as success).
     std::string file;
     pk::WSelectFile(s.filter, 0, file, s.title);
     if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return true;
@@ -169,7 +173,7 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
   return false;
 }
 
-void About_Dialog(Graviel2006_Job& G) { about_box(G); }
+void About_Dialog(Graviel2006_Job& G, int owner) { about_box(G, owner); }
 
 void Ihand_TextEditor(Graviel2006_Job& G, int type, int value) {
   pk::WindowSelect(G.Launches.TextEditorWindow);
@@ -203,12 +207,14 @@ void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std
   for (const Offer& o : offers) {
     if (format != o.format) continue;
     if (!Ask_Yes_No(o.question, o.title)) return;
-    std::string input = trim(file);
+    std::string input = trim_right(file);
     if (format == "ItoFormat") {
       if (!copy_to_ito_input(G, input)) return;
       input = "ito_inp.dat";
     }
-    // The bare program name, found through the search path.
+    // The bare program name, found through the search path. The command is an argument vector,
+    // not cut to the 250 characters of the working text that held it: a cut would start the
+    // program on another file than the one written, or on none (a failure reported as success).
     std::vector<std::string> argv = format == "drevinFormat" ? words(G.Config.ConsolePrefix) : std::vector<std::string>{};
     argv.push_back(trim(G.Config.Helper_Programs[static_cast<std::size_t>(o.entry - 1)]));
     argv.push_back(input);

@@ -23,8 +23,8 @@ bool Launch_Command(Graviel2006_Job& G, int command);
 // After a peak file was written in format: the question and the run of its program.
 void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std::string& file);
 
-// The About box (dialog 103).
-void About_Dialog(Graviel2006_Job& G);
+// The About box (dialog 103), shown over the window owner (0 the main window).
+void About_Dialog(Graviel2006_Job& G, int owner = 0);
 // Messages of the internal editor window and of the clipboard dialog 128.
 void Ihand_TextEditor(Graviel2006_Job& G, int type, int value);
 void Ihand_ClipBoard(Graviel2006_Job& G, int type, int value);

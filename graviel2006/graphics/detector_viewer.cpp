@@ -533,11 +533,12 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
   std::vector<double> v = section ? std::vector<double>(s.Section_Values.begin(), s.Section_Values.end()) : s.Scan_Values;
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.0133, 0.04);
-  pk::IGrCharOut(section ? 500 : 520, 740, section ? "Cross Section" : "Omega Scan");
-  pk::IGrCharOut(560, 40, section ? "Pixels" : "Frames");
-  const double ax0 = 0.15 * 1200, ax1 = 0.9 * 1200, ay0 = 0.15 * 800, ay1 = 0.9 * 800;
-  // The y label centred beside the axis and vertical.
+  // The title and the x label centred across the target, the y label centred beside the axis
+  // and vertical.
   pk::IGrCharJustify("C");
+  pk::IGrCharOut(600, 740, section ? "Cross Section" : "Omega Scan");
+  pk::IGrCharOut(600, 40, section ? "Pixels" : "Frames");
+  const double ax0 = 0.15 * 1200, ax1 = 0.9 * 1200, ay0 = 0.15 * 800, ay1 = 0.9 * 800;
   pk::IGrCharRotate(90);
   pk::IGrCharOut(60, 0.5 * (ay0 + ay1), "Intensity");
   pk::IGrCharRotate(0);

@@ -79,8 +79,9 @@ void close_window(Graviel2006_Job& G) {
   Plot_Redraw(G);
 }
 
+// The scale and information dialogs are shown over the model window, which owns them.
 void scale_dialog(Graviel2006_Job& G) {
-  pk::WDialogLoad(131);
+  pk::WDialogLoadOwner(131, G.Model3D_View.Model3D.Model3D_Handle);
   pk::WDialogSelect(131);
   pk::WDialogPutReal(1308, G.Model3D_View.Model3D.Model_Scale[0]);
   pk::WDialogPutReal(1309, G.Model3D_View.Model3D.Model_Scale[1]);
@@ -117,8 +118,8 @@ void colour(Graviel2006_Job& G, int& rgb) {
   Model3D_Redraw(G);
 }
 
-void info_dialog() {
-  pk::WDialogLoad(132);
+void info_dialog(Graviel2006_Job& G) {
+  pk::WDialogLoadOwner(132, G.Model3D_View.Model3D.Model3D_Handle);
   pk::WDialogSelect(132);
   pk::WDialogPutInteger(1246, pk::W3dInfo(1));
   pk::WDialogPutInteger(1261, pk::W3dInfo(2));
@@ -456,12 +457,12 @@ bool Model3D_Event(Graviel2006_Job& G, int type, int value, int window, double x
         case 40073: m.Animation_Step = std::fabs(m.Animation_Step); return true;
         case 40074: m.Animation_Step = -std::fabs(m.Animation_Step); return true;
         case 40059: pk::WMessageTimer(0, 1, 1); return true;
-        case 40078: info_dialog(); return true;
+        case 40078: info_dialog(G); return true;
         case 40046: Light_Control_Dialog(G); return true;
         case 40032: export_model(G); return true;
         case 40039: print_model(G); return true;
         case 40066:
-          if (G.Hooks.About_Dialog) G.Hooks.About_Dialog(G);
+          if (G.Hooks.About_Dialog) G.Hooks.About_Dialog(G, m.Model3D_Handle);
           return true;
         case 40065:
           if (G.Hooks.Launch_Arguments) pk::IOsCommand(G.Hooks.Launch_Arguments(G, 40130), false, false);

@@ -219,7 +219,7 @@ void Set_Program_Hooks(Graviel2006_Job& G) {
     Add_Excluded_Region(J, from, to, status, message);
   };
   G.Hooks.Launch_Arguments = [](Graviel2006_Job& J, int command) { return Launch_Arguments(J, command); };
-  G.Hooks.About_Dialog = [](Graviel2006_Job& J) { About_Dialog(J); };
+  G.Hooks.About_Dialog = [](Graviel2006_Job& J, int owner) { About_Dialog(J, owner); };
   G.Hooks.Preferences_Dialog = [](Graviel2006_Job& J) { Preferences_Dialog(J); };
 }
 

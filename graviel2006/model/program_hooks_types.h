@@ -18,8 +18,8 @@ struct Program_Hooks_Block {
   std::function<void(Graviel2006_Job&, double from, double to, int& status, std::string& message)> Add_Excluded_Region;
   // The argument vector of a launch command of the main window (the 3-D model's home page).
   std::function<std::vector<std::string>(Graviel2006_Job&, int command)> Launch_Arguments;
-  // The About box.
-  std::function<void(Graviel2006_Job&)> About_Dialog;
+  // The About box, shown over the window owner (0 the main window).
+  std::function<void(Graviel2006_Job&, int owner)> About_Dialog;
   // The preferences dialog (the numor panel's contour settings).
   std::function<void(Graviel2006_Job&)> Preferences_Dialog;
 };

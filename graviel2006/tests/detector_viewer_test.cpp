@@ -595,6 +595,15 @@ TEST(DetectorImages, AScanOfOneValueDrawsAFiniteCurve) {
     for (const auto& p : pr.points) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   }
   EXPECT_GT(curve, 0);
+  // The title and the x label are centred across the target.
+  int centred = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(v.Win2D_Handle).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text && (pr.text == "Omega Scan" || pr.text == "Frames")) {
+      EXPECT_EQ(pr.justify, 1) << pr.text;
+      EXPECT_DOUBLE_EQ(pr.points.at(0).x, 600) << pr.text;
+      ++centred;
+    }
+  EXPECT_EQ(centred, 2);
   EXPECT_EQ(v.Image_Range_Shown, (std::array<double, 4>{1, 3, 0, 0}));
   EXPECT_GT(v.Plot_Zone[1].plot_units[3], v.Plot_Zone[1].plot_units[2]);
 }

@@ -1,6 +1,8 @@
 // Programs started from the main window: their argument vectors (a file with blanks stays one
 // argument, no shell), the companion files of the control file, the selectors' commands and the
 // offer to run an indexing program after a peak file was written.
+#include <algorithm>
+
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/startup/program_state.h"
@@ -26,6 +28,14 @@ TEST(Launches, AboutShowsTheVersionAndTheDateInTheirFields) {
   for (const auto& r : platform::Scripted.records)
     if (r.kind == "field" && r.detail.rfind("103/1231=", 0) == 0) shown = r.detail.substr(9);
   EXPECT_EQ(shown, "Version: 0.50                 June 2013");
+  // The title as its field holds it: its leading blank kept.
+  G.Config.Program_Title = " Graviel-2006";
+  platform::Scripted.script.dialog(103, {}, 1);
+  ASSERT_TRUE(Launch_Command(G, 40018));
+  std::string title;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("103/1230=", 0) == 0) title = r.detail.substr(9);
+  EXPECT_EQ(title, " Graviel-2006");
   // The picture field shows the program's icon.
   bool icon = false;
   for (const auto& r : platform::Scripted.records)
@@ -108,6 +118,64 @@ TEST(Launches, ItoStartsOnTheFixedInputWhenThatIsTheFileChosen) {
   EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
 }
 
+// A file handed to a program loses its trailing blanks only: a name that begins with a blank
+// is handed as it is, from a selector and after a peak file was written.
+TEST(Launches, AFileKeepsItsLeadingBlanks) {
+  Session session("launch_leading", platform::Script{}.file(" peaks.dic  ").file(" run.inp").box(platform::Answer_Yes));
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  G.Config.SuiteDir = "/opt/suite";
+  G.Config.ConsolePrefix = "xterm -e";
+  EXPECT_TRUE(Launch_Command(G, 40188));
+  EXPECT_TRUE(Launch_Command(G, 40197));
+  Offer_Indexing_Run(G, "TreorFormat", " peaks.inp ");
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"/opt/suite/dicvol06", " peaks.dic"},
+                                            {"xterm", "-e", "/opt/suite/Harvel", "-fil", " run.inp"},
+                                            {"treor90", " peaks.inp"}}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  // A chosen path longer than the 250 characters of its working text is handed over whole.
+  const std::string deep = "/data/" + std::string(260, 'd') + "/peaks.dic";
+  platform::Scripted.script.file(deep);
+  EXPECT_TRUE(Launch_Command(G, 40188));
+  EXPECT_EQ(processes().back(), (Argv{"/opt/suite/dicvol06", deep}));
+  platform::Scripted.script.box(platform::Answer_Yes);
+  Offer_Indexing_Run(G, "DicvolFormat", deep);
+  EXPECT_EQ(processes().back(), (Argv{"dicvol06", deep}));
+  // The companion file of a control file whose name begins with a blank.
+  write_file(session.dir / " job.inp", "x\n");
+  G.Config.Current_Control_File = " job.pcr";
+  EXPECT_EQ(Launch_Arguments(G, 40134), (Argv{"/opt/suite/ombrel", " job.inp"}));
+}
+
+// The clipboard dialog's text is an edit field of several lines: each reflection read out is a
+// block of lines.
+TEST(Launches, TheClipboardTextIsAFieldOfSeveralLines) {
+  Session session("clipboard_field");
+  const auto& fields = platform::Resources.dialogs.at(128).fields;
+  const auto f = std::find_if(fields.begin(), fields.end(), [](const platform::Field& x) { return x.id == 1264; });
+  ASSERT_NE(f, fields.end());
+  EXPECT_TRUE(f->multi_line);
+}
+
+// The internal editor shows the control file (its name loses only trailing blanks) in a child
+// window that only a close request or button 2 closes.
+TEST(Launches, TheInternalEditorShowsTheControlFileUntilClosed) {
+  Session session("internal_editor");
+  Graviel2006_Job& G = session.G;
+  G.Config.UseInternalEditor = true;
+  write_file(session.dir / " job.pcr", "COMM job\n");
+  G.Config.Current_Control_File = " job.pcr  ";
+  ASSERT_TRUE(Launch_Command(G, 40104));
+  const int w = G.Launches.TextEditorWindow;
+  ASSERT_NE(platform::window(w), nullptr);
+  EXPECT_EQ(platform::window(w)->title, "Graviel text editor");
+  EXPECT_EQ(platform::window(w)->text, "COMM job\n");
+  Ihand_TextEditor(G, platform::Event_Push_Button, 1);
+  EXPECT_NE(platform::window(w), nullptr);
+  Ihand_TextEditor(G, platform::Event_Push_Button, 2);
+  EXPECT_EQ(platform::window(w), nullptr);
+}
+
 // Without settings, pages and manuals open in the system's default tools.
 TEST(Launches, DefaultsAreTheSystemsTools) {
   Session session("launch_desktop");
@@ -117,6 +185,9 @@ TEST(Launches, DefaultsAreTheSystemsTools) {
   EXPECT_EQ(Launch_Arguments(G, 40156), (Argv{"firefox", "/opt/suite/docs/Tavrel_News.htm"}));
   EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", "/opt/suite/docs/Tavrel_Manual.pdf"}));
   EXPECT_EQ(Launch_Arguments(G, 40132), (Argv{"konqueror"}));
+  // The suite folder loses only its trailing blanks.
+  G.Config.SuiteDir = " suite  ";
+  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", " suite/docs/Tavrel_Manual.pdf"}));
 }
 
 }  // namespace

@@ -242,6 +242,22 @@ TEST(Model3DControls, TheControlDialogsAreOwnedByTheModelWindow) {
   pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
 }
 
+// The scale, information and About dialogs of the model window are shown over it too.
+TEST(Model3DControls, TheModalDialogsAreOwnedByTheModelWindow) {
+  Session session("model_modal_owner", platform::Script{}.dialog(131, {}, 2).dialog(132, {}, 1).dialog(103, {}, 1));
+  Graviel2006_Job& G = session.G;
+  open_model(G);
+  const int w = G.Model3D_View.Model3D.Model3D_Handle;
+  for (int command : {40062, 40078, 40066}) Model3D_Event(G, platform::Event_Menu, command, w, 0, 0);
+  std::vector<std::string> shows;
+  for (const auto& r : platform::Scripted.of("dialog")) shows.push_back(r.detail);
+  ASSERT_EQ(shows.size(), 3u);
+  for (const std::string& show : shows) EXPECT_NE(show.find(" owner " + std::to_string(w)), std::string::npos) << show;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(w);
+}
+
 TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   Session session("model_controls", platform::Script{}
                                         .change(123, 1263, "89")
