@@ -231,6 +231,16 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   graviel_test::write_file(dir / "long.dat", "10.0 0.5 12.0 " + long_title + "cut off\n1 2 3 4 5\n");
   ASSERT_TRUE(load(G, (dir / "long.dat").string(), 2)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
+  // The words after the range are the title also when a line before it holds the same words; a
+  // range of three numbers alone leaves the title as it was.
+  graviel_test::write_file(dir / "same.dat", "my sample\n10.0 0.5 12.0 my sample\n1 2 3 4 5\n");
+  G.Text_Fonts.legend_main.text = "before";
+  ASSERT_TRUE(load(G, (dir / "same.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample");
+  graviel_test::write_file(dir / "bare.dat", "my sample\n10.0 0.5 12.0\n1 2 3 4 5\n");
+  G.Text_Fonts.legend_main.text = "before";
+  ASSERT_TRUE(load(G, (dir / "bare.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "before");
   // The title is taken with the range, before its checks: a refused range leaves it taken.
   graviel_test::start(G, platform::Script().box(1), 6, 100);
   graviel_test::write_file(dir / "down.dat", "20.0 0.5 10.0 refused sample\n1 2 3\n");
