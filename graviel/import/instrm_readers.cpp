@@ -207,6 +207,8 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
     report(G, "! Erroneous format: THmin > 180.00 !", " => ! Erroneous format: THmin > 180.00 !");
     return;
   }
+  // A count below 1 is refused with the line's message: read on, the last-point check would read
+  // the abscissa of point 0 or less, outside the pattern.
   if (r.failure.key == "the point count") return fail_at(G, r.failure.line, "Error reading line 5");
   const int n = static_cast<int>(std::min<long long>(r.declared_points, 2000000000));
   if (!data_read(G, r, n)) return;

@@ -223,6 +223,8 @@ void read_chi_file(Graviel_Job& G, const Xy_File& F) {
     G.Graviel_Params.Y(i, F.slot) = r.at(k, 1);
     set_sigma(G, i, readers::counts_sigma(r.at(k, 1)));
   }
+  // A file that ends before its count of pairs is refused too: the pairs it does not hold would
+  // keep what the store held before, loaded as points of this file.
   if (r.failure) {
     readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;

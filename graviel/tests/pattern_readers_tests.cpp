@@ -231,6 +231,16 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   graviel_test::write_file(dir / "long.dat", "10.0 0.5 12.0 " + long_title + "cut off\n1 2 3 4 5\n");
   ASSERT_TRUE(load(G, (dir / "long.dat").string(), 2)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, long_title);
+  // The words after the range are the title also when a line before it holds the same words; a
+  // range of three numbers alone leaves the title as it was.
+  graviel_test::write_file(dir / "same.dat", "my sample\n10.0 0.5 12.0 my sample\n1 2 3 4 5\n");
+  G.Text_Fonts.legend_main.text = "before";
+  ASSERT_TRUE(load(G, (dir / "same.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample");
+  graviel_test::write_file(dir / "bare.dat", "my sample\n10.0 0.5 12.0\n1 2 3 4 5\n");
+  G.Text_Fonts.legend_main.text = "before";
+  ASSERT_TRUE(load(G, (dir / "bare.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "before");
   // The title is taken with the range, before its checks: a refused range leaves it taken.
   graviel_test::start(G, platform::Script().box(1), 6, 100);
   graviel_test::write_file(dir / "down.dat", "20.0 0.5 10.0 refused sample\n1 2 3\n");
@@ -368,6 +378,8 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {3, "10.0 0.5 11.0\n 1   100 1   1x0 1   100\n", "Error reading data\n(line 2)"},
       {10, "l1\nl2\nl3\nl4\n10.0 0.5 11.0\n     0       100     1       100     1       100\n", " ! Zero time at     1point !"},
       {4, "1\n2\n3\n 0 0 190.0 0 0 0 0 0 0.025\n", "! Erroneous format: THmin > 180.00 !"},
+      // A count of no point has no last point to check.
+      {4, "1\n2\n3\n 0 0 10.0 0 0 0 0 0 0.025\n   0\n", "Error reading line 5\n(line 5)"},
       {12, "c\n10\n11\n0.5\nCu\n1.54\n", "No \"SCANDATA\" line before the end of the file\n(line 7)"},
       {12, "c\n50\n40\n", "! THmin <= THmax !"},
       {11, "title\nl2\nl3\nl4\nl5\nl6\nl7\nBANK 1 2 1 CONST 1000 2 0 0 STD\n", "BANK not found!"},
