@@ -56,9 +56,9 @@ void set_mode(bool linear) {
 }
 
 // Points 1..n of the pattern into the grid: positions, and heights as code cells (linear) or
-// alone (splines).
+// alone (splines, with the code column read-only and the two buttons disabled).
 void fill_points(int p, int n, bool linear) {
-  set_mode(linear);
+  if (!linear) set_mode(false);
   for (int i = 1; i <= n; ++i) {
     pull_kit::WGridPutCellReal(Points_Grid, 1, i, tavrel::job::Current().Control.Bkg_Pos(i, p), Points_Format);
     if (linear)
@@ -136,7 +136,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
         int which = 0;
         pull_kit::WDialogGetRadioButton(Radio_Linear, which);
         const int rows = grid_count();
-        if (which == 1 && !linear) {
+        if (which == 1) {
           if (rows < 2) {
             dialog_support::error_box("You need 2 points as minimum");
             pull_kit::WDialogSelect(Points_Dialog);
@@ -153,7 +153,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
             if (pull_kit::InfoError(1) != 0) continue;
             Put_Code_Cell(Points_Grid, 2, i, h, Code_Status(S.Cells.Cell_Code), Points_Format);
           }
-        } else if (which == 2 && linear) {
+        } else if (which == 2) {
           if (rows < Min_Spline_Points) {
             dialog_support::error_box(too_few_spline_points(rows));
             pull_kit::WDialogSelect(Points_Dialog);
@@ -211,6 +211,13 @@ void Edit_Background_Points(Scribon_State& S, int p) {
         }
         if (pull_kit::InfoError(1) != 0) {
           dialog_support::error_box("Some fields are undefined");
+          break;
+        }
+        // A single linear point (imported from a file of one point) would be saved as 1, the
+        // model of a background file transformed by four coefficients: its height would be read
+        // as a coefficient of a model never chosen.
+        if (lin && rows < 2) {
+          dialog_support::error_box("You need 2 points as minimum");
           break;
         }
         // Fewer spline points than the minimum (typed into the count or imported) would be saved

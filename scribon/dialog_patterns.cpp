@@ -180,9 +180,11 @@ void Edit_Patterns_Info(Scribon_State& S) {
         break;
       case 1138: {
         v.store_weight();
+        // Add shows the weight of the pattern that becomes current; the label keeps its text
+        // until the next move or deletion.
         if (n >= Max_Patterns) {
           v.cur = Max_Patterns;
-          v.after_move();
+          v.show_weight();
         } else {
           // The new pattern keeps what its slot holds: only its weight is set here. The pattern
           // arrays (WGHT, the reflection and point blocks) are sized by the count and have no
@@ -194,7 +196,7 @@ void Edit_Patterns_Info(Scribon_State& S) {
             state(1132, true);
             J.Control.W_PAT(v.cur) = 1.0;
           }
-          v.after_move();
+          v.show_weight();
         }
         const bool one = J.Control.Pattern_Count == 1;
         Patterns_View::nav(!one, true, false);

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 
+#include "platform/core/backend.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -373,6 +374,28 @@ TEST(PatternsInfo, AnAddedPatternHasRoomInThePatternArrays) {
     J.Control.Iwg(2) = 3;
   });
   EXPECT_NE(read_file(dir / "pbso4.pcr").find("\nWGHT "), std::string::npos) << read_file(dir / "pbso4.pcr");
+}
+
+// Add shows the new pattern's weight and leaves the label as it was; the next move writes it.
+TEST(PatternsInfo, AddShowsTheWeightAndNotTheLabel) {
+  const fs::path dir = example_folder("patterns_label", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(107, 1138).push(107, 1137).push(107, 1), [] {
+    // The label's texts as the dialog puts them, and the weights shown.
+    std::vector<std::string> labels;
+    std::vector<double> weights;
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 107 && f.id == 1035) labels.push_back(f.text);
+      if (d.id == 107 && f.id == 1132) weights.push_back(f.real_value);
+      recorded(d, f);
+    };
+    Push_Button(Btn_Patterns);
+    b.field_changed = recorded;
+    EXPECT_EQ(labels, (std::vector<std::string>{"Pattern: 1/1", "Pattern: 1/2"}));
+    ASSERT_GE(weights.size(), 2u);
+    EXPECT_DOUBLE_EQ(weights[weights.size() - 2], 1.0);
+  });
 }
 
 // Adding a pattern sets only its weight: the rest is what its slot held (here a value left

@@ -223,6 +223,70 @@ TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
   }
 }
 
+// A file of one point imported as linear points would be saved as the background-file model
+// (1): OK refuses it with the message of too few linear points, and the model stays.
+TEST(BackgroundPoints, OneImportedLinearPointIsNotSaved) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("one_point");
+  const fs::path bgr = dir / "one.bgr";
+  std::ofstream(bgr) << "10 100\n";
+  const auto boxes = edit_pbso4(
+      Script{}.push(124, 1125).push(127, 1506).file(bgr.string()).push(127, 1).box().push(127, 2).push(104, 1));
+  fs::remove_all(dir);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "You need 2 points as minimum");
+  EXPECT_EQ(J.Control.Nba(1), 20);
+  EXPECT_EQ(J.Control.Nba_Sign(1), 1);
+}
+
+// An import of linear points into the dialog opened for splines fills the grid without opening
+// the code column or the two buttons; choosing linear interpolation (again) opens them. Choosing
+// cubic splines again with too few imported spline points refuses and returns to linear.
+TEST(BackgroundPoints, ImportAndRadiosSetTheCodeColumnAsTheModeSays) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("import_modes");
+  const fs::path linear = dir / "linear.bgr", splines = dir / "splines.bgr";
+  std::ofstream(linear) << "10 100\n20 110\n30 120\n";
+  std::ofstream(splines) << "10 100 0\n20 110\n30 120\n40 130\n";
+  const auto splines_8 = [] { Set_Signed_Nba(1, -8); };
+  {
+    const fs::path hub = scratch("import_locked");
+    fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", hub, fs::copy_options::recursive);
+    Session s(hub, Script{}.push(124, 1125).push(127, 1506).file(linear.string()).push(127, 1342));
+    Start_Editor(Scribon(), {"pbso4.pcr"});
+    splines_8();
+    EXPECT_THROW(Push_Button(Btn_Refinement), platform::Script_Error);
+  }
+  edit_pbso4(Script{}
+                 .push(124, 1125)
+                 .push(127, 1506)
+                 .file(linear.string())
+                 .change(127, 1198, "1")
+                 .change_cell(127, 1201, 3, 2, "1")
+                 .push(127, 1)
+                 .push(104, 1),
+             splines_8);
+  EXPECT_EQ(J.Control.Nba(1), 3);
+  EXPECT_EQ(J.Control.Nba_Sign(1), 1);
+  EXPECT_NE(J.Control.Pattern_Params.Code(15, 1), 0.0) << Last_Saved;
+  EXPECT_EQ(J.Control.Pattern_Params.Code(16, 1), 0.0);
+
+  const auto boxes = edit_pbso4(Script{}
+                                    .push(124, 1125)
+                                    .push(127, 1506)
+                                    .file(splines.string())
+                                    .change(127, 1199, "1")
+                                    .box()
+                                    .push(127, 1)
+                                    .push(104, 1),
+                                splines_8);
+  fs::remove_all(dir);
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0], "You need 5 points as minimum");
+  EXPECT_EQ(J.Control.Nba(1), 4);
+  EXPECT_EQ(J.Control.Nba_Sign(1), 1);
+}
+
 TEST(BackgroundCoefficients, PolynomialCoefficientsOfTheModel) {
   auto& J = tavrel::job::Current();
   edit_pbso4(Script{}
