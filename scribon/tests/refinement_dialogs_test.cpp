@@ -208,9 +208,10 @@ TEST(BackgroundPoints, ImportedFileDecidesTheModeAndCodes) {
       {"! points\n10 100\n 12 999\n20 110\n30 120 5\n40 130\n1 2 3 4\n50 140\n60 150\n", 6, -1, 5.0},
       {"10 100\n20 110\n30 120\nword\n40 130\n", 4, 1, 0.0},
   };
+  const fs::path dir = scratch("imported_mode");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    const fs::path bgr = fs::current_path() / "import.bgr";
+    const fs::path bgr = dir / "import.bgr";
     std::ofstream(bgr) << c.text;
     edit_pbso4(Script{}.push(124, 1125).push(127, 1506).file(bgr.string()).push(127, 1).push(104, 1));
     EXPECT_EQ(J.Control.Nba(1), c.nba);
