@@ -72,7 +72,8 @@ void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y(G, [](double& y, double) { y = y > 0.0 ? std::sqrt(y) : -std::sqrt(std::fabs(y)); });
   G.Plot_State.scale_Y.SQRT = true;
-  G.Text_Fonts.legend_Y.text = "SQRT[" + trim(G.Plot_State.legend_intensity).substr(0, 251) + "]";
+  // The shown legend holds 256 characters: a full intensity legend leaves no room for the "]".
+  G.Text_Fonts.legend_Y.text = ("SQRT[" + trim(G.Plot_State.legend_intensity).substr(0, 251) + "]").substr(0, 256);
   finish(G, mode);
 }
 
@@ -86,7 +87,7 @@ void log_y_scale(Graviel_Job& G, const std::string& mode) {
   undo_current(G);
   for_each_y(G, [](double& y, double) { y = y > 1.0e-5 ? std::log(y) : 0.0; });
   G.Plot_State.scale_Y.LOG = true;
-  G.Text_Fonts.legend_Y.text = "log[" + trim(G.Plot_State.legend_intensity).substr(0, 252) + "]";
+  G.Text_Fonts.legend_Y.text = ("log[" + trim(G.Plot_State.legend_intensity).substr(0, 252) + "]").substr(0, 256);
   finish(G, mode);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/log_status.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
@@ -13,6 +14,7 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "text/fixed_format.h"
+#include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -46,14 +48,15 @@ std::string field(int r) {
   return s;
 }
 
+// A field read free-format: its first item.
 std::optional<double> real_of(graviel::Graviel_Job& G, int r) {
-  const std::optional<double> v = read_real(field(r));
+  const std::optional<double> v = first_real(field(r));
   G.Plot_State.ier = v ? 0 : 1;
   return v;
 }
 
 std::optional<int> int_of(graviel::Graviel_Job& G, int r) {
-  const std::optional<int> v = read_int(field(r));
+  const std::optional<int> v = first_int(field(r));
   G.Plot_State.ier = v ? 0 : 1;
   return v;
 }
@@ -136,7 +139,7 @@ bool read_axis(graviel::Graviel_Job& G, const Axis& a, const std::string& initia
 }
 
 int minor_of(int r) {
-  const std::optional<double> v = read_real(field(r));
+  const std::optional<double> v = first_real(field(r));
   // A value beyond the integer range counts as unreadable: its integer part has no int, and the
   // conversion would be undefined.
   const bool fits = v && std::isfinite(*v) && std::abs(*v) < 2147483648.0;
@@ -149,6 +152,7 @@ int minor_of(int r) {
 void new_dialog_box_zoom(Graviel_Job& G) {
   if (!pull_kit::WDialogLoad(Zoom_Dialog)) return;
   pull_kit::WDialogSelect(Zoom_Dialog);
+  if (platform::Dialog_Store* d = platform::loaded_dialog(Zoom_Dialog)) set_dialog_font(*d, G.Text_Fonts.dialog_box_font);
   auto limit_label = [](const char* what, double v) {
     return std::string(what) + " (" + formatted(v).substr(0, 26) + ") : ";
   };

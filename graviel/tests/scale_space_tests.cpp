@@ -72,6 +72,24 @@ TEST(GravielYScale, EachScaleAgainstItsFormulaAndBackToLinear) {
   }
 }
 
+// The legend shown is a field of 256 characters: a full intensity legend fills it before the
+// closing bracket.
+TEST(GravielYScale, AFullIntensityLegendFillsTheShownLegend) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::string full(256, 'A');
+  for (const int command : {304, 303}) {
+    load(G, {1.0, 2.0}, {4.0, 9.0});
+    G.Plot_State.legend_intensity = full;
+    rw_control(G, command);
+    EXPECT_EQ(G.Text_Fonts.legend_Y.text, command == 304 ? "SQRT[" + full.substr(0, 251) : "log[" + full.substr(0, 252)) << command;
+  }
+  load(G, {1.0, 2.0}, {4.0, 9.0});
+  G.Plot_State.legend_intensity = full.substr(0, 250);
+  rw_control(G, 304);
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "SQRT[" + full.substr(0, 250) + "]");
+}
+
 TEST(GravielYScale, LogIsRefusedOverNegativeValuesAndClampsSmallOnes) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "graviel_fixture.h"
+#include "graviel/plot/zoom_dialog.h"
 #include "graviel/testing/all_units.h"
 
 namespace {
@@ -126,6 +127,41 @@ TEST(GravielZoomDialog, LimitsAreReadWhateverTheirAutoBoxesAndStartFromTheWindow
     if (id == text(1) || id == text(2) || id == text(6) || id == text(7)) put.emplace(id, std::stod(r.detail.substr(r.detail.find('=') + 1)));
   }
   EXPECT_EQ(put, (std::map<int, double>{{text(1), 0.0}, {text(2), 100.0}, {text(6), 0.0}, {text(7), 100.0}}));
+}
+
+// The fields are read free-format: the first item of each is taken, what follows it is not read.
+TEST(GravielZoomDialog, EachFieldGivesItsFirstItem) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  open_with(G, {{text(1), "5 junk"}, {text(2), "50,60"}, {box(3), "0"}, {text(3), "4 x"}, {text(6), " 10 20"}, {text(7), "90"},
+                {text(11), "3.7 x"}, {text(12), "2,9"}},
+            1);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_TRUE(G.Plot_State.zoom);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 5.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 50.0);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 10.0);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 3);
+  EXPECT_EQ(G.Plot_Driver.Y_tics_number, 2);
+}
+
+// The dialog stands in the program's dialog font.
+TEST(GravielZoomDialog, StandsInTheDialogFont) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Text_Fonts.dialog_box_font.face = "Verdana", G.Text_Fonts.dialog_box_font.size = 9;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::pair<std::string, int> seen;
+  b.run_dialog = [&seen](platform::Dialog_Store& d) {
+    if (d.id == Dialog) seen = {d.font, d.font_size};
+    return 2;
+  };
+  new_dialog_box_zoom(G);
+  b.run_dialog = keep;
+  EXPECT_EQ(seen, (std::pair<std::string, int>{"Verdana", 9}));
 }
 
 TEST(GravielZoomDialog, CancelChangesNothing) {
