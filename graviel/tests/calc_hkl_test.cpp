@@ -246,6 +246,22 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   EXPECT_EQ(tt, 180.0);
 }
 
+// Each number is read in free format: the first item of its field counts, what follows it does
+// not stop the command.
+TEST_F(GravielHkl, NumberFieldsAreReadForTheirFirstItem) {
+  platform::use_scripted_backend(platform::Script().box());
+  typed = {"two items", "4 5", "4", "4", "90, 91", "90", "90", "1.5406 Cu", "0 x", "90 100"};
+  selection = 221;
+  hkl_generation(G);
+  const auto out = lines_of("gen_hkl.out");
+  ASSERT_GE(out.size(), 15u);
+  EXPECT_EQ(out[4], " Wavelength:     1.54060");
+  EXPECT_EQ(out[5], " 2theta_min:     0.00000");
+  EXPECT_EQ(out[6], " 2theta_max:    90.00000");
+  EXPECT_EQ(out[8], " Cell parameters:    4.00000   4.00000   4.00000");
+  EXPECT_EQ(out[9], " Cell angles:       90.00000  90.00000  90.00000");
+}
+
 TEST_F(GravielHkl, RangeFieldsShowTheShellsNumberEdit) {
   // The 2theta fields are written as the shell writes a dialog value: trailing zeros dropped, a
   // value whole to its eight decimals as an integer.
