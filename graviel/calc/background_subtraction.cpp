@@ -1,5 +1,6 @@
 // Background points of the shown pattern (automatic or with the mouse), the background curve
 // interpolated through them and the data minus that curve.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -84,7 +85,17 @@ void remove_background_contribution(Graviel_Job& G) {
     return;
   }
   if (!G.Calc_State.auto_background_search) {
-    // The points clicked with the mouse are the last pattern.
+    // The points clicked with the mouse are the last pattern, when the store had a slot for it.
+    // Without one the clicks were counted and not kept: the last pattern is then loaded data,
+    // which would be taken for the points and replaced by the curve (loaded work destroyed).
+    const int p = G.Plot_State.Npat;
+    if (p < 1 || G.Graviel_Params.data_file(p).name != "background_points") {
+      G.Calc_State.BG_num = 0;
+      calc_message(G, " You have to select background points before !", "Graviel message:");
+      return;
+    }
+    // Clicks past the rows of the store were not kept either (reading them would leave the store).
+    G.Calc_State.BG_num = std::min(G.Calc_State.BG_num, G.Graviel_Params.nombre_de_points(p));
     G.Calc_State.background_X = ksx::Array<double, 1>(G.Calc_State.BG_num);
     G.Calc_State.background_Y = ksx::Array<double, 1>(G.Calc_State.BG_num);
     for (int j = 1; j <= G.Calc_State.BG_num; ++j) G.Calc_State.background_X(j) = G.Graviel_Params.X(j, G.Plot_State.Npat), G.Calc_State.background_Y(j) = G.Graviel_Params.Y(j, G.Plot_State.Npat);

@@ -158,6 +158,8 @@ void hkl_generation(Graviel_Job& G) {
   std::vector<int> ordered_array(h.hkl_nref);
   if (h.hkl_nref > 0) KSX_Math_General::sort_r(stl, h.hkl_nref, ordered_array);
 
+  // The folder and the names are kept whole, not cut to 256 characters: cut, a long folder's
+  // names would point at another file or folder, whose file the list would replace.
   std::string folder = std::filesystem::current_path().string();
   h.hkl_file_out = folder + path_separator() + "gen_hkl.out";
   h.hkl_file_txt = folder + path_separator() + "gen_hkl_out.txt";

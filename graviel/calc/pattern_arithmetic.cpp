@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "graviel/base/dialog_builder.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/macros.h"
 #include "graviel/base/plot_state.h"
@@ -14,7 +15,6 @@
 #include "text/fixed_format.h"
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
-#include "text/number_words.h"
 
 namespace graviel {
 
@@ -69,12 +69,9 @@ std::string calc_field_text(double v) {
   return t;
 }
 
-// The field's one number, with blanks before it and blanks or commas after it.
+// A free-format read of one real: the field's first item; what follows it is not read.
 bool read_real_field(const std::string& text, double& v) {
-  const auto b = text.find_first_not_of(" \t");
-  if (b == std::string::npos) return false;
-  const auto e = text.find_last_not_of(" \t,");
-  const std::optional<double> r = number_words::whole_real(std::string_view(text).substr(b, e + 1 - b));
+  const std::optional<double> r = first_real(text);
   if (r) v = *r;
   return r.has_value();
 }

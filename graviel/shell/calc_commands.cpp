@@ -375,7 +375,10 @@ void install_calc_services(Graviel_Job& G) {
     return all == 1;
   };
   s.fit_points_dialog_box = [&G] { fit_points_dialog_box(G); };
-  s.fields_and_list_dialog = hkl_generation_dialog;  // the hkl list generation's dialog
+  s.fields_and_list_dialog = [&G](const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
+                                  const std::vector<std::string>& list, int selection) {
+    return hkl_generation_dialog(G, title, fields, list, selection);  // the hkl list generation's dialog
+  };
   s.show_file_window = show_file_window;
 }
 

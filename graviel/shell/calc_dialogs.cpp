@@ -406,10 +406,11 @@ std::optional<std::vector<std::string>> fields_dialog(
 namespace {
 
 // Shows the dialog built from f (text fields 102, 104, ..., list 100) and reads it back.
-Calc_Services::Fields_And_List show_fields_and_list(const std::string& title, int width, int height,
+Calc_Services::Fields_And_List show_fields_and_list(Graviel_Job& G, const std::string& title, int width, int height,
                                                     std::vector<platform::Field> f, std::size_t count,
                                                     int selection) {
   build_dialog(Fields_List_Dialog, title, width, height, std::move(f));
+  use_dialog_font(G, Fields_List_Dialog);
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   Calc_Services::Fields_And_List r;
   r.ok = exit_button() == OK;
@@ -431,7 +432,7 @@ platform::Field list_field(const std::vector<std::string>& list, int selection, 
 }  // namespace
 
 Calc_Services::Fields_And_List hkl_generation_dialog(
-    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
+    Graviel_Job& G, const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
     const std::vector<std::string>& list, int selection) {
   // Label and field of the title, the six cell constants, the wavelength and the 2theta range,
   // at their places in dialog units (x, y, width of the label, then of the field).
@@ -455,7 +456,7 @@ Calc_Services::Fields_And_List hkl_generation_dialog(
   f.push_back(make(1, platform::Field_Kind::Button, "OK", 66, 131, 30, 14));
   f.back().default_button = true;
   f.push_back(make(2, platform::Field_Kind::Button, "Cancel", 133, 131, 30, 14));
-  return show_fields_and_list(title, 210, 155, std::move(f), fields.size(), selection);
+  return show_fields_and_list(G, title, 210, 155, std::move(f), fields.size(), selection);
 }
 
 }  // namespace graviel

@@ -45,9 +45,9 @@ std::optional<int> radio_dialog(const std::string& title, const std::vector<std:
 std::optional<std::vector<std::string>> fields_dialog(
     const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields);
 // The hkl list generation's parameters: the title, cell, wavelength and range fields in that
-// order, then the space-group list, at the places of that dialog.
+// order, then the space-group list, at the places of that dialog, in the program's dialog font.
 Calc_Services::Fields_And_List hkl_generation_dialog(
-    const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
+    Graviel_Job& G, const std::string& title, const std::vector<std::pair<std::string, std::string>>& fields,
     const std::vector<std::string>& list, int selection);
 
 }  // namespace graviel

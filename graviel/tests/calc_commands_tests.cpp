@@ -8,6 +8,7 @@
 
 #include "graviel/base/menu_state.h"
 #include "graviel/calc/calc_state.h"
+#include "graviel/calc/hkl_generation.h"
 #include "graviel/calc/measurements.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/links/index_inputs.h"
@@ -641,6 +642,25 @@ TEST(Calc_Commands, Threshold_And_Integer_Dialogs_Use_The_Program_Fonts) {
   EXPECT_EQ(seen[3].label_size, 13);
   EXPECT_TRUE(seen[3].label_bold);
   EXPECT_EQ(regions, 2);
+}
+
+// The hkl list generation's dialog stands in the program's dialog font too.
+TEST(Calc_Commands, Hkl_Generation_Dialog_Uses_The_Dialog_Font) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  G.Text_Fonts.dialog_box_font.face = "Verdana", G.Text_Fonts.dialog_box_font.size = 9;
+  platform::Backend& b = platform::backend();
+  const auto keep = b.run_dialog;
+  std::vector<std::tuple<std::string, std::string, int>> seen;
+  b.run_dialog = [&seen](platform::Dialog_Store& d) {
+    seen.emplace_back(d.caption, d.font, d.font_size);
+    return 2;  // Cancel: nothing is written
+  };
+  hkl_generation(G);
+  b.run_dialog = keep;
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0], (std::tuple<std::string, std::string, int>{"Enter HKL generation parameters:", "Verdana", 9}));
 }
 
 TEST(Calc_Commands, Fit_Points_Two_Columns_And_Cleared_Boxes) {

@@ -246,6 +246,42 @@ TEST_F(GravielHkl, CellConstraintsAndRangeRules) {
   EXPECT_EQ(tt, 180.0);
 }
 
+// Each number is read in free format: the first item of its field counts, what follows it does
+// not stop the command.
+TEST_F(GravielHkl, NumberFieldsAreReadForTheirFirstItem) {
+  platform::use_scripted_backend(platform::Script().box());
+  typed = {"two items", "4 5", "4", "4", "90, 91", "90", "90", "1.5406 Cu", "0 x", "90 100"};
+  selection = 221;
+  hkl_generation(G);
+  const auto out = lines_of("gen_hkl.out");
+  ASSERT_GE(out.size(), 15u);
+  EXPECT_EQ(out[4], " Wavelength:     1.54060");
+  EXPECT_EQ(out[5], " 2theta_min:     0.00000");
+  EXPECT_EQ(out[6], " 2theta_max:    90.00000");
+  EXPECT_EQ(out[8], " Cell parameters:    4.00000   4.00000   4.00000");
+  EXPECT_EQ(out[9], " Cell angles:       90.00000  90.00000  90.00000");
+}
+
+// A current folder longer than 256 characters: both files are written in it under their own
+// names, and the message names them whole.
+TEST_F(GravielHkl, FilesOfALongFolderKeepTheirNames) {
+  const std::filesystem::path deep = dir / std::string(120, 'a') / std::string(120, 'b') / std::string(40, 'c');
+  std::filesystem::create_directories(deep);
+  std::filesystem::current_path(deep);
+  ASSERT_GT(deep.string().size(), 256u);
+  platform::use_scripted_backend(platform::Script().box());
+  typed = {"", "4", "4", "4", "90", "90", "90", "1.5406", "0", "60"};
+  selection = 221;
+  hkl_generation(G);
+  EXPECT_TRUE(std::filesystem::exists(deep / "gen_hkl.out"));
+  EXPECT_TRUE(std::filesystem::exists(deep / "gen_hkl_out.txt"));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "hkl list stored in the " + (deep / "gen_hkl.out").string() + " and " +
+                                   (deep / "gen_hkl_out.txt").string() + " file");
+  std::filesystem::current_path(dir);
+}
+
 TEST_F(GravielHkl, RangeFieldsShowTheShellsNumberEdit) {
   // The 2theta fields are written as the shell writes a dialog value: trailing zeros dropped, a
   // value whole to its eight decimals as an integer.

@@ -401,6 +401,27 @@ TEST_F(GravielBackground, NoSlotLeftForTheDifferenceOrOnePointForASpline) {
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, plotted);
 }
 
+// Clicks made while the store had no slot for their list were counted and not kept: the last
+// pattern is then loaded data, which command 622 neither takes for the points nor replaces.
+TEST_F(GravielBackground, ClicksNotKeptLeaveTheLastLoadedPatternAlone) {
+  platform::use_scripted_backend(platform::Script().box());
+  sample(1, 9, 0, 1, [](double) { return 50.0; });
+  sample(2, 9, 0, 1, [](double x) { return 5.0 * x; }, "loaded data");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.BG_num = 3;
+  G.Calc_State.auto_background_search = false;
+  G.Calc_State.calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
+    return std::optional<int>(1);
+  };
+  remove_background_contribution(G);
+  EXPECT_EQ(short_file_name(G, 2), "loaded data");
+  for (int i = 1; i <= 9; ++i) EXPECT_EQ(G.Graviel_Params.Y(i, 2), 5.0 * (i - 1)) << i;
+  EXPECT_EQ(G.Calc_State.BG_num, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " You have to select background points before !");
+}
+
 TEST_F(GravielBackground, SelectionRefusesASecondListAndAsksForPoints) {
   platform::use_scripted_backend(platform::Script().box());
   sample(1, 9, 0, 1, [](double) { return 50.0; });
