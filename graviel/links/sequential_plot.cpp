@@ -410,11 +410,7 @@ void start_sequential_curves(Graviel_Job& G, std::string& item_file, int& select
   const File_Names keep_files = G.Links.file_name;
   const int keep_sel = selected;
   const bool keep_shown = shown;
-  deallocate_arrays(G);
-  G.Graviel_Params.MaxCourbes = 1000;
-  G.Graviel_Params.MaxPoints = 1000;
-  allocate_arrays(G);
-  call_reread_settings_then_defaults(G);
+  reset_for_sequential_curves(G);
   item_file = G.Plot_State.current_file_name = keep_list;
   G.Plot_State.data_directory = keep_dir;
   G.Text_Fonts.legend_X.text = keep_legend;

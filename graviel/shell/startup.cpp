@@ -44,9 +44,8 @@ namespace graviel {
 namespace {
 
 // After a reader has created the arrays again: the defaults, then the settings and the curve
-// features, in the order of the reset. The defaults last would undo what the settings just gave
-// (the log switch, the shifts of profile plots), so that the plot would no longer be the one the
-// settings describe. A command file's run stays unattended.
+// features, the order of the readers that enlarge the store. A command file's run stays
+// unattended.
 void reread_settings(Graviel_Job& G) {
   init_param_unattended(G);
   read_graviel_set(G, false);
