@@ -69,8 +69,7 @@ double zbrent(Graviel_Job& G, double (*f)(Graviel_Job&, double), double x1, doub
 double caglioti_formula(Graviel_Job& G, double two_theta) {
   const double th = theta_of(two_theta);
   const double t = std::tan(th);
-  const double s = static_cast<float>(fit_parameter(G, 4) * t * t + fit_parameter(G, 5) * t + fit_parameter(G, 6) +
-                                      fit_parameter(G, 7) / std::cos(th));
+  const double s = fit_parameter(G, 4) * t * t + fit_parameter(G, 5) * t + fit_parameter(G, 6) + fit_parameter(G, 7) / std::cos(th);
   if (s < 0.0) {
     message(G, "! Square of FWHM negative: check your U,V,W,Z parameters !");
     return -0.1;
@@ -123,8 +122,8 @@ double calcul_beta(double beta_g, double beta_l) {
   // divides by zero there (a NaN in place of the breadth).
   if (beta_g == 0.0) return beta_l;
   const double sqrt_pi = std::sqrt(Pi);
-  const double k = static_cast<float>(beta_l / (beta_g * sqrt_pi));
-  const double ek = static_cast<float>(std::exp(-2.176 * k));
+  const double k = beta_l / (beta_g * sqrt_pi);
+  const double ek = std::exp(-2.176 * k);
   return beta_g / (0.5 * std::sqrt(Pi * k * k + 4.0) - 0.5 * sqrt_pi * k - 0.234 * k * ek);
 }
 

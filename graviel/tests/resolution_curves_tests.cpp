@@ -260,8 +260,8 @@ TEST(GravielResolutionLaws, VoigtIntegralBreadthAgainstTheExactConvolution) {
   EXPECT_NEAR(calcul_beta(1e-7, 0.05), 0.05, 1e-4);
   EXPECT_DOUBLE_EQ(calcul_beta(0.0, 0.05), 0.05);
   // Only a breadth of exactly 0 leaves the formula: a negative one goes through it as given.
-  const double k = static_cast<float>(0.05 / (-0.1 * std::sqrt(M_PI)));
-  const double e = static_cast<float>(std::exp(-2.176 * k));
+  const double k = 0.05 / (-0.1 * std::sqrt(M_PI));
+  const double e = std::exp(-2.176 * k);
   const double want = -0.1 / (0.5 * std::sqrt(M_PI * k * k + 4.0) - 0.5 * std::sqrt(M_PI) * k - 0.234 * k * e);
   EXPECT_LT(want, 0.0);
   EXPECT_DOUBLE_EQ(calcul_beta(-0.1, 0.05), want);

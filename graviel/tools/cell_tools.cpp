@@ -57,10 +57,9 @@ void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
 
 void volume_calculation(Graviel_Job& G) {
   const auto& p = G.Plot_State.unit_cell.param;
-  // The cosines are rounded to single precision, as the stored cell is.
-  const double ca = static_cast<float>(std::cos(p[3] * Pi / 180.0));
-  const double cb = static_cast<float>(std::cos(p[4] * Pi / 180.0));
-  const double cg = static_cast<float>(std::cos(p[5] * Pi / 180.0));
+  const double ca = std::cos(p[3] * Pi / 180.0);
+  const double cb = std::cos(p[4] * Pi / 180.0);
+  const double cg = std::cos(p[5] * Pi / 180.0);
   G.Plot_State.unit_cell.volume = p[0] * p[1] * p[2] * std::sqrt(1.0 - ca * ca - cb * cb - cg * cg + 2.0 * ca * cb * cg);
 }
 
