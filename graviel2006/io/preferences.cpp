@@ -167,7 +167,9 @@ void Write_Preferences(Graviel2006_Job& G, bool& error, std::string& message, co
   std::filesystem::create_directories(std::filesystem::path(path).parent_path(), ec);
   std::string text;
   for (const Line& line : layout(G)) text += record(line) + "\n";
-  // Through a temporary file renamed into place: a failed write keeps the earlier file.
+  // Through a temporary file renamed into place: a failed write keeps the earlier file. A write
+  // that fails after the opening is reported as well: cleared, the flag would give out as saved
+  // settings that are not in the file (a failure reported as success).
   if (!platform::write_text_file(path, text)) {
     message = "Unable to write setting file";
     return;

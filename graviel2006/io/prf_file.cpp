@@ -67,7 +67,9 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
     message = "ERROR: npts <= 0";
     return false;
   }
-  // Beyond the limits of the records (16 phases, the points a pattern holds) the file is refused.
+  // Beyond the limits of the records (16 phases, the points a pattern holds) the file is refused:
+  // its counts would be read into, and its arrays sized for, more than the records hold (a write
+  // out of range).
   if (nphases < 0 || nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
   r.nphases = static_cast<int>(nphases);
   r.npts_declared = static_cast<int>(npts);
@@ -98,7 +100,8 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   long long nrefl = 0;
   for (int p = 0; p < r.nphases; ++p) {
     const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
-    // Negative counts, or more than the records hold, cannot be sized: the file is refused.
+    // Negative counts, or more than the records hold, cannot be sized (the reflection and vector
+    // arrays would get a negative or an unbounded size): the file is refused.
     if (ic < 0 || nv < 0 || nv > 1000) return false;
     nrefl += ic;
   }
@@ -116,7 +119,8 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   message = "ERROR: reading number of excluded regions";
   std::vector<int> nexcl;
   if (!read_block(in, 1, 1, 8, 0, 8, nexcl)) return false;
-  // A negative count, or more regions than the record holds: refused.
+  // A negative count, or more regions than the record's 100: refused, as the region arrays would
+  // be filled, or later added to, outside their entries (a write out of range).
   if (nexcl[0] < 0 || nexcl[0] > Max_Excluded_Regions) return false;
   r.excluded_declared = nexcl[0];
   message = "ERROR: reading excluded regions";

@@ -162,6 +162,31 @@ TEST(PreferencesFile, AFailingRecordSetsTheValuesItReached) {
   EXPECT_EQ(G.Config.Window_Height, 500);
 }
 
+// A file that cannot be opened, and one whose lines cannot all be written, are both reported:
+// a save that did not take place is not given out as done.
+TEST(PreferencesFile, ASaveThatCannotBeWrittenIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fail the writes";
+  Session session("prefs_unwritable");
+  Graviel2006_Job& G = session.G;
+  const std::filesystem::path tvs = session.dir / ".tvs";
+  std::filesystem::remove_all(tvs);
+  write_file(tvs, "a file where the folder should be\n");
+  bool error = false;
+  std::string message;
+  Write_Preferences(G, error, message, "global");
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Unable to write setting file");
+
+  std::filesystem::remove(tvs);
+  std::filesystem::create_directories(tvs);
+  std::filesystem::create_symlink("/dev/full", tvs / "wgrav050.set");
+  error = false, message.clear();
+  Write_Preferences(G, error, message, "global");
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Unable to write setting file");
+  std::filesystem::remove_all(tvs);
+}
+
 TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
   Session session("prefs_startup", platform::Script{}.box(), false);
   Graviel2006_Job& G = session.G;
