@@ -580,8 +580,6 @@ TEST(GenericPlot, AxisLegendsByTheirPositions) {
   EXPECT_LT(at[1], at[2]);
 }
 
-// The legend box right of the frame, x 0.85 to 0.95 and y 0.5 to 0.85 of the target; polar curves
-// draw markers of their row's kind ("-none-": none); the pie's key without a box of its own.
 // Axis limits given to the XY plot and a radius limit given to the polar plot replace the ones
 // computed from the curves.
 TEST(GenericPlot, GivenLimitsReplaceTheComputedOnes) {
@@ -631,6 +629,8 @@ TEST(GenericPlot, GivenLimitsReplaceTheComputedOnes) {
   }
 }
 
+// The legend box right of the frame, x 0.85 to 0.95 and y 0.5 to 0.85 of the target; polar curves
+// draw markers of their row's kind ("-none-": none); the pie's key without a box of its own.
 TEST(GenericPlot, LegendBoxPolarMarkersAndThePieKey) {
   Session session("generic_legend");
   Graviel2006_Job& G = session.G;

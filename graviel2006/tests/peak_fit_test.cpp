@@ -1005,9 +1005,9 @@ TEST(CwPeakFit, TheListingTitleIsCutTo180Characters) {
   EXPECT_EQ(line, " => TITLE: " + std::string(179, 't') + "X");
 }
 
-// With a ratio of 0 the derivative by the ratio keeps its second part, minus the sum of the
-// peak terms times 1/(1+R).
-TEST(CwPeakFit, AZeroRatioKeepsTheSecondPartOfItsDerivative) {
+// With a ratio of 0 the derivative by the ratio is the slope of the model there (the Ka2 term
+// included), not 0/0 and not the Ka1 part alone.
+TEST(CwPeakFit, AZeroRatioGivesTheSlopeOfTheModelByTheRatio) {
   Session session("cwfit_ratio0", {}, false);
   Graviel2006_Job& G = session.G;
   Case c{"zero", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.0, 0.0, 0.0, 39.2, 41.0};
@@ -1017,14 +1017,24 @@ TEST(CwPeakFit, AZeroRatioKeepsTheSecondPartOfItsDerivative) {
   cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
   std::vector<double> vals(v.pv.begin(), v.pv.begin() + v.np);
   ASSERT_EQ(vals[0], 0.0);
+  // A point between the two lines, where both terms count.
+  const double x = 40.06;
+  const auto model = [&](double ratio) {
+    std::vector<double> w = vals;
+    w[0] = ratio;
+    double y = 0.0;
+    cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, w, nullptr);
+    return y;
+  };
+  const double h = 1e-6, slope = (model(h) - model(-h)) / (2 * h);
   std::vector<double> d;
   double y = 0.0;
-  const double x = 40.0;
   cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, &d);
+  ASSERT_TRUE(std::isfinite(d[0]));
+  EXPECT_NEAR(d[0], slope, 1e-5 * std::fabs(slope) + 1e-6);
   const double s = (x - c.x1) / (c.x2 - c.x1);
   const double background = vals[9] + s * (vals[10] - vals[9]);
-  ASSERT_GT(y - background, 1.0);
-  EXPECT_NEAR(d[0], -(y - background), 1e-9 * y);
+  EXPECT_GT(std::fabs(d[0] + (y - background)), 1.0);  // the Ka2 part is there
 }
 
 // The root search ends only when half the bracket is below its tolerance: at equality it goes on.

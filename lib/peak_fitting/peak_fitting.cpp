@@ -268,7 +268,8 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
   const double s = background_fraction(cw.bx, x);
   y = p[9] + s * (p[10] - p[9]);
   std::vector<double> d(derivatives ? np : 0, 0.0);
-  double sum_all = 0.0, sum_ka2 = 0.0;
+  // sum_ka2_per_r: the Ka2 terms without their factor R.
+  double sum_all = 0.0, sum_ka2 = 0.0, sum_ka2_per_r = 0.0;
   for (int k = 0; k < npk; ++k) {
     const int b = cw.first_peak - 1 + 4 * k;
     const double I0 = p[b + 1];
@@ -284,7 +285,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
       const double term = phi * c.intensity;
       y += term;
       sum_all += term;
-      if (comp == 1) sum_ka2 += term;
+      if (comp == 1) sum_ka2 += term, sum_ka2_per_r += phi * I0 * f;
       if (!derivatives) continue;
       const double ci = c.intensity;
       d[b] += dt * ci * (comp == 0 ? 1.0 : c.dtt);
@@ -299,8 +300,9 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
     }
   }
   if (derivatives) {
-    // A ratio of 0 gives 0/0 (NaN, garbage) for the first part: it is left out.
-    d[0] = (R != 0.0 ? sum_ka2 / R : 0.0) - sum_all * f;
+    // A ratio of 0 gives 0/0 (NaN, garbage) for the first part: its limit, the Ka2 terms
+    // without their factor R, is taken instead.
+    d[0] = (R != 0.0 ? sum_ka2 / R : sum_ka2_per_r) - sum_all * f;
     d[9] = 1.0 - s;
     d[10] = s;
     pack_derivatives(fit.Fit_State, d, *derivatives);
