@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QOpenGLWidget>
 #include <QScreen>
+#include <QThread>
 #include <QWheelEvent>
 #include <QWindow>
 #include <cstdio>
@@ -267,8 +268,15 @@ TEST(QtGl, TranslucentQuadShowsOneGreyOnScreenInImagesAndOnThePage) {
     for (int i = 0; i < 5; ++i) qt_process_events();
     const QPoint middle(view->width() / 2, view->height() / 2), corner(4, 4);
 
-    // The X screen itself.
-    const QImage screen = window->screen()->grabWindow(0).toImage();
+    // The X screen itself. On a busy machine the X server may show the window's content a
+    // little after the events are processed: the screen is read again until the view's cleared
+    // corner has arrived there, for up to two seconds.
+    QImage screen = window->screen()->grabWindow(0).toImage();
+    for (int i = 0; i < 40 && screen.pixelColor(view->mapToGlobal(corner)).red() < 254; ++i) {
+      QThread::msleep(50);
+      qt_process_events();
+      screen = window->screen()->grabWindow(0).toImage();
+    }
     EXPECT_NEAR(screen.pixelColor(view->mapToGlobal(middle)).red(), c.grey, 1) << "screen";
     EXPECT_NEAR(screen.pixelColor(view->mapToGlobal(corner)).red(), 255, 1) << "screen";
     // The window's picture, as the bitmap driver writes it.
