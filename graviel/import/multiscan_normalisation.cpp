@@ -53,7 +53,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const int N = static_cast<int>(total);
   const double T = N > 0 ? seconds / N : 0.0;
 
-  // The output file, beside the data file.
+  // The output file, beside the data file rather than in the program's current folder: the
+  // program does not move to the folder of the file it loads, so data files of one name in two
+  // folders would each write the current folder's file, over the other's merged pattern.
   std::string bare, folder;
   get_name_directory(trim(G.Plot_State.current_file_name), bare, folder);
   const std::size_t dot = bare.rfind('.');
