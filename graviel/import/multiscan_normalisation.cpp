@@ -109,7 +109,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   file_only("!");
   file_only("!" + std::string(120, '-'));
 
-  // The points, each brought to the common counting time.
+  // The points, each brought to the common counting time. The sigmas are kept here, not in the
+  // store's first sigma column: from a command file the scans stay loaded, and the fits and
+  // exports that follow would use the merged, normalised sigmas in place of the scans' own.
   std::vector<double> x, y, s;
   x.reserve(static_cast<std::size_t>(N));
   for (int p = 1; p <= n; ++p)

@@ -35,8 +35,11 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Plot_State.Npat, 2);
 
-  // From a command file: the file only, the scans stay.
+  // From a command file: the file only, the scans stay, with their own sigmas.
+  std::vector<double> sig_before;
+  for (int i = 1; i <= 6; ++i) sig_before.push_back(G.Graviel_Params.sigY(i, 1));
   constant_time_normalization(G, "CMD");
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(G.Graviel_Params.sigY(i, 1), sig_before[i - 1]) << i;
   const fs::path out = dir / "ms_INSTRM10.dat";
   const std::vector<std::string> l = lines_of(out);
   ASSERT_GT(l.size(), 15u);
