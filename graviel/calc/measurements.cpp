@@ -271,6 +271,8 @@ void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, d
 void linear_fit(Graviel_Job& G) {
   if (G.Plot_State.Npat == 0) return;
   const int q = G.Plot_State.num_file_on_screen, N = G.Plot_State.Npat + 1;
+  // No current pattern in the store, or no slot after the last one for the line: reading or
+  // writing it would go beyond the store's patterns.
   if (q < 1 || q > G.Graviel_Params.MaxCourbes || N > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
   // The fit flags are kept per point: make room for every point of the pattern.

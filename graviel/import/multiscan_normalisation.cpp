@@ -53,7 +53,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   const int N = static_cast<int>(total);
   const double T = N > 0 ? seconds / N : 0.0;
 
-  // The output file, beside the data file.
+  // The output file, beside the data file rather than in the program's current folder: the
+  // program does not move to the folder of the file it loads, so data files of one name in two
+  // folders would each write the current folder's file, over the other's merged pattern.
   std::string bare, folder;
   get_name_directory(trim(G.Plot_State.current_file_name), bare, folder);
   const std::size_t dot = bare.rfind('.');
@@ -107,7 +109,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   file_only("!");
   file_only("!" + std::string(120, '-'));
 
-  // The points, each brought to the common counting time.
+  // The points, each brought to the common counting time. The sigmas are kept here, not in the
+  // store's first sigma column: from a command file the scans stay loaded, and the fits and
+  // exports that follow would use the merged, normalised sigmas in place of the scans' own.
   std::vector<double> x, y, s;
   x.reserve(static_cast<std::size_t>(N));
   for (int p = 1; p <= n; ++p)

@@ -312,6 +312,16 @@ TEST_F(GravielMeasurements, LinearFitLineStyleLeavesTheSettingsRecords) {
   EXPECT_EQ(s2.style, settings_2.style);
 }
 
+// With the store's last slot taken there is no room for the line: nothing is fitted or written.
+TEST_F(GravielMeasurements, LinearFitWithNoSlotLeftLeavesTheStore) {
+  load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
+  G.Plot_State.num_file_on_screen = 1;
+  G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+  linear_fit(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(windows.count("linear_fit"), 0u);
+}
+
 TEST_F(GravielMeasurements, SizeStrainReport) {
   G.Menu_State.ASS_plot = true;
   G.Plot_State.num_file_on_screen = 1;

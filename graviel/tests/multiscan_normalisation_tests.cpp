@@ -35,8 +35,11 @@ TEST(GravielNormalisation, TwoScansToTheMeanCountingTime) {
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Plot_State.Npat, 2);
 
-  // From a command file: the file only, the scans stay.
+  // From a command file: the file only, the scans stay, with their own sigmas.
+  std::vector<double> sig_before;
+  for (int i = 1; i <= 6; ++i) sig_before.push_back(G.Graviel_Params.sigY(i, 1));
   constant_time_normalization(G, "CMD");
+  for (int i = 1; i <= 6; ++i) EXPECT_EQ(G.Graviel_Params.sigY(i, 1), sig_before[i - 1]) << i;
   const fs::path out = dir / "ms_INSTRM10.dat";
   const std::vector<std::string> l = lines_of(out);
   ASSERT_GT(l.size(), 15u);
@@ -113,6 +116,36 @@ TEST(GravielNormalisation, AnOutputFileNotWrittenIsSaidAndTheScansStay) {
   EXPECT_EQ(graviel_test::box_texts().back().rfind(" => Error writing file: " + (dir / "ms_INSTRM10.dat").string(), 0), 0u)
       << graviel_test::box_texts().back();
   EXPECT_EQ(G.Plot_State.Npat, 2);
+}
+
+// Two data files of one name in two folders: each merged file goes beside its own data file, so
+// normalising the second does not write over the first one's result.
+TEST(GravielNormalisation, SameNamedScansInTwoFoldersKeepTheirOwnMergedFiles) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start_for_multiscans(G, 6);
+  const auto dir = graviel_test::scratch("norm_two");
+  const double first_count[2] = {10.0, 50.0};
+  for (int k = 0; k < 2; ++k) {
+    const fs::path sub = dir / (k == 0 ? "a" : "b");
+    fs::create_directories(sub);
+    graviel_test::write_file(sub / "ms.uxd", uxd_scan(10.0, 1.0, {first_count[k], 40.0}) + uxd_scan(20.0, 1.0, {30.0, 120.0}));
+    G.Plot_State.current_file_name = (sub / "ms.uxd").string();
+    G.Plot_State.Num_file_format = G.Plot_State.file_format.UXD_multi;
+    lecture_fichier(G);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
+    constant_time_normalization(G, "CMD");
+  }
+  for (int k = 0; k < 2; ++k) {
+    const std::vector<std::string> l = lines_of(dir / (k == 0 ? "a" : "b") / "ms_INSTRM10.dat");
+    const auto first = std::find_if(l.begin(), l.end(), [](const std::string& t) { return !t.empty() && t[0] != '!'; });
+    ASSERT_NE(first, l.end());
+    std::istringstream f(*first);
+    double x = 0.0, y = 0.0;
+    f >> x >> y;
+    EXPECT_NEAR(y, first_count[k], 1e-5);
+  }
+  EXPECT_FALSE(fs::exists(fs::current_path() / "ms_INSTRM10.dat"));
 }
 
 }  // namespace

@@ -258,6 +258,28 @@ TEST(Reset, A_Stale_Child_Handle_Closes_No_Newer_Window) {
   EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_window, 0);
 }
 
+// What described the data released by a reset goes with it: the next file loaded would otherwise
+// be drawn under the old file's title and legends, with its excluded regions.
+TEST(Reset, Forgets_The_Legends_And_Excluded_Regions_Of_The_Released_Data) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, Script());
+  G.Plot_State.graviel_path_name.clear();
+  G.Text_Fonts.legend_main.text = "PbSO4 at 300 K";
+  G.Text_Fonts.legend_X.text = "2Theta (deg.)";
+  G.Text_Fonts.legend_Y.text = "Counts";
+  G.Plot_Driver.nombre_de_regions_exclues = 2;
+  G.Data_Import.x_step = 0.02;
+  G.Data_Import.prf_loaded = true;
+  reinitialisation(G);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "");
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, "");
+  EXPECT_EQ(G.Text_Fonts.legend_Y.text, "");
+  EXPECT_EQ(G.Plot_Driver.nombre_de_regions_exclues, 0);
+  EXPECT_EQ(G.Data_Import.x_step, 0.0);
+  EXPECT_FALSE(G.Data_Import.prf_loaded);
+}
+
 // The points picked before a reset are offered once, by the Reset command; after it the quit
 // check has none left to offer.
 TEST(Reset, Forgets_The_Picked_Points) {
