@@ -322,8 +322,8 @@ std::string read_pages(Scribon_State& S) {
       pull_kit::WGridGetCellReal(Linear_Grid, 3, c, lc.Value);
       pull_kit::WGridGetCellReal(Linear_Grid, 4, c, lc.Sigma);
       for (int b = 1; b <= lc.N; ++b) {
-        // An eleventh term reads a cell the grid does not have, which the kit reports; its value
-        // goes nowhere, as a restraint holds ten terms.
+        // An eleventh term is read from a cell the grid does not have, so the kit reports the row;
+        // it is read into a scratch, as storing it would write past the ten terms a restraint holds.
         if (b > 10) {
           double beyond = 0.0;
           pull_kit::WGridGetCellReal(Linear_Grid, 2 * b + 3, c, beyond);

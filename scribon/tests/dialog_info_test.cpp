@@ -1357,41 +1357,69 @@ TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
   }
 }
 
-// Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
-// operators and the inversion; unticking one stores 1 for it.
+// Phase 1 made a nuclear and magnetic phase with its time-reversal switch on, nsym operators,
+// the centre code cen and every time-reversal value 1; leave_time_reversal_phase undoes the
+// kind and the switch.
+namespace {
+tavrel::Phase_Flags_Type& time_reversal_phase(int nsym, int cen) {
+  auto& J = tavrel::job::Current();
+  tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+  f.Jbt = 10;
+  J.Reader.Mag_Symmetry_Below(1) = 1;
+  f.Nsym = nsym;
+  f.Cen = cen;
+  f.Time_Reversal.fill(1);
+  return f;
+}
+void leave_time_reversal_phase() {
+  auto& J = tavrel::job::Current();
+  J.Control.Phase_Flags(1).Jbt = 0;
+  J.Reader.Mag_Symmetry_Below(1) = 0;
+}
+}  // namespace
+
 // A count of operators above the 48 whose time reversal the store holds (typed in the user
-// operators' field) opens with the boxes of the 48 and reads nothing past them.
+// operators' field) opens with the boxes of the 48 and reads nothing past them: the slot after
+// them, the inversion's, does not show as operator 49.
 TEST(SymmetryInfo, AnOperatorCountAboveTheStoreShowsTheTimeReversalItHolds) {
   const fs::path dir = example_folder("time_reversal_count", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.push(148, 1), [] {
-    auto& J = tavrel::job::Current();
-    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
-    f.Jbt = 10;
-    J.Reader.Mag_Symmetry_Below(1) = 1;
-    f.Nsym = 60;
-    f.Cen = 1;
-    f.Time_Reversal.fill(1);
+    tavrel::Phase_Flags_Type& f = time_reversal_phase(60, 1);
+    const int isy = f.Isy;
+    f.Isy = -1;  // user operators: the grid has a row for each pair of the 60
     f.Time_Reversal[46] = -1;  // operator 47
+    f.Time_Reversal[48] = -1;  // the inversion's slot
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    int operator_47 = 0, operator_49 = 0;
+    b.show_dialog = [&](platform::Dialog_Store& d, int mode) {
+      if (d.id == 148) {
+        pull_kit::WDialogSelect(145);
+        pull_kit::WGridGetCellCheckBox(1237, 3, 24, operator_47);
+        pull_kit::WGridGetCellCheckBox(1237, 3, 25, operator_49);
+        pull_kit::WDialogSelect(148);
+      }
+      if (keep) keep(d, mode);
+    };
     int p = 1, jbt = 10;
     Edit_Phase_Symmetry(Scribon(), p, jbt);
+    b.show_dialog = keep;
+    EXPECT_EQ(operator_47, 1);
+    EXPECT_EQ(operator_49, 0);
     EXPECT_EQ(f.Time_Reversal[46], -1);
     EXPECT_EQ(f.Time_Reversal[45], 1);
-    f.Jbt = 0;
     f.Nsym = 4;
-    J.Reader.Mag_Symmetry_Below(1) = 0;
+    f.Isy = isy;
+    leave_time_reversal_phase();
   });
 }
 
+// Time reversal of a nuclear and magnetic phase: the "TR" cells show the stored values of the
+// operators and the inversion; unticking one stores 1 for it.
 TEST(SymmetryInfo, TimeReversalOfTheOperators) {
   const fs::path dir = example_folder("time_reversal", "pbso4_xray");
   edit_and_save(dir, "pbso4", Script{}.change_cell(145, 1237, 6, 1, "0").push(148, 1), [] {
-    auto& J = tavrel::job::Current();
-    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
-    f.Jbt = 10;
-    J.Reader.Mag_Symmetry_Below(1) = 1;
-    f.Nsym = 4;
-    f.Cen = 2;
-    f.Time_Reversal.fill(1);
+    tavrel::Phase_Flags_Type& f = time_reversal_phase(4, 2);
     f.Time_Reversal[1] = -1;  // operator 2
     f.Time_Reversal[4] = -1;  // the inversion
     int p = 1, jbt = 10;
@@ -1400,7 +1428,6 @@ TEST(SymmetryInfo, TimeReversalOfTheOperators) {
     EXPECT_EQ(f.Time_Reversal[1], 1);
     EXPECT_EQ(f.Time_Reversal[0], 1);
     EXPECT_EQ(f.Time_Reversal[4], -1);
-    f.Jbt = 0;
-    J.Reader.Mag_Symmetry_Below(1) = 0;
+    leave_time_reversal_phase();
   });
 }
