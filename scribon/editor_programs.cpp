@@ -83,6 +83,9 @@ void Run_Tavrel(Scribon_State& S) {
   // The control data are written first when they were not saved since they were read; edits
   // made after a save are not written.
   if (!S.Editor_State.Saved) Save_Control_File(S);
+  // A name chosen blank starts nothing: the refinement program given no name asks for one on the
+  // input it shares with the editor, its question taken with its output and never shown, while
+  // the editor waits on it (the editor would hang).
   if (run.empty()) return;
 
   std::string data;

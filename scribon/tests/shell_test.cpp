@@ -412,6 +412,24 @@ TEST(EditorRun, WithoutACodeTheFileToRunIsChosen) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A file name chosen blank starts no program: the refinement program would wait, unseen, for
+// a name on the editor's input.
+TEST(EditorRun, ABlankChosenNameStartsNothing) {
+  const fs::path dir = scratch("run_blank_chosen");
+  const fs::path program = stand_in(dir, "runner", false);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  Session s(dir, platform::Script{}
+                     .file("")        // the file to run
+                     .cancel_file(),  // the save selector
+            true);
+  Start_Editor(Scribon(), {});
+  New_Control_File(Scribon());
+  Run_Tavrel(Scribon());
+  EXPECT_TRUE(processes().empty());
+  EXPECT_TRUE(box_texts().empty());
+  EXPECT_FALSE(fs::exists(dir / "args.txt"));
+}
+
 // A run that fails shows in the window what the program printed; a run that ends well shows
 // nothing of its own. The reload question follows both. No output file is left.
 TEST(EditorRun, WhatAFailedRunPrintsIsShownBeforeTheReloadQuestion) {
