@@ -92,7 +92,7 @@ void Edit_Dtt_Constants(Graviel2006_Job& G, int& status) { status = run_constant
 
 void Convert_All_Profiles(Graviel2006_Job& G, const std::string& target, bool& error, std::string& message) {
   error = true;
-  const std::string cur = trim(G.Store.xspace);
+  const std::string cur = trim_right(G.Store.xspace);
   const std::string unknown = "Graviel in unknown xspace : " + cur;
   if (cur == target) {
     message = "Same xspace...";

@@ -250,6 +250,9 @@ TEST(ConvertAllProfiles, RefusalsLeaveEveryProfileAndTheSpaceAsTheyWere) {
       {"Energy", "q-space", "Graviel in unknown xspace  : Energy", false},
       {"Energy", "s-space", "Graviel in unknown xspace : Energy", false},
       {"d-space", "lambda", "Unknown Xspace target", false},
+      // Only trailing blanks are taken off the present space: a leading blank is not a space.
+      {" d-space", "q-space", "Graviel in unknown xspace  :  d-space", false},
+      {"d-space  ", "d-space", "Same xspace...", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cur) + " -> " + c.target);
