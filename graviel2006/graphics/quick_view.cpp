@@ -328,7 +328,7 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   const auto& dp = G.Preferences.DisplayPreferences;
   pk::IGrColour(dp.TitleColour);
   pk::WGrTextFont(font_family(dp.TitleFont), 0, 0.012, 0.03);
-  pk::IGrCharOut(A_X0, A_Y1 + 30, trim(p.title));
+  pk::IGrCharOut(A_X0, A_Y1 + 30, trim_right(p.title));
   // The scales: tick marks on the x axis and on the left y axis, each with its number, in the
   // x-scale colour, font and style (the y scale too).
   char buf[64];
@@ -346,7 +346,7 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
     pk::IGrCharOut(A_X0 - 110, gy - 8, buf);
   }
   pk::WGrTextFont(101, 0, 0.01, 0.025);
-  const std::string v = trim(p.scat_var);
+  const std::string v = trim_right(p.scat_var);
   const std::string xt = v == "2theta" ? "2Theta" : v == "TOF" ? "TOF (usec)" : v == "mono" ? "Intensity (arb. units)" : " ";
   const std::string yt = v == "2theta" || v == "TOF" ? "Intensity (arb. units)" : v == "mono" ? "Fcalc. - Fobs." : " ";
   pk::IGrCharOut(A_X1 - 100, A_Y0 - 70, xt);

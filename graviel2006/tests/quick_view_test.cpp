@@ -351,6 +351,40 @@ TEST(QuickView, ZoomedMarkersStayInsideAndTheYTitleRunsUpTheLeftAxis) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
+// The title and the scattering variable lose their trailing blanks only: a leading blank stays
+// in the title, and a variable with one matches none of the named ones.
+TEST(QuickView, TitleAndScatteringVariableKeepTheirLeadingBlanks) {
+  Session session("qvt");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {5, 50, 500}, "PRF");
+  struct Case {
+    const char *title, *scat_var, *shown_title, *x_title;
+  };
+  const std::vector<Case> cases = {
+      {"  Quick   ", "2theta  ", "  Quick", "2Theta"},
+      {"Quick", " 2theta", "Quick", " "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scat_var);
+    G.Quick_View.QuickViewPattern.title = c.title;
+    G.Quick_View.QuickViewPattern.scat_var = c.scat_var;
+    platform::Bitmaps.clear();
+    Plot_QuickView_Profile(G, 10, 12, 0, 600);
+    bool title = false, x_title = false, two_theta = false;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives) {
+        if (pr.kind != platform::Primitive_Kind::Text) continue;
+        title = title || pr.text == c.shown_title;
+        x_title = x_title || (pr.text == c.x_title && pr.angle == 0.0);
+        two_theta = two_theta || pr.text == "2Theta";
+      }
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(x_title);
+    EXPECT_EQ(two_theta, std::string(c.x_title) == "2Theta");
+  }
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
 // The scales' tick marks and numbers, on both axes, take the x-scale colour; the border stays
 // black.
 TEST(QuickView, ScaleTicksAndNumbersTakeTheScaleColour) {
