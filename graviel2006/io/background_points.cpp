@@ -7,6 +7,7 @@
 
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
+#include "platform/core/backend.h"
 #include "platform/core/environment.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "text/fixed_format.h"
@@ -21,7 +22,8 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     return;
   }
   std::string name = "background.bgr";
-  pull_kit::WSelectFile("Background points data file (*.bgr)|*.bgr|", 0, name,
+  // The selector asks nothing about an existing file: the question below is the one asked.
+  pull_kit::WSelectFile("Background points data file (*.bgr)|*.bgr|", platform::Save_Without_Replace_Question, name,
                         "Save Background Points Data File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) {
     message = "Cancelled";

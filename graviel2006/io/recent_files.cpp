@@ -54,7 +54,8 @@ void Update_Recent_Files(Graviel2006_Job& G) {
 }
 
 void Open_Recent_File(Graviel2006_Job& G, const std::string& name) {
-  const std::string n = trim(name);
+  // Trailing blanks only: a leading blank belongs to the file's name.
+  const std::string n = trim_right(name);
   if (n.empty()) {
     Show_Error_Box("Bad name: len_trim=0");
     return;

@@ -57,6 +57,10 @@ TEST(BackgroundPoints, WrittenUnderProfileOneAndRefusals) {
   EXPECT_EQ(boxes[0].box.default_button, platform::Answer_No);
   Write_Background_Points(G, status, message);
   EXPECT_EQ(message, "Cancelled");
+  // The selector itself asks no replace question: only the writer's own box asks.
+  const auto choosers = platform::Scripted.of("file-dialog");
+  ASSERT_EQ(choosers.size(), 3u);
+  for (const auto& c : choosers) EXPECT_EQ(c.detail.find("Save Background Points Data File (no replace question) -> "), 0u) << c.detail;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/prf_file.h"
+#include "graviel2006/io/recent_files.h"
 #include "graviel2006_test_support.h"
 #include "text/fixed_format.h"
 #include "graviel2006/graphics/plot.h"
@@ -560,6 +561,18 @@ TEST(PrfFile, ALeadingBlankOfTheNameIsKept) {
   ASSERT_FALSE(boxes.empty());
   EXPECT_EQ(boxes.back().box.text, "The main window contain a PRF profile:\r\r a.prf\r\rDo you want overwrite this profile?");
   EXPECT_EQ(boxes.back().box.title, "Warning");
+}
+
+// A recent entry with a leading blank reopens that file, not one named without the blank.
+TEST(PrfFile, ARecentEntryKeepsItsLeadingBlank) {
+  Session session("prf_recent_lead");
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / " a.prf", Prf_Source{}.text());
+  G.Config.Recent_Files[0] = " a.prf";
+  Open_Recent_File(G, G.Config.Recent_Files[0]);
+  ASSERT_EQ(G.Store.nperfiles, 1) << ::testing::PrintToString(session.errors());
+  EXPECT_EQ(Slot(G, 1).display.file_name, " a.prf");
+  EXPECT_EQ(G.Config.Recent_Files, (std::array<std::string, 5>{" a.prf", "-", "-", "-", "-"}));
 }
 
 // A file in a folder longer than 250 characters keeps the whole folder, so that no output is
