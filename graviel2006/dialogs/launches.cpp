@@ -26,7 +26,8 @@ namespace fs = std::filesystem;
 // The program followed by the file without its trailing blanks, as one argument (blanks in it
 // need no quotes); a blank file adds nothing.
 std::vector<std::string> with_file(std::vector<std::string> argv, const std::string& file) {
-  if (!trim(file).empty()) argv.push_back(trim_right(file));
+  const std::string name = trim_right(file);
+  if (!name.empty()) argv.push_back(name);
   return argv;
 }
 
@@ -120,11 +121,12 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     }
     case 40197: {
       // A console only for a file whose name holds a blank, as the program was always started.
-      std::vector<std::string> argv = trim_right(file).find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
-                                                                                      : std::vector<std::string>{};
+      const std::string name = trim_right(file);
+      std::vector<std::string> argv = name.find(' ') != std::string::npos ? words(G.Config.ConsolePrefix)
+                                                                          : std::vector<std::string>{};
       argv.push_back(suite(G, 10)[0]);
       argv.push_back("-fil");
-      argv.push_back(trim_right(file));
+      argv.push_back(name);
       return argv;
     }
     case 40082: return with_file(words(G.Config.EditorCommand), document(G, "tavrel.ins"));
