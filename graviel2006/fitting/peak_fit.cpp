@@ -205,8 +205,10 @@ bool run_listed_cycles(Graviel2006_Job& G, const std::string& base, int lun,
 void show_fitted_curve(Graviel2006_Job& G, KSX_Diffraction_Patterns::Diffraction_Pattern& pattern,
                        const KSX_Peak_Fitting::Fit_Work& work, int npk, int first, int stride, double x1, double x2) {
   const int n = work.size();
+  // The calculated array is made as the library's allocator makes it, with both its flags: a
+  // profile read without one (a data file) then holds the fitted curve as its calculated profile.
   if (static_cast<int>(pattern.ycalc.size()) < pattern.npts) pattern.ycalc.resize(pattern.npts);
-  pattern.ycalc_allocated = true;
+  pattern.ycalc_present = pattern.ycalc_allocated = true;
   int m = 0;
   for (int j = 0; j < pattern.npts; ++j)
     pattern.ycalc[j] = (pattern.x[j] > x1 && pattern.x[j] < x2 && m < n) ? work.yc[m++] : pattern.y[j];

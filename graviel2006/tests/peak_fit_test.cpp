@@ -13,6 +13,7 @@
 #include "graviel2006/fitting/peak_fit.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/plot_export.h"
+#include "graviel2006/io/xspace_conversion.h"
 #include "platform/core/dialogs.h"
 #include "graviel2006_test_support.h"
 #include "refine_support/ksx_powderprofiles_finger.h"
@@ -913,6 +914,36 @@ TEST(CwPeakFit, ProfileOneShowsTheFit) {
   ASSERT_EQ(G.Store.Profiles[0].display.nrefl, 1);
   EXPECT_DOUBLE_EQ(G.Store.Profiles[0].display.refl_pos[0], G.Fitting.Peak_Fit.Fit_State.pv[11]);
   EXPECT_TRUE(session.errors().empty());
+}
+
+// A profile read without a calculated array (a data file) holds the fitted curve as its
+// calculated profile after the fit: a later reversal of its points (a change of x-space) takes
+// the curve along with the observed points.
+TEST(CwPeakFit, TheFittedCurveOfADataProfileIsItsCalculatedProfile) {
+  Session session("cwfit_ycalc");
+  Graviel2006_Job& G = session.G;
+  const Case c = single_peak_profile(G, 3u);
+  Diffraction_Pattern& p = G.Store.Profiles[0].pattern;
+  ASSERT_TRUE(p.ycalc.empty());
+  ASSERT_FALSE(p.ycalc_present);
+  set_up(G, c);
+  int status = 0;
+  Fit_CW_Run(G, "data.dat", p, status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(p.ycalc_present);
+  EXPECT_TRUE(p.ycalc_allocated);
+  const int n = p.npts;
+  ASSERT_EQ(static_cast<int>(p.ycalc.size()), n);
+  // A point inside the fitted range, where the curve differs from the observed value.
+  int k = 0;
+  while (k < n && !(p.x[k] > 30.0)) ++k;
+  ASSERT_LT(k, n);
+  const double x = p.x[k], y = p.y[k], yc = p.ycalc[k];
+  ASSERT_NE(yc, y);
+  Reverse_Pattern_Points(p);
+  EXPECT_EQ(p.x[n - 1 - k], x);
+  EXPECT_EQ(p.y[n - 1 - k], y);
+  EXPECT_EQ(p.ycalc[n - 1 - k], yc);
 }
 
 // The fit draws profile 1 as a loaded calculated pattern for that drawing only: the mark is
