@@ -165,7 +165,8 @@ int open_listing(const std::string& out_path, int& status) {
 std::string listing_path(const std::string& base) { return base + "_pf.out"; }
 
 // The listing base_pf.out replaced and begun by write_listing with the starting values; -1, with
-// status 1 and the reason shown, when it cannot be opened: then nothing is fitted.
+// status 1 and the reason shown, when it cannot be opened: then nothing is fitted (the fit's
+// report would go nowhere while the run seemed done, a failure reported as success).
 int begin_listing(Graviel2006_Job& G, const std::string& base, const std::string& title, int npk,
                   void (*write_listing)(const Peak_Fit_Type&, int, const std::string&, const std::string&, int),
                   int& status) {
@@ -234,6 +235,8 @@ void Fit_CW_Run(Graviel2006_Job& G, const std::string& name, KSX_Diffraction_Pat
     if (irf == -2) {
       status = 1;
     } else if (irf < 0 || file_units::open(irf, irf_path, file_units::Mode::Append) != file_units::IO_OK) {
+      // A table that cannot be opened is said: its rows would be lost without a word (a failure
+      // reported as success). The fit itself still runs.
       Show_Error_Box(" => Error writing file: " + irf_path + " (" + file_units::failure_reason(irf) + ")");
       status = 1;
       irf = -1;

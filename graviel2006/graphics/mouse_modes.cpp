@@ -358,7 +358,8 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
   const double x = c.last_x, y = c.last_y;
   switch (G.Store.SelectionMode) {
     case 1: {
-      const std::string var = G.Store.nperfiles >= 1 ? lower(trim(Slot(G, 1).pattern.scat_var)) : "";
+      // Compared blank-padded: trailing blanks do not count, leading ones do.
+      const std::string var = G.Store.nperfiles >= 1 ? lower(trim_right(Slot(G, 1).pattern.scat_var)) : "";
       if (var == "2theta") Select_Fit_Range_Or_Peak(G, x, y, false);
       if (var == "tof") Select_Fit_Range_Or_Peak(G, x, y, true);
       break;

@@ -132,6 +132,25 @@ TEST(MouseClicks, FitSelectionTakesTheRangeThenThePeaks) {
   EXPECT_EQ(G.Config.Status_Parts[0], "A peak was added");
 }
 
+// The fit selection takes a click by the scattering variable of profile 1 compared blank-padded:
+// trailing blanks do not count, a leading blank does (no fit of that variable).
+TEST(MouseClicks, FitSelectionComparesTheScatteringVariableBlankPadded) {
+  const struct {
+    const char* var;
+    bool taken;
+  } cases[] = {{"2THETA  ", true}, {"tof ", true}, {" 2theta", false}, {" tof", false}};
+  for (const auto& t : cases) {
+    Session session("mouse_fit_var");
+    Graviel2006_Job& G = session.G;
+    load_profiles(G, 1);
+    Slot(G, 1).pattern.scat_var = t.var;
+    G.Fitting.Peak_Fit = Peak_Fit_Type{};
+    calculation_mode(G, 1);
+    click(G, 25, 100);
+    EXPECT_EQ(G.Fitting.Peak_Fit.Fit_Settings.background[0].defined, t.taken) << "'" << t.var << "'";
+  }
+}
+
 // A click writes the peak's position, intensity, width and marks into the record past the last
 // peak; the flags and starting values the fit set-up keeps there stay, also in the record a
 // deleted peak leaves behind.

@@ -610,5 +610,25 @@ TEST(PeakSearch, FitCommandsOfTheMainWindow) {
   EXPECT_FALSE(Run_Peak_Command(G, 40019));
 }
 
+// Start Refinement chooses the fit by the scattering variable of profile 1 trimmed of trailing
+// blanks only: a leading blank makes it no variable that can be fitted.
+TEST(PeakSearch, StartRefinementComparesTheScatteringVariableBlankPadded) {
+  const std::string no_fit = "Fitting procedure is not available for this type of data";
+  const std::string no_range = "ERROR: The background line is not yet selected!";
+  const struct {
+    const char* var;
+    std::string message;
+  } cases[] = {{"2THETA  ", no_range}, {"TOF ", no_range}, {" 2theta", no_fit}, {" tof", no_fit}};
+  for (const auto& t : cases) {
+    Session session("start_fit_var", platform::Script{}.box());
+    Graviel2006_Job& G = session.G;
+    load(G, simulate({{30.0, 2000, 0.2}}, 20, 40, 0.02, 100, 0.0, false));
+    Slot(G, 1).pattern.scat_var = t.var;
+    G.Fitting.Peak_Fit = Peak_Fit_Type{};
+    EXPECT_TRUE(Run_Peak_Command(G, 40150));
+    EXPECT_EQ(session.errors(), (std::vector<std::string>{t.message})) << "'" << t.var << "'";
+  }
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
