@@ -182,7 +182,7 @@ int axis_points(Graviel2006_Job& G) {
 
 void read_ub(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
-  pk::WDialogLoad(181);
+  pk::WDialogLoadOwner(181, s.Win2D_Handle);  // loaded into the viewer window
   pk::WDialogSelect(181);
   const ID::SXTAL_Numor_Type* n = current(G);
   std::array<std::array<double, 3>, 3> ub{};

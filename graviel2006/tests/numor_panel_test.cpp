@@ -264,6 +264,24 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
 }
 
+// The UB-matrix dialog is loaded into the viewer window, which owns it.
+TEST(NumorPanel, TheMatrixDialogIsOwnedByTheViewerWindow) {
+  Session session("numor_panel_ub_owner", platform::Script{}.push(181, 2));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  const std::size_t from = platform::Scripted.records.size();
+  Numor_List_Dialog(G, 1654);
+  std::vector<std::string> shows;
+  for (std::size_t k = from; k < platform::Scripted.records.size(); ++k)
+    if (platform::Scripted.records[k].kind == "dialog-show") shows.push_back(platform::Scripted.records[k].detail);
+  ASSERT_EQ(shows.size(), 1u);
+  EXPECT_NE(shows[0].find(" owner " + std::to_string(G.Detector.Viewer.Win2D_Handle)), std::string::npos) << shows[0];
+  EXPECT_NE(G.Detector.Viewer.Win2D_Handle, 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A numor searched in the instrument-data tree makes its folder the data folder, listed with the
 // numor as the range.
 TEST(NumorPanel, ASearchedNumorsFolderBecomesTheDataFolder) {
