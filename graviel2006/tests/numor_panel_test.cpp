@@ -1,6 +1,7 @@
 // The numor list panel of the detector viewer on a data directory of QE8 numors written in the
 // instruments' block layout: reading a range with a gap, stepping through numors and frames,
 // the projection and the UB matrix typed in.
+#include <algorithm>
 #include <memory>
 #include <filesystem>
 
@@ -262,6 +263,46 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_EQ(std::count(shown.begin(), shown.end(), '\r'), 2);
   EXPECT_TRUE(G.Detector.Viewer.UB_Given);
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
+}
+
+// The scan type is compared as blank-padded text: trailing blanks do not count, a leading blank
+// does (the angles stay the record's, the reflection is shown as hkl), and it is shown as read.
+TEST(NumorPanel, TheScanTypeIsComparedAsBlankPaddedText) {
+  Session session("numor_panel_scan_type");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  auto& n = G.Detector.Viewer.Numors[0];
+  for (int f = 1; f <= n.frame_values.extent(2); ++f)
+    for (int v = 4; v <= std::min(7, n.frame_values.extent(1)); ++v) n.frame_values(v, f) = 10.0 * v + 0.5;
+  n.angles = {1.0, 2.0, 3.0, 4.0, 0.0};
+  const struct {
+    const char* scan;
+    const char* shown;
+    const char* angles;
+    const char* reflection_start;
+  } cases[] = {
+      {"omega  ", "omega", "      4.0000     40.5000      2.0000      1.0000", " ===> hkl: ("},
+      {" omega", " omega", "      4.0000      3.0000      2.0000      1.0000", " ===> hkl: ("},
+      {"phi ", "phi", "      4.0000      3.0000      2.0000     40.5000", " ===> hkl: ("},
+      // The fixture's frames hold five values: values 6 and 7 are not there and show 0.
+      {"q-scan ", "q-scan", "     40.5000     50.5000      0.0000      0.0000", " => Q-scan: ("},
+      {" q-scan", " q-scan", "      4.0000      3.0000      2.0000      1.0000", " ===> hkl: ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scan);
+    n.scan_type = c.scan;
+    Show_Numor_Info(G);
+    std::string angles, scan, reflection;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1589, angles);
+    pull_kit::WDialogGetString(1590, scan);
+    pull_kit::WDialogGetString(1641, reflection);
+    EXPECT_EQ(angles, c.angles);
+    EXPECT_EQ(scan, c.shown);
+    EXPECT_EQ(reflection.rfind(c.reflection_start, 0), 0u) << reflection;
+  }
 }
 
 // The UB-matrix dialog is loaded into the viewer window, which owns it.
