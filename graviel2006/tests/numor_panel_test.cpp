@@ -305,6 +305,41 @@ TEST(NumorPanel, TheScanTypeIsComparedAsBlankPaddedText) {
   }
 }
 
+// The instrument file is read by the whole name chosen, and field 1657 shows it; a file the
+// library cannot read gives its message in an error box, clears the library's error and leaves
+// the field as it was.
+TEST(NumorPanel, TheInstrumentFileIsReadByItsWholeName) {
+  Session session("numor_panel_instrument");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {});
+  namespace fs = std::filesystem;
+  fs::path base = session.dir;
+  while (base.string().size() < 400) base /= std::string(100, 'd');
+  fs::create_directories(base);
+  // The name's first 512 characters name another file.
+  const std::string cut = (base / std::string(511 - base.string().size(), 'i')).string();
+  const std::string whole = cut + "_whole.geo";
+  ASSERT_EQ(cut.size(), 512u);
+  write_file(cut, "name D-Cut\n");
+  write_file(whole, "name D-Whole\n");
+  const std::string bad = (session.dir / "bad.geo").string();
+  write_file(bad, "ANG_LIMITS\n x 1 2 3\n");
+  platform::Scripted.script.file(whole).file(bad).box();
+  Numor_List_Dialog(G, 1658);
+  EXPECT_EQ(KSX_Instrm_Data::Current_Instrm.name, "D-Whole");
+  std::string shown;
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1657, shown);
+  EXPECT_EQ(shown, whole);
+  Numor_List_Dialog(G, 1658);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Error in file: " + bad + ", Number of angular motors missing!"}));
+  EXPECT_FALSE(KSX_Instrm_Data::Instrm_Data_Error);
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1657, shown);
+  EXPECT_EQ(shown, whole);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // The UB-matrix dialog is loaded into the viewer window, which owns it.
 TEST(NumorPanel, TheMatrixDialogIsOwnedByTheViewerWindow) {
   Session session("numor_panel_ub_owner", platform::Script{}.push(181, 2));
