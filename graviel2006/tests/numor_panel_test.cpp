@@ -358,6 +358,15 @@ TEST(NumorPanel, TheMatrixDialogIsOwnedByTheViewerWindow) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Its matrix text is an edit field of several lines, one line per row.
+TEST(NumorPanel, TheMatrixTextIsAFieldOfSeveralLines) {
+  Session session("numor_panel_ub_lines");
+  const platform::Field* f = platform::Resources.dialogs.at(181).field(1655);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->multi_line);
+}
+
+
 // A numor searched in the instrument-data tree makes its folder the data folder, listed with the
 // numor as the range.
 TEST(NumorPanel, ASearchedNumorsFolderBecomesTheDataFolder) {
