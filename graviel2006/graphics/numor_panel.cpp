@@ -182,7 +182,7 @@ int axis_points(Graviel2006_Job& G) {
 
 void read_ub(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
-  pk::WDialogLoad(181);
+  pk::WDialogLoadOwner(181, s.Win2D_Handle);  // loaded into the viewer window
   pk::WDialogSelect(181);
   const ID::SXTAL_Numor_Type* n = current(G);
   std::array<std::array<double, 3>, 3> ub{};
@@ -284,7 +284,8 @@ std::string Frame_Angles_Text(Graviel2006_Job& G) {
   if (!n) return {};
   // The record keeps phi, chi, omega, gamma; they are shown the other way round.
   std::array<double, 4> a = {n->angles[3], n->angles[2], n->angles[1], n->angles[0]};
-  const std::string scan = trim(n->scan_type);
+  // The scan type compared as blank-padded text: trailing blanks do not count, leading ones do.
+  const std::string scan = trim_right(n->scan_type);
   auto value = [&](int row) {
     return row <= n->frame_values.extent(1) && s.Current_Frame >= 1 && s.Current_Frame <= n->frame_values.extent(2)
                ? n->frame_values(row, s.Current_Frame) : 0.0;
@@ -317,7 +318,7 @@ void Show_Numor_Info(Graviel2006_Job& G) {
   pk::WDialogPutString(1588, n->title.substr(0, std::min<std::size_t>(n->title.size(), 32)));
   // The indices in their fixed columns (asterisks for a value that does not fit).
   auto reals = [](const std::array<double, 3>& h) { return fixfmt::F(h[0], 5, 1) + fixfmt::F(h[1], 5, 1) + fixfmt::F(h[2], 5, 1); };
-  if (trim(n->scan_type) != "q-scan")
+  if (trim_right(n->scan_type) != "q-scan")
     pk::WDialogPutString(1641, " ===> hkl: (" + fixfmt::I(std::lround(n->hmin[0]), 4) + fixfmt::I(std::lround(n->hmin[1]), 4) +
                                    fixfmt::I(std::lround(n->hmin[2]), 4) + ")");
   else
@@ -326,7 +327,7 @@ void Show_Numor_Info(Graviel2006_Job& G) {
     pk::WDialogPutString(1589, Frame_Angles_Text(G));
     pk::WDialogPutInteger(1596, n->n_frames);
     pk::WDialogPutReal(1591, n->wave);
-    pk::WDialogPutString(1590, trim(n->scan_type));
+    pk::WDialogPutString(1590, trim_right(n->scan_type));
   } else {
     pk::WDialogPutInteger(1596, s.N_Frames);
   }
@@ -407,6 +408,9 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       return;
     }
     case 1658: {
+      // The chosen name is read whole, not cut to a text of 512 characters: a longer name cut
+      // would read another instrument file than the one chosen, or none, without a word (a
+      // failure reported as success).
       std::string file;
       pk::WSelectFile("all files|*.*|", 0, file, "Open instrument file");
       if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;

@@ -320,7 +320,7 @@ void exit_program_files(Graviel2006_Job& G) {
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   // The last folder is a text of 512 characters, written trimmed.
   const std::string work_dir = current_dir();
-  const std::string last_folder = trim(work_dir.substr(0, std::min<std::size_t>(work_dir.size(), 512))) + "\n";
+  const std::string last_folder = trim_right(work_dir.substr(0, std::min<std::size_t>(work_dir.size(), 512))) + "\n";
   platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir", last_folder);
 }
 

@@ -2,6 +2,7 @@
 // argument, no shell), the companion files of the control file, the selectors' commands and the
 // offer to run an indexing program after a peak file was written.
 #include <algorithm>
+#include <tuple>
 
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006_test_support.h"
@@ -155,6 +156,29 @@ TEST(Launches, TheClipboardTextIsAFieldOfSeveralLines) {
   const auto f = std::find_if(fields.begin(), fields.end(), [](const platform::Field& x) { return x.id == 1264; });
   ASSERT_NE(f, fields.end());
   EXPECT_TRUE(f->multi_line);
+}
+
+// The clipboard dialog is 390 x 100 with its 350 x 100 text field; the two buttons stand beside
+// the field, inside the dialog.
+TEST(Launches, TheClipboardDialogKeepsItsSizeWithTheButtonsBesideTheText) {
+  Session session("clipboard_size");
+  const platform::Dialog_Store& d = platform::Resources.dialogs.at(128);
+  EXPECT_EQ(d.caption, "Graviel ClipBoard");
+  EXPECT_EQ(d.width, 390);
+  EXPECT_EQ(d.height, 100);
+  const platform::Field* text = d.field(1264);
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->width, 350);
+  EXPECT_EQ(text->height, 100);
+  for (const auto& [id, caption, is_default] : {std::tuple{1267, "Close", true}, std::tuple{1266, "Clear", false}}) {
+    const platform::Field* b = d.field(id);
+    ASSERT_NE(b, nullptr) << id;
+    EXPECT_EQ(b->text, caption);
+    EXPECT_EQ(b->default_button, is_default) << id;
+    EXPECT_LE(b->x + b->width, d.width) << id;
+    EXPECT_LE(b->y + b->height, d.height) << id;
+    EXPECT_GE(b->x, text->x + text->width) << id;
+  }
 }
 
 // The internal editor shows the control file (its name loses only trailing blanks) in a child

@@ -1,6 +1,7 @@
 // The numor list panel of the detector viewer on a data directory of QE8 numors written in the
 // instruments' block layout: reading a range with a gap, stepping through numors and frames,
 // the projection and the UB matrix typed in.
+#include <algorithm>
 #include <memory>
 #include <filesystem>
 
@@ -263,6 +264,108 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   EXPECT_TRUE(G.Detector.Viewer.UB_Given);
   EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {0, 0, 3}}}));
 }
+
+// The scan type is compared as blank-padded text: trailing blanks do not count, a leading blank
+// does (the angles stay the record's, the reflection is shown as hkl), and it is shown as read.
+TEST(NumorPanel, TheScanTypeIsComparedAsBlankPaddedText) {
+  Session session("numor_panel_scan_type");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  auto& n = G.Detector.Viewer.Numors[0];
+  for (int f = 1; f <= n.frame_values.extent(2); ++f)
+    for (int v = 4; v <= std::min(7, n.frame_values.extent(1)); ++v) n.frame_values(v, f) = 10.0 * v + 0.5;
+  n.angles = {1.0, 2.0, 3.0, 4.0, 0.0};
+  const struct {
+    const char* scan;
+    const char* shown;
+    const char* angles;
+    const char* reflection_start;
+  } cases[] = {
+      {"omega  ", "omega", "      4.0000     40.5000      2.0000      1.0000", " ===> hkl: ("},
+      {" omega", " omega", "      4.0000      3.0000      2.0000      1.0000", " ===> hkl: ("},
+      {"phi ", "phi", "      4.0000      3.0000      2.0000     40.5000", " ===> hkl: ("},
+      // The fixture's frames hold five values: values 6 and 7 are not there and show 0.
+      {"q-scan ", "q-scan", "     40.5000     50.5000      0.0000      0.0000", " => Q-scan: ("},
+      {" q-scan", " q-scan", "      4.0000      3.0000      2.0000      1.0000", " ===> hkl: ("},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.scan);
+    n.scan_type = c.scan;
+    Show_Numor_Info(G);
+    std::string angles, scan, reflection;
+    pull_kit::WDialogSelect(165);
+    pull_kit::WDialogGetString(1589, angles);
+    pull_kit::WDialogGetString(1590, scan);
+    pull_kit::WDialogGetString(1641, reflection);
+    EXPECT_EQ(angles, c.angles);
+    EXPECT_EQ(scan, c.shown);
+    EXPECT_EQ(reflection.rfind(c.reflection_start, 0), 0u) << reflection;
+  }
+}
+
+// The instrument file is read by the whole name chosen, and field 1657 shows it; a file the
+// library cannot read gives its message in an error box, clears the library's error and leaves
+// the field as it was.
+TEST(NumorPanel, TheInstrumentFileIsReadByItsWholeName) {
+  Session session("numor_panel_instrument");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {});
+  namespace fs = std::filesystem;
+  fs::path base = session.dir;
+  while (base.string().size() < 400) base /= std::string(100, 'd');
+  fs::create_directories(base);
+  // The name's first 512 characters name another file.
+  const std::string cut = (base / std::string(511 - base.string().size(), 'i')).string();
+  const std::string whole = cut + "_whole.geo";
+  ASSERT_EQ(cut.size(), 512u);
+  write_file(cut, "name D-Cut\n");
+  write_file(whole, "name D-Whole\n");
+  const std::string bad = (session.dir / "bad.geo").string();
+  write_file(bad, "ANG_LIMITS\n x 1 2 3\n");
+  platform::Scripted.script.file(whole).file(bad).box();
+  Numor_List_Dialog(G, 1658);
+  EXPECT_EQ(KSX_Instrm_Data::Current_Instrm.name, "D-Whole");
+  std::string shown;
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1657, shown);
+  EXPECT_EQ(shown, whole);
+  Numor_List_Dialog(G, 1658);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Error in file: " + bad + ", Number of angular motors missing!"}));
+  EXPECT_FALSE(KSX_Instrm_Data::Instrm_Data_Error);
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogGetString(1657, shown);
+  EXPECT_EQ(shown, whole);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// The UB-matrix dialog is loaded into the viewer window, which owns it.
+TEST(NumorPanel, TheMatrixDialogIsOwnedByTheViewerWindow) {
+  Session session("numor_panel_ub_owner", platform::Script{}.push(181, 2));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+  const std::size_t from = platform::Scripted.records.size();
+  Numor_List_Dialog(G, 1654);
+  std::vector<std::string> shows;
+  for (std::size_t k = from; k < platform::Scripted.records.size(); ++k)
+    if (platform::Scripted.records[k].kind == "dialog-show") shows.push_back(platform::Scripted.records[k].detail);
+  ASSERT_EQ(shows.size(), 1u);
+  EXPECT_NE(shows[0].find(" owner " + std::to_string(G.Detector.Viewer.Win2D_Handle)), std::string::npos) << shows[0];
+  EXPECT_NE(G.Detector.Viewer.Win2D_Handle, 0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// Its matrix text is an edit field of several lines, one line per row.
+TEST(NumorPanel, TheMatrixTextIsAFieldOfSeveralLines) {
+  Session session("numor_panel_ub_lines");
+  const platform::Field* f = platform::Resources.dialogs.at(181).field(1655);
+  ASSERT_NE(f, nullptr);
+  EXPECT_TRUE(f->multi_line);
+}
+
 
 // A numor searched in the instrument-data tree makes its folder the data folder, listed with the
 // numor as the range.
