@@ -107,7 +107,7 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   l.push_back(v.output == 2 ? "LONG-OUTPUT" : v.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
   if (v.commensurate) l.push_back("K_COMMENSURATE");
   const auto* p = first_profile(G);
-  const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
+  const std::string sv = p ? trim_right(p->pattern.scat_var) : std::string();
   // The dialog texts are fixed 80-character texts: untrimmed, they stand in the line blank-padded.
   const auto text80 = [](const std::string& t) { return fixfmt::pad(t, 80); };
   if (sv == "2theta") l.push_back("CWTOL " + text80(v.wavelength) + "  " + text80(v.tolerance));
@@ -243,7 +243,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     pk::WDialogPutString(1565, parts.title);
     pk::WDialogPutString(1566, parts.lattice);
     pk::WDialogPutString(1567, parts.cell);
-    const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
+    const std::string sv = p ? trim_right(p->pattern.scat_var) : std::string();
     pk::WDialogPutString(1568, sv == "2theta" ? "  0.300 " : sv == "TOF" ? " 2000.00 " : "");
     pk::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
     pk::WDialogPutString(1570, "      100         100         100 ");

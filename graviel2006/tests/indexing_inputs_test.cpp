@@ -320,5 +320,25 @@ TEST(IndexingInputs, TrimmedTextsKeepTheirLeadingBlanks) {
   EXPECT_EQ(Indexing_Date_Text(t), " 3/ 1/2027 at  9: 5: 3");
 }
 
+// The scattering variable is compared less its trailing blanks only: " 2theta" is not "2theta"
+// and gives no tolerance line, "TOF  " is "TOF".
+TEST(IndexingInputs, TheToleranceLineByTheScatteringVariableAsStored) {
+  Session session("indexing_scat_var", {}, false);
+  Graviel2006_Job& G = session.G;
+  G.Store.xspace = "2theta";
+  Drevin_Dialog_Values v{"t", " P", "5 5 5 90 90 90", "  0.300 ", " 0 0.5", " 10", "1.5406", 1, false};
+  for (const auto& [scat_var, keyword] : std::vector<std::pair<std::string, std::string>>{
+           {" 2theta", ""}, {"2theta  ", "CWTOL "}, {" TOF", ""}, {"TOF  ", "TOFTOL "}}) {
+    load_profile(G, scat_var);
+    ASSERT_EQ(Write_Drevin_File(G, "scat.sat", v), "");
+    const auto l = lines_of(read_file("scat.sat"));
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[7].rfind("K_RANGE ", 0) == 0, keyword.empty()) << "[" << scat_var << "] " << l[7];
+    if (!keyword.empty()) {
+      EXPECT_EQ(l[7].rfind(keyword, 0), 0u) << "[" << scat_var << "] " << l[7];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace graviel2006
