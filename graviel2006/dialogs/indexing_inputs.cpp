@@ -34,6 +34,9 @@ std::string write_lines(Graviel2006_Job& G, const std::string& path, const std::
   if (u >= 500 || file_units::open(u, path, file_units::Mode::Replace) != file_units::IO_OK)
     return open_failure;
   for (const auto& l : lines) file_units::write_line(u, l);
+  // A file whose lines could not all be written is reported: given out as written, its name
+  // would be shown and offered to the outside program as a complete input (a failure reported
+  // as success).
   if (file_units::close(u) != file_units::IO_OK)
     return " => Error writing file: " + path + " (" + file_units::failure_reason(u) + ")";
   return std::string();

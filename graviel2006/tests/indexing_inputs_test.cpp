@@ -99,6 +99,16 @@ TEST(IndexingInputs, TheDataFileOpenIsNotOverwritten) {
   EXPECT_EQ(read_file("pbso4.dat"), "10 1\n20 2\n");
 }
 
+// A file whose lines cannot be written is reported, not given out as written.
+TEST(IndexingInputs, AnInputThatCannotBeWrittenIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fail the writes";
+  Session session("indexing_input_full", {}, false);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  std::filesystem::create_symlink("/dev/full", "full.ito");
+  EXPECT_NE(Write_Ito_File(G, "full.ito", {}).find("Error writing file: full.ito"), std::string::npos);
+}
+
 TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   Session session("indexing_in", {}, false);
   Graviel2006_Job& G = session.G;
