@@ -119,7 +119,7 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   l.push_back("K_DIV   " + text80(v.k_div));
   l.push_back("! peak_position  peak_intensity  peak_background");
   const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
-  const std::string xs = trim(G.Store.xspace);
+  const std::string xs = trim_right(G.Store.xspace);
   if (xs == "2theta" || xs == "----") l.push_back("2THETA_LIST  " + I(n, 5));
   else if (xs == "TOF") l.push_back("TOF_LIST  " + I(n, 5));
   else if (xs == "d-space") l.push_back("D_LIST  " + I(n, 5));

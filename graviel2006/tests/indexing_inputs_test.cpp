@@ -348,6 +348,16 @@ TEST(IndexingInputs, TheToleranceLineByTheScatteringVariableAsStored) {
       EXPECT_EQ(l[7].rfind(keyword, 0), 0u) << "[" << scat_var << "] " << l[7];
     }
   }
+  // The x-space likewise: " 2theta" has no keyword line before the peaks, "d-space  " has one.
+  for (const auto& [xspace, keyword] : std::vector<std::pair<std::string, std::string>>{
+           {" 2theta", "       20.88000"}, {"d-space  ", "D_LIST      3"}}) {
+    G.Store.xspace = xspace;
+    ASSERT_EQ(Write_Drevin_File(G, "scat.sat", v), "");
+    const auto l = lines_of(read_file("scat.sat"));
+    const auto comment = std::find(l.begin(), l.end(), "! peak_position  peak_intensity  peak_background");
+    ASSERT_TRUE(comment != l.end() && comment + 1 != l.end());
+    EXPECT_EQ(comment[1].rfind(keyword, 0), 0u) << "[" << xspace << "] " << comment[1];
+  }
 }
 
 }  // namespace
