@@ -34,6 +34,9 @@ std::string write_lines(Graviel2006_Job& G, const std::string& path, const std::
   if (u >= 500 || file_units::open(u, path, file_units::Mode::Replace) != file_units::IO_OK)
     return open_failure;
   for (const auto& l : lines) file_units::write_line(u, l);
+  // A file whose lines could not all be written is reported: given out as written, its name
+  // would be shown and offered to the outside program as a complete input (a failure reported
+  // as success).
   if (file_units::close(u) != file_units::IO_OK)
     return " => Error writing file: " + path + " (" + file_units::failure_reason(u) + ")";
   return std::string();
@@ -107,7 +110,7 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   l.push_back(v.output == 2 ? "LONG-OUTPUT" : v.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
   if (v.commensurate) l.push_back("K_COMMENSURATE");
   const auto* p = first_profile(G);
-  const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
+  const std::string sv = p ? trim_right(p->pattern.scat_var) : std::string();
   // The dialog texts are fixed 80-character texts: untrimmed, they stand in the line blank-padded.
   const auto text80 = [](const std::string& t) { return fixfmt::pad(t, 80); };
   if (sv == "2theta") l.push_back("CWTOL " + text80(v.wavelength) + "  " + text80(v.tolerance));
@@ -116,7 +119,7 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
   l.push_back("K_DIV   " + text80(v.k_div));
   l.push_back("! peak_position  peak_intensity  peak_background");
   const int n = static_cast<int>(G.Indexing.PeakList.peaks.size());
-  const std::string xs = trim(G.Store.xspace);
+  const std::string xs = trim_right(G.Store.xspace);
   if (xs == "2theta" || xs == "----") l.push_back("2THETA_LIST  " + I(n, 5));
   else if (xs == "TOF") l.push_back("TOF_LIST  " + I(n, 5));
   else if (xs == "d-space") l.push_back("D_LIST  " + I(n, 5));
@@ -243,7 +246,7 @@ void Write_Indexing_Input(Graviel2006_Job& G, const std::string& mode, int& stat
     pk::WDialogPutString(1565, parts.title);
     pk::WDialogPutString(1566, parts.lattice);
     pk::WDialogPutString(1567, parts.cell);
-    const std::string sv = p ? trim(p->pattern.scat_var) : std::string();
+    const std::string sv = p ? trim_right(p->pattern.scat_var) : std::string();
     pk::WDialogPutString(1568, sv == "2theta" ? "  0.300 " : sv == "TOF" ? " 2000.00 " : "");
     pk::WDialogPutString(1569, "   0.0  0.5    0.0  0.5    0.0  0.5 ");
     pk::WDialogPutString(1570, "      100         100         100 ");

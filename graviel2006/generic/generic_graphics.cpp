@@ -257,10 +257,10 @@ void Draw_Polar_Plot(Graviel2006_Job& G, std::optional<double> radius_limit) {
 void Draw_Pie_Chart(Graviel2006_Job& G) {
   clear_target();
   auto& g = G.Generic_Graphics.Generic;
-  if (g.drawable_curves() < 1) return;
   pk::IPgPlotArea(0.2, 0.2, 0.8, 0.8);
   plot_title(G);
-  const int n1 = g.drawable_points(1);
+  // Without a curve in the arrays there is no column 1 to read: the pie has no segment.
+  const int n1 = g.drawable_curves() < 1 ? 0 : g.drawable_points(1);
   std::vector<double> v;
   for (int i = 1; i <= n1; ++i) {
     v.push_back(g.y(i, 1));
@@ -271,6 +271,8 @@ void Draw_Pie_Chart(Graviel2006_Job& G) {
   for (int j = 1; j <= g.drawable_curves(); ++j) any = any || g.legend[u(j - 1)];
   if (!any) return;
   std::vector<std::string> names;
+  // The store holds 40 names: the key of a longer pie stops there, as name 41 would be read
+  // past the table.
   for (int i = 1; i <= std::min(n1, Max_Generic_Curves); ++i) names.push_back(trim_right(g.curve_name[u(i - 1)]));
   // In the legend font and the key style "P", without a legend box of its own.
   legend_font(G);

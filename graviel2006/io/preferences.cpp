@@ -7,8 +7,6 @@
 #include <variant>
 #include <vector>
 
-#include <pwd.h>
-#include <unistd.h>
 
 #include "graviel2006/startup/program_state.h"
 #include "platform/core/environment.h"
@@ -150,10 +148,7 @@ void Set_Default_Preferences(Graviel2006_Job& G) {
 
 std::string home_folder() {
   const char* home = std::getenv("HOME");
-  if (home && *home) return home;
-  // Without HOME the account's own home folder.
-  if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir) return pw->pw_dir;
-  return std::string();
+  return home ? std::string(home) : std::string();
 }
 
 std::string Preferences_Path(Graviel2006_Job& G) {

@@ -679,5 +679,37 @@ TEST(GenericPlot, LegendBoxPolarMarkersAndThePieKey) {
   EXPECT_EQ(names, 2);
 }
 
+// The pie draws its title also when the store holds no curve it can draw (a file refused
+// after its curve count was read); a pie of more segments than the 40 curve names keys the 40.
+TEST(GenericPlot, APieWithoutCurvesKeepsItsTitleAndKeysAtMost40Names) {
+  Session session("generic_pie_title");
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  auto& g = G.Generic_Graphics.Generic;
+  g.plot_type = "piech";
+  g.title = "Phases";
+  g.curve_count = 2;  // the arrays were never made
+  const auto texts = [] {
+    std::vector<std::string> out;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text) out.push_back(pr.text);
+    return out;
+  };
+  Draw_Pie_Chart(G);
+  const auto first = texts();
+  EXPECT_EQ(std::count(first.begin(), first.end(), "Phases"), 1);
+
+  g.curve_count = 1;
+  g.allocate(45, 1);
+  g.point_count[0] = 45;
+  for (int i = 1; i <= 45; ++i) g.Y[g.index(i, 1)] = i;
+  for (int i = 1; i <= Max_Generic_Curves; ++i) g.curve_name[static_cast<std::size_t>(i - 1)] = "seg" + std::to_string(i);
+  g.legend[0] = true;
+  Draw_Pie_Chart(G);
+  const auto t = texts();
+  EXPECT_EQ(std::count(t.begin(), t.end(), "Phases"), 1);
+  EXPECT_EQ(std::count_if(t.begin(), t.end(), [](const std::string& x) { return x.rfind("seg", 0) == 0; }), 40);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

@@ -99,6 +99,16 @@ TEST(IndexingInputs, TheDataFileOpenIsNotOverwritten) {
   EXPECT_EQ(read_file("pbso4.dat"), "10 1\n20 2\n");
 }
 
+// A file whose lines cannot be written is reported, not given out as written.
+TEST(IndexingInputs, AnInputThatCannotBeWrittenIsReported) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to fail the writes";
+  Session session("indexing_input_full", {}, false);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  std::filesystem::create_symlink("/dev/full", "full.ito");
+  EXPECT_NE(Write_Ito_File(G, "full.ito", {}).find("Error writing file: full.ito"), std::string::npos);
+}
+
 TEST(IndexingInputs, PeakFileAndIndexingProgramInputs) {
   Session session("indexing_in", {}, false);
   Graviel2006_Job& G = session.G;
@@ -318,6 +328,36 @@ TEST(IndexingInputs, TrimmedTextsKeepTheirLeadingBlanks) {
   EXPECT_EQ(Indexing_Date_Text(t), "12/ 1/2027 at  9: 5: 3");
   t.tm_mday = 3;
   EXPECT_EQ(Indexing_Date_Text(t), " 3/ 1/2027 at  9: 5: 3");
+}
+
+// The scattering variable is compared less its trailing blanks only: " 2theta" is not "2theta"
+// and gives no tolerance line, "TOF  " is "TOF".
+TEST(IndexingInputs, TheToleranceLineByTheScatteringVariableAsStored) {
+  Session session("indexing_scat_var", {}, false);
+  Graviel2006_Job& G = session.G;
+  G.Store.xspace = "2theta";
+  Drevin_Dialog_Values v{"t", " P", "5 5 5 90 90 90", "  0.300 ", " 0 0.5", " 10", "1.5406", 1, false};
+  for (const auto& [scat_var, keyword] : std::vector<std::pair<std::string, std::string>>{
+           {" 2theta", ""}, {"2theta  ", "CWTOL "}, {" TOF", ""}, {"TOF  ", "TOFTOL "}}) {
+    load_profile(G, scat_var);
+    ASSERT_EQ(Write_Drevin_File(G, "scat.sat", v), "");
+    const auto l = lines_of(read_file("scat.sat"));
+    ASSERT_GE(l.size(), 8u);
+    EXPECT_EQ(l[7].rfind("K_RANGE ", 0) == 0, keyword.empty()) << "[" << scat_var << "] " << l[7];
+    if (!keyword.empty()) {
+      EXPECT_EQ(l[7].rfind(keyword, 0), 0u) << "[" << scat_var << "] " << l[7];
+    }
+  }
+  // The x-space likewise: " 2theta" has no keyword line before the peaks, "d-space  " has one.
+  for (const auto& [xspace, keyword] : std::vector<std::pair<std::string, std::string>>{
+           {" 2theta", "       20.88000"}, {"d-space  ", "D_LIST      3"}}) {
+    G.Store.xspace = xspace;
+    ASSERT_EQ(Write_Drevin_File(G, "scat.sat", v), "");
+    const auto l = lines_of(read_file("scat.sat"));
+    const auto comment = std::find(l.begin(), l.end(), "! peak_position  peak_intensity  peak_background");
+    ASSERT_TRUE(comment != l.end() && comment + 1 != l.end());
+    EXPECT_EQ(comment[1].rfind(keyword, 0), 0u) << "[" << xspace << "] " << comment[1];
+  }
 }
 
 }  // namespace

@@ -187,6 +187,18 @@ TEST(PreferencesFile, ASaveThatCannotBeWrittenIsReported) {
   std::filesystem::remove_all(tvs);
 }
 
+// The file lies in $HOME/.tvs as the variable stands: without HOME, under "/.tvs".
+TEST(PreferencesFile, ThePathIsMadeOfHomeAsItStands) {
+  Session session("prefs_home");
+  Graviel2006_Job& G = session.G;
+  EXPECT_EQ(Preferences_Path(G), session.dir.string() + "/.tvs/wgrav050.set");
+  unsetenv("HOME");
+  EXPECT_EQ(Preferences_Path(G), "/.tvs/wgrav050.set");
+  setenv("HOME", "", 1);
+  EXPECT_EQ(Preferences_Path(G), "/.tvs/wgrav050.set");
+  setenv("HOME", session.dir.c_str(), 1);
+}
+
 TEST(PreferencesFile, StartUpReportsADamagedFileAndUsesTheDefaults) {
   Session session("prefs_startup", platform::Script{}.box(), false);
   Graviel2006_Job& G = session.G;

@@ -63,6 +63,22 @@ TEST(RecentFiles, LeadingBlanksOfAnEntryCount) {
   EXPECT_EQ(G.Config.Recent_Files[2], "b.dat");
 }
 
+// The list file lies in the start folder less its trailing blanks: a folder named with a
+// leading blank is that folder.
+TEST(RecentFiles, TheListFileIsInTheStartFolderAsNamed) {
+  Session session("recent_folder");
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(session.dir / " lists");
+  G.Config.Start_Directory = " lists  ";
+  write_file(session.dir / " lists" / "graviel.mlf", "x.prf\n");
+  Read_Recent_Files(G);
+  EXPECT_EQ(G.Config.Recent_Files[0], "x.prf");
+  Add_Recent_File(G, "y.dat");
+  Write_Recent_Files(G);
+  EXPECT_EQ(read_file(session.dir / " lists" / "graviel.mlf"), "y.dat\nx.prf\n-\n-\n-\n");
+  EXPECT_FALSE(std::filesystem::exists(session.dir / "lists"));
+}
+
 TEST(RecentFiles, ReopeningByExtension) {
   Session session("reopen", platform::Script{}.box().box().box().box());
   Graviel2006_Job& G = session.G;
