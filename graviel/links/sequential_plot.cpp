@@ -89,6 +89,8 @@ void skip_background_box(Graviel_Job& G) {
 
 void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   using platform::Field_Kind;
+  // The items cannot be allocated: the box, and the selection ends.
+  if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") return message(G, " >> Allocation problem: dialog_item !");
   const int columns = (ncurves + 19) / 20;
   Dialog_In_Code d(Select_Seq_Dialog, "SEQ file: " + trim(G.Links.fichier_reduit), 100 * std::max(1, columns) + 50);
   for (int j = 1; j <= ncurves; ++j) {

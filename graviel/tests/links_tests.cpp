@@ -1505,6 +1505,27 @@ TEST_F(Links, SequentialSummaryLeavesTheFileOrderSetBefore) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 7), 8.0);
 }
 
+// Items of the selection that cannot be allocated give the box titled "Graviel message:"; the
+// selection is not shown and no curve is added.
+TEST_F(Links, SequentialSummarySelectionItemsThatCannotBeAllocated) {
+  begin("seqalloc", platform::Script{});
+  write_file(dir / "one.SEQ",
+             "NEW_REFINEMENT      a1.dat\nNUMPAR 1\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "one.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  select_tvseq_file(G, "seq");
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " >> Allocation problem: dialog_item !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message:");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u) << "no selection dialog";
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
 // A summary file read beside a summary plot already shown clears the excluded regions; with no
 // background parameter in its first block the question is not asked and the choice made before
 // stays, so a later block's background line is still left out.
