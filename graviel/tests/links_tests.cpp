@@ -1581,6 +1581,21 @@ TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
   EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
 }
 
+// A path typed beyond the setting's 256 characters is cut to them on OK, and then trimmed.
+TEST_F(Links, SystemApplicationsPathsHold256Characters) {
+  begin("apps_long", platform::Script{});
+  const std::string path = "/opt/" + std::string(245, 'p') + "/view";  // 255 characters
+  platform::Scripted.script = platform::Script{}
+                                  .change(Applications_Dialog, item(17), path + "  more")
+                                  .change(Applications_Dialog, item(20), path + "Xtail")
+                                  .push(Applications_Dialog, 1);
+  platform::Scripted.next = 0;
+  define_system_applications(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Links.system_HGL_viewer, path);
+  EXPECT_EQ(G.Links.system_CIF_viewer, path + "X");
+}
+
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
 TEST_F(Links, SystemApplicationsDialog) {
   begin("apps", platform::Script{});
