@@ -123,7 +123,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   G.Plot_State.TVSEQ.mode = G.Sequential_Hkl.mode;
-  G.Text_Fonts.legend_X.text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text.substr(0, 256));  // the legend holds 256 characters
   G.Plot_State.click_on_ok = true;
   read_tvseq_hkl_file(G);
 }

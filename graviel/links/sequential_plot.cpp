@@ -136,7 +136,8 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   G.Sequential_Plot.SEQ_file_order = which == 1;
   std::string text;
   pull_kit::WDialogGetString(item(ncurves + 4), text);
-  G.Text_Fonts.legend_X.text = trim(text).empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : trim(text);
+  const std::string typed = trim(text.substr(0, 256));  // the legend holds 256 characters
+  G.Text_Fonts.legend_X.text = typed.empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : typed;
 }
 
 void reset_for_sequential_curves(Graviel_Job& G) {

@@ -1987,6 +1987,34 @@ TEST_F(Links, SequentialHklListBesideShownCurvesLeavesTheirKind) {
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_mic);
 }
 
+// The X legends typed in the summary and reflection selections keep the legend's 256
+// characters, and are then trimmed.
+TEST_F(Links, SequentialSelectionsCutTheXLegendTo256Characters) {
+  begin("seqlegend", platform::Script{});
+  const std::string legend = std::string(250, 'T') + " (K)";  // 254 characters
+  write_file(dir / "ab_tvseq.hkl", two_block_hkl_list());
+  write_file(dir / "one.SEQ",
+             "NEW_REFINEMENT      a1.dat\nNUMPAR 1\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n");
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_tvseq.hkl").string())
+                                  .dialog(Hkl_List_Dialog, {{item(1), "1"}, {item(6), legend + "  extra"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "hkl");
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend);
+
+  G.Plot_State.Npat = 0;
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "one.SEQ").string())
+                                  .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(10), legend + "XYZ"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 6);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend + "XY");
+}
+
 TEST_F(Links, SequentialReflectionPlot) {
   begin("seqhkl", platform::Script{});
   write_file(dir / "ab_tvseq.hkl", two_block_hkl_list());
