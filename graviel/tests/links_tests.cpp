@@ -1845,8 +1845,9 @@ TEST_F(Links, SequentialListCountThatDoesNotReadIsNoMessage) {
 }
 
 // A list whose count line promises more reflections than its block holds ends the read without
-// the dialog; the list holds the reflections read.
-TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
+// the dialog; the list takes the count line's number, and a step onto a reflection the block
+// does not hold builds no curve.
+TEST_F(Links, SequentialListShorterThanItsCountEndsTheRead) {
   begin("seq_short", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
   text += "Pattern#  1 Phase No:  1 LaB6\n   3   1 10.0\n";
@@ -1854,9 +1855,17 @@ TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
   write_file(dir / "ab_tvseq.hkl", text);
   G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
   lecture_tvseq_hkl_list(G, "?");
-  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 3);
   EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  G.Plot_State.file_type.TVSEQ_hkl = true;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 2;
+  G.Graviel_Params.data_file(1).title = "shown";
+  G.Graviel_Params.nombre_de_points(1) = 7;
+  plot_following_hkl(G, 1);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "shown");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 7);
 }
 
 // The first reflection curve rebuilds the store, reads the settings file and then gives the
