@@ -177,10 +177,10 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   G.Plot_State.click_on_ok = true;
   kept->fill_empty("0.0");
   // Every limit is read first; a field that does not read ends the routine before any region
-  // is made empty.
+  // is made empty. Each field holds 16 characters: what is typed beyond them is not read.
   for (int k = 1; k <= regions; ++k) {
-    if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.ALOW(k))) return;
-    if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.AHIGH(k))) return;
+    if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.ALOW(k), 16)) return;
+    if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.AHIGH(k), 16)) return;
   }
   for (int k = 1; k <= regions; ++k)
     if (G.Graviel_Params.ALOW(k) > G.Graviel_Params.AHIGH(k)) G.Graviel_Params.AHIGH(k) = G.Graviel_Params.ALOW(k);
@@ -201,7 +201,8 @@ void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0");
-  if (!d.read(f, value)) return;
+  // The field holds 16 characters: what is typed beyond them is not read.
+  if (!d.read(f, value, 16)) return;
   if (value >= low && value <= high) {
     draw = d.checked(c);
     G.Plot_State.click_on_ok = true;

@@ -74,7 +74,10 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   if (!ok || ++i >= lines.size()) return;
   const std::vector<std::string> count = free_items(lines[i]);
   const std::optional<int> R = count.empty() ? std::nullopt : read_int(count[0]);
-  if (!R || ++i >= lines.size()) return;
+  if (!R) return;
+  // The list holds at most MaxRefl entries.
+  G.Sequential_Hkl.TVSEQ_list.nb_ref = std::clamp(*R, 0, G.Graviel_Params.MaxRefl);
+  if (++i >= lines.size()) return;
   int K = 0;
   if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
     const std::optional<int> k = after_colon(lines[i]);
@@ -84,18 +87,13 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
       if (++i >= lines.size() || !vector_line_reads(lines[i])) return;
     ++i;
   }
-  // The list counts the entries read: set to the count line's number, a file holding fewer
-  // reflection lines would leave the toolbar's steps on entries never read, titled with the
-  // texts of an earlier list (a plainly wrong curve name).
-  G.Sequential_Hkl.TVSEQ_list.nb_ref = 0;
-  for (int r = 1; r <= *R && r <= G.Graviel_Params.MaxRefl; ++r, ++i) {
+  for (int r = 1; r <= G.Sequential_Hkl.TVSEQ_list.nb_ref; ++r, ++i) {
     if (i >= lines.size()) return;
     int n = 0;
     bool fits = true;
     const std::string text = hkl_text(lines[i], K > 0, n, fits);
     if (!fits) return;
     G.Graviel_Params.H_ref(r).hkl = text;
-    G.Sequential_Hkl.TVSEQ_list.nb_ref = r;
   }
   hkl_list_dialog_box(G, origin);
   show_sequential_curve(G, G.Menu_State.hkl_buttons, "hkl");
@@ -123,7 +121,7 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   G.Plot_State.TVSEQ.mode = G.Sequential_Hkl.mode;
-  G.Text_Fonts.legend_X.text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text.substr(0, 256));  // the legend holds 256 characters
   G.Plot_State.click_on_ok = true;
   read_tvseq_hkl_file(G);
 }

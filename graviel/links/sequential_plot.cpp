@@ -89,6 +89,8 @@ void skip_background_box(Graviel_Job& G) {
 
 void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   using platform::Field_Kind;
+  // The items cannot be allocated: the box, and the selection ends.
+  if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") return message(G, " >> Allocation problem: dialog_item !");
   const int columns = (ncurves + 19) / 20;
   Dialog_In_Code d(Select_Seq_Dialog, "SEQ file: " + trim(G.Links.fichier_reduit), 100 * std::max(1, columns) + 50);
   for (int j = 1; j <= ncurves; ++j) {
@@ -134,7 +136,8 @@ void dialog_box_select_files_seq(Graviel_Job& G, int ncurves) {
   G.Sequential_Plot.SEQ_file_order = which == 1;
   std::string text;
   pull_kit::WDialogGetString(item(ncurves + 4), text);
-  G.Text_Fonts.legend_X.text = trim(text).empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : trim(text);
+  const std::string typed = trim(text.substr(0, 256));  // the legend holds 256 characters
+  G.Text_Fonts.legend_X.text = typed.empty() ? (G.Sequential_Plot.SEQ_file_order ? "File order" : "External parameter") : typed;
 }
 
 void reset_for_sequential_curves(Graviel_Job& G) {

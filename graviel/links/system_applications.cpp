@@ -85,7 +85,7 @@ void define_system_applications(Graviel_Job& G) {
     for (int r = 1; r <= 7; ++r) {
       std::string text;
       pull_kit::WDialogGetString(item(3 * r - 1), text);
-      *rows(G)[r - 1].setting = trim(text);
+      *rows(G)[r - 1].setting = trim(text.substr(0, 256));  // a setting holds 256 characters
     }
     G.Plot_State.click_on_ok = true;
   }

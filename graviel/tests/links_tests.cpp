@@ -1505,6 +1505,27 @@ TEST_F(Links, SequentialSummaryLeavesTheFileOrderSetBefore) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 7), 8.0);
 }
 
+// Items of the selection that cannot be allocated give the box titled "Graviel message:"; the
+// selection is not shown and no curve is added.
+TEST_F(Links, SequentialSummarySelectionItemsThatCannotBeAllocated) {
+  begin("seqalloc", platform::Script{});
+  write_file(dir / "one.SEQ",
+             "NEW_REFINEMENT      a1.dat\nNUMPAR 1\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n");
+  platform::Scripted.script = platform::Script{}.file((dir / "one.SEQ").string()).box();
+  platform::Scripted.next = 0;
+  G.Graviel_Params.Fail_Allocation_Of = "dialog_item";
+  select_tvseq_file(G, "seq");
+  G.Graviel_Params.Fail_Allocation_Of.clear();
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, " >> Allocation problem: dialog_item !");
+  EXPECT_EQ(boxes[0].box.title, "Graviel message:");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u) << "no selection dialog";
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+}
+
 // A summary file read beside a summary plot already shown clears the excluded regions; with no
 // background parameter in its first block the question is not asked and the choice made before
 // stays, so a later block's background line is still left out.
@@ -1558,6 +1579,21 @@ TEST_F(Links, SystemApplicationsBrowseStartsOnTheRowsSetting) {
                                               "Select CIF viewer:  (executable file|*.exe)",
                                               "Select PostScript viewer:   \"/opt/ps/view\" (executable file|*.exe)"}));
   EXPECT_EQ(G.Links.system_browser, "\"/opt/web/browser\"");
+}
+
+// A path typed beyond the setting's 256 characters is cut to them on OK, and then trimmed.
+TEST_F(Links, SystemApplicationsPathsHold256Characters) {
+  begin("apps_long", platform::Script{});
+  const std::string path = "/opt/" + std::string(245, 'p') + "/view";  // 255 characters
+  platform::Scripted.script = platform::Script{}
+                                  .change(Applications_Dialog, item(17), path + "  more")
+                                  .change(Applications_Dialog, item(20), path + "Xtail")
+                                  .push(Applications_Dialog, 1);
+  platform::Scripted.next = 0;
+  define_system_applications(G);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Links.system_HGL_viewer, path);
+  EXPECT_EQ(G.Links.system_CIF_viewer, path + "X");
 }
 
 // The system applications: Browse starts on the unquoted path, only OK changes the settings.
@@ -1809,8 +1845,9 @@ TEST_F(Links, SequentialListCountThatDoesNotReadIsNoMessage) {
 }
 
 // A list whose count line promises more reflections than its block holds ends the read without
-// the dialog; the list holds the reflections read.
-TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
+// the dialog; the list takes the count line's number, and a step onto a reflection the block
+// does not hold builds no curve.
+TEST_F(Links, SequentialListShorterThanItsCountEndsTheRead) {
   begin("seq_short", platform::Script{});
   std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
   text += "Pattern#  1 Phase No:  1 LaB6\n   3   1 10.0\n";
@@ -1818,9 +1855,17 @@ TEST_F(Links, SequentialListShorterThanItsCountHoldsWhatWasRead) {
   write_file(dir / "ab_tvseq.hkl", text);
   G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
   lecture_tvseq_hkl_list(G, "?");
-  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 2);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, 3);
   EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  G.Plot_State.file_type.TVSEQ_hkl = true;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 2;
+  G.Graviel_Params.data_file(1).title = "shown";
+  G.Graviel_Params.nombre_de_points(1) = 7;
+  plot_following_hkl(G, 1);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "shown");
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 7);
 }
 
 // The first reflection curve rebuilds the store, reads the settings file and then gives the
@@ -1949,6 +1994,34 @@ TEST_F(Links, SequentialHklListBesideShownCurvesLeavesTheirKind) {
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_hkl);
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_mic);
+}
+
+// The X legends typed in the summary and reflection selections keep the legend's 256
+// characters, and are then trimmed.
+TEST_F(Links, SequentialSelectionsCutTheXLegendTo256Characters) {
+  begin("seqlegend", platform::Script{});
+  const std::string legend = std::string(250, 'T') + " (K)";  // 254 characters
+  write_file(dir / "ab_tvseq.hkl", two_block_hkl_list());
+  write_file(dir / "one.SEQ",
+             "NEW_REFINEMENT      a1.dat\nNUMPAR 1\nNPHASE 1\nPARVAL 1 10.0\nGLOBAL_CHI_2 1.5\n"
+             "1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n"
+             "1 Scale_ph1 0.5 0.01\n");
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_tvseq.hkl").string())
+                                  .dialog(Hkl_List_Dialog, {{item(1), "1"}, {item(6), legend + "  extra"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "hkl");
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend);
+
+  G.Plot_State.Npat = 0;
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "one.SEQ").string())
+                                  .dialog(Select_Seq_Dialog, {{item(1), "1"}, {item(10), legend + "XYZ"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 6);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend + "XY");
 }
 
 TEST_F(Links, SequentialReflectionPlot) {

@@ -183,6 +183,8 @@ TEST_F(Plot_Dialogs, ValueFieldsHoldSixteenCharacters) {
   s.dialog(Zero_Shift_Dialog, {{102, "0000000000000000.5"}, {104, "0"}, {106, "0"}}, OK);
   s.dialog(Shift_Dialog, {{102, "0000000000000002.5"}, {104, "0"}}, OK);
   s.dialog(Offset_Dialog, {{102, "0"}, {104, "0000000000000003.5"}}, OK);
+  s.dialog(Excluded_Regions_Dialog, {{104, "0000000000000040.5"}, {105, "0000000000000050.5"}}, OK);
+  s.dialog(Line_Value_Dialog, {{102, "0000000000000060.5"}, {103, "1"}}, OK);
   begin(std::move(s));
   dialog_box_zero_shifts(G);
   EXPECT_EQ(G.Data_Import.GLB1, 0.0);
@@ -192,6 +194,14 @@ TEST_F(Plot_Dialogs, ValueFieldsHoldSixteenCharacters) {
   G.Calc_Dialogs.same_for_all = false;
   dialog_box_offsets(G, 1);
   EXPECT_EQ(G.Settings.offset_y, 3.0);
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  dialog_box_excluded_regions(G);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 40.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 50.0);
+  G.Plot_Driver.first_y = 10.0;
+  G.Plot_Driver.last_y = 100.0;
+  select_xy_line_value(G, "Y");
+  EXPECT_EQ(G.Plot_Series.Y_line_value, 60.0);
 }
 
 // The log lines of the value dialogs write each value in ten columns with four decimals: one
