@@ -291,6 +291,28 @@ TEST(EditorReadingFiles, NameLinesAreReadIn512Characters) {
   fs::remove_all(dir);
 }
 
+// The range line at the end is read in 512 characters: numbers beyond them are not read, and
+// the limits stay as they were.
+TEST(EditorReadingFiles, TheRangeLineIsReadIn512Characters) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("range_512");
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"), "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0\n",
+                              "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0\n");
+  write_file(dir / "near.pcr", replaced(text, "     10.000      160.000       1", "     15.000      120.000       1"));
+  write_file(dir / "far.pcr", replaced(text, "     10.000      160.000       1", std::string(512, ' ') + "15.000 120.000 1"));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"near"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 15.0);
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 120.0);
+  Scribon().Editor_State.File_Code = "far";
+  Open_Control_File(Scribon());
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 0.0);
+  fs::remove_all(dir);
+}
+
 // A calculated pattern whose range gives no point is read as it stands: the editor calculates
 // nothing, and the range can be mended in its dialog.
 TEST(EditorReadingFiles, ARangeWithoutPointsIsRead) {

@@ -739,6 +739,7 @@ void read_range_lines(job::Refinement_Job& J) {
     if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == Ls2_Plot_Each_Cycle)) continue;
     bool got = false;
     while (pcr::Read_Line(J, line)) {
+      if (line.size() > 512) line.resize(512);
       pcr::Debug_Echo(J, pcr::Trim(line));
       if (!pcr::Starts_With(line, "!")) {
         got = true;
