@@ -264,6 +264,55 @@ TEST(EditorReadingFiles, AResolutionFileNeedOnlyExistForItsNameLine) {
   EXPECT_NE(box_texts()[1].find("Error opening Instrumental Resolution File: inst.irf"), std::string::npos) << box_texts()[1];
 }
 
+// The resolution-file and .spr name lines are read in 512 characters: what follows them is no
+// part of the name.
+TEST(EditorReadingFiles, NameLinesAreReadIn512Characters) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("names_512");
+  const std::string tail = std::string(502, ' ') + "old.irf\n";
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"),
+                              "   0   5   1  20   0   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n",
+                              "   0   5   1  20   0   0   0   0   0   0   0   1   0   0   0   0   0   0   0\n"
+                              "  inst.irf" + tail);
+  write_file(dir / "res.pcr", text);
+  write_file(dir / "spr.pcr", replaced(text, "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0\n",
+                                       "  -2   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0\n"
+                                       "  prof.spr" + tail));
+  write_file(dir / "inst.irf", "Instrument\nWAVE 1.2 1.3 0.4\n0.01 -0.02 0.03 0.001 0.002 0.0\n");
+  Session s(dir, platform::Script{}.box().box());
+  Start_Editor(Scribon(), {"res"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_EQ(J.Control.Res_File_Names(1), "inst.irf");
+  EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), 1.2);
+  // No prof.spr is on disk: the name is taken before its file is looked for.
+  Scribon().Editor_State.File_Code = "spr";
+  Open_Control_File(Scribon());
+  EXPECT_EQ(J.Reader.Spr_File_Names(1), "prof.spr");
+  fs::remove_all(dir);
+}
+
+// The range line at the end is read in 512 characters: numbers beyond them are not read, and
+// the limits stay as they were.
+TEST(EditorReadingFiles, TheRangeLineIsReadIn512Characters) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("range_512");
+  std::string text = replaced(example("pbso4_xray/pbso4.pcr"), "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0\n",
+                              "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0\n");
+  write_file(dir / "near.pcr", replaced(text, "     10.000      160.000       1", "     15.000      120.000       1"));
+  write_file(dir / "far.pcr", replaced(text, "     10.000      160.000       1", std::string(512, ' ') + "15.000 120.000 1"));
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {"near"});
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 15.0);
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 120.0);
+  Scribon().Editor_State.File_Code = "far";
+  Open_Control_File(Scribon());
+  ASSERT_TRUE(box_texts().empty()) << box_texts()[0];
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 0.0);
+  fs::remove_all(dir);
+}
+
 // A calculated pattern whose range gives no point is read as it stands: the editor calculates
 // nothing, and the range can be mended in its dialog.
 TEST(EditorReadingFiles, ARangeWithoutPointsIsRead) {

@@ -132,11 +132,12 @@ void split_name(const std::string& text, std::string& name, std::string& ext) {
 std::string i3(int v) { return fixfmt::I(v, 3); }
 std::string i4(int v) { return fixfmt::I(v, 4); }
 
-// Lines of 132 (or 512) characters, leading blanks removed, skipping those that begin with "!".
-// False at the end of the file, or with the error set for a name holding a NUL byte.
-bool read_name_line(job::Refinement_Job& J, std::string& line) {
+// Lines of the given width (0: whole), leading blanks removed, skipping those that begin with
+// "!". False at the end of the file, or with the error set for a name holding a NUL byte.
+bool read_name_line(job::Refinement_Job& J, std::string& line, std::size_t width = 0) {
   for (;;) {
     if (!pcr::Read_Line(J, line)) return false;
+    if (width > 0 && line.size() > width) line.resize(width);
     pcr::Debug_Echo(J, pcr::Trim(line));
     line = pcr::Left(line);
     if (!pcr::Starts_With(line, "!")) return !pcr::Nul_In_File_Name(J, line);
@@ -311,7 +312,7 @@ bool read_resolution_names(job::Refinement_Job& J) {
   std::string line;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
     if (J.Control.Res(p) == 0) continue;
-    if (!read_name_line(J, line)) {
+    if (!read_name_line(J, line, 512)) {
       if (J.Reader.Pcr_Error == 0) pcr::Content_Error(J, {" Error reading the name of resolution file of pattern " + i3(p)});
       return false;
     }
@@ -365,7 +366,7 @@ bool check_counts_and_resolution(job::Refinement_Job& J) {
 bool read_spr_name(job::Refinement_Job& J, int p) {
   if (J.Control.Ipr(p) == -2) {
     std::string line;
-    if (!read_name_line(J, line)) {
+    if (!read_name_line(J, line, 512)) {
       if (J.Reader.Pcr_Error == 0) pcr::Content_Error(J, {" Error reading the name of *.spr file of pattern " + i3(p)});
       return false;
     }
@@ -738,6 +739,7 @@ void read_range_lines(job::Refinement_Job& J) {
     if (!(J.Control.Rpa == 2 || std::abs(J.Control.Ls2(p)) == Ls2_Plot_Each_Cycle)) continue;
     bool got = false;
     while (pcr::Read_Line(J, line)) {
+      if (line.size() > 512) line.resize(512);
       pcr::Debug_Echo(J, pcr::Trim(line));
       if (!pcr::Starts_With(line, "!")) {
         got = true;
