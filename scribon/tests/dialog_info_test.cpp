@@ -1357,6 +1357,28 @@ TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
   }
 }
 
+// The symbol is taken from its field as it stands: a leading blank typed is kept in the phase
+// and makes the symbol differ from the one at opening (a profile-matching phase then generates
+// its reflections again); the saved file reads back as the group.
+TEST(SymmetryInfo, TheSymbolIsTakenAsTyped) {
+  const fs::path dir = example_folder("symmetry_typed_symbol", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change(148, 1233, " P n m a").push(148, 1), [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Irf(1, tavrel::NPATT) = 1;
+    int p = 1, jbt = 2;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    EXPECT_EQ(J.Control.Spg_Symbol(1), " P n m a");
+    EXPECT_EQ(J.Control.Irf(1, tavrel::NPATT), 0);
+    J.Control.Irf(1, tavrel::NPATT) = 0;
+  });
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P n m a");
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);
+}
+
 // Phase 1 made a nuclear and magnetic phase with its time-reversal switch on, nsym operators,
 // the centre code cen and every time-reversal value 1; leave_time_reversal_phase undoes the
 // kind and the switch.
