@@ -1010,6 +1010,83 @@ TEST(PatternsInfo, CoefficientsTheFileCannotHoldAreRefused) {
   tavrel::job::Current().Control.Nsc(1) = 0;
 }
 
+// A row of a shape OK does not take (neither 2, 3, 10 nor 12 leading cells) is reported with
+// "Format is incompatible". Beside a table its loaded set stays as it was, the other sets are
+// stored and the dialog closes; past the sets held there is no set to keep, and the nameless set
+// counted would leave a saved file that does not read back, so OK then stores nothing.
+TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
+  const fs::path dir = example_folder("scatt_incompatible", "pbso4_xray");
+  {
+    Session s(dir, Script{}
+                       .change_cell(122, 1193, 4, 1, "1.0")
+                       .change_cell(122, 1193, 5, 1, "2.0")
+                       .change_cell(122, 1193, 6, 1, "3.0")
+                       .push(122, 1)
+                       .box());
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+    J.Control.Nsc(1) = -2;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "PB";
+    e.A = 0.1;
+    e.B = 0.2;
+    e.Kind = 2;
+    J.Reader.Scatt_Entries(1, 1) = e;
+    J.Control.Scatt_Factor_Names(1, 1) = "PB";
+    tavrel::Scatt_Factor_Entry table;
+    table.Name = "S";
+    table.Count = 2;
+    table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
+    J.Reader.Scatt_Entries(2, 1) = table;
+    J.Control.Scatt_Factor_Names(2, 1) = "S";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Format is incompatible");
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Nsc(1), -2);
+    EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 2);
+    EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 2);
+    EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
+    J.Control.Nsc(1) = 0;
+  }
+  {
+    Session s(dir, Script{}
+                       .change(122, 1189, "1")
+                       .change(122, 1186, "1")
+                       .change_cell(122, 1193, 1, 1, "PB")
+                       .change_cell(122, 1193, 2, 1, "0.1")
+                       .change_cell(122, 1193, 3, 1, "0.2")
+                       .change_cell(122, 1193, 4, 1, "1.0")
+                       .push(122, 1)
+                       .box()
+                       .push(122, 2));
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = 0;
+    J.Reader.Scatt_Entries(1, 1) = tavrel::Scatt_Factor_Entry{};
+    J.Control.Scatt_Factor_Names(1, 1) = "";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Format is incompatible");
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Nsc(1), 0);
+  }
+  // The harm: the set counted without anything stored in it.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = 1;
+    J.Reader.Scatt_Entries(1, 1) = tavrel::Scatt_Factor_Entry{};
+    J.Control.Scatt_Factor_Names(1, 1) = "";
+  });
+  EXPECT_NE(tavrel_read(dir, "pbso4.pcr"), "");
+  tavrel::job::Current().Control.Nsc(1) = 0;
+}
+
 // The window of the Fourier filter is a real spin box stepping by 0.5.
 TEST(PatternsInfo, FourierWindowStepsByAHalf) {
   const fs::path dir = example_folder("fourier_step", "pbso4_xray");
