@@ -331,7 +331,9 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       if (std::abs(f.Isy) == 0) {
         sym::SpaceGroup_Type g;
         sym::Set_SpaceGroup(symbol, g);
-        // An unknown symbol is refused with its reason: taken, the phase would have no operators.
+        // An unknown symbol is refused with its reason: taken, the phase would be saved with a
+        // symbol that the control-file reader refuses, so that a Save reported done would leave
+        // a file that neither the editor nor the refinement program can read back.
         if (sym::Symm_Error) {
           info_box("Unknown space group symbol: " + fixfmt::trimmed(symbol) + " (" +
                    fixfmt::trimmed(left_cut(sym::Symm_Error_Text, 150)) + ")");

@@ -592,6 +592,9 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   EXPECT_EQ(said[0].rfind("Unknown space group symbol: Q 9 9", 0), 0u) << said[0];
   ASSERT_EQ(tavrel_read(dir3, "pbso4.pcr"), "");
   EXPECT_EQ(J.Control.Spg_Symbol(1), "P 21/c");
+  // The harm: the unknown symbol taken, the file saved does not read back.
+  edit_and_save(dir3, "pbso4", Script{}, [] { tavrel::job::Current().Control.Spg_Symbol(1) = "Q 9 9"; });
+  EXPECT_NE(tavrel_read(dir3, "pbso4.pcr"), "");
 }
 
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
