@@ -203,6 +203,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
         // The pairs given before the coefficients are not shown: a set keeps them.
         if (r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
+        // Two cells give the symbol and b only: a set held keeps its Df''. A set past those held
+        // starts empty, so that what a set dropped earlier held is not written under the new one.
+        if (cells == 2 && r <= std::abs(J.Control.Nsc(i))) n.B = s.B;
         s = n;
         J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }

@@ -1090,6 +1090,33 @@ TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
   tavrel::job::Current().Control.Nsc(1) = 0;
 }
 
+// A neutron pattern's standard set shows the symbol and b; OK reads those two and the set keeps
+// its Df'', which the saved file carries.
+TEST(PatternsInfo, ANeutronSetKeepsWhatItsTwoCellsDoNotShow) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_neutron", "pbso4_neutron");
+  edit_and_save(dir, "pbso4n", Script{}.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    ASSERT_EQ(std::abs(E.Control.Job(1)), 1);
+    E.Control.Nsc(1) = 1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "O";
+    e.A = 5.803;
+    e.B = 0.125;
+    E.Reader.Scatt_Entries(1, 1) = e;
+    E.Control.Scatt_Factor_Names(1, 1) = "O";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Control.Nsc(1), 1);
+    EXPECT_DOUBLE_EQ(E.Reader.Scatt_Entries(1, 1).A, 5.803);
+    EXPECT_DOUBLE_EQ(E.Reader.Scatt_Entries(1, 1).B, 0.125);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4n.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).B, 0.125);
+  J.Control.Nsc(1) = 0;
+}
+
 // The window of the Fourier filter is a real spin box stepping by 0.5.
 TEST(PatternsInfo, FourierWindowStepsByAHalf) {
   const fs::path dir = example_folder("fourier_step", "pbso4_xray");
