@@ -158,7 +158,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       // empty table and lost.
       for (int r = 1; r <= m && !bad && t > 0; ++r) {
         const int cells = leading_cells(r);
-        if (cells > 3 || (cells == 2 && !neutron(i))) bad = true;
+        if (cells == 10 || cells == 12 || (cells == 2 && !neutron(i))) bad = true;
       }
       // Without tables, the coefficients of a set are written as one line of nine values, which
       // the refinement program's reader takes for a point before the coefficients when its third
@@ -176,6 +176,17 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         error_box("Input values are incorrect");
         continue;
       }
+      // A row of another shape leaves its set as it was. Past the sets the pattern holds there
+      // is none: the set counted would be written as a line without a name, which the
+      // refinement program's reader refuses, so that the saved file would not read back. Such
+      // rows are reported and the dialog stays open with nothing stored.
+      bool unheld = false;
+      for (int r = std::abs(J.Control.Nsc(i)) + 1; r <= m; ++r)
+        if (const int cells = leading_cells(r); cells != 2 && cells != 3 && cells != 10 && cells != 12) {
+          error_box("Format is incompatible");
+          unheld = true;
+        }
+      if (unheld) continue;
       for (int r = 1; r <= m; ++r) {
         const int cells = leading_cells(r);
         tavrel::Scatt_Factor_Entry& s = J.Reader.Scatt_Entries(r, i);
@@ -192,6 +203,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
         // The pairs given before the coefficients are not shown: a set keeps them.
         if (r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
+        // Two cells give the symbol and b only: a set held keeps its Df''. A set past those held
+        // starts empty, so that what a set dropped earlier held is not written under the new one.
+        if (cells == 2 && r <= std::abs(J.Control.Nsc(i))) n.B = s.B;
         s = n;
         J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }

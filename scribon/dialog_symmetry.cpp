@@ -36,6 +36,9 @@ struct Working {
 
 int rows_for(int n) { return (n + 1) / 2; }
 
+// The symbol field as it stands (20 characters).
+std::string typed_symbol() { return fixfmt::trimmed(get_string(1233).substr(0, 20)); }
+
 // The operator text of operator t in grid 1237.
 std::string operator_text(int t) {
   std::string s;
@@ -272,15 +275,15 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
     const int into = e.m.value2;
     if (e.changed() && e.m.dialog == Symmetry_Dialog && into == 1236) {
       WDialogSelect(Symmetry_Dialog);
-      w.symbol = left_cut(get_string(1233), 20);
+      w.symbol = typed_symbol();
       w.mode = mode_of_list(w.mode);
       if (get_option(1236) < 1 || get_option(1236) > 3) state(1246, false);
       Load_Symmetry_Tabs(w);
       // A symbol typed other than the one at opening enables the button; the same one leaves it.
-      if (e.m.value == 1233 && left_cut(get_string(1233), 20) != opening) state(1246, true);
+      if (e.m.value == 1233 && typed_symbol() != opening) state(1246, true);
     } else if (e.push(1246)) {
       WDialogSelect(Symmetry_Dialog);
-      w.symbol = left_cut(get_string(1233), 20);
+      w.symbol = typed_symbol();
       w.mode = mode_of_list(w.mode);
       Load_Symmetry_Tabs(w);
       state(1246, false);
@@ -318,7 +321,7 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       break;
     } else if (e.push(1)) {
       WDialogSelect(Symmetry_Dialog);
-      const std::string symbol = left_cut(get_string(1233), 20);
+      const std::string symbol = typed_symbol();
       J.Control.Spg_Symbol(p) = symbol;
       if (KSX_String_Utilities::u_case(symbol) != KSX_String_Utilities::u_case(opening) && std::abs(jbt) == 2)
         for (int k = 1; k <= tavrel::NPATT; ++k) J.Control.Irf(p, k) = 0;
@@ -328,7 +331,9 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       if (std::abs(f.Isy) == 0) {
         sym::SpaceGroup_Type g;
         sym::Set_SpaceGroup(symbol, g);
-        // An unknown symbol is refused with its reason: taken, the phase would have no operators.
+        // An unknown symbol is refused with its reason: taken, the phase would be saved with a
+        // symbol that the control-file reader refuses, so that a Save reported done would leave
+        // a file that neither the editor nor the refinement program can read back.
         if (sym::Symm_Error) {
           info_box("Unknown space group symbol: " + fixfmt::trimmed(symbol) + " (" +
                    fixfmt::trimmed(left_cut(sym::Symm_Error_Text, 150)) + ")");

@@ -592,6 +592,9 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   EXPECT_EQ(said[0].rfind("Unknown space group symbol: Q 9 9", 0), 0u) << said[0];
   ASSERT_EQ(tavrel_read(dir3, "pbso4.pcr"), "");
   EXPECT_EQ(J.Control.Spg_Symbol(1), "P 21/c");
+  // The harm: the unknown symbol taken, the file saved does not read back.
+  edit_and_save(dir3, "pbso4", Script{}, [] { tavrel::job::Current().Control.Spg_Symbol(1) = "Q 9 9"; });
+  EXPECT_NE(tavrel_read(dir3, "pbso4.pcr"), "");
 }
 
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
@@ -1010,6 +1013,110 @@ TEST(PatternsInfo, CoefficientsTheFileCannotHoldAreRefused) {
   tavrel::job::Current().Control.Nsc(1) = 0;
 }
 
+// A row of a shape OK does not take (neither 2, 3, 10 nor 12 leading cells) is reported with
+// "Format is incompatible". Beside a table its loaded set stays as it was, the other sets are
+// stored and the dialog closes; past the sets held there is no set to keep, and the nameless set
+// counted would leave a saved file that does not read back, so OK then stores nothing.
+TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
+  const fs::path dir = example_folder("scatt_incompatible", "pbso4_xray");
+  {
+    Session s(dir, Script{}
+                       .change_cell(122, 1193, 4, 1, "1.0")
+                       .change_cell(122, 1193, 5, 1, "2.0")
+                       .change_cell(122, 1193, 6, 1, "3.0")
+                       .push(122, 1)
+                       .box());
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+    J.Control.Nsc(1) = -2;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "PB";
+    e.A = 0.1;
+    e.B = 0.2;
+    e.Kind = 2;
+    J.Reader.Scatt_Entries(1, 1) = e;
+    J.Control.Scatt_Factor_Names(1, 1) = "PB";
+    tavrel::Scatt_Factor_Entry table;
+    table.Name = "S";
+    table.Count = 2;
+    table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
+    J.Reader.Scatt_Entries(2, 1) = table;
+    J.Control.Scatt_Factor_Names(2, 1) = "S";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Format is incompatible");
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Nsc(1), -2);
+    EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 2);
+    EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 2);
+    EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
+    J.Control.Nsc(1) = 0;
+  }
+  {
+    Session s(dir, Script{}
+                       .change(122, 1189, "1")
+                       .change(122, 1186, "1")
+                       .change_cell(122, 1193, 1, 1, "PB")
+                       .change_cell(122, 1193, 2, 1, "0.1")
+                       .change_cell(122, 1193, 3, 1, "0.2")
+                       .change_cell(122, 1193, 4, 1, "1.0")
+                       .push(122, 1)
+                       .box()
+                       .push(122, 2));
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = 0;
+    J.Reader.Scatt_Entries(1, 1) = tavrel::Scatt_Factor_Entry{};
+    J.Control.Scatt_Factor_Names(1, 1) = "";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, "Format is incompatible");
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Nsc(1), 0);
+  }
+  // The harm: the set counted without anything stored in it.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = 1;
+    J.Reader.Scatt_Entries(1, 1) = tavrel::Scatt_Factor_Entry{};
+    J.Control.Scatt_Factor_Names(1, 1) = "";
+  });
+  EXPECT_NE(tavrel_read(dir, "pbso4.pcr"), "");
+  tavrel::job::Current().Control.Nsc(1) = 0;
+}
+
+// A neutron pattern's standard set shows the symbol and b; OK reads those two and the set keeps
+// its Df'', which the saved file carries.
+TEST(PatternsInfo, ANeutronSetKeepsWhatItsTwoCellsDoNotShow) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_neutron", "pbso4_neutron");
+  edit_and_save(dir, "pbso4n", Script{}.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    ASSERT_EQ(std::abs(E.Control.Job(1)), 1);
+    E.Control.Nsc(1) = 1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "O";
+    e.A = 5.803;
+    e.B = 0.125;
+    E.Reader.Scatt_Entries(1, 1) = e;
+    E.Control.Scatt_Factor_Names(1, 1) = "O";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Control.Nsc(1), 1);
+    EXPECT_DOUBLE_EQ(E.Reader.Scatt_Entries(1, 1).A, 5.803);
+    EXPECT_DOUBLE_EQ(E.Reader.Scatt_Entries(1, 1).B, 0.125);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4n.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).B, 0.125);
+  J.Control.Nsc(1) = 0;
+}
+
 // The window of the Fourier filter is a real spin box stepping by 0.5.
 TEST(PatternsInfo, FourierWindowStepsByAHalf) {
   const fs::path dir = example_folder("fourier_step", "pbso4_xray");
@@ -1355,6 +1462,28 @@ TEST(SymmetryInfo, LeavingTheSymbolForTheModeList) {
       EXPECT_EQ(states[0], 1);
     });
   }
+}
+
+// The symbol is taken from its field as it stands: a leading blank typed is kept in the phase
+// and makes the symbol differ from the one at opening (a profile-matching phase then generates
+// its reflections again); the saved file reads back as the group.
+TEST(SymmetryInfo, TheSymbolIsTakenAsTyped) {
+  const fs::path dir = example_folder("symmetry_typed_symbol", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.change(148, 1233, " P n m a").push(148, 1), [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Irf(1, tavrel::NPATT) = 1;
+    int p = 1, jbt = 2;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    EXPECT_EQ(J.Control.Spg_Symbol(1), " P n m a");
+    EXPECT_EQ(J.Control.Irf(1, tavrel::NPATT), 0);
+    J.Control.Irf(1, tavrel::NPATT) = 0;
+  });
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_EQ(J.Control.Spg_Symbol(1), "P n m a");
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 4);
 }
 
 // Phase 1 made a nuclear and magnetic phase with its time-reversal switch on, nsym operators,
