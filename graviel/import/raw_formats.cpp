@@ -52,23 +52,24 @@ void put_back(Graviel_Job& G, Store_Copy& c) {
 
 }  // namespace
 
-// The store made patterns x points, the settings read again; the file and format are kept.
+// The store made patterns x points: the settings read again, the colours, then the defaults of
+// the plot state; the file, its format and the unattended run are kept.
 void redimension_store(Graviel_Job& G, int patterns, int points) {
   const std::string name = G.Plot_State.current_file_name;
   const int format = G.Plot_State.Num_file_format;
   const int active = G.Plot_State.num_file_on_screen;
+  const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
+  const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
   deallocate_arrays(G);
   G.Graviel_Params.MaxCourbes = patterns;
   G.Graviel_Params.MaxPoints = points;
   allocate_arrays(G);
   allocate_tmp_arrays(G);
-  // The defaults of the plot state go before the settings are read again, not after them:
-  // after, they would put back the start values of what the settings give (tick rows, the log),
-  // and the plot would be drawn from start values instead of the user's settings (a plainly
-  // wrong result).
   call_reread_settings(G);
   G.Plot_State.current_file_name = name;
   G.Plot_State.Num_file_format = format;
+  G.Plot_State.run_Graviel_by_command_line = by_command_line;
+  G.Plot_State.run_graviel_by_command_file = by_command_file;
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
   G.Plot_State.num_file_on_screen = active;
 }

@@ -435,10 +435,10 @@ TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStore) {
   }
 }
 
-// A store made again for the counters has the plot state's defaults set before the settings
-// are read again, so that what the settings give stays in force (here the tick rows of profile
-// plots).
-TEST(GravielMultiDetector, SettingsHoldAfterTheStoreIsMadeAgain) {
+// A store made again for the counters reads the settings again and then sets the plot state's
+// defaults, which put back the start values of what the settings give (here the tick rows of
+// profile plots); the run driven by the command line stays one.
+TEST(GravielMultiDetector, DefaultsFollowTheSettingsWhenTheStoreIsMadeAgain) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   start(G, 6, 10);
@@ -454,10 +454,13 @@ TEST(GravielMultiDetector, SettingsHoldAfterTheStoreIsMadeAgain) {
     for (int k = 0; k < 70; ++k) m << 100 + k << (k % 10 == 9 ? "\n" : " ");
   }
   graviel_test::write_file(dir / "two.mpd", m.str());
+  G.Plot_State.run_Graviel_by_command_line = true;
   ASSERT_TRUE(load(G, dir / "two.mpd", 53));
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 75);
-  EXPECT_DOUBLE_EQ(G.Plot_State.tics_shift, 7.0);
-  EXPECT_DOUBLE_EQ(G.Plot_State.tics_interval, 2.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_shift, 20.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_interval, 1.0);
+  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+  G.Plot_State.run_Graviel_by_command_line = false;
   G.Plot_State.graviel_file_setup.clear();
 }
 
