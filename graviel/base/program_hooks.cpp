@@ -17,10 +17,6 @@ void call_reread_settings(Graviel_Job& G) {
   if (G.Program_Hooks.reread_settings) G.Program_Hooks.reread_settings(G);
 }
 
-void call_reread_settings_then_defaults(Graviel_Job& G) {
-  if (G.Program_Hooks.reread_settings_then_defaults) G.Program_Hooks.reread_settings_then_defaults(G);
-}
-
 int call_rw_main(Graviel_Job& G) { return G.Program_Hooks.rw_main ? G.Program_Hooks.rw_main(G) : 0; }
 
 void call_dessin(Graviel_Job& G) {

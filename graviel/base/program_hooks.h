@@ -9,7 +9,6 @@ namespace graviel {
 void call_reinitialisation(Graviel_Job& G);
 void call_shutdown_check(Graviel_Job& G);
 void call_reread_settings(Graviel_Job& G);
-void call_reread_settings_then_defaults(Graviel_Job& G);
 // The main window's handle-to-be: 0, also when the hook is unset.
 int call_rw_main(Graviel_Job& G);
 void call_dessin(Graviel_Job& G);

@@ -46,9 +46,11 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   pl::Layout_Result r = pl::read_free_format(in, options);
   if (!r.ok()) return readers::fail_at(G, r.failure.line, Range_Message);
   const int range_line = in.line_number();
-  // The title is what follows the range on its line, taken as the line is read; a range line of
-  // three numbers alone leaves the title as it was.
-  if (free_items(std::string(in.last_line())).size() > 3) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
+  // The title is what follows the range on its line, taken as the line is read, when the line has
+  // more than three blank-separated columns; otherwise the title is left as it was.
+  int columns = 0;
+  nombre_de_colonnes(G, std::string(in.last_line()), columns);
+  if (columns > 3) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
   G.Data_Import.x_start = r.xmin;
   G.Data_Import.x_step = r.step;
   G.Data_Import.x_end = r.xmax;

@@ -52,23 +52,24 @@ void put_back(Graviel_Job& G, Store_Copy& c) {
 
 }  // namespace
 
-// The store made patterns x points, the settings read again; the file and format are kept.
+// The store made patterns x points: the settings read again, the colours, then the defaults of
+// the plot state; the file, its format and the unattended run are kept.
 void redimension_store(Graviel_Job& G, int patterns, int points) {
   const std::string name = G.Plot_State.current_file_name;
   const int format = G.Plot_State.Num_file_format;
   const int active = G.Plot_State.num_file_on_screen;
+  const bool by_command_line = G.Plot_State.run_Graviel_by_command_line;
+  const bool by_command_file = G.Plot_State.run_graviel_by_command_file;
   deallocate_arrays(G);
   G.Graviel_Params.MaxCourbes = patterns;
   G.Graviel_Params.MaxPoints = points;
   allocate_arrays(G);
   allocate_tmp_arrays(G);
-  // The defaults of the plot state go before the settings are read again, not after them:
-  // after, they would put back the start values of what the settings give (tick rows, the log),
-  // and the plot would be drawn from start values instead of the user's settings (a plainly
-  // wrong result).
   call_reread_settings(G);
   G.Plot_State.current_file_name = name;
   G.Plot_State.Num_file_format = format;
+  G.Plot_State.run_Graviel_by_command_line = by_command_line;
+  G.Plot_State.run_graviel_by_command_file = by_command_file;
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
   G.Plot_State.num_file_on_screen = active;
 }
@@ -163,6 +164,9 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
     return true;
   }
   if (format == G.Plot_State.file_format.UXD_multi || format == G.Plot_State.file_format.XRDML_multi) {
+    // The scans are read into slots 1 on: after a failure the store is put back as it was, as the
+    // scans read so far would stay drawn in the slots of the patterns loaded before, under those
+    // files' names (a plainly wrong result).
     Store_Copy kept = keep_store(G);
     const bool uxd = format == G.Plot_State.file_format.UXD_multi;
     if (uxd) {
@@ -216,11 +220,15 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       read_9w2(G);
       return true;
     }
-    // The store is prepared, then kept so that a failed read puts it back.
+    // The store is prepared, then kept and put back, counts included, when the read fails: the
+    // counters' 70 slots (or the 7W4 count) given back from the one slot the load took would
+    // leave a pattern count below 0, which indexes the pattern arrays below their first slot (a
+    // read out of range).
     if (format == 51) {
       call_reinitialisation(G);
       allocate_tmp_arrays(G);
       G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+      G.Plot_State.file_type.analyser_mode = true;
     }
     // A store too small for the counters is made again for them, the patterns loaded before
     // dropped; it stays so when the read then fails.

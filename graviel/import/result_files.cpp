@@ -601,8 +601,7 @@ void lecture_rietveld_file(Graviel_Job& G) {
     readers::box(G, "Problem reading the data file: erroneous format ?", "Graviel message: " + name);
     return;
   }
-  std::string bare;
-  get_name_directory(G.Graviel_Params.data_file(1).name, bare, G.Data_Import.current_folder);
+  get_name_directory(G.Graviel_Params.data_file(1).name, G.Links.fichier_reduit, G.Data_Import.current_folder);
   result_labels(G, G.Plot_State.Npat);
   if (!G.Data_Import.user_legends) {
     G.Text_Fonts.legend_X.text = G.Plot_State.data_tof ? G.Plot_State.legend_tof : G.Plot_State.data_energy ? G.Plot_State.legend_energy : G.Plot_State.legend_2theta;

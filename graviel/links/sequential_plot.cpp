@@ -145,7 +145,7 @@ void reset_for_sequential_curves(Graviel_Job& G) {
   G.Graviel_Params.MaxCourbes = 1000;
   G.Graviel_Params.MaxPoints = 1000;
   allocate_arrays(G);
-  call_reread_settings_then_defaults(G);
+  call_reread_settings(G);
 }
 
 void ready_sequential_sigma(Graviel_Job& G) {

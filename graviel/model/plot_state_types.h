@@ -41,6 +41,7 @@ struct File_Type_Switches {
   bool RIETVELD = false, MIC = false, CVX = false, Corvek = false, MPD = false,
        INSTRM14 = false, multi_scans = false, XYY = false, UXD = false, RAW = false,
        SC_9W6 = false, SEQ = false, GVZ = false;
+  bool analyser_mode = false;  // a format-51 file (one pattern per analyser) was loaded
   bool TVSEQ_SEQ = false, TVSEQ_hkl = false, TVSEQ_dist = false, TVSEQ_mic = false;
 };
 

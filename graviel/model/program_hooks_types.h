@@ -13,11 +13,9 @@ struct Graviel_Job;
 struct Program_Hooks_Block {
   void (*reinitialisation)(Graviel_Job& G) = nullptr;     // the program's reset
   void (*shutdown_check)(Graviel_Job& G) = nullptr;       // the quit question of the main window
-  // After the store is made again: the settings file read again, its curve features and the
+  // After the store is made again: the settings file read again, its curve features, then the
   // defaults of the plot state.
   void (*reread_settings)(Graviel_Job& G) = nullptr;
-  // The same for the sequential curves: the settings file, its curve features, then the defaults.
-  void (*reread_settings_then_defaults)(Graviel_Job& G) = nullptr;
   int (*rw_main)(Graviel_Job& G) = nullptr;               // builds the main window when missing
   void (*dessin)(Graviel_Job& G) = nullptr;               // redraws the plot
   void (*display_file_infos)(Graviel_Job& G) = nullptr;   // the file information window

@@ -43,18 +43,10 @@ namespace graviel {
 
 namespace {
 
-// After a reader has created the arrays again: the defaults, then the settings and the curve
-// features, the order of the readers that enlarge the store. A command file's run stays
-// unattended.
+// After the store was made again (a reader enlarging it, the first sequential curve): the
+// settings and their curve features, then the defaults, which put back the start values of what
+// both set. A command file's run stays unattended.
 void reread_settings(Graviel_Job& G) {
-  init_param_unattended(G);
-  read_graviel_set(G, false);
-  definition_couleurs(G);
-}
-
-// The reset of the first sequential curve: the settings and their curve features, then the
-// defaults, which put back the start values of what both set.
-void reread_settings_then_defaults(Graviel_Job& G) {
   read_graviel_set(G, false);
   definition_couleurs(G);
   init_param_unattended(G);
@@ -67,7 +59,6 @@ void install_program_hooks(Graviel_Job& G) {
   h.reinitialisation = reinitialisation;
   h.shutdown_check = shutdown_check;
   h.reread_settings = reread_settings;
-  h.reread_settings_then_defaults = reread_settings_then_defaults;
   h.rw_main = rw_main;
   h.dessin = dessin;
   h.display_file_infos = display_file_infos;

@@ -195,15 +195,16 @@ TEST(GravielJob, TheStartSetsTheCallsUpAndAJobWithoutThemDoesNothing) {
   EXPECT_EQ(G.Graviel_Params.pattern(1).color, G.Graviel_Params.set_pattern(1).color);
   EXPECT_EQ(G.Plot_State.Npat, 0);
   EXPECT_NE(G.Program_Hooks.reread_settings, nullptr);
-  // What the settings file gives stays after the defaults, and a command file's run stays one.
+  // The defaults come after the settings file and put back the start values of what it gives;
+  // a command file's run stays one.
   const auto dir = graviel_test::scratch("reread");
   graviel_test::write_file(dir / "graviel.set", "[OPTIONS]\nwrite_log_file=y\n\n[SHIFT AND OFFSET]\nprf_diff_shift=0.25\n");
   const std::string kept_setup = G.Plot_State.graviel_file_setup;
   G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
   G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = true;
   call_reread_settings(G);
-  EXPECT_TRUE(G.Plot_State.log_file);
-  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.25);
+  EXPECT_FALSE(G.Plot_State.log_file);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.1875);
   EXPECT_TRUE(G.Plot_State.run_graviel_by_command_file);
   EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
   G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;

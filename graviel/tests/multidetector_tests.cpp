@@ -22,6 +22,13 @@ std::vector<double> pbso4(std::size_t n) {
   return v;
 }
 
+// One K57 count record: 70 counts on one line.
+std::string seventy_counts() {
+  std::string r;
+  for (int k = 0; k < 70; ++k) r += "1 ";
+  return r;
+}
+
 bool load(graviel::Graviel_Job& G, const fs::path& p, int format) {
   G.Plot_State.current_file_name = p.string();
   G.Plot_State.Num_file_format = format;
@@ -52,6 +59,10 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
   graviel_test::write_file(dir / "a.dat", a.str());
   ASSERT_TRUE(load(G, dir / "a.dat", 51));
   ASSERT_EQ(G.Plot_State.Npat, 4);
+  EXPECT_TRUE(G.Plot_State.file_type.analyser_mode);  // until the store is reset
+  call_reinitialisation(G);
+  EXPECT_FALSE(G.Plot_State.file_type.analyser_mode);
+  ASSERT_TRUE(load(G, dir / "a.dat", 51));
   for (int j = 1; j <= 4; ++j) {
     ASSERT_EQ(G.Graviel_Params.nombre_de_points(j), 5);
     EXPECT_EQ(G.Graviel_Params.data_file(j).title, "analyser_" + std::to_string(j));
@@ -222,7 +233,7 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
       // The three items after the angle of a 9W2 step, and the first of a K57 step, are integers.
       {"real9w2.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 1.5 2 3 4\n", "! Problem !"},
       {"real.mpd", 53, "1\n2\n3\n4\n5\n6\n7\n1.5 1.0 10 2 3 4 5 6 7\n", "! Problem !"},
-      {"big.mpd", 53, "1\n2\n3\n4\n5\n6\n7\n1 1.0 360.5 2 3 4 5 6 7\n", "2THETA > 360."},  // last: it makes the store again
+      {"big.mpd", 53, "1\n2\n3\n4\n5\n6\n7\n1 1.0 360.5 2 3 4 5 6 7\n" + seventy_counts() + "\n", "2THETA > 360."},  // last: it makes the store again
   };
   for (const Case& b : cases) {
     SCOPED_TRACE(b.name);
@@ -435,10 +446,10 @@ TEST(GravielMultiDetector, MulticounterFilesLongerThanTheStore) {
   }
 }
 
-// A store made again for the counters has the plot state's defaults set before the settings
-// are read again, so that what the settings give stays in force (here the tick rows of profile
-// plots).
-TEST(GravielMultiDetector, SettingsHoldAfterTheStoreIsMadeAgain) {
+// A store made again for the counters reads the settings again and then sets the plot state's
+// defaults, which put back the start values of what the settings give (here the tick rows of
+// profile plots); the run driven by the command line stays one.
+TEST(GravielMultiDetector, DefaultsFollowTheSettingsWhenTheStoreIsMadeAgain) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   start(G, 6, 10);
@@ -454,10 +465,13 @@ TEST(GravielMultiDetector, SettingsHoldAfterTheStoreIsMadeAgain) {
     for (int k = 0; k < 70; ++k) m << 100 + k << (k % 10 == 9 ? "\n" : " ");
   }
   graviel_test::write_file(dir / "two.mpd", m.str());
+  G.Plot_State.run_Graviel_by_command_line = true;
   ASSERT_TRUE(load(G, dir / "two.mpd", 53));
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 75);
-  EXPECT_DOUBLE_EQ(G.Plot_State.tics_shift, 7.0);
-  EXPECT_DOUBLE_EQ(G.Plot_State.tics_interval, 2.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_shift, 20.0);
+  EXPECT_DOUBLE_EQ(G.Plot_State.tics_interval, 1.0);
+  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+  G.Plot_State.run_Graviel_by_command_line = false;
   G.Plot_State.graviel_file_setup.clear();
 }
 
@@ -479,8 +493,33 @@ TEST(GravielMultiDetector, AFailedLoadClearsTheModeOfItsOwnFormatOnly) {
     EXPECT_FALSE(load(G, dir / (format == 52 ? "head.raw" : "angle.mpd"), format));
     EXPECT_EQ(G.Plot_State.file_type.MPD, format != 53);
     EXPECT_EQ(G.Plot_State.file_type.RAW, format != 52);
+    EXPECT_EQ(G.Plot_State.Npat, 0);  // only the slot the load took is given back
   }
 }
 
-}  // namespace
+// K57: the first module's angle is checked once the step's counts are read: a step the file ends
+// within is dropped, whatever its angle, and a count that is no number is the count's fault.
+TEST(GravielMultiDetector, TheAngleIsCheckedOnceTheStepsCountsAreRead) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 100);
+  const auto dir = graviel_test::scratch("mpd_angle");
+  std::ostringstream good;
+  good << "1\n2\n3\n4\n5\n6\n7\n1 1.0 10 30 50 70 90 110 130\n";
+  for (int k = 0; k < 70; ++k) good << 100 + k << (k % 10 == 9 ? "\n" : " ");
+  graviel_test::write_file(dir / "cut.mpd", good.str() + "2 1.0 400 2 3 4 5 6 7\n1 2 3\n");
+  ASSERT_TRUE(load(G, dir / "cut.mpd", 53));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(70), 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 11), 30.0);
+  graviel_test::write_file(dir / "count.mpd", good.str() + "2 1.0 400 2 3 4 5 6 7\n1 x\n");
+  EXPECT_FALSE(load(G, dir / "count.mpd", 53));
+  const auto box = platform::Scripted.of("box").back().box;
+  EXPECT_EQ(box.text.substr(0, 11), "! Problem !") << box.text;
+  // The failed load leaves the counters loaded before as they were, their count too.
+  EXPECT_EQ(G.Plot_State.Npat, 70);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(70), 1);
+  EXPECT_EQ(G.Graviel_Params.data_file(11).title, "counter_11");
+  graviel_test::fs::remove_all(dir);
+}
 
+}  // namespace

@@ -241,6 +241,12 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   G.Text_Fonts.legend_main.text = "before";
   ASSERT_TRUE(load(G, (dir / "bare.dat").string(), 2)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "before");
+  // The columns are blank-separated: a range written with commas and one word is two columns.
+  graviel_test::write_file(dir / "comma.dat", "10.0,0.5,12.0 sample\n1 2 3 4 5\n");
+  G.Text_Fonts.legend_main.text = "before";
+  ASSERT_TRUE(load(G, (dir / "comma.dat").string(), 2)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 5);
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "before");
   // The title is taken with the range, before its checks: a refused range leaves it taken.
   graviel_test::start(G, platform::Script().box(1), 6, 100);
   graviel_test::write_file(dir / "down.dat", "20.0 0.5 10.0 refused sample\n1 2 3\n");

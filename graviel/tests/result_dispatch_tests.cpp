@@ -41,6 +41,21 @@ TEST(GravielResultDispatch, FailedCifProfileLeavesTheCifKindSet) {
   EXPECT_EQ(boxes.back(), "Problem reading the data file: erroneous format ?");
 }
 
+// A result file loaded makes the bare name of its first slot's file the current file name.
+TEST(GravielResultDispatch, TheFirstSlotsFileBecomesTheCurrentFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 600, 20);
+  const auto dir = graviel_test::scratch("result_dispatch_current");
+  graviel_test::write_file(dir / "two.PLG", "# s\n20.0 10 9 1\n20.1 11 10 1\n");
+  G.Links.fichier_reduit = "chosen before.dat";
+  ASSERT_TRUE(load_silently(G, dir / "two.PLG", 106));
+  EXPECT_EQ(G.Links.fichier_reduit, "two.PLG");
+  graviel_test::fs::remove_all(dir);
+}
+
 // A result file of another program whose last curve has one point is refused also when a
 // profile kind is left set by an earlier load.
 TEST(GravielResultDispatch, SinglePointRefusedWhateverKindsAnEarlierLoadLeft) {

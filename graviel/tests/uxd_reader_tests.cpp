@@ -128,6 +128,25 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   std::filesystem::remove_all(dir);
 }
 
+// A multiscan file that fails after its first scans leaves the patterns loaded before whole:
+// their points, names and count.
+TEST(GravielUxdLayout, FailedMultiscanLeavesTheEarlierPatternsWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start_uxd(G);
+  const auto dir = graviel_test::scratch("uxd_multi_failed");
+  const std::string scan = "; scan\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n";
+  graviel_test::write_file(dir / "one.uxd", scan + "7 8 9\n");
+  ASSERT_TRUE(load_uxd(G, dir / "one.uxd", 9));
+  graviel_test::write_file(dir / "bad.uxd", scan + "1 2\n" + scan + "3 4\n" + scan + "5 x\n");
+  EXPECT_FALSE(load_uxd(G, dir / "bad.uxd", 56));
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 7.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "one.uxd");
+  std::filesystem::remove_all(dir);
+}
+
 // Lines are read as their first 512 characters and the title as its first 256; the scan count
 // of the limit's warning is written in three columns; in a multiscan file every line after the
 // comment line that ended a scan begins a further scan, which must reach its data keyword.

@@ -45,8 +45,8 @@ constexpr int Module_Counters = 70;
 struct Module_Scan {
   std::vector<Layout_Result> counters;  // 70 patterns, one point per complete step
   // End_Of_File "header" (the header line missing), Bad_Value "item" at the line of an item that
-  // is no number (detail: the item), Bad_Value "2theta" when the first module's angle exceeds 360 (line:
-  // the last line of that record). The steps read before a failure stay in counters.
+  // is no number (detail: the item), Bad_Value "2theta" when the first module's angle of a complete
+  // step exceeds 360 (line: the last line of its angle record). The steps read before a failure stay in counters.
   Layout_Failure failure;
   bool ok() const { return !failure; }
   std::size_t steps() const { return counters.empty() ? 0 : counters.front().points(); }

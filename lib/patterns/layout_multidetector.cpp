@@ -130,14 +130,16 @@ Module_Scan read_module_scan(Line_Source& in) {
   double angles[9], counts[Module_Counters];
   for (;;) {
     Records::Got got = records.read(angles, 1);  // an integer, a real and the seven angles
-    if (got == Records::Got::Record && angles[2] > 360.0) {
-      fail(s.failure, Failure_Code::Bad_Value, records.line(), "2theta");
-      return s;
-    }
+    const int angle_line = records.line();
     if (got == Records::Got::Record) got = records.read(counts);
     if (got == Records::Got::End) return s;
     if (got == Records::Got::Bad) {
       fail(s.failure, Failure_Code::Bad_Value, records.line(), "item", records.bad_item);
+      return s;
+    }
+    // The first module's angle is checked once the step's counts are read.
+    if (angles[2] > 360.0) {
+      fail(s.failure, Failure_Code::Bad_Value, angle_line, "2theta");
       return s;
     }
     for (int m = 0; m < 7; ++m)

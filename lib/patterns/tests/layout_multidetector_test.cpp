@@ -60,6 +60,13 @@ TEST(LayoutMultidetector, AnalyserColumnsSharedAnglesAndTheShortLineThatEnds) {
   EXPECT_EQ(cut.failure.line, 2);
 }
 
+// One K57 count record: 70 counts on one line.
+std::string seventy_counts() {
+  std::string r;
+  for (int k = 0; k < 70; ++k) r += "1 ";
+  return r;
+}
+
 std::string module_scan(int steps, bool cut_last) {
   std::ostringstream m;
   for (int k = 0; k < 7; ++k) m << "header " << k << "\n";
@@ -82,11 +89,18 @@ TEST(LayoutMultidetector, SevenModulesOfTenCountersRecordsOverLines) {
   EXPECT_NEAR(s.counters[10].x[1], 25.1, 1e-9);       // counter 11: module 2's angle
   EXPECT_NEAR(s.counters[9].x[1], 5.1 + 18.0, 1e-9);  // counter 10: module 1 + 9 * 2
   EXPECT_DOUBLE_EQ(s.counters[69].y[1], 1069.0);
+  // A step the file ends within is dropped whatever its angle.
+  pl::Buffer_Source cut("1\n2\n3\n4\n5\n6\n7\n1 1.0 400 2 3 4 5 6 7\n1 2 3\n", "c.mpd");
+  const pl::Module_Scan c = pl::read_module_scan(cut);
+  EXPECT_TRUE(c.ok()) << c.failure.key;
+  EXPECT_EQ(c.steps(), 0u);
 
   const std::string head = "1\n2\n3\n4\n5\n6\n7\n";
   expect_failures({
       {"short header", "1\n2\n3\n", pl::Failure_Code::End_Of_File, "header", 4},
-      {"angle above 360", head + "1 1.0\n360.5 2 3 4 5 6 7\n", pl::Failure_Code::Bad_Value, "2theta", 9},
+      {"angle above 360", head + "1 1.0\n360.5 2 3 4 5 6 7\n" + seventy_counts() + "\n", pl::Failure_Code::Bad_Value, "2theta", 9},
+      // The angle is checked once the step's counts are read: a count that is no number fails first.
+      {"angle above 360, count no number", head + "1 1.0 360.5 2 3 4 5 6 7\n1 x\n", pl::Failure_Code::Bad_Value, "item", 9},
       {"angle no number", head + "1 1.0 a 2 3 4 5 6 7\n", pl::Failure_Code::Bad_Value, "item", 8},
       {"count no number", head + "1 1.0 2 2 3 4 5 6 7\n1 2\n3 x\n", pl::Failure_Code::Bad_Value, "item", 10},
   }, "c.mpd", pl::read_module_scan);
