@@ -91,9 +91,8 @@ void Update_Code_Cell(Scribon_State& S, int width, const std::string& format, co
   const int grid = message.value;
   const int column = message.column_left, row = message.row_left;
   if (column != message.column_entered || row != message.row_entered) return;
-  // A width of 0 would divide by zero, and a box in column 1 (or 0) has no value cell to its
-  // left: reading column - 1 there would reach outside the grid.
-  if (width <= 0 || column <= 1 || column % width != 0) return;
+  // A width of 0 would divide by zero.
+  if (width <= 0 || column % width != 0) return;
   Get_Code_Cell(grid, column, row, S.Cells.Cell_Code);
   pull_kit::InfoError(1);
   double value = S.Cells.Cell_Value;

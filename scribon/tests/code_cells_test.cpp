@@ -159,6 +159,15 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
   EXPECT_EQ(platform::Scripted.records.size(), records + 1);  // only the box put by the test
 
+  // A change reported at column 0 counts as a box column: the box it reads is no cell, so the
+  // code becomes 0, and the value to its left is no cell either, so nothing is redrawn.
+  S.Cells.Cell_Code = 31;
+  const std::size_t drawn = platform::Scripted.records.size();
+  at(0, 1);
+  Update_Code_Cell(S, 2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
+  EXPECT_EQ(platform::Scripted.records.size(), drawn);
+
   // A value cell that does not hold a number: the row stays as it was.
   pull_kit::WGridPutCellString(510, 1, 2, "abc");
   pull_kit::WGridPutCellCheckBox(510, 2, 2, 1);

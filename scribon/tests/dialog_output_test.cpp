@@ -287,6 +287,38 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
   }
 }
 
+// A range typed into the reflection-list grid is kept when the plot grid of the same pattern
+// is left as it was shown: the plot grid, stored last, does not put its old range back.
+TEST(OutputDialog, ARangeTypedForTheReflectionListOutlivesTheUntouchedPlotGrid) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("sav_plot");
+  std::string text;
+  {
+    std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+  text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0");
+  const std::string range = "     10.000      160.000       1";
+  text.replace(text.find(range), range.size(), "     12.000       88.000       1");
+  std::ofstream(dir / "pbso4.pcr") << text;
+  {
+    Session s(dir, Script{}
+                       .change_cell(315, 1525, 1, 1, "1")
+                       .change_cell(315, 1525, 2, 1, "20")
+                       .change_cell(315, 1525, 3, 1, "60")
+                       .push(326, 1));
+    Start_Editor(Scribon(), {"pbso4"});
+    ASSERT_EQ(J.Control.Ls2(1), 4);
+    Push_Button(Btn_Output);
+  }
+  EXPECT_EQ(J.Control.Rpa, 2);
+  EXPECT_EQ(J.Control.Ls2(1), 4);
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 20.0);
+  EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 60.0);
+  fs::remove_all(dir);
+}
+
 // OK without touching anything gives back every field but the title, which the classical
 // layout marks with COMM; the PCR-update box shows 1 as its first entry and anything else as its
 // second, so a value it has no entry for (0: no update) is stored as 2.
