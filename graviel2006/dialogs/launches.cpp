@@ -33,8 +33,10 @@ std::vector<std::string> with_file(std::vector<std::string> argv, const std::str
 
 std::vector<std::string> suite(Graviel2006_Job& G, int entry) { return {Suite_Program_Path(G, G.Config.Helper_Programs[static_cast<std::size_t>(entry - 1)])}; }
 
+// A document's path or a page's address follows the viewer and its blanks on the command line,
+// where blanks before it and after it only separate: they are no part of the name handed over.
 std::string document(Graviel2006_Job& G, const std::string& name) {
-  return trim_right(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
+  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
 }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {
@@ -136,9 +138,9 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     case 40076: return with_file(words(G.Config.EditorCommand), document(G, "graviel-2006_news.txt"));
     case 40121: return with_file(words(G.Config.EditorCommand), document(G, "tavrelc.inf"));
     case 40156: return with_file(words(G.Config.BrowserCommand), document(G, "Tavrel_News.htm"));
-    case 40130: return with_file(words(G.Config.BrowserCommand), G.Launches.Home_Page_Url);
+    case 40130: return with_file(words(G.Config.BrowserCommand), trim(G.Launches.Home_Page_Url));
     case 40080:
-    case 40079: return with_file(words(G.Config.BrowserCommand), G.Launches.Download_Url);
+    case 40079: return with_file(words(G.Config.BrowserCommand), trim(G.Launches.Download_Url));
     default: return {};
   }
 }
@@ -214,7 +216,8 @@ void Offer_Indexing_Run(Graviel2006_Job& G, const std::string& format, const std
       if (!copy_to_ito_input(G, input)) return;
       input = "ito_inp.dat";
     }
-    // The bare program name, found through the search path. The command is an argument vector,
+    // The bare program name, found through the search path (blanks around it only separate it
+    // on the command line, so they are no part of the name). The command is an argument vector,
     // not cut to the 250 characters of the working text that held it: a cut would start the
     // program on another file than the one written, or on none (a failure reported as success).
     std::vector<std::string> argv = format == "drevinFormat" ? words(G.Config.ConsolePrefix) : std::vector<std::string>{};

@@ -209,9 +209,14 @@ TEST(Launches, DefaultsAreTheSystemsTools) {
   EXPECT_EQ(Launch_Arguments(G, 40156), (Argv{"firefox", "/opt/suite/docs/Tavrel_News.htm"}));
   EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", "/opt/suite/docs/Tavrel_Manual.pdf"}));
   EXPECT_EQ(Launch_Arguments(G, 40132), (Argv{"konqueror"}));
-  // The suite folder loses only its trailing blanks.
+  // The path and the address follow the viewer and its blanks on the command line: blanks
+  // around them separate and reach the viewer as no part of the name.
   G.Config.SuiteDir = " suite  ";
-  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", " suite/docs/Tavrel_Manual.pdf"}));
+  EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", "suite/docs/Tavrel_Manual.pdf"}));
+  G.Launches.Home_Page_Url = "  http://home.example/  ";
+  G.Launches.Download_Url = " http://get.example/";
+  EXPECT_EQ(Launch_Arguments(G, 40130), (Argv{"firefox", "http://home.example/"}));
+  EXPECT_EQ(Launch_Arguments(G, 40079), (Argv{"firefox", "http://get.example/"}));
 }
 
 }  // namespace

@@ -385,6 +385,27 @@ TEST(QuickView, TitleAndScatteringVariableKeepTheirLeadingBlanks) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
+// The kind is compared on its first ten characters without their trailing blanks: a leading
+// blank makes another kind, whose observed points are joined by a line.
+TEST(QuickView, OnlyTheKindMonoOnItsFirstTenCharactersDrawsMarkersAlone) {
+  Session session("qvk");
+  Graviel2006_Job& G = session.G;
+  const int colour = platform::rgb(31, 32, 33);
+  const std::vector<std::pair<std::string, bool>> cases = {{"MONO", false}, {"MONO      extra", false}, {" MONO", true}, {"PRF", true}};
+  for (const auto& [kind, joined] : cases) {
+    SCOPED_TRACE("[" + kind + "]");
+    hold_three_points(G, {5, 50, 500}, kind);
+    G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = colour;
+    platform::Bitmaps.clear();
+    Plot_QuickView_Profile(G, 10, 12, 0, 600);
+    bool line = false;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives) line = line || (pr.kind == platform::Primitive_Kind::Line && pr.colour == colour);
+    EXPECT_EQ(line, joined);
+    ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  }
+}
+
 // The scales' tick marks and numbers, on both axes, take the x-scale colour; the border stays
 // black.
 TEST(QuickView, ScaleTicksAndNumbersTakeTheScaleColour) {

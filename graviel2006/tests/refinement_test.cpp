@@ -276,6 +276,11 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   EXPECT_EQ(Sequential_Command(G, answer),
             (Argv{"/opt/suite/tavrelw", "cyc", "job", "run.dat", "1", "20", "Y", "N", "N", "N"}));
 
+  // The series runs the first program of the table, whatever refinement program the
+  // preferences name for the single run.
+  G.Config.SuiteExeName = "tavrelc";
+  EXPECT_EQ(Sequential_Command(G, answer)[0], "/opt/suite/tavrelw");
+
   // No suite folder: the program by its name as the system finds it, not one of the root folder.
   G.Config.SuiteDir.clear();
   EXPECT_EQ(Sequential_Command(G, answer)[0], "tavrelw");
