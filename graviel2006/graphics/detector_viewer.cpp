@@ -114,15 +114,8 @@ void exit_viewer(Graviel2006_Job& G) {
   Plot_Empty(G);
 }
 
-}  // namespace
-
-void Setup_Detector_Arrays(Graviel2006_Job& G) {
-  Detector_Viewer_State& s = G.Detector.Viewer;
-  if (s.Load_Instrm_Settings) {
-    s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
-    s.Instrm_Name2D = trim(ID::Current_Instrm.name);
-    s.Detector_Known = true;
-  }
+// The detector's ranges, axes and an image of 0 at the detector size as it stands.
+void detector_arrays(Detector_Viewer_State& s) {
   s.NPix_Frame = s.NPix_X * s.NPix_Y;
   s.X_Range = {1.0, static_cast<double>(s.NPix_X)};
   s.Y_Range = {1.0, static_cast<double>(s.NPix_Y)};
@@ -140,6 +133,18 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
   for (int i = 0; i < s.NPix_X; ++i) s.X_Axis[static_cast<std::size_t>(i)] = i + 1;
   for (int i = 0; i < s.NPix_Y; ++i) s.Y_Axis[static_cast<std::size_t>(i)] = i + 1;
   s.Detector_Image.assign(static_cast<std::size_t>(s.NPix_Frame), 0.0);
+}
+
+}  // namespace
+
+void Setup_Detector_Arrays(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  if (s.Load_Instrm_Settings) {
+    s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
+    s.Instrm_Name2D = trim(ID::Current_Instrm.name);
+    s.Detector_Known = true;
+  }
+  detector_arrays(s);
 }
 
 void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
@@ -368,7 +373,15 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
                             ? s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].numor : 0;
       s.Plot_Title = "2D contour plot, Numor: " + fixfmt::I(numor, 7) + "  Frame: " + fixfmt::I(s.Current_Frame, 3);
     }
-    Setup_Detector_Arrays(G);
+    // Every cell of the image back to 0. An image that is not the detector's (a section left in
+    // place when the space box chose neither space, or none made yet) has other sizes: summed
+    // by the detector's pixels it would be written out of range, so the detector's arrays are
+    // made first, at the detector size as it stands.
+    const bool detector_image = s.NPix_X >= 1 && s.NPix_Y >= 1 &&
+                                s.Detector_Image.size() == static_cast<std::size_t>(s.NPix_X) * static_cast<std::size_t>(s.NPix_Y) &&
+                                s.X_Axis.size() == static_cast<std::size_t>(s.NPix_X) && s.Y_Axis.size() == static_cast<std::size_t>(s.NPix_Y);
+    if (detector_image) std::fill(s.Detector_Image.begin(), s.Detector_Image.end(), 0.0);
+    else detector_arrays(s);
     if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
       const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
       const int f1 = s.Projection_All ? 1 : s.Current_Frame, f2 = s.Projection_All ? num.n_frames : s.Current_Frame;
