@@ -468,6 +468,30 @@ TEST(DetectorImages, AFrameKeepsTheDetectorSizeAndReplacesASectionsImage) {
   EXPECT_DOUBLE_EQ(v.Detector_Image[11], 12.0);
 }
 
+// The image's title is the preferences' contour title: a frame fills it, and a later drawing of
+// the image (a zoom, a repaint) shows whatever the title holds then, such as one the user applied
+// in the preferences meanwhile.
+TEST(DetectorImages, TheDrawingShowsTheContourTitleAsItStands) {
+  Session session("viewer_title");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.NPix_X = 4, v.NPix_Y = 3;
+  Setup_Detector_Arrays(G);
+  v.Projection_All = true;
+  G.Preferences.DisplayPreferences.TitlePos = 3;
+  Plot_Frame_Contour(G);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourTitle, "2D contour plot of projection for all frames");
+  G.Preferences.DisplayPreferences.ContourTitle = "Applied title";
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourTitle, "Applied title");
+  int applied = 0;
+  for (const platform::Primitive& pr : platform::Bitmaps[G.Detector.Image_Bitmap].drawing.primitives)
+    applied += pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title";
+  EXPECT_EQ(applied, 1);
+}
+
 // The viewer with its graphics pane open and a 4 x 3 image counting 0, 1, 2, ... by cell.
 Detector_Viewer_State& counting_image(Graviel2006_Job& G) {
   G.Detector.Viewer = Detector_Viewer_State{};
@@ -525,8 +549,8 @@ TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
 TEST(DetectorImages, TitleLabelsThenScalesAndNoBorder) {
   Session session("viewer_order");
   Graviel2006_Job& G = session.G;
-  Detector_Viewer_State& v = counting_image(G);
-  v.Plot_Title = "Frame title";
+  counting_image(G);
+  G.Preferences.DisplayPreferences.ContourTitle = "Frame title";
   Plot_Detector_Frame(G, 1, 4, 1, 3);
   const auto& prims = platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives;
   auto first = [&](auto&& is) {
