@@ -265,11 +265,11 @@ void PutFieldSubD_Pref_PRF(Graviel2006_Job& G) {
     const int pr = G.Store.ProfilePRFactive;
     if (pr == 0) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive=0");
     if (pr > G.Store.nperfiles) Fault("Fault: /lgrav_preferences/PutFieldSubD_Pref_PRF/020 ProfilePRFactive>nperfiles");
-    pk::WDialogPutString(1241, trim(Slot(G, pr).display.file_name));
+    pk::WDialogPutString(1241, trim_right(Slot(G, pr).display.file_name));
     char row[16];
     std::snprintf(row, sizeof row, "%5d", (pr - 1) % 12 + 1);
     pk::WDialogPutString(1240, row);
-    const std::string kind = trim(Slot(G, pr).display.kind.substr(0, std::min<std::size_t>(Slot(G, pr).display.kind.size(), 10)));
+    const std::string kind = trim_right(Slot(G, pr).display.kind.substr(0, std::min<std::size_t>(Slot(G, pr).display.kind.size(), 10)));
     for (int f : {1243, 1242, 1249, 1248}) pk::WDialogFieldState(f, kind == "MONO" ? 0 : 1);
   } else {
     pk::WDialogPutString(1241, "--- No file PRF loaded --");
@@ -488,16 +488,15 @@ void Pref_Button_Pressed(Graviel2006_Job& G, int button) {
   }
   for (const Colour_Button& b : colour_buttons(G)) {
     if (b.button != button) continue;
-    const bool chosen = pick_colour(*b.colour);
-    // After the frame's foreground colour, chosen or not, the excluded regions take it when they
-    // match it.
-    int match = 0;
+    if (!pick_colour(*b.colour)) return;
+    // A frame foreground chosen passes to the excluded regions when they match it.
     if (button == 1060) {
+      int match = 0;
       pk::WDialogSelect(117);
       pk::WDialogGetCheckBox(1396, match);
       if (match) G.Preferences_Dialog.Working_Prefs.ExclColour = G.Preferences_Dialog.Working_Prefs.FrameForeColour;
     }
-    if (chosen || match) repaint_colour_buttons(G);
+    repaint_colour_buttons(G);
     return;
   }
   if (button >= 1464 && button <= 1483) {

@@ -114,15 +114,8 @@ void exit_viewer(Graviel2006_Job& G) {
   Plot_Empty(G);
 }
 
-}  // namespace
-
-void Setup_Detector_Arrays(Graviel2006_Job& G) {
-  Detector_Viewer_State& s = G.Detector.Viewer;
-  if (s.Load_Instrm_Settings) {
-    s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
-    s.Instrm_Name2D = trim(ID::Current_Instrm.name);
-    s.Detector_Known = true;
-  }
+// The detector's ranges, axes and an image of 0 at the detector size as it stands.
+void detector_arrays(Detector_Viewer_State& s) {
   s.NPix_Frame = s.NPix_X * s.NPix_Y;
   s.X_Range = {1.0, static_cast<double>(s.NPix_X)};
   s.Y_Range = {1.0, static_cast<double>(s.NPix_Y)};
@@ -140,6 +133,18 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
   for (int i = 0; i < s.NPix_X; ++i) s.X_Axis[static_cast<std::size_t>(i)] = i + 1;
   for (int i = 0; i < s.NPix_Y; ++i) s.Y_Axis[static_cast<std::size_t>(i)] = i + 1;
   s.Detector_Image.assign(static_cast<std::size_t>(s.NPix_Frame), 0.0);
+}
+
+}  // namespace
+
+void Setup_Detector_Arrays(Graviel2006_Job& G) {
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  if (s.Load_Instrm_Settings) {
+    s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
+    s.Instrm_Name2D = trim(ID::Current_Instrm.name);
+    s.Detector_Known = true;
+  }
+  detector_arrays(s);
 }
 
 void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
@@ -361,14 +366,27 @@ void Build_Reciprocal_Image(Graviel2006_Job& G) {
 
 void Plot_Frame_Contour(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
+  // The image title is the preferences' contour title (120 characters), which the drawing shows.
+  auto set_title = [&](const std::string& t) {
+    s.Plot_Title = t;
+    G.Preferences.DisplayPreferences.ContourTitle = t.substr(0, std::min<std::size_t>(t.size(), 120));
+  };
   if (!s.Recip_Space) {
-    if (s.Projection_All) s.Plot_Title = "2D contour plot of projection for all frames";
+    if (s.Projection_All) set_title("2D contour plot of projection for all frames");
     else {
       const int numor = s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size())
                             ? s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)].numor : 0;
-      s.Plot_Title = "2D contour plot, Numor: " + fixfmt::I(numor, 7) + "  Frame: " + fixfmt::I(s.Current_Frame, 3);
+      set_title("2D contour plot, Numor: " + fixfmt::I(numor, 7) + "  Frame: " + fixfmt::I(s.Current_Frame, 3));
     }
-    Setup_Detector_Arrays(G);
+    // Every cell of the image back to 0. An image that is not the detector's (a section left in
+    // place when the space box chose neither space, or none made yet) has other sizes: summed
+    // by the detector's pixels it would be written out of range, so the detector's arrays are
+    // made first, at the detector size as it stands.
+    const bool detector_image = s.NPix_X >= 1 && s.NPix_Y >= 1 &&
+                                s.Detector_Image.size() == static_cast<std::size_t>(s.NPix_X) * static_cast<std::size_t>(s.NPix_Y) &&
+                                s.X_Axis.size() == static_cast<std::size_t>(s.NPix_X) && s.Y_Axis.size() == static_cast<std::size_t>(s.NPix_Y);
+    if (detector_image) std::fill(s.Detector_Image.begin(), s.Detector_Image.end(), 0.0);
+    else detector_arrays(s);
     if (s.Numors_Read && s.Current_Numor >= 1 && s.Current_Numor <= static_cast<int>(s.Numors.size()) && s.NPix_Frame > 0) {
       const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
       const int f1 = s.Projection_All ? 1 : s.Current_Frame, f2 = s.Projection_All ? num.n_frames : s.Current_Frame;
@@ -385,10 +403,10 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
     const char axis = s.View_L ? 'L' : s.View_K ? 'K' : 'H';
     const std::vector<double>& a = s.View_L ? s.L_Axis : s.View_K ? s.K_Axis : s.H_Axis;
     if (s.Projection_All) {
-      s.Plot_Title = std::string("Reciprocal Space contour plot projection along ") + axis + ":";
+      set_title(std::string("Reciprocal Space contour plot projection along ") + axis + ":");
     } else {
       const double v = s.Current_Frame >= 1 && s.Current_Frame <= static_cast<int>(a.size()) ? a[static_cast<std::size_t>(s.Current_Frame - 1)] : 0.0;
-      s.Plot_Title = std::string("Reciprocal Space contour plot cut at q") + axis + ":" + fixfmt::F(v, 8, 3);
+      set_title(std::string("Reciprocal Space contour plot cut at q") + axis + ":" + fixfmt::F(v, 8, 3));
     }
     Build_Reciprocal_Image(G);
   }
@@ -462,7 +480,6 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
   // Title, labels and scales in their text settings of the preferences. The viewer's title is
   // the contour title of the preferences.
   const auto& dp = G.Preferences.DisplayPreferences;
-  G.Preferences.DisplayPreferences.ContourTitle = s.Plot_Title.substr(0, std::min<std::size_t>(s.Plot_Title.size(), 120));
   const int pos = dp.TitlePos;
   text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
   if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");

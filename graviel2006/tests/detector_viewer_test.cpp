@@ -436,6 +436,62 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
 }
 
 
+// A frame's image is drawn at the detector size the viewer holds: the instrument record is read
+// only when the detector arrays are set up (instrument choice, change of space), not at every
+// frame. An image left from a section is replaced by the detector's before the frame is summed.
+TEST(DetectorImages, AFrameKeepsTheDetectorSizeAndReplacesASectionsImage) {
+  Session session("viewer_frame_size");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.NPix_X = 4, v.NPix_Y = 3;
+  Setup_Detector_Arrays(G);
+  auto n = omega_scan(7, 12, 2, 0.0);
+  for (int p = 1; p <= 12; ++p) n.counts(p, 2) = p;
+  v.Numors = {n}, v.Numors_Read = true, v.Current_Numor = 1, v.N_Frames = 2, v.Current_Frame = 2;
+  const ID::Diffractometer_Type kept = ID::Current_Instrm;
+  ID::Current_Instrm.np_horiz = 8, ID::Current_Instrm.np_vert = 8, ID::Current_Instrm.name = "D19";
+  v.Load_Instrm_Settings = true;
+  v.Detector_Image.assign(12, 5.0);
+  Plot_Frame_Contour(G);
+  ID::Current_Instrm = kept;
+  EXPECT_EQ((std::array<int, 2>{v.NPix_X, v.NPix_Y}), (std::array<int, 2>{4, 3}));
+  ASSERT_EQ(v.Detector_Image.size(), 12u);
+  EXPECT_DOUBLE_EQ(v.Detector_Image[0], 1.0);  // the earlier cells were set to 0 first
+  EXPECT_DOUBLE_EQ(v.Detector_Image[11], 12.0);
+  // A section's image and axes (2 x 5 cells) in place while the viewer is in detector space.
+  v.Detector_Image.assign(10, 1.0), v.X_Axis = {0.1, 0.2}, v.Y_Axis = {0, 1, 2, 3, 4};
+  Plot_Frame_Contour(G);
+  ASSERT_EQ(v.Detector_Image.size(), 12u);
+  EXPECT_EQ(v.X_Axis, (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_DOUBLE_EQ(v.Detector_Image[11], 12.0);
+}
+
+// The image's title is the preferences' contour title: a frame fills it, and a later drawing of
+// the image (a zoom, a repaint) shows whatever the title holds then, such as one the user applied
+// in the preferences meanwhile.
+TEST(DetectorImages, TheDrawingShowsTheContourTitleAsItStands) {
+  Session session("viewer_title");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.NPix_X = 4, v.NPix_Y = 3;
+  Setup_Detector_Arrays(G);
+  v.Projection_All = true;
+  G.Preferences.DisplayPreferences.TitlePos = 3;
+  Plot_Frame_Contour(G);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourTitle, "2D contour plot of projection for all frames");
+  G.Preferences.DisplayPreferences.ContourTitle = "Applied title";
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourTitle, "Applied title");
+  int applied = 0;
+  for (const platform::Primitive& pr : platform::Bitmaps[G.Detector.Image_Bitmap].drawing.primitives)
+    applied += pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title";
+  EXPECT_EQ(applied, 1);
+}
+
 // The viewer with its graphics pane open and a 4 x 3 image counting 0, 1, 2, ... by cell.
 Detector_Viewer_State& counting_image(Graviel2006_Job& G) {
   G.Detector.Viewer = Detector_Viewer_State{};
@@ -493,8 +549,8 @@ TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
 TEST(DetectorImages, TitleLabelsThenScalesAndNoBorder) {
   Session session("viewer_order");
   Graviel2006_Job& G = session.G;
-  Detector_Viewer_State& v = counting_image(G);
-  v.Plot_Title = "Frame title";
+  counting_image(G);
+  G.Preferences.DisplayPreferences.ContourTitle = "Frame title";
   Plot_Detector_Frame(G, 1, 4, 1, 3);
   const auto& prims = platform::Bitmaps.at(G.Detector.Image_Bitmap).drawing.primitives;
   auto first = [&](auto&& is) {

@@ -47,18 +47,51 @@ TEST(PreferencesDialog, ApplySavesAndTheFileReadsBack) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-// With the excluded regions matched to the frame's foreground, the foreground button gives them
-// that colour afterwards, also when its colour selector is cancelled.
-TEST(PreferencesDialog, ForegroundButtonMatchesTheExcludedRegionsEvenWhenCancelled) {
-  Session session("prefs_excl", platform::Script{}.push(111, 1060).cancel_colour().push(115, 1).push(115, 2));
-  Graviel2006_Job& G = session.G;
-  Set_Default_Preferences(G);
-  Display_Preferences& d = G.Preferences.DisplayPreferences;
-  d.ExclMatchFore = true, d.FrameForeColour = 255 * 65536, d.ExclColour = 255;
-  Preferences_Dialog(G);
-  EXPECT_EQ(d.ExclColour, 255 * 65536);
-  EXPECT_EQ(d.FrameForeColour, 255 * 65536);
-  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+// With the excluded regions matched to the frame's foreground, a foreground chosen passes to
+// them; a cancelled selector changes nothing.
+TEST(PreferencesDialog, ForegroundButtonMatchesTheExcludedRegionsOnlyWhenChosen) {
+  const int red = 255, blue = 255 * 65536, green = 256 * 200;
+  for (const bool cancel : {true, false}) {
+    SCOPED_TRACE(cancel);
+    platform::Script script = platform::Script{}.push(111, 1060);
+    if (cancel) script.cancel_colour();
+    else script.colour(green);
+    Session session("prefs_excl", script.push(115, 1).push(115, 2));
+    Graviel2006_Job& G = session.G;
+    Set_Default_Preferences(G);
+    Display_Preferences& d = G.Preferences.DisplayPreferences;
+    d.ExclMatchFore = true, d.FrameForeColour = blue, d.ExclColour = red;
+    Preferences_Dialog(G);
+    EXPECT_EQ(d.ExclColour, cancel ? red : green);
+    EXPECT_EQ(d.FrameForeColour, cancel ? blue : green);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
+// The PRF tab names the active profile as its record holds it (leading blanks kept) and tests
+// the kind's first ten characters without their trailing blanks only.
+TEST(PreferencesDialog, PrfTabShowsTheActiveProfileAndItsKind) {
+  const struct {
+    const char* kind;
+    bool mono;
+  } cases[] = {{"MONO", true}, {"MONO      DATA", true}, {" MONO", false}, {"XRAY", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Session session("prefs_prf_tab", {}, false);
+    Graviel2006_Job& G = session.G;
+    Set_Default_Preferences(G);
+    G.Store.nperfiles = 14, G.Store.ProfilePRFloaded = true, G.Store.ProfilePRFactive = 14;
+    Slot(G, 14).display.file_name = "  run7.prf";
+    Slot(G, 14).display.kind = c.kind;
+    G.Preferences_Dialog.Working_Prefs = G.Preferences.DisplayPreferences;
+    pull_kit::WDialogLoad(115);
+    PutFieldSubD_Pref_PRF(G);
+    const platform::Dialog_Store& d = *platform::loaded_dialog(117);
+    EXPECT_EQ(d.field(1241)->text, "  run7.prf");
+    EXPECT_EQ(d.field(1240)->text, "    2");
+    for (int f : {1243, 1242, 1249, 1248})
+      EXPECT_EQ(d.field(f)->state, c.mono ? platform::Field_Disabled : platform::Field_Enabled) << f;
+  }
 }
 
 }  // namespace
