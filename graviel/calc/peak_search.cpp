@@ -412,7 +412,6 @@ void automatic_search(Graviel_Job& G) {
   if (!write_background_file(G, nb_bg, q)) {
     no_search_result(G);
     G.Plot_State.background_search = false;
-    free_background_lists(G);
     return;
   }
   if (G.Calc_State.calc_services.write_background_window) G.Calc_State.calc_services.write_background_window(nb_bg);

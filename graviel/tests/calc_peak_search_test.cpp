@@ -290,7 +290,8 @@ TEST_F(GravielPeakSearch, BackgroundPatternDoesNotKeepTheSlotsOldName) {
 
 TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {
   // A folder in the place of the result file refuses the file when it is closed into place: the
-  // search says so and adds no pattern, in either mode.
+  // search says so and adds no pattern, in either mode. The background points found stay listed
+  // when background.xy fails; a failed peak.aps frees them.
   struct Case {
     const char* file;
     bool background;
@@ -313,6 +314,7 @@ TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {
     EXPECT_EQ(G.Plot_State.Npat, 1) << c.file;
     EXPECT_FALSE(G.Plot_State.background_search);
     EXPECT_FALSE(G.Calc_State.peaks_search_on);
+    EXPECT_EQ(G.Calc_State.background_X.empty(), !c.background) << c.file;
     EXPECT_TRUE(std::filesystem::is_directory(c.file));
     std::filesystem::remove(c.file);
   }
