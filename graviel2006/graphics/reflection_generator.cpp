@@ -249,7 +249,11 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
     message = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  G.Reflection_Generator.GenSpaceGroup = cut(group.HM_Symbol, 20);
+  // A group typed by its Hall symbol may have no Hermann-Mauguin symbol in the library, which
+  // writes "unknown": stored, every generation would set up no group from it and end with no
+  // marks and no word, as if the cell had no reflections. The typed symbol builds the group again.
+  const std::string library_symbol = cut(group.HM_Symbol, 20);
+  G.Reflection_Generator.GenSpaceGroup = library_symbol == "unknown" ? cut(symbol, 30) : library_symbol;
   error = false;
 }
 

@@ -218,5 +218,35 @@ TEST(HklGenWindow, SetupRefusalsAndTheFixedParametersOfAMonoclinicGroup) {
   EXPECT_EQ(message, "xspace not permitted for this operation");
 }
 
+// A Hall symbol that the library names by no Hermann-Mauguin symbol ("P 1 2" is P 1 2 1): the
+// marks are those of the group typed, not an empty list.
+TEST(HklGenWindow, AGroupTypedByItsHallSymbolGivesItsMarks) {
+  Session session("hkl_hall", platform::Script{}
+                                  .dialog(157, {{1424, "P 1 2 1"}}, 1)
+                                  .dialog(157, {{1424, "P 1 2"}}, 1));
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
+  G.View.Limits.view_xmin = 10, G.View.Limits.view_xmax = 100;
+  std::vector<std::string> labels[2];
+  for (auto& list : labels) {
+    bool error = true;
+    std::string message;
+    HKLGen_Setup(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(G.Reflection_Generator.GenCrystalSystem, "Monoclinic");
+    pull_kit::WDialogLoad(156);
+    G.Reflection_Generator.GenCell = {5, 6, 7, 90, 100, 90};
+    HKLGen_Show_Cell(G);
+    HKLGen_Generate(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(G.Reflection_Generator.GenCrystalSystem, "Monoclinic");
+    for (const GenReflType& g : G.Reflection_Generator.GenRefl) list.push_back(g.label);
+    pull_kit::WDialogUnload(156);
+  }
+  EXPECT_EQ(G.Reflection_Generator.GenSpaceGroup, "P 1 2");
+  EXPECT_FALSE(labels[1].empty());
+  EXPECT_EQ(labels[1], labels[0]);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
