@@ -133,6 +133,16 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
   }
+  // Time-of-flight constants with no root for the window (dtt1 = 1, dtt2 = -1 at 1000..2000):
+  // the limits are not numbers and are refused, not handed to the estimate of the list.
+  G.Store.xspace = "TOF", G.View.Limits.view_xmin = 1000, G.View.Limits.view_xmax = 2000;
+  Slot(G, 1).pattern.wavelength1 = 1.0, Slot(G, 1).pattern.wavelength2 = -1.0;
+  pull_kit::WDialogPutReal(1423, 4.0);
+  HKLGen_Generate(G, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Error liminf*limsup < 0.0001");
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
+  Slot(G, 1).pattern.wavelength1 = 1.5, Slot(G, 1).pattern.wavelength2 = 0.0;
   // Positive angles that close no cell (120, 120, 120) are refused like a negative length.
   G.Store.xspace = "2theta", G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
   G.Reflection_Generator.GenCrystalSystem = "Triclinic";
