@@ -141,14 +141,15 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Load_Instrm_Settings) {
     s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
-    s.Instrm_Name2D = trim(ID::Current_Instrm.name);
+    const std::string name = ID::Current_Instrm.name;
+    s.Instrm_Name2D = trim_right(name.substr(0, std::min<std::size_t>(name.size(), 12)));
     s.Detector_Known = true;
   }
   detector_arrays(s);
 }
 
 void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
-  const std::string dir = trim(ID::Instrm_Dir);
+  const std::string dir = trim_right(ID::Instrm_Dir);
   if (dir.empty()) return;
   // The folder is listed by its path and not made the current folder: it may be given relative
   // to the current folder, and every later scan (a new range, another instrument) would then
@@ -218,7 +219,7 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
       pk::WDialogSelect(Panel);
       states({1620, 1626, 1627, 1628, 1579, 1578}, platform::Field_Enabled);
       ID::Reset_Instrm_Data_Error();
-      ID::Set_Instrm_Directory(std::nullopt, trim(s.Instrm_Name2D));
+      ID::Set_Instrm_Directory(std::nullopt, trim_right(s.Instrm_Name2D));
       if (ID::Instrm_Data_Error) {
         Show_Error_Box(trim(ID::Instrm_Data_Error_Text) + " An instrument file should be given!");
         ID::Reset_Instrm_Data_Error();

@@ -132,8 +132,9 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
   RU::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({G.Reflection_Generator.GenCell[0], G.Reflection_Generator.GenCell[1], G.Reflection_Generator.GenCell[2]}, {G.Reflection_Generator.GenCell[3], G.Reflection_Generator.GenCell[4], G.Reflection_Generator.GenCell[5]}, cell);
-  // Positive angles may still close no cell (120 120 120): its volume is not a number, and the
-  // estimate of the reflections and the marks would be garbage (a plainly wrong result).
+  // Positive angles may still close no cell (120 120 120 is flat, 130 130 130 none at all): the
+  // library refuses it, and the estimate of the reflections and the marks from its volume and
+  // metrics would be garbage (a plainly wrong result).
   if (KSX_Crystal_Metrics::Crys_Error) {
     message = "Wrong cell parameters";
     return;
@@ -249,7 +250,11 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
     message = "Bad SPGR, unknow CrystalSys";
     return;
   }
-  G.Reflection_Generator.GenSpaceGroup = cut(group.HM_Symbol, 20);
+  // A group typed by its Hall symbol may have no Hermann-Mauguin symbol in the library, which
+  // writes "unknown": stored, every generation would set up no group from it and end with no
+  // marks and no word, as if the cell had no reflections. The typed symbol builds the group again.
+  const std::string library_symbol = cut(group.HM_Symbol, 20);
+  G.Reflection_Generator.GenSpaceGroup = library_symbol == "unknown" ? cut(symbol, 30) : library_symbol;
   error = false;
 }
 

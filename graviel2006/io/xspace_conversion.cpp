@@ -199,18 +199,18 @@ void Set_Xspace_Labels(Graviel2006_Job& G, const std::string& name) {
 }
 void Check_Lambda(const Diffraction_Pattern& p, const Profile_Display_Record& r, bool& error, std::string& message) {
   error = !(p.wavelength1 > 0.0);
-  if (error) message = "lambda<=0 - Value incorrect for " + trim(r.file_name) + "\rOperation cancelled.";
+  if (error) message = "lambda<=0 - Value incorrect for " + trim_right(r.file_name) + "\rOperation cancelled.";
 }
 
 void Check_Dtt(const Diffraction_Pattern& p, const Profile_Display_Record& r, bool& error, std::string& message) {
   error = !(p.wavelength1 >= 0.0);
-  if (error) message = "vtt1 < 0 - Value incorrect for " + trim(r.file_name) + "\rOperation cancelled.";
+  if (error) message = "vtt1 < 0 - Value incorrect for " + trim_right(r.file_name) + "\rOperation cancelled.";
 }
 
 void Convert_Xspace(Graviel2006_Job& G, Diffraction_Pattern& p, Profile_Display_Record& r, bool& error, std::string& message) {
   error = true;
-  const std::string v = trim(p.scat_var);
-  const std::string cur = trim(G.Store.xspace);
+  const std::string v = trim_right(p.scat_var);
+  const std::string cur = trim_right(G.Store.xspace);
   if (!is_known(v)) {
     message = "Unknown scattering variable: " + v;
     return;
@@ -273,7 +273,7 @@ void Convert_Xspace(Graviel2006_Job& G, Diffraction_Pattern& p, Profile_Display_
       const int dialog = tof ? 134 : 124;
       pk::WDialogLoad(dialog);
       pk::WDialogSelect(dialog);
-      pk::WDialogPutString(1315, trim(r.file_name));
+      pk::WDialogPutString(1315, trim_right(r.file_name));
       if (tof) pk::WDialogPutReal(1316, p.wavelength1), pk::WDialogPutReal(1317, p.wavelength2);
       else pk::WDialogPutReal(1314, p.wavelength1);
       pk::WDialogShow(-1, -1, 0, pk::Modal);

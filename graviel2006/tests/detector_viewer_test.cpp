@@ -301,6 +301,38 @@ TEST(DetectorViewer, InstrumentFileSizesBelowOneGiveNoDetector) {
   ID::Current_Instrm = saved;
 }
 
+// Only trailing blanks are dropped: a data folder whose name starts with a blank is the one
+// listed, and the instrument file's name keeps its leading blank and its 12 characters.
+TEST(DetectorViewer, LeadingBlanksOfTheDataFolderAndTheInstrumentNameAreKept) {
+  Session session("viewer_blanks");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  std::filesystem::create_directories(session.dir / " d");
+  std::filesystem::create_directories(session.dir / "d");
+  write_file(session.dir / " d" / "41", "x\n");
+  write_file(session.dir / "d" / "77", "x\n");
+  pull_kit::WDialogLoad(165);
+  const std::string saved_dir = ID::Instrm_Dir;
+  ID::Instrm_Dir = " d/  ";
+  Scan_Data_Directory(G, false);
+  int first = 0, last = 0;
+  pull_kit::WDialogGetInteger(1580, first);
+  pull_kit::WDialogGetInteger(1581, last);
+  EXPECT_EQ(first, 41);
+  EXPECT_EQ(last, 41);
+  ID::Instrm_Dir = saved_dir;
+
+  const ID::Diffractometer_Type saved = ID::Current_Instrm;
+  G.Detector.Viewer.Load_Instrm_Settings = true;
+  ID::Current_Instrm.np_horiz = 4, ID::Current_Instrm.np_vert = 2;
+  for (const auto& [name, kept] : std::vector<std::pair<std::string, std::string>>{{" QX", " QX"}, {" D19-detector", " D19-detecto"}}) {
+    ID::Current_Instrm.name = name;
+    Setup_Detector_Arrays(G);
+    EXPECT_EQ(G.Detector.Viewer.Instrm_Name2D, kept);
+  }
+  ID::Current_Instrm = saved;
+}
+
 TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
   Session session("viewer_loop", platform::Script{}
                                      .menu(40169)

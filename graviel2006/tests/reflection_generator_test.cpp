@@ -133,6 +133,16 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
     EXPECT_EQ(message, c.message);
     EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
   }
+  // Time-of-flight constants with no root for the window (dtt1 = 1, dtt2 = -1 at 1000..2000):
+  // the limits are not numbers and are refused, not handed to the estimate of the list.
+  G.Store.xspace = "TOF", G.View.Limits.view_xmin = 1000, G.View.Limits.view_xmax = 2000;
+  Slot(G, 1).pattern.wavelength1 = 1.0, Slot(G, 1).pattern.wavelength2 = -1.0;
+  pull_kit::WDialogPutReal(1423, 4.0);
+  HKLGen_Generate(G, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Error liminf*limsup < 0.0001");
+  EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
+  Slot(G, 1).pattern.wavelength1 = 1.5, Slot(G, 1).pattern.wavelength2 = 0.0;
   // Positive angles that close no cell (120, 120, 120) are refused like a negative length.
   G.Store.xspace = "2theta", G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
   G.Reflection_Generator.GenCrystalSystem = "Triclinic";
@@ -216,6 +226,36 @@ TEST(HklGenWindow, SetupRefusalsAndTheFixedParametersOfAMonoclinicGroup) {
   G.Store.xspace = "Energy";
   HKLGen_Setup(G, error, message);
   EXPECT_EQ(message, "xspace not permitted for this operation");
+}
+
+// A Hall symbol that the library names by no Hermann-Mauguin symbol ("P 1 2" is P 1 2 1): the
+// marks are those of the group typed, not an empty list.
+TEST(HklGenWindow, AGroupTypedByItsHallSymbolGivesItsMarks) {
+  Session session("hkl_hall", platform::Script{}
+                                  .dialog(157, {{1424, "P 1 2 1"}}, 1)
+                                  .dialog(157, {{1424, "P 1 2"}}, 1));
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
+  G.View.Limits.view_xmin = 10, G.View.Limits.view_xmax = 100;
+  std::vector<std::string> labels[2];
+  for (auto& list : labels) {
+    bool error = true;
+    std::string message;
+    HKLGen_Setup(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(G.Reflection_Generator.GenCrystalSystem, "Monoclinic");
+    pull_kit::WDialogLoad(156);
+    G.Reflection_Generator.GenCell = {5, 6, 7, 90, 100, 90};
+    HKLGen_Show_Cell(G);
+    HKLGen_Generate(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_EQ(G.Reflection_Generator.GenCrystalSystem, "Monoclinic");
+    for (const GenReflType& g : G.Reflection_Generator.GenRefl) list.push_back(g.label);
+    pull_kit::WDialogUnload(156);
+  }
+  EXPECT_EQ(G.Reflection_Generator.GenSpaceGroup, "P 1 2");
+  EXPECT_FALSE(labels[1].empty());
+  EXPECT_EQ(labels[1], labels[0]);
 }
 
 }  // namespace

@@ -230,6 +230,30 @@ TEST(ConvertXspace, AMissingWavelengthIsAskedForAndUsedForBothSteps) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Only trailing blanks are dropped: a leading blank stays part of the scattering variable and
+// of the file name in the messages.
+TEST(ConvertXspace, LeadingBlanksOfTheVariableAndTheFileNameAreKept) {
+  Session session("xspace_blanks");
+  Graviel2006_Job& G = session.G;
+  G.Store.xspace = "2theta";
+  Profile_Slot s = make_slot({10.0, 20.0}, " 2theta  ");
+  bool error = false;
+  std::string message;
+  Convert_Xspace(G, s.pattern, s.display, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "Unknown scattering variable:  2theta");
+  Profile_Slot w = make_slot({10.0, 20.0}, "2theta", 0.0);
+  w.display.file_name = " p.dat  ";
+  Check_Lambda(w.pattern, w.display, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "lambda<=0 - Value incorrect for  p.dat\rOperation cancelled.");
+  Profile_Slot t = make_slot({3000.0, 6000.0}, "TOF", -1.0);
+  t.display.file_name = " t.dat";
+  Check_Dtt(t.pattern, t.display, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "vtt1 < 0 - Value incorrect for  t.dat\rOperation cancelled.");
+}
+
 void load(Graviel2006_Job& G, int i, Profile_Slot s) { Slot(G, i) = std::move(s), G.Store.nperfiles = std::max(G.Store.nperfiles, i); }
 
 TEST(ConvertAllProfiles, RefusalsLeaveEveryProfileAndTheSpaceAsTheyWere) {
