@@ -406,8 +406,8 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   }
 }
 
-// A history record that cannot be written is said; the run still takes place.
-TEST_F(Links, RunTavrelSaysAHistoryNotWritten) {
+// A history file that cannot be opened is reported and ends the command: nothing is run.
+TEST_F(Links, RunTavrelEndsOnAHistoryFileThatCannotBeOpened) {
   begin("history", platform::Script{});
   write_file(dir / "lab6.pcr", "t\n 0 1\n");
   write_file(dir / "lab6.dat", "x\n");
@@ -419,10 +419,9 @@ TEST_F(Links, RunTavrelSaysAHistoryNotWritten) {
   platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string()).box();
   platform::Scripted.next = 0;
   run_tavrel(G);
-  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
-  const std::vector<std::string> boxes = graviel_test::box_texts();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind(" => Error writing file: ", 0), 0u) << boxes[0];
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"! Problem !"}));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   G.Settings.pcr_history = false;
 }
 
