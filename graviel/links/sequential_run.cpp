@@ -195,7 +195,8 @@ void run_tv_seq(Graviel_Job& G) {
   if (!G.Plot_State.click_on_ok) return;
   // The last-run file, the copies and the lists name the control file chosen and backed up
   // above (pcr, root), also where another name was typed into the dialog's field: the backup
-  // of the chosen file copied back over the typed one would destroy it.
+  // of the chosen file copied back over the typed one would destroy it, and the last-run file
+  // and the lists would name a job that was not run.
 
   // Numbering of the series.
   const int m = std::min(G.Plot_State.SEQ_first_numor, G.Plot_State.SEQ_last_numor);
@@ -316,7 +317,7 @@ void run_tv_seq(Graviel_Job& G) {
     const std::string mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
     if (plot_mic && !mic_list_suffix.empty()) {
       G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
-      G.Plot_State.file_type.TVSEQ_mic = true;
+      G.Plot_State.file_type.TVSEQ_mic = true;  // the curves are marked as the file choice marks them
       lecture_seq_mic(G, mic_list_suffix);
     }
   }

@@ -65,8 +65,8 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
 // Appends the history record of the control file to <code>_pcr_history.lst; false when that file
 // could not be opened or written (reported, and the command ends).
 bool append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
-  const std::string name = code + "_pcr_history.lst";
-  std::ofstream out(in_folder(G, name), std::ios::app);
+  const std::string name = code + "_pcr_history.lst", path = in_folder(G, name);
+  std::ofstream out(path, std::ios::app);
   if (!out) {
     G.Plot_State.ier = 1;
     gestion_des_erreurs(G, name);
