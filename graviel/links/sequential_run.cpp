@@ -113,16 +113,16 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   if (pull_kit::WInfoDialog(pull_kit::Exit_Button) != 1) return;
   std::string text;
   pull_kit::WDialogGetString(item(2), text);
-  G.Links.file_name.PCR = trim(text);
+  G.Links.file_name.PCR = trim(text.substr(0, 256));  // the control file's name holds 256 characters
   if (G.Links.file_name.PCR.empty()) return message(G, " ! Please fill the PCR input file !");
   pull_kit::WDialogGetString(item(4), text);
   text = trim(adjustl(text));
   const auto dot = text.find('.');
   if (dot != std::string::npos) {
-    G.Sequential_Run.SEQ_dat_code = text.substr(0, dot);
+    G.Sequential_Run.SEQ_dat_code = trim(text.substr(0, dot).substr(0, 256));  // the code holds 256 characters
     G.Sequential_Run.SEQ_dat_extension = adjustl(text.substr(dot)).substr(0, 10);
   } else {
-    G.Sequential_Run.SEQ_dat_code = text;
+    G.Sequential_Run.SEQ_dat_code = trim(text.substr(0, 256));
     G.Sequential_Run.SEQ_dat_extension = ".dat";
   }
   if (trim(G.Sequential_Run.SEQ_dat_code).empty()) return message(G, " ! Please fill the data file code !");
@@ -145,7 +145,7 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   pull_kit::WDialogGetCheckBox(item(18), on);
   G.Plot_State.SEQ_create_script = on != 0;
   pull_kit::WDialogGetString(item(20), text);
-  G.Text_Fonts.legend_X.text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text.substr(0, 256));  // the legend holds 256 characters
   G.Plot_State.click_on_ok = true;
 }
 
@@ -195,7 +195,8 @@ void run_tv_seq(Graviel_Job& G) {
   if (!G.Plot_State.click_on_ok) return;
   // The last-run file, the copies and the lists name the control file chosen and backed up
   // above (pcr, root), also where another name was typed into the dialog's field: the backup
-  // of the chosen file copied back over the typed one would destroy it.
+  // of the chosen file copied back over the typed one would destroy it, and the last-run file
+  // and the lists would name a job that was not run.
 
   // Numbering of the series.
   const int m = std::min(G.Plot_State.SEQ_first_numor, G.Plot_State.SEQ_last_numor);
@@ -283,6 +284,8 @@ void run_tv_seq(Graviel_Job& G) {
           text += "#  TEMPERATURE: " + fx::F(G.Graviel_Params.temperature(n), 7, 2) + "\n";
         for (const std::string& l : read_lines(in_folder(G, current))) text += l + "\n";
       }
+      // A list that could not be written is said: the list of an earlier series would stay under
+      // its name and be plotted as this one's results (a failure shown as success).
       if (!write_output_text(G, in_folder(G, list_name), text)) message(G, " => Error writing file: " + in_folder(G, list_name));
     }
     return last_suffix;
@@ -314,7 +317,7 @@ void run_tv_seq(Graviel_Job& G) {
     const std::string mic_list_suffix = gather(".mic", "#  MIC file: ", false, G.Raw_Readers.seq_mic_file_name, G.Sequential_Run.SEQ_mic_file);
     if (plot_mic && !mic_list_suffix.empty()) {
       G.Raw_Readers.seq_mic_file_name = in_folder(G, G.Raw_Readers.seq_mic_file_name);
-      G.Plot_State.file_type.TVSEQ_mic = true;
+      G.Plot_State.file_type.TVSEQ_mic = true;  // the curves are marked as the file choice marks them
       lecture_seq_mic(G, mic_list_suffix);
     }
   }

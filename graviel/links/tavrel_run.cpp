@@ -62,8 +62,16 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
 }
 
 
-// Appends the history record of the control file to <code>_pcr_history.lst.
-void append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
+// Appends the history record of the control file to <code>_pcr_history.lst; false when that file
+// could not be opened or written (reported, and the command ends).
+bool append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
+  const std::string name = code + "_pcr_history.lst", path = in_folder(G, name);
+  std::ofstream out(path, std::ios::app);
+  if (!out) {
+    G.Plot_State.ier = 1;
+    gestion_des_erreurs(G, name);
+    return false;
+  }
   const std::string sep = "!" + std::string(80, '#');
   const std::time_t now = std::time(nullptr);
   std::tm t{};
@@ -83,11 +91,13 @@ void append_history(Graviel_Job& G, const std::string& code, const std::string& 
     }
   }
   rec << sep << "\n";
-  const std::string path = in_folder(G, code + "_pcr_history.lst");
-  std::ofstream out(path, std::ios::app);
-  // Said when the record could not be written: the history was asked for, and a run that
-  // went on without a word would pass for recorded (a failure reported as success).
-  if (!(out << rec.str()) || !out.flush()) message(G, " => Error writing file: " + path);
+  // A record that cannot be written once the file is open is reported as its open error is.
+  if (!(out << rec.str()) || !out.flush()) {
+    G.Plot_State.ier = 1;
+    gestion_des_erreurs(G, name);
+    return false;
+  }
+  return true;
 }
 
 std::string lower_ext(const std::string& name, std::size_t n) {
@@ -305,7 +315,7 @@ void run_tavrel(Graviel_Job& G) {
   }
 
   // 9. History.
-  if (G.Settings.pcr_history) append_history(G, code, G.Links.file_name.PCR);
+  if (G.Settings.pcr_history && !append_history(G, code, G.Links.file_name.PCR)) return;
 
   // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument:
   // left bare, the line split into an argument vector would hand the refinement program another

@@ -153,7 +153,6 @@ void run_progr(Graviel_Job& G, int n) {
   // 3. The command line and the program's kind.
   std::string line = "\"" + path + "\"";
   std::array<std::string, 3> args;
-  G.Plot_State.click_on_ok = true;
   if (kind == 'W') {
     std::string with = line;
     get_dos_arguments(G, number, with, args);

@@ -406,8 +406,8 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   }
 }
 
-// A history record that cannot be written is said; the run still takes place.
-TEST_F(Links, RunTavrelSaysAHistoryNotWritten) {
+// A history file that cannot be opened is reported and ends the command: nothing is run.
+TEST_F(Links, RunTavrelEndsOnAHistoryFileThatCannotBeOpened) {
   begin("history", platform::Script{});
   write_file(dir / "lab6.pcr", "t\n 0 1\n");
   write_file(dir / "lab6.dat", "x\n");
@@ -419,10 +419,9 @@ TEST_F(Links, RunTavrelSaysAHistoryNotWritten) {
   platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string()).box();
   platform::Scripted.next = 0;
   run_tavrel(G);
-  EXPECT_EQ(platform::Scripted.of("process").size(), 1u);
-  const std::vector<std::string> boxes = graviel_test::box_texts();
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].rfind(" => Error writing file: ", 0), 0u) << boxes[0];
+  EXPECT_TRUE(platform::Scripted.of("process").empty());
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"! Problem !"}));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
   G.Settings.pcr_history = false;
 }
 
@@ -842,6 +841,24 @@ TEST_F(Links, UserProgramsByKindAndFamily) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
   EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.5);
   EXPECT_EQ(G.Graviel_Params.Y(3, 1), 9.0);
+}
+
+// A program of neither kind W nor D asks no arguments and leaves the dialog flag as it was.
+TEST_F(Links, UserProgramOfAnotherKindLeavesTheDialogFlag) {
+  begin("user_other_kind", platform::Script{});
+  set_user_program(G, 4, "/opt/tools/viewit", "VIEWIT", "Other version", 1);
+  G.Graviel_Params.tavrel_progr(4) = false;
+  for (const bool before : {false, true}) {
+    platform::Scripted.script = platform::Script{};
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    G.Plot_State.click_on_ok = before;
+    run_progr(G, 4);
+    EXPECT_EQ(G.Plot_State.click_on_ok, before);
+    EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
+    ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+    EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{"/opt/tools/viewit"}));
+  }
 }
 
 // The result of a peakoc program, named after its bare argument, is loaded from the working
@@ -1288,6 +1305,25 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
 
 // The message names the last name with leading zeros tried, less its last character; with an
 // eight-digit number none is tried and it names the code and eight zeros.
+// The dialog's control file, data-file code and external parameter hold 256 characters each.
+TEST_F(Links, SequentialDialogCutsItsTextsTo256Characters) {
+  begin("seq_cut", platform::Script{});
+  const std::string pcr(300, 'p'), code(300, 'c'), legend(300, 'T');
+  for (const std::string& typed_code : {code, code + ".xy"}) {
+    SCOPED_TRACE(typed_code.size());
+    platform::Scripted.script = platform::Script{}.dialog(
+        Sequential_Dialog, {{item(2), pcr}, {item(4), typed_code}, {item(20), legend}}, 1);
+    platform::Scripted.next = 0;
+    char prf = ' ', hkl = ' ', mic = ' ', dis = ' ';
+    int results = 0, hkls = 0, dist = 0, micro = 0;
+    get_tvseq_arguments(G, prf, hkl, mic, dis, results, hkls, dist, micro);
+    ASSERT_TRUE(G.Plot_State.click_on_ok);
+    EXPECT_EQ(G.Links.file_name.PCR, pcr.substr(0, 256));
+    EXPECT_EQ(G.Sequential_Run.SEQ_dat_code, code.substr(0, 256));
+    EXPECT_EQ(G.Text_Fonts.legend_X.text, legend.substr(0, 256));
+  }
+}
+
 TEST_F(Links, SequentialRunRefusesASeriesWithoutItsFirstFile) {
   struct Case {
     std::string first, last, tried, initial;
