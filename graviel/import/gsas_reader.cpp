@@ -94,9 +94,7 @@ void read_gsas(Graviel_Job& G) {
     options.const_word = true;  // the constant binning is the whole word CONST
     options.ralf_keeps_last = true;
     options.bank_line_width = 128;  // the BANK line is read into a buffer of 128 characters
-    // A STD or ESD bank of step 0 is refused: its points would all stand at one angle, and the
-    // plot of a range of width 0 divides by that width (a crash). A negative step is read.
-    options.descending_grid = true;
+    options.any_step = true;  // a STD or ESD bank's step as written, also 0 or below
     options.real_counters = true;  // STD pairs are (F2.0, F6.0)
     pl::Gsas_Bank bank;
     if (first_bank) {

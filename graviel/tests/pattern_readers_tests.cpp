@@ -395,8 +395,6 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nBANK 1 2 1 CONST 1000 2 0 0 XYZABCDE\n", " !! XYZAB keyword not recognized by Graviel !!"},
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
-      // A STD bank of step 0 would put every point at one angle, a plot range of width 0.
-      {11, "title\nBANK 1 2 1 CONST 1000 0 0 0 STD\n 1   100 1   100\n", "Error reading the BANK line\n(line 2)"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
@@ -579,6 +577,20 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_TRUE(load_std_bank("real.gsa", "title\nBANK 1 2 1 CONST 2000 2 0 0 STD\n1.   4004.   400\n")) << last_box();
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(1, 1), 20.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), 10.0);
+  // A STD or ESD bank of step 0 is read: its points stand at one angle, and the plot window of
+  // that single angle is widened as for a bank of one point.
+  for (const char* bank : {"BANK 1 2 1 CONST 1000 0 0 0 STD\n 1   100 1   400\n", "BANK 1 2 1 CONST 1000 0 0 0 ESD\n     100      10     400      20\n"}) {
+    SCOPED_TRACE(bank);
+    ASSERT_TRUE(load_std_bank("flat.gsa", std::string("title\n") + bank)) << last_box();
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 10.0);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 10.0);
+    EXPECT_EQ(G.Graviel_Params.Y(2, 1), 400.0);
+    dessin(G);
+    EXPECT_LT(G.Plot_State.zoom_Xmin, 10.0);
+    EXPECT_GT(G.Plot_State.zoom_Xmax, 10.0);
+    EXPECT_TRUE(std::isfinite(G.Plot_Driver.coef_gr_X));
+    EXPECT_GT(G.Plot_Driver.coef_gr_X, 0.0);
+  }
 }
 
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {

@@ -46,9 +46,9 @@ struct Gsas_Options {
   // A BANK line without words has bank number 0 (the library's pattern reader): it is not the
   // bank wanted and the search goes on; otherwise it is refused as a line without a bank number.
   bool missing_bank_zero = false;
-  // A STD or ESD bank may step down (a negative BCOEF2: its points descend); only a step of 0 is
-  // refused. Without, the step must be above 0.
-  bool descending_grid = false;
+  // A STD or ESD bank's step is taken as written: it may step down (a negative BCOEF2: its points
+  // descend) or be 0 (every point at BCOEF1). Without, the step must be above 0.
+  bool any_step = false;
   // STD pairs: the counter number is read as a real field F2.0 (a point allowed) rather than as
   // an integer I2.
   bool real_counters = false;

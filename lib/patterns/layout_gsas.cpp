@@ -191,8 +191,9 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     result.step = bank.coeffs[1] / unit;
     result.xmax = result.xmin + (static_cast<double>(n) - 1.0) * result.step;
   };
-  // The points of STD and ESD banks stand on the grid of the coefficients: it must ascend.
-  const bool step_ok = options.descending_grid ? bank.coeffs[1] != 0.0 : bank.coeffs[1] > 0.0;
+  // The points of STD and ESD banks stand on the grid of the coefficients: it must ascend unless
+  // the reader takes any step.
+  const bool step_ok = options.any_step || bank.coeffs[1] > 0.0;
   if (!options.formatted_read && (type == "STD" || type == "ESD") && !step_ok)
     return fail(result, Failure_Code::Bad_Step, at, "bcoef2", "the step of the " + type + " bank is zero or negative");
   auto grid_points = [&] {
