@@ -2022,6 +2022,18 @@ TEST_F(Links, SequentialSelectionsCutTheXLegendTo256Characters) {
   select_tvseq_file(G, "seq");
   ASSERT_EQ(G.Plot_State.Npat, 6);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, legend + "XY");
+
+  G.Plot_State.Npat = 0;
+  const std::string report = "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n" +
+                             distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+  write_file(dir / "ab_1_seq.dis", "# Sequential Tavrel: \n# Number of data files: 2\n" + report + report);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_1_seq.dis").string())
+                                  .dialog(Distance_List_Dialog, {{item(1), "1"}, {item(3), legend + "  extra"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "dis");
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend);
 }
 
 TEST_F(Links, SequentialReflectionPlot) {
