@@ -623,8 +623,8 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_EQ(choosers[2].detail.find("Select a file to edit (no replace question)"), 0u) << choosers[2].detail;
 }
 
-// The edit and run dialogs open in the working folder on the last file of their kind; the bare
-// name an input editor leaves is one of the working folder, not of the folder the program runs in.
+// The edit and run dialogs open in the working folder on the last file of their kind; a bare
+// name is one of the working folder, not of the folder the program runs in.
 TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
   begin("edit_start", platform::Script{});
   platform::Backend& b = platform::backend();
@@ -634,7 +634,7 @@ TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
     starts.push_back(r.name);
     return std::nullopt;
   };
-  G.Links.file_name.DIC = "my.dic";  // as the DICVOL editor leaves it
+  G.Links.file_name.DIC = "my.dic";
   G.Links.file_name.TREOR = (dir / "other" / "run.inp").string();
   edit_file(G, "*.dic");
   calcul_dicvol(G);
