@@ -1067,6 +1067,23 @@ TEST_F(Links, AViewerNamedWithoutAFolderIsTheFileOfThatName) {
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{(dir / "bin" / "bareview").string(), (dir / "a.bmp").string()}));
 }
 
+// A setting typed with leading blanks keeps them: its first character is no quote, and the
+// program it names with them does not exist.
+TEST_F(Links, AViewerSettingKeepsItsLeadingBlanks) {
+  for (const bool quotes : {false, true}) {
+    begin("viewer_blanks", platform::Script{}.box());
+    const fs::path viewer = dir / "gv";
+    write_file(viewer, "#!/bin/sh\n");
+    const std::string setting = quotes ? "  \"" + viewer.string() + "\"" : " " + viewer.string();
+    SCOPED_TRACE(setting);
+    G.Links.system_PS_viewer = setting;
+    G.Plot_State.scroll_name.ps = (dir / "plot.ps").string();
+    run_ps_viewer(G);
+    EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{setting + " doesn't exist !"}));
+    EXPECT_TRUE(platform::Scripted.of("process").empty());
+  }
+}
+
 // A file name holding blanks reaches the viewer and the browser as one argument, whether the
 // program's setting is quoted or not.
 TEST_F(Links, ViewersGetTheFileAsOneArgument) {
