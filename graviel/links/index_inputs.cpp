@@ -254,8 +254,7 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   for (int x : {v.N_IMP, v.ZERO_search, v.ZERO_refinement, v.DV06_option, isup}) l += fx::X(1) + fx::I(x, 3);
   text += l + fx::X(16) + "! EPS, FOM, N_IMP, ZERO_search, ZERO_refinement, DV06_option, ISUP\n";
   text += index_point_lines(G);
-  G.Links.file_name.DIC = index_input_path(G, ".dic");
-  write_index_input(G, G.Links.file_name.DIC, text, "DICVOL06", G.Links.num_dicvol, G.Links.dicvol, &G.Help_Texts.windic_ins_window);
+  write_index_input(G, index_input_path(G, ".dic"), text, "DICVOL06", G.Links.num_dicvol, G.Links.dicvol, &G.Help_Texts.windic_ins_window);
 }
 
 namespace {
@@ -401,8 +400,7 @@ void dialog_box_treor(Graviel_Job& G) {
   text += "  CEM=" + fx::F(CEM > 0 ? CEM : 20.0, 5, 0) + ",\n";
   if (MERIT > 0) text += "  MERIT=" + fx::F(MERIT, 5, 0) + ",\n";
   text += "  END*\n";
-  G.Links.file_name.TREOR = index_input_path(G, ".inp");
-  write_index_input(G, G.Links.file_name.TREOR, text, "WTREOR90", G.Links.num_treor, G.Links.treor, &G.Help_Texts.treor_ins_window);
+  write_index_input(G, index_input_path(G, ".inp"), text, "WTREOR90", G.Links.num_treor, G.Links.treor, &G.Help_Texts.treor_ins_window);
 }
 
 void dialog_box_ito(Graviel_Job& G) {

@@ -99,7 +99,7 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   pull_kit::WDialogGetString(item(3), text);
   pull_kit::WDialogUnload(Distance_List_Dialog);
   G.Sequential_Distances.SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, G.Sequential_Distances.SEQ_dis_list.nb_dist));
-  G.Text_Fonts.legend_X.text = trim(text);
+  G.Text_Fonts.legend_X.text = trim(text.substr(0, 256));  // the legend holds 256 characters
   G.Plot_State.click_on_ok = true;
   read_seq_dis_file(G);
 }

@@ -25,18 +25,18 @@ void message(graviel::Graviel_Job& G, const std::string& text) {
 }
 
 bool quoted(const std::string& setting) {
-  const std::string s = trim(adjustl(setting));
+  const std::string s = trim(setting);
   return s.size() >= 2 && (s.front() == '"' || s.front() == '\'') && (s.back() == '"' || s.back() == '\'');
 }
 
 std::string program_file(const std::string& setting) {
-  const std::string s = trim(adjustl(setting));
+  const std::string s = trim(setting);
   return quoted(s) ? s.substr(1, s.size() - 2) : s;
 }
 
 bool missing(graviel::Graviel_Job& G, const std::string& setting) {
   if (platform::file_exists(program_file(setting))) return false;
-  message(G, trim(adjustl(setting)) + " doesn't exist !");
+  message(G, trim(setting) + " doesn't exist !");
   return true;
 }
 
@@ -72,7 +72,7 @@ std::string docs(graviel::Graviel_Job& G, const std::string& name) {
 }  // namespace
 
 std::string viewer_command_line(const std::string& setting, const std::string& file) {
-  const std::string s = trim(adjustl(setting));
+  const std::string s = trim(setting);
   const std::string line = (quoted(s) ? s : "\"" + s + "\"") + " " + trim(file);
   return trim(line);
 }

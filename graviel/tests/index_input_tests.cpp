@@ -291,8 +291,9 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
                                   .box(platform::Answer_No)
                                   .box(platform::Answer_No);
   platform::Scripted.next = 0;
+  G.Links.file_name.DIC = "older.dic";
   save_points_for_dicvol(G);
-  EXPECT_EQ(G.Links.file_name.DIC, "my.dic");
+  EXPECT_EQ(G.Links.file_name.DIC, "older.dic");  // the last DICVOL file chosen stays the default of its dialogs
   EXPECT_FALSE(fs::exists(dir / "my.dic"));
   const std::vector<std::string> L = lines_of(dir / "data" / "my.dic");
   ASSERT_EQ(L.size(), 10u + 4);
@@ -459,7 +460,9 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
     G.Graviel_Params.nombre_de_points(2) = 2;
     platform::Scripted.script = platform::Script{}.dialog(Treor_Dialog, c.set, 1).box().box(platform::Answer_No).box(platform::Answer_No);
     platform::Scripted.next = 0;
+    G.Links.file_name.TREOR = "older.inp";
     save_points_for_treor(G);
+    EXPECT_EQ(G.Links.file_name.TREOR, "older.inp");  // the last TREOR file chosen stays the default of its dialogs
     const std::vector<std::string> L = lines_of(dir / "lab6.inp");
     ASSERT_EQ(L.size(), 3u + 1 + 2 + 1 + c.keywords.size());
     EXPECT_EQ(L[2], "! WAVE:   1.54060  1.54060  1.0");

@@ -622,8 +622,8 @@ TEST_F(Links, EditFilesAndRunTheIndexingPrograms) {
   EXPECT_EQ(choosers[2].detail.find("Select a file to edit (no replace question)"), 0u) << choosers[2].detail;
 }
 
-// The edit and run dialogs open in the working folder on the last file of their kind; the bare
-// name an input editor leaves is one of the working folder, not of the folder the program runs in.
+// The edit and run dialogs open in the working folder on the last file of their kind; a bare
+// name is one of the working folder, not of the folder the program runs in.
 TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
   begin("edit_start", platform::Script{});
   platform::Backend& b = platform::backend();
@@ -633,7 +633,7 @@ TEST_F(Links, FileDialogsStartInTheWorkingFolderOnTheLastFile) {
     starts.push_back(r.name);
     return std::nullopt;
   };
-  G.Links.file_name.DIC = "my.dic";  // as the DICVOL editor leaves it
+  G.Links.file_name.DIC = "my.dic";
   G.Links.file_name.TREOR = (dir / "other" / "run.inp").string();
   edit_file(G, "*.dic");
   calcul_dicvol(G);
@@ -1082,6 +1082,23 @@ TEST_F(Links, AViewerNamedWithoutAFolderIsTheFileOfThatName) {
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{(dir / "bin" / "bareview").string(), (dir / "a.bmp").string()}));
+}
+
+// A setting typed with leading blanks keeps them: its first character is no quote, and the
+// program it names with them does not exist.
+TEST_F(Links, AViewerSettingKeepsItsLeadingBlanks) {
+  for (const bool quotes : {false, true}) {
+    begin("viewer_blanks", platform::Script{}.box());
+    const fs::path viewer = dir / "gv";
+    write_file(viewer, "#!/bin/sh\n");
+    const std::string setting = quotes ? "  \"" + viewer.string() + "\"" : " " + viewer.string();
+    SCOPED_TRACE(setting);
+    G.Links.system_PS_viewer = setting;
+    G.Plot_State.scroll_name.ps = (dir / "plot.ps").string();
+    run_ps_viewer(G);
+    EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{setting + " doesn't exist !"}));
+    EXPECT_TRUE(platform::Scripted.of("process").empty());
+  }
 }
 
 // A file name holding blanks reaches the viewer and the browser as one argument, whether the
@@ -2058,6 +2075,18 @@ TEST_F(Links, SequentialSelectionsCutTheXLegendTo256Characters) {
   select_tvseq_file(G, "seq");
   ASSERT_EQ(G.Plot_State.Npat, 6);
   EXPECT_EQ(G.Text_Fonts.legend_X.text, legend + "XY");
+
+  G.Plot_State.Npat = 0;
+  const std::string report = "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n" +
+                             distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+  write_file(dir / "ab_1_seq.dis", "# Sequential Tavrel: \n# Number of data files: 2\n" + report + report);
+  platform::Scripted.script = platform::Script{}
+                                  .file((dir / "ab_1_seq.dis").string())
+                                  .dialog(Distance_List_Dialog, {{item(1), "1"}, {item(3), legend + "  extra"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "dis");
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(G.Text_Fonts.legend_X.text, legend);
 }
 
 TEST_F(Links, SequentialReflectionPlot) {
