@@ -123,7 +123,8 @@ void profile_fitting_command(Graviel_Job& G) {
   }
   log_line(G, "> Fit calculation");
   G.View_Commands.trace_sigma = false;
-  G.Corvek.itype = G.Plot_State.Num_file_format;
+  // The fit's data type is the profile-format code (INSTRM) the loader gave the current pattern.
+  G.Corvek.itype = G.Graviel_Params.TV_format(std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes));
   if (G.Plot_State.Num_file_format == 100) G.Corvek.corvek_again = true;
   if (!G.Corvek.corvek_again) {
     const int q = G.Plot_State.file_type.SC_9W6 ? 1 : std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes);

@@ -880,9 +880,13 @@ TEST(Calc_Commands, Profile_Fitting_Needs_The_Data_Space) {
   begin(G, Script().box());
   load(G, 1, {1, 2, 3}, {1, 2, 3});
   G.Plot_State.X_space = 3;
+  // The fit's data type is the pattern's profile-format code, not its data format number.
+  G.Graviel_Params.TV_format(1) = 13;
+  G.Plot_State.Num_file_format = 1;
   ASSERT_TRUE(rw_control(G, 612));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"=> Plot in 2Theta space !"});
   EXPECT_FALSE(G.Menu_State.corvek_calcul);
+  EXPECT_EQ(G.Corvek.itype, 13);
   G.Plot_State.X_space = 1;
   ASSERT_TRUE(rw_control(G, 612));
   EXPECT_TRUE(G.Menu_State.corvek_calcul);
