@@ -144,8 +144,8 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
         std::string& path = *s.path;
         if (!seen[id]) *s.position = ++counter;
         seen[id] = true;
-        if (!trim(value).empty()) path = cut(remove_car(adjustl(value), "\""), 256);
-        path = trim(adjustl(path));
+        // Left-adjusted before the quotes go: blanks inside the quotes stay in the path.
+        if (!trim(value).empty()) path = trim(cut(remove_car(adjustl(value), "\""), 256));
         if (two) G.Graviel_Params.version(*s.position) = clean(l.substr(r + 1));
         classify(G, *s.position, l_case(path));
         if (id == Prog_Editor) {
@@ -158,7 +158,7 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       const int k = ++G.Settings_Suite.n_user_programs;
       G.Graviel_Params.user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
       if (trim(value).empty()) continue;
-      G.Graviel_Params.user_progr(k) = clean(remove_car(adjustl(value), "\""));
+      G.Graviel_Params.user_progr(k) = trim(cut(remove_car(adjustl(value), "\""), 256));
       if (!two) {
         G.Graviel_Params.user_progr_help(k) = clean(l.substr(q + 1));
       } else {

@@ -174,6 +174,10 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   read("[RUN PROGRAMS]\nScribon = /opt/Suite/bin/Scribon ! editor\nMine = /home/Ann/Tools/Fit ! fit\n");
   EXPECT_EQ(G.Links.scribon, "/opt/Suite/bin/Scribon");
   EXPECT_EQ(G.Graviel_Params.user_progr(1), "/home/Ann/Tools/Fit");
+  // The path is left-adjusted before its quotes are removed: blanks inside them are kept.
+  read("[RUN PROGRAMS]\nScribon =  \" /opt/s\" ! editor\nMine = \"  /t/fit\" ! fit\n");
+  EXPECT_EQ(G.Links.scribon, " /opt/s");
+  EXPECT_EQ(G.Graviel_Params.user_progr(1), "  /t/fit");
 }
 
 TEST_F(Settings_Suite, WebSitesAndAfterRun) {
