@@ -137,12 +137,14 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       const std::string value = q != std::string::npos && q > p ? between(as_written, p, q) : std::string();
       const int id = standard_key(key);
       if (id >= 0) {
-        // Positions beyond the table (a key repeated many times) are not taken.
-        // A repeated key keeps the program's first position, so that the standard programs
-        // stay at 1..10 and never share a kind text with a user program.
+        // A program named again takes the next position, as long as the standard entries keep
+        // one for each program not yet named; past that it keeps the position it has.
         const Standard_Program s = standard_programs(G)[static_cast<std::size_t>(id)];
         std::string& path = *s.path;
-        if (!seen[id]) *s.position = ++counter;
+        int unseen = 0;
+        for (int other = 0; other < N_Standard_Programs; ++other)
+          if (!seen[other] && other != id) ++unseen;
+        if (!seen[id] || counter + 1 + unseen <= N_Standard_Entries) *s.position = ++counter;
         seen[id] = true;
         // Left-adjusted before the quotes go: blanks inside the quotes stay in the path.
         if (!trim(value).empty()) path = trim(cut(remove_car(adjustl(value), "\""), 256));
