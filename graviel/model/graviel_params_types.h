@@ -66,12 +66,13 @@ inline constexpr int N_Profile_Formats = 7;
 
 inline constexpr int N_MIC_Formats = 4;
 
-// Kind texts: the ten standard programs at 1..10, user program k at 10 + k (user_program_entry).
-// At 9 + k, user program 1 and the tenth standard program would share entry 10 and overwrite
-// each other's kind: the table has one more entry so that every program keeps its own.
-inline constexpr int N_Standard_Entries = 10;
+// Kind texts: the standard programs at 1..20 (ten, and up to ten more positions taken by keys
+// named again), user program k at 20 + k (user_program_entry). At 9 + k, user program 1 and the
+// tenth standard program would share entry 10 and overwrite each other's kind: the entries are
+// kept apart so that every program keeps its own.
+inline constexpr int N_Standard_Entries = 20;
 
-inline constexpr int N_Programs = 22;
+inline constexpr int N_Programs = 32;
 
 inline constexpr int N_User_Programs = 12;
 

@@ -137,15 +137,17 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       const std::string value = q != std::string::npos && q > p ? between(as_written, p, q) : std::string();
       const int id = standard_key(key);
       if (id >= 0) {
-        // Positions beyond the table (a key repeated many times) are not taken.
-        // A repeated key keeps the program's first position, so that the standard programs
-        // stay at 1..10 and never share a kind text with a user program.
+        // A program named again takes the next position, as long as the standard entries keep
+        // one for each program not yet named; past that it keeps the position it has.
         const Standard_Program s = standard_programs(G)[static_cast<std::size_t>(id)];
         std::string& path = *s.path;
-        if (!seen[id]) *s.position = ++counter;
+        int unseen = 0;
+        for (int other = 0; other < N_Standard_Programs; ++other)
+          if (!seen[other] && other != id) ++unseen;
+        if (!seen[id] || counter + 1 + unseen <= N_Standard_Entries) *s.position = ++counter;
         seen[id] = true;
-        if (!trim(value).empty()) path = cut(remove_car(adjustl(value), "\""), 256);
-        path = trim(adjustl(path));
+        // Left-adjusted before the quotes go: blanks inside the quotes stay in the path.
+        if (!trim(value).empty()) path = trim(cut(remove_car(adjustl(value), "\""), 256));
         if (two) G.Graviel_Params.version(*s.position) = clean(l.substr(r + 1));
         classify(G, *s.position, l_case(path));
         if (id == Prog_Editor) {
@@ -158,7 +160,7 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       const int k = ++G.Settings_Suite.n_user_programs;
       G.Graviel_Params.user_progr_name(k) = trim(cut(adjustl(l.substr(0, p)), 16));
       if (trim(value).empty()) continue;
-      G.Graviel_Params.user_progr(k) = clean(remove_car(adjustl(value), "\""));
+      G.Graviel_Params.user_progr(k) = trim(cut(remove_car(adjustl(value), "\""), 256));
       if (!two) {
         G.Graviel_Params.user_progr_help(k) = clean(l.substr(q + 1));
       } else {

@@ -156,14 +156,23 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   EXPECT_EQ(G.Graviel_Params.user_progr_name(12), "P12");
   EXPECT_EQ(G.Graviel_Params.user_progr(12), "p12.exe");
   EXPECT_EQ(G.Graviel_Params.user_progr_help(1), "HELP");
-  // A repeated key keeps its first position (the last path read wins), so the standard programs
-  // stay at 1..10.
+  // A program named twice takes the later position, and the counter goes on from there.
+  read("[RUN PROGRAMS]\nTAVREL = t1 ! x ! dos version (2)\nTAVREL = t2 ! y ! windows\nEditor = ed ! e\n");
+  EXPECT_EQ(G.Links.num_tavrel, 2);
+  EXPECT_EQ(G.Links.Tavrel, "t2");
+  EXPECT_EQ(G.Graviel_Params.version(2), "Windows version");
+  EXPECT_EQ(G.Links.num_edit, 3);
+  EXPECT_EQ(G.Links.num_tv_console, 4);
+  EXPECT_EQ(G.Links.num_scribon, 9);
+  EXPECT_EQ(G.Links.num_ombrel, 11);
+  // Named many times, it takes new positions while the standard entries keep one for each
+  // program not yet named (the last path read wins).
   std::string repeated = "[RUN PROGRAMS]\n";
   for (int k = 1; k <= 30; ++k) repeated += "TAVREL = t" + std::to_string(k) + " ! x\n";
   read(repeated);
-  EXPECT_EQ(G.Links.num_tavrel, 1);
+  EXPECT_EQ(G.Links.num_tavrel, N_Standard_Entries - 9);
   EXPECT_EQ(G.Links.Tavrel, "t30");
-  EXPECT_EQ(G.Links.num_ombrel, 10);
+  EXPECT_EQ(G.Links.num_ombrel, N_Standard_Entries);
   // User program 1's kind and the tenth standard program's (ombrel) are kept apart.
   read("[RUN PROGRAMS]\nMine = c:\\m\\mine.exe ! my tool ! dos version (1)\n");
   EXPECT_EQ(G.Links.num_ombrel, 10);
@@ -174,6 +183,10 @@ TEST_F(Settings_Suite, TwelveUserProgramsAtMost) {
   read("[RUN PROGRAMS]\nScribon = /opt/Suite/bin/Scribon ! editor\nMine = /home/Ann/Tools/Fit ! fit\n");
   EXPECT_EQ(G.Links.scribon, "/opt/Suite/bin/Scribon");
   EXPECT_EQ(G.Graviel_Params.user_progr(1), "/home/Ann/Tools/Fit");
+  // The path is left-adjusted before its quotes are removed: blanks inside them are kept.
+  read("[RUN PROGRAMS]\nScribon =  \" /opt/s\" ! editor\nMine = \"  /t/fit\" ! fit\n");
+  EXPECT_EQ(G.Links.scribon, " /opt/s");
+  EXPECT_EQ(G.Graviel_Params.user_progr(1), "  /t/fit");
 }
 
 TEST_F(Settings_Suite, WebSitesAndAfterRun) {

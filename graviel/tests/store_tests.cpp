@@ -49,7 +49,7 @@ TEST(GravielStore, ArraysHaveTheirExtentsAndStartAtZero) {
   EXPECT_EQ(G.Graviel_Params.H_ref.extent(1), 6000);
   EXPECT_EQ(G.Graviel_Params.vecteur_k.extent(1), 16);
   EXPECT_EQ(G.Graviel_Params.vecteur_k.extent(2), 64);
-  EXPECT_EQ(G.Graviel_Params.version.extent(1), 22);  // ten standard programs and twelve user programs
+  EXPECT_EQ(G.Graviel_Params.version.extent(1), 32);  // twenty standard positions and twelve user programs
   EXPECT_EQ(G.Graviel_Params.user_progr.extent(1), 12);
   EXPECT_EQ(G.Graviel_Params.web_site_address.extent(1), 5);
   EXPECT_EQ(G.Graviel_Params.user_file_name.extent(1), 4);

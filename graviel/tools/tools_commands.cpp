@@ -36,7 +36,8 @@ void buffer_box(graviel::Graviel_Job& G, const std::string& text) {
 
 // A file name as the buffer list is read back: bare, or between double quotes when the bare name
 // would not read as itself (a blank, a tab or a comma in it, or a first character that marks a
-// comment line).
+// comment line). Written bare, such a name would be read back as its first word or skipped: the
+// list would load another file than the one listed, or drop it without a word.
 std::string listed_name(const std::string& n) {
   auto reads_back = [](const std::string& line, const std::string& wanted) {
     KSX_Pattern_Layouts::Line_Source source(line, "");
