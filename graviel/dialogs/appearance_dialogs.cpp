@@ -49,17 +49,18 @@ int checked_radio(int first, int count) {
   return 0;
 }
 
-// The number in edit item n; an empty field reads as 0.
-std::optional<double> field_number(int n) {
+// The number in edit item n; an empty field reads as 0 when blank_is_zero (the all-patterns
+// mode), else it does not read.
+std::optional<double> field_number(int n, bool blank_is_zero) {
   std::string t = get_text(n);
-  if (trim(t).empty()) t = "0";
+  if (blank_is_zero && trim(t).empty()) t = "0";
   return first_real(t);
 }
 // The integer in edit item n (a free-format integer read: "3.0" does not read); an empty field
-// reads as 0.
-std::optional<int> field_integer(int n) {
+// as in field_number.
+std::optional<int> field_integer(int n, bool blank_is_zero) {
   std::string t = get_text(n);
-  if (trim(t).empty()) t = "0";
+  if (blank_is_zero && trim(t).empty()) t = "0";
   return first_int(t);
 }
 
@@ -149,7 +150,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   d.finish_at(153, 10, 60);
   const bool ok = show(Marker_Dialog);
   const int type = checked_radio(2, 8) + 1;
-  const std::optional<double> typed = field_number(11);
+  const std::optional<double> typed = field_number(11, G.Calc_Dialogs.same_for_all);
   pull_kit::WDialogUnload(Marker_Dialog);
   // Pattern by pattern the command clears the switch once, so that a Cancel on a later pattern
   // keeps the changes made on the earlier ones.
@@ -177,7 +178,7 @@ void dialog_box_select_pen_width(Graviel_Job& G, int i) {
   d.finish_at(43, 5, 55);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_pen_width = false;
   const bool ok = show(Pen_Width_Dialog);
-  const std::optional<int> width = field_integer(2);
+  const std::optional<int> width = field_integer(2, G.Calc_Dialogs.same_for_all);
   pull_kit::WDialogUnload(Pen_Width_Dialog);
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_pen_width = true;
@@ -215,7 +216,7 @@ void dialog_box_3dlines_step(Graviel_Job& G) {
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const bool ok = pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
   if (trim(get_text(1)).empty()) pull_kit::WDialogPutString(item(1), "0");  // kept for the next call
-  const std::optional<int> typed = field_integer(1);
+  const std::optional<int> typed = field_integer(1, true);
   G.Plot_State.click_on_ok = false;
   if (!ok) return;
   G.Plot_State.click_on_ok = true;

@@ -64,7 +64,8 @@ void edit_pair(Dialog_In_Code& d, int n, const std::string& label, double value,
 
 void verif_edit_box(const std::string& text, int& error) {
   error = 0;
-  const std::optional<double> v = trim(text).empty() ? std::nullopt : first_real(text);
+  const std::string t = text.substr(0, std::min<std::size_t>(256, text.size()));  // a 256-character text
+  const std::optional<double> v = trim(t).empty() ? std::nullopt : first_real(t);
   if (!v || *v < 0.0001) error = 1;
 }
 
@@ -140,7 +141,9 @@ void dialog_box_nimrax(Graviel_Job& G) {
                                    "! Erroneous Wavelength value !"};
   double v[7];
   for (int i = 0; i < 7; ++i) {
-    const std::string text = get_text(22 + 2 * i);
+    // Each field is tested and read as a 256-character text.
+    const std::string full = get_text(22 + 2 * i);
+    const std::string text = full.substr(0, std::min<std::size_t>(256, full.size()));
     int error = 0;
     verif_edit_box(text, error);
     if (error != 0) {

@@ -19,7 +19,7 @@ void dialog_box_kvt_0(Graviel_Job& G);
 void dialog_box_kvt_1(Graviel_Job& G);
 // Asks the file name and writes the file from nimrax_module and the selected points.
 void create_sat_file(Graviel_Job& G);
-// 0 when text reads as a real of at least 0.0001, else 1.
+// 0 when text (its first 256 characters) reads as a real of at least 0.0001, else 1.
 void verif_edit_box(const std::string& text, int& error);
 // The file's text (what create_sat_file writes).
 std::string sat_file_text(Graviel_Job& G);

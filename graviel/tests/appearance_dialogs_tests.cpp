@@ -210,6 +210,13 @@ TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
   }(), OK);
   s.dialog(Pen_Width_Dialog, {{102, "9"}}, OK);
   s.dialog(Pen_Width_Dialog, {{102, "3.0"}}, OK);  // not an integer: no width read
+  // Pattern by pattern an emptied field is not read as 0: nothing is read.
+  s.dialog(Marker_Dialog, [] {
+    auto v = radio(1, 8);
+    v.push_back({111, ""});
+    return v;
+  }(), OK);
+  s.dialog(Pen_Width_Dialog, {{102, ""}}, OK);
   s.dialog(Marker_Dialog, [] {
     auto v = radio(2, 8);
     v.push_back({111, "big"});
@@ -222,6 +229,11 @@ TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 7.5);
   ASSERT_TRUE(rw_control(G, 311));
   EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
+  ASSERT_TRUE(rw_control(G, 311));
+  EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
+  ASSERT_TRUE(rw_control(G, 309));
+  EXPECT_EQ(G.Graviel_Params.pattern(2).type, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 7.5);
   ASSERT_TRUE(rw_control(G, 311));
   EXPECT_EQ(G.Graviel_Params.pattern(2).pen_width, 9);
   G.Plot_State.log_file = true;

@@ -250,7 +250,9 @@ TEST_F(IndexInputs, RefusedValuesWriteNoFile) {
   const std::vector<Case> cases = {{item(28), "-90", "! Erroneous Alfa parameter value !"},
                                    {item(22), "0", "! Erroneous A parameter value !"},
                                    {item(26), "abc", "! Erroneous C parameter value !"},
-                                   {item(34), "", "! Erroneous Wavelength value !"}};
+                                   {item(34), "", "! Erroneous Wavelength value !"},
+                                   // A number past the 256 characters of the tested text.
+                                   {item(24), std::string(256, ' ') + "5", "! Erroneous B parameter value !"}};
   for (const Case& c : cases) {
     begin("refused", platform::Script{}.dialog(Nimrax_Dialog, {{item(7), "0.5"}, {c.field, c.text}}, 1).box());
     G.Nimrax_Input.nimrax_module.a = 6.0;
