@@ -205,6 +205,14 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   // such a count would exhaust the memory: crash).
   const bool fits = numpar <= n;
   g.var_names.assign(u(fits ? numpar + 5 : 5), std::string());
+  // A refusal of the phase or parameter lines leaves no name list: the names made so far would
+  // stand over the choices of the file read before, and the dialog shown again would read those
+  // choices past their end (a read out of range).
+  const auto refused = [&](const char* text) {
+    g.var_names.clear();
+    message = text;
+    return 1;
+  };
   g.var_names[0] = "Temperature", g.var_names[1] = "Global Chi**2";
   int L = s;
   {
@@ -224,13 +232,13 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   };
   std::vector<std::string> w;
   for (int k = 1; k <= 3; ++k) {
-    if (!split4(L + k, w)) return message = "Error reading the Phase Parameters!", 1;
+    if (!split4(L + k, w)) return refused("Error reading the Phase Parameters!");
     const std::string name = trim(w[1]);
     g.var_names[u(1 + k)] = cut(name.substr(0, name.find(':')), 50);
   }
-  if (!fits) return message = "Error reading the Plot Parameters!", 1;
+  if (!fits) return refused("Error reading the Plot Parameters!");
   for (int k = 1; k <= numpar; ++k) {
-    if (!split4(L + 3LL * g.nphase + k, w)) return message = "Error reading the Plot Parameters!", 1;
+    if (!split4(L + 3LL * g.nphase + k, w)) return refused("Error reading the Plot Parameters!");
     g.var_names[u(4 + k)] = cut(trim(w[1]), 50);
   }
   const std::size_t nv = g.var_names.size();
@@ -383,8 +391,9 @@ void Read_SEQ_File(Graviel2006_Job& G, const std::string& name, bool reread, int
   status = 1;
   const std::vector<std::string> lines = file_lines(name);
   if (lines.empty()) return Show_Error_Box("No lines could be read");
-  // With no names read (a first read refused, or the state released), the dialog alone would
-  // stand over lists never filled and fill the curves from them: the file is read as at first.
+  // With no names read (a first read refused, a read refused at its phase or parameter lines, or
+  // the state released), the dialog alone would stand over lists never filled or of another
+  // length and fill the curves from them: the file is read as at first.
   if (reread || G.Generic_Graphics.Generic.var_names.empty()) {
     if (Read_SEQ_Lines(G, lines, message) != 0) return Show_Error_Box(message);
   }

@@ -305,6 +305,29 @@ TEST(SequentialSummary, ShowingAgainARefusedSummaryReadsItAgain) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A summary refused at its phase or parameter lines after a good one leaves a name list of its
+// own length over the choices of the good one: showing the dialog again reads the file again.
+TEST(SequentialSummary, ShowingAgainASummaryRefusedAtItsLinesReadsItAgain) {
+  Session session("seq_again_lines", platform::Script{}.push(175, 1).box().box(), false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  write_file("good.seq", summary(1));
+  std::string longer = summary(1);
+  longer.replace(longer.find("NUMPAR  2"), 9, "NUMPAR  9");
+  write_file("longer.seq", longer);
+  int status = 1;
+  Read_SEQ_File(G, "good.seq", true, status);
+  ASSERT_EQ(status, 0);
+  Read_SEQ_File(G, "longer.seq", true, status);
+  EXPECT_EQ(status, 1);
+  status = 0;
+  Read_SEQ_File(G, "longer.seq", false, status);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(session.errors(),
+            (std::vector<std::string>{"Error reading the Plot Parameters!", "Error reading the Plot Parameters!"}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(SequentialSummary, DamagedSummariesAreRefused) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;
