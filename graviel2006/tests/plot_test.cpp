@@ -1262,6 +1262,38 @@ TEST(ThreeDimensionalViews, SurfaceTextsStayInTheWindowAndApart) {
   EXPECT_DOUBLE_EQ(Surface_Azimuth(45), 45);
 }
 
+// Both views stand in the plot area 0.15 .. 0.85 of the page; the curves' title and axis titles
+// take palette colour 1, and the x label loses its trailing blanks only.
+TEST(ThreeDimensionalViews, PlotAreaTitleColourAndTheXLabel) {
+  Session session("graph3d_area");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 6; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  G.Store.xaxis_label = " 2theta ";
+  G.Preferences.DisplayPreferences.Graph3DTitle = "Curves";
+  G.Preferences.DisplayPreferences.SurfaceTitle = "Surface";
+  for (const int command : {40028, 40125}) {
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, command));
+    double top = -1e300;
+    bool label = false;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Line)
+        for (const platform::Point& q : pr.points) top = std::max(top, q.y);
+      if (pr.kind == platform::Primitive_Kind::Text) {
+        label = label || pr.text == " 2theta";
+        if (pr.text == "Curves" || pr.text == "Patterns") {
+          EXPECT_EQ(pr.colour, platform::rgb(1, 1, 1)) << pr.text;
+        }
+        if (pr.text == "Surface") {
+          EXPECT_EQ(pr.colour, platform::rgb(0, 0, 255));
+        }
+      }
+    }
+    EXPECT_NEAR(top, 0.85 * 800, 1e-6) << command;
+    EXPECT_TRUE(label) << command;
+  }
+}
+
 TEST(StartUp, CommandLineFileAndWindowSize) {
   Session session("cmdline", {}, false);
   Graviel2006_Job& G = session.G;
@@ -1438,3 +1470,4 @@ TEST(StartUp, TheLastFolderIsKeptToItsLength) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
