@@ -805,13 +805,14 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
                   double elevation) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
-  // Without profiles (or with one of no points) the work array would have no length to take
-  // (or the largest integer) and the curves would read past the points: the background alone.
-  // A count beyond the loaded profiles would read empty slots.
+  // Without profiles the smallest point count has no value to take (a work array of the largest
+  // integer would exhaust the memory): the background alone. A count beyond the loaded profiles
+  // would read empty slots.
   count = std::min(count, G.Store.nperfiles);
   int u = std::numeric_limits<int>::max();
   for (int i = 1; i <= count; ++i) u = std::min(u, Slot(G, i).pattern.npts);
-  if (count < 1 || u < 1) {
+  u = std::max(u, 0);
+  if (count < 1) {
     end_picture(G);
     return;
   }

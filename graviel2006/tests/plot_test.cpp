@@ -1292,6 +1292,11 @@ TEST(ThreeDimensionalViews, PlotAreaTitleColourAndTheXLabel) {
     EXPECT_NEAR(top, 0.85 * 800, 1e-6) << command;
     EXPECT_TRUE(label) << command;
   }
+  // A profile of no points gives curves of no points under the same titles and frame.
+  Slot(G, 2).pattern.npts = 0, Slot(G, 2).pattern.x.clear(), Slot(G, 2).pattern.y.clear();
+  Plot_Graph3D(G, G.Store.nperfiles, 10.0, 20.0, 0.0, 100.0, 0.0, 22.0);
+  EXPECT_TRUE(has(texts(), "Curves"));
+  EXPECT_TRUE(has(texts(), "Patterns"));
 }
 
 TEST(StartUp, CommandLineFileAndWindowSize) {
