@@ -797,8 +797,8 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
 }
 
 void Show_View_Angles(Graviel2006_Job& G) {
-  Set_Status(G, 3, " Rotation : " + trim(fixfmt::F(G.View.Rotation3D, 8, 2)));
-  Set_Status(G, 4, " Elevation : " + trim(fixfmt::F(G.View.Elevation3D, 8, 2)));
+  Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
+  Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
 }
 
 void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, double ymin, double ymax, double rotation,

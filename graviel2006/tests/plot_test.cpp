@@ -243,7 +243,7 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_TRUE(greyed(40014));
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
   EXPECT_EQ(G.Store.Plot_Mode, "graph3dsurf");
-  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation : 22.00");
+  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    22.00");
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
