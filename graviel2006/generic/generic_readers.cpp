@@ -51,6 +51,19 @@ int key_values(const std::vector<std::string>& lines, int first, int last, const
   return count;
 }
 
+// The same search for a count: the whole number the number reader gives for the first value
+// (its digits before the point; an exponent does not change it).
+int key_count(const std::vector<std::string>& lines, int first, int last, const std::string& key, int& value,
+              int& line) {
+  std::vector<double> values;
+  std::vector<int> ints;
+  int count = 0, at = first;
+  su::read_key_value(lines, at, last, key, values, ints, count);
+  line = count > 0 ? at : 0;
+  value = count > 0 && !ints.empty() ? ints[0] : 0;
+  return count;
+}
+
 std::string left7(const std::string& s) {
   const auto b = s.find_first_not_of(' ');
   return b == std::string::npos ? std::string() : s.substr(b, 7);
@@ -91,10 +104,9 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   if (n < 1) return message = "No lines could be read", 1;
   g.lines = lines;
   g.title = cut(key_text(lines, 1, n, "TITLE"), 132);
-  std::vector<double> v;
-  int at = 0;
-  if (key_values(lines, 1, n, "N_PLOTS", v, at) != 1) return message = "Error reading the number of Plots!", 1;
-  g.curve_count = count_value(v[0]);
+  int at = 0, value = 0;
+  if (key_count(lines, 1, n, "N_PLOTS", value, at) != 1) return message = "Error reading the number of Plots!", 1;
+  g.curve_count = value;
   if (g.curve_count < 1) return message = "Number of plots to draw is zero!", 1;
   g.legend_x = cut(key_text(lines, 1, n, "LEGEND_X"), 132);
   g.legend_y = cut(key_text(lines, 1, n, "LEGEND_Y"), 132);
@@ -121,7 +133,7 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   int most = 0;
   for (int j = 1; j <= g.curve_count; ++j) {
     const auto [s, e] = table[u(j - 1)];
-    if (key_values(lines, s, e, "N_POINTS", v, at) == 1) most = std::max(most, count_value(v[0]));
+    if (key_count(lines, s, e, "N_POINTS", value, at) == 1) most = std::max(most, value);
   }
   if (most <= 0) return message = "Error reading the maximum points for curves!", 1;
   // No curve can read more points than the file has lines: the arrays hold at most that many
@@ -133,10 +145,10 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   for (int j = 1; j <= g.curve_count; ++j) {
     const auto [s, e] = table[u(j - 1)];
     g.curve_name[u(j - 1)] = cut(key_text(lines, s, e - 1, "{/"), 40);
-    if (key_values(lines, s + 1, e - 1, "N_POINTS", v, at) != 1)
+    if (key_count(lines, s + 1, e - 1, "N_POINTS", value, at) != 1)
       return message = "Error in the number of points for this data set", 1;
     // A negative count reads no point lines.
-    const int np = count_value(v[0]);
+    const int np = value;
     if (np > rows || at + np > n) return message = "Error reading data!", 1;
     g.point_count[u(j - 1)] = np;
     for (int i = 1; i <= np; ++i) {

@@ -25,7 +25,6 @@ namespace pk = pull_kit;
 
 constexpr double Page_W = 1200, Page_H = 800;
 constexpr double Area_X0 = 180, Area_X1 = 1020, Area_Y0 = 120, Area_Y1 = 680;
-constexpr double Surface_Area_Y0 = 190, Surface_Area_Y1 = 640;
 
 
 // Line colour of the profile style rows; profile i uses row ((i - 1) mod 12) + 1.
@@ -798,21 +797,22 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
 }
 
 void Show_View_Angles(Graviel2006_Job& G) {
-  Set_Status(G, 3, " Rotation : " + trim(fixfmt::F(G.View.Rotation3D, 8, 2)));
-  Set_Status(G, 4, " Elevation : " + trim(fixfmt::F(G.View.Elevation3D, 8, 2)));
+  Set_Status(G, 3, " Rotation : " + trim_right(fixfmt::F(G.View.Rotation3D, 8, 2)));
+  Set_Status(G, 4, " Elevation : " + trim_right(fixfmt::F(G.View.Elevation3D, 8, 2)));
 }
 
 void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, double ymin, double ymax, double rotation,
                   double elevation) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
-  // Without profiles (or with one of no points) the work array would have no length to take
-  // (or the largest integer) and the curves would read past the points: the background alone.
-  // A count beyond the loaded profiles would read empty slots.
+  // Without profiles the smallest point count has no value to take (a work array of the largest
+  // integer would exhaust the memory): the background alone. A count beyond the loaded profiles
+  // would read empty slots.
   count = std::min(count, G.Store.nperfiles);
   int u = std::numeric_limits<int>::max();
   for (int i = 1; i <= count; ++i) u = std::min(u, Slot(G, i).pattern.npts);
-  if (count < 1 || u < 1) {
+  u = std::max(u, 0);
+  if (count < 1) {
     end_picture(G);
     return;
   }
@@ -823,12 +823,12 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
   pk::IPgElevation(std::clamp(elevation, 0.0, 45.0));
   // Scattering axis across, profiles in depth (0 .. count - 1), intensity up.
   pk::IPgArea3D(xmin, 0.0, ymin, xmax, count - 1.0, ymax);
-  pk::IGrColour(0);
+  pk::IGrColourN(1);
   // The title's size; its font and style stay as they are. The axis titles follow in that size.
   pk::IGrCharSize(0.013333, 0.04);
   pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.Graph3DTitle);
   pk::IPgLabel3D('Y', "Patterns", "C", 0.6);
-  pk::IPgLabel3D('X', trim(G.Store.xaxis_label), "C", 0.6);
+  pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label), "C", 0.6);
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "CV", 0.8);
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
@@ -844,7 +844,7 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
     }
     pk::IPgLine3D(i, x, y, z);
   }
-  pk::IGrColour(0);
+  pk::IGrColourN(1);
   end_picture(G);
 }
 
@@ -875,9 +875,7 @@ double Surface_Azimuth(double rotation) {
 void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   begin_picture(G);
   fill_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
-  // The cube leaves room under it for the slanted x numbers and the x title, and above it for
-  // the intensity title under the plot's title.
-  pk::IPgPlotArea(Area_X0 / Page_W, Surface_Area_Y0 / Page_H, Area_X1 / Page_W, Surface_Area_Y1 / Page_H);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // The surface type: 1 graduated colours with shading, 2 one colour with shading, 3 graduated
   // colours, 4 "Variable" (eight steps of colour), 5 the lattice alone.
@@ -914,7 +912,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   pk::IPgScale3D('Y', "TN");
   pk::IPgScale3D('Z', "TN");
   pk::WGrTextFont(101, 0, 0.02, 0.04);
-  pk::IPgLabel3D('X', trim(G.Store.xaxis_label), " ");
+  pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
   // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise;
   // the Top codes (2-4) by the axis's high end, the Centre codes (5-7) by its middle, the Bottom

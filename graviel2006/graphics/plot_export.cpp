@@ -26,7 +26,7 @@ namespace {
 // 0.006 of the page wide and 0.015 high. The layer keeps no text style, so the style stays as
 // it was.
 void stamp_text(Graviel2006_Job& G) {
-  const std::string text = trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text);
+  const std::string text = trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text);
   pk::IGrColour(pk::WRGB(0, 0, 255));
   pk::IGrCharJustify("R");
   pk::WGrTextFont(101, 0, 0.006, 0.015);

@@ -114,6 +114,14 @@ TEST(GenericData, PieItemsNegativeCountsAndTheStoredCurveCount) {
   EXPECT_EQ(g.point_count[0], 2);
   EXPECT_EQ(g.curve_name[0], "N_POINTS 5000");
   EXPECT_DOUBLE_EQ(g.y(2, 1), 4.0);
+  // Counts are the whole numbers the number reader gives, an exponent left aside: two curves of
+  // one point each.
+  ASSERT_EQ(Read_GDF_Lines(G, {"N_PLOTS 2.9E0", "{/ a", "N_POINTS 1E1", "1 2", "/}", "{/ b", "N_POINTS 1.5E1", "3 4", "/}"},
+                           message), 0) << message;
+  EXPECT_EQ(g.curve_count, 2);
+  EXPECT_EQ(g.point_count[0], 1);
+  EXPECT_EQ(g.point_count[1], 1);
+  EXPECT_DOUBLE_EQ(g.y(1, 2), 4.0);
   EXPECT_EQ(Read_GDF_Lines(G, {"N_PLOTS -3"}, message), 1);
   EXPECT_EQ(message, "Number of plots to draw is zero!");
   EXPECT_EQ(g.curve_count, -3);
@@ -131,8 +139,8 @@ TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
       {"N_PLOTS two\n", "Error reading the number of Plots!"},
       {"N_PLOTS 1 2\n", "Error reading the number of Plots!"},
       {"N_PLOTS 0\n", "Number of plots to draw is zero!"},
-      // Counts beyond the integers or not finite are refused, never cast.
-      {"N_PLOTS 1e17\n", "Number of plots to draw is zero!"},
+      // A count is the whole number before the point: 1e17 counts one curve.
+      {"N_PLOTS 1e17\n", "Plot information incompatible with the number of curves!"},
       {"N_PLOTS 1\n{/ a\nN_POINTS nan\n1 1\n/}\n", "Error reading the maximum points for curves!"},
       {"N_PLOTS 2\n{/ a\nN_POINTS 1\n1 1\n/}\n", "Plot information incompatible with the number of curves!"},
       // The unclosed first block is not counted, but curve 1 is read from it.

@@ -225,12 +225,13 @@ TEST(MainWindow, ThreeDimensionalViewsOpenAtRotationZero) {
     EXPECT_EQ(G.Store.Plot_Mode, command == Cmd::Graph_3D ? "graph3d" : "graph3dsurf");
     EXPECT_EQ(G.View.Rotation3D, 0.0) << command;
     EXPECT_EQ(G.View.Elevation3D, 22.0) << command;
-    EXPECT_EQ(part(3), " Rotation : 0.00") << command;
-    EXPECT_EQ(part(4), " Elevation : 22.00") << command;
-    // Back to the curves: the panes keep their text until the next read-out writes them.
+    EXPECT_EQ(part(3), " Rotation :     0.00") << command;
+    EXPECT_EQ(part(4), " Elevation :    22.00") << command;
+    // The angles keep the leading blanks of their eight characters. Back to the curves: the
+    // panes keep their text until the next read-out writes them.
     Ihand_WinRoot(G, platform::Event_Menu, 40027);
     EXPECT_EQ(G.Store.Plot_Mode, "multi");
-    EXPECT_EQ(part(3), " Rotation : 0.00") << command;
+    EXPECT_EQ(part(3), " Rotation :     0.00") << command;
   }
 }
 

@@ -132,6 +132,17 @@ TEST(PlotExport, TheExportNameIsCutTo250Characters) {
   EXPECT_TRUE(session.errors().empty());
 }
 
+// The stamp's texts lose their trailing blanks only.
+TEST(PlotExport, TheStampKeepsLeadingBlanks) {
+  Session session("plot_export_blanks", platform::Script{}.dialog(122, {{1021, "1"}}, 1).file("stamp.svg"));
+  Graviel2006_Job& G = session.G;
+  G.Config.Program_Title = " Graviel-2006 ";
+  Export_Graphics(G);
+  ASSERT_TRUE(pull_kit::Hardcopy_Written());
+  EXPECT_NE(read_file("stamp.svg").find("> Graviel-2006 Version: 0.50<"), std::string::npos);
+  EXPECT_TRUE(session.errors().empty());
+}
+
 // The number after name=" in an element.
 double attribute(const std::string& element, const std::string& name) {
   const std::size_t at = element.find(" " + name + "=\"");

@@ -243,7 +243,7 @@ TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   EXPECT_TRUE(greyed(40014));
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
   EXPECT_EQ(G.Store.Plot_Mode, "graph3dsurf");
-  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation : 22.00");
+  EXPECT_EQ(G.Config.Status_Parts[3], " Elevation :    22.00");
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40027));
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
 }
@@ -1262,6 +1262,43 @@ TEST(ThreeDimensionalViews, SurfaceTextsStayInTheWindowAndApart) {
   EXPECT_DOUBLE_EQ(Surface_Azimuth(45), 45);
 }
 
+// Both views stand in the plot area 0.15 .. 0.85 of the page; the curves' title and axis titles
+// take palette colour 1, and the x label loses its trailing blanks only.
+TEST(ThreeDimensionalViews, PlotAreaTitleColourAndTheXLabel) {
+  Session session("graph3d_area");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 6; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  G.Store.xaxis_label = " 2theta ";
+  G.Preferences.DisplayPreferences.Graph3DTitle = "Curves";
+  G.Preferences.DisplayPreferences.SurfaceTitle = "Surface";
+  for (const int command : {40028, 40125}) {
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, command));
+    double top = -1e300;
+    bool label = false;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.kind == platform::Primitive_Kind::Line)
+        for (const platform::Point& q : pr.points) top = std::max(top, q.y);
+      if (pr.kind == platform::Primitive_Kind::Text) {
+        label = label || pr.text == " 2theta";
+        if (pr.text == "Curves" || pr.text == "Patterns") {
+          EXPECT_EQ(pr.colour, platform::rgb(1, 1, 1)) << pr.text;
+        }
+        if (pr.text == "Surface") {
+          EXPECT_EQ(pr.colour, platform::rgb(0, 0, 255));
+        }
+      }
+    }
+    EXPECT_NEAR(top, 0.85 * 800, 1e-6) << command;
+    EXPECT_TRUE(label) << command;
+  }
+  // A profile of no points gives curves of no points under the same titles and frame.
+  Slot(G, 2).pattern.npts = 0, Slot(G, 2).pattern.x.clear(), Slot(G, 2).pattern.y.clear();
+  Plot_Graph3D(G, G.Store.nperfiles, 10.0, 20.0, 0.0, 100.0, 0.0, 22.0);
+  EXPECT_TRUE(has(texts(), "Curves"));
+  EXPECT_TRUE(has(texts(), "Patterns"));
+}
+
 TEST(StartUp, CommandLineFileAndWindowSize) {
   Session session("cmdline", {}, false);
   Graviel2006_Job& G = session.G;
@@ -1438,3 +1475,4 @@ TEST(StartUp, TheLastFolderIsKeptToItsLength) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
