@@ -71,7 +71,7 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     return;
   }
   std::string name;
-  if (G.Plot_State.multi_pattern && G.Links.multi_NPAT > 1) {
+  if (G.Plot_State.multi_pattern) {
     const int target = G.Plot_State.index_prf + step;
     if (target < 1 || target > G.Links.multi_NPAT) return;
     log_line(G, line);

@@ -624,6 +624,38 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   G.Links.multi_NPAT = 0;
 }
 
+// The profile of a refinement of one pattern marked as a multi-pattern run: the buttons step
+// through the run's numbered files only, and there is no other; the folder's files are not read.
+TEST(GravielPlotSeries, MultiPatternRunOfOnePatternDoesNotStepThroughTheFolder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("multione");
+  G.Plot_State.multi_pattern = true;
+  G.Links.multi_NPAT = 1;
+  G.Plot_State.index_prf = 1;
+  G.Data_Import.prf_browse = true;
+  G.Data_Import.prf_file_list = {"a_1.prf", "b.prf"};
+  G.Data_Import.n_prf_in_folder = 2;
+  G.Data_Import.prf_index = 1;
+  G.Graviel_Params.data_file(1).name = (dir / "a_1.prf").string();
+  G.Plot_State.current_file_name = G.Graviel_Params.data_file(1).name;
+  for (int id : {2016, 2015}) {
+    ASSERT_TRUE(rw_control(G, id));
+    EXPECT_EQ(G.Plot_State.index_prf, 1) << id;
+    EXPECT_EQ(G.Data_Import.prf_index, 1) << id;
+    EXPECT_EQ(G.Plot_State.current_file_name, (dir / "a_1.prf").string()) << id;
+    EXPECT_TRUE(graviel_test::box_texts().empty()) << id;
+  }
+  G.Plot_State.multi_pattern = false;
+  G.Links.multi_NPAT = 0;
+  G.Data_Import.prf_browse = false;
+  G.Data_Import.prf_file_list.clear();
+  G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
+}
+
 // The profile files listed in the folder of the file shown are read from that folder.
 TEST(GravielPlotSeries, FilesListedInTheFolderAreReadFromIt) {
   graviel_test::Test_Job test_job;
