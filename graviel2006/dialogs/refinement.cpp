@@ -202,7 +202,7 @@ void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& s
 }
 
 std::vector<std::string> Sequential_Command(Graviel2006_Job& G, const std::string& answer) {
-  std::vector<std::string> argv{program_path(G, G.Config.Helper_Programs[0])};
+  std::vector<std::string> argv{program_path(G, G.Config.SuiteExeName)};
   for (const std::string& w : words(answer)) argv.push_back(w);
   return argv;
 }

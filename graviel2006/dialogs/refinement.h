@@ -19,7 +19,7 @@ void Run_Refinement(Graviel2006_Job& G, int& status);
 void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& status, std::string& message);
 // A program of the suite: its path in the suite folder, or the bare name when none is set.
 std::string Suite_Program_Path(Graviel2006_Job& G, const std::string& name);
-// The argument vector of a sequential run from the answer line: the first program of the table.
+// The argument vector of a sequential run from the answer line.
 std::vector<std::string> Sequential_Command(Graviel2006_Job& G, const std::string& answer);
 
 }  // namespace graviel2006

@@ -468,17 +468,24 @@ TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
 }
 
 
+// The viewer with its graphics pane open and a 4 x 3 image counting 0, 1, 2, ... by cell.
+Detector_Viewer_State& counting_image(Graviel2006_Job& G) {
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.NPix_X = 4, v.NPix_Y = 3;
+  Setup_Detector_Arrays(G);
+  for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
+  return v;
+}
+
 // A frame's image is drawn at the detector size the viewer holds: the instrument record is read
 // only when the detector arrays are set up (instrument choice, change of space), not at every
 // frame. An image left from a section is replaced by the detector's before the frame is summed.
 TEST(DetectorImages, AFrameKeepsTheDetectorSizeAndReplacesASectionsImage) {
   Session session("viewer_frame_size");
   Graviel2006_Job& G = session.G;
-  G.Detector.Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = G.Detector.Viewer;
-  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
-  v.NPix_X = 4, v.NPix_Y = 3;
-  Setup_Detector_Arrays(G);
+  Detector_Viewer_State& v = counting_image(G);
   auto n = omega_scan(7, 12, 2, 0.0);
   for (int p = 1; p <= 12; ++p) n.counts(p, 2) = p;
   v.Numors = {n}, v.Numors_Read = true, v.Current_Numor = 1, v.N_Frames = 2, v.Current_Frame = 2;
@@ -506,11 +513,7 @@ TEST(DetectorImages, AFrameKeepsTheDetectorSizeAndReplacesASectionsImage) {
 TEST(DetectorImages, TheDrawingShowsTheContourTitleAsItStands) {
   Session session("viewer_title");
   Graviel2006_Job& G = session.G;
-  G.Detector.Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = G.Detector.Viewer;
-  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
-  v.NPix_X = 4, v.NPix_Y = 3;
-  Setup_Detector_Arrays(G);
+  Detector_Viewer_State& v = counting_image(G);
   v.Projection_All = true;
   G.Preferences.DisplayPreferences.TitlePos = 3;
   Plot_Frame_Contour(G);
@@ -522,17 +525,6 @@ TEST(DetectorImages, TheDrawingShowsTheContourTitleAsItStands) {
   for (const platform::Primitive& pr : platform::Bitmaps[G.Detector.Image_Bitmap].drawing.primitives)
     applied += pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title";
   EXPECT_EQ(applied, 1);
-}
-
-// The viewer with its graphics pane open and a 4 x 3 image counting 0, 1, 2, ... by cell.
-Detector_Viewer_State& counting_image(Graviel2006_Job& G) {
-  G.Detector.Viewer = Detector_Viewer_State{};
-  Detector_Viewer_State& v = G.Detector.Viewer;
-  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
-  v.NPix_X = 4, v.NPix_Y = 3;
-  Setup_Detector_Arrays(G);
-  for (std::size_t k = 0; k < v.Detector_Image.size(); ++k) v.Detector_Image[k] = static_cast<double>(k);
-  return v;
 }
 
 TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {

@@ -276,10 +276,10 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   EXPECT_EQ(Sequential_Command(G, answer),
             (Argv{"/opt/suite/tavrelw", "cyc", "job", "run.dat", "1", "20", "Y", "N", "N", "N"}));
 
-  // The series runs the first program of the table, whatever refinement program the
-  // preferences name for the single run.
+  // The series runs the refinement program the preferences name, as the single run does.
   G.Config.SuiteExeName = "tavrelc";
-  EXPECT_EQ(Sequential_Command(G, answer)[0], "/opt/suite/tavrelw");
+  EXPECT_EQ(Sequential_Command(G, answer)[0], "/opt/suite/tavrelc");
+  G.Config.SuiteExeName = "tavrelw";
 
   // No suite folder: the program by its name as the system finds it, not one of the root folder.
   G.Config.SuiteDir.clear();
