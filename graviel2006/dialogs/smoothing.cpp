@@ -117,9 +117,6 @@ bool smoothing_dialog(Graviel2006_Job& G, bool fourier, int& value, int& radio, 
 void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int create, int efficiency);
 
 void smooth(Graviel2006_Job& G, bool fourier) {
-  // With no profile loaded slot 1 is empty: a smoothed copy of it would be a profile of no
-  // points in the store (a plainly wrong result), so nothing is asked or made.
-  if (G.Store.nperfiles < 1) return;
   int value = 5, radio = 1, create = 1, efficiency = 0;
   if (!smoothing_dialog(G, fourier, value, radio, create, efficiency)) return;
   smooth_chosen(G, fourier, value, radio, create, efficiency);

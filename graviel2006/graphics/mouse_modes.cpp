@@ -153,7 +153,7 @@ double contour_y(Graviel2006_Job& G, double gy) { return G.Plot.Grid.ymin + (gy 
 // true on OK.
 bool confirm_for_ticked(Graviel2006_Job& G, std::string text, const std::vector<int>& ticks) {
   for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(ticks.size()); ++i)
-    if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.file_name) + "\r";
+    if (ticks[u(i - 1)]) text += trim_right(Slot(G, i).display.file_name) + "\r";
   text = text.substr(0, std::min<std::size_t>(text.size(), 500));
   pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
   return pk::WInfoDialog(pk::Exit_Button) == 1;
@@ -430,7 +430,7 @@ void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double g
     if (G.Store.nperfiles == 1) {
       auto& r = Slot(G, 1).display;
       if (r.nexcl >= Max_Excluded_Regions) {
-        Show_Error_Box("Profile No " + trim(r.file_name) + "has too much number of Excluded Regions");
+        Show_Error_Box("Profile No " + trim_right(r.file_name) + "has too much number of Excluded Regions");
       } else {
         r.excl_min[u(r.nexcl)] = std::min(xa, xb), r.excl_max[u(r.nexcl)] = std::max(xa, xb);
         ++r.nexcl;
@@ -439,7 +439,7 @@ void MouseMovement_SelExclReg(Graviel2006_Job& G, int kind, int button, double g
       int status = 0;
       std::string message;
       if (G.Hooks.Add_Excluded_Region) G.Hooks.Add_Excluded_Region(G, xa, xb, status, message);
-      if (status != 0 && trim(message) != "Cancelled") Show_Error_Box(message);
+      if (status != 0 && trim_right(message) != "Cancelled") Show_Error_Box(message);
     }
     if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {
       G.Preferences.DisplayPreferences.ExclIgnoreSides ? Plot_ReMake(G) : Plot_Redraw(G);

@@ -406,7 +406,7 @@ void copy_profile(Graviel2006_Job& G) {
   Init_Pattern(target.pattern);
   Init_Profile_Record(target.display);
   Profile_Slot copy = Slot(G, 1);
-  std::string title = "Copy of " + trim(copy.display.file_name);
+  std::string title = "Copy of " + trim_right(copy.display.file_name);
   copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
   copy.display.file_name = "<copy>";
   copy.display.kind = "COPY";
@@ -460,7 +460,8 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
   switch (value) {
     case Cmd::Open_Pattern:
       Open_Data_Files(G, "");
-      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);
+      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
+      Plot_ReMake(G);
       return true;
     case Cmd::Open_Prf: {
       std::string name;
@@ -473,9 +474,9 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
     case Cmd::Open_Raw: {
       std::string name;
       pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7w4|", 0, name, "Select RawData file to open");
-      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return true;
-      Open_Raw_Data_File(G, name);
-      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none", Plot_ReMake(G);
+      if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) Open_Raw_Data_File(G, name);
+      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
+      Plot_ReMake(G);
       return true;
     }
     case Cmd::Open_Buffer:

@@ -158,6 +158,29 @@ TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   EXPECT_EQ(Slot(G, 3).display.kind, "COPY");
   EXPECT_EQ(Slot(G, 3).pattern.title, "Copy of p1.dat");
   EXPECT_EQ(Slot(G, 3).pattern.y, Slot(G, 1).pattern.y);
+  // Only the trailing blanks of the file name go.
+  Slot(G, 1).display.file_name = "  p1.dat  ";
+  Ihand_WinRoot(G, platform::Event_Menu, 40102);
+  ASSERT_EQ(G.Store.nperfiles, 4);
+  EXPECT_EQ(Slot(G, 4).pattern.title, "Copy of   p1.dat");
+}
+
+// The raw-data and pattern opens remake the plot also when nothing was read: a cancelled
+// selector brings a zoomed window back to the full extent.
+TEST(MainWindow, OpeningRemakesThePlotAlsoWhenTheSelectorIsCancelled) {
+  for (int command : {40157, 40014}) {
+    SCOPED_TRACE(command);
+    Session session("open_cancel", platform::Script{}.cancel_file());
+    Graviel2006_Job& G = session.G;
+    load_two(G);
+    const Plot_Limits full = G.View.Limits;
+    G.View.Limits.view_xmin = 50, G.View.Limits.view_xmax = 60;
+    Ihand_WinRoot(G, platform::Event_Menu, command);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(G.Store.nperfiles, 2);
+    EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, full.view_xmin);
+    EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, full.view_xmax);
+  }
 }
 
 TEST(MainWindow, SelectionModesAndTheirEditFlags) {

@@ -243,6 +243,20 @@ TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
 // Over several profiles the band goes to the treatments' dialog through the hook the start-up
 // sets, which adds it to the profiles ticked there; a job whose hooks no main window set adds
 // nothing and shows nothing.
+// A profile holding its 100 regions refuses the 101st, naming the file with its leading blanks.
+TEST(MouseModes, ABandOnAFullRegionTableIsRefused) {
+  Session session("mouse_band_full", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  auto& r = Slot(G, 1).display;
+  r.file_name = " p1.dat ";
+  r.nexcl = Max_Excluded_Regions;
+  G.Store.MoveMode = 2;
+  drag(G, 26, 500, 28, 500);
+  EXPECT_EQ(r.nexcl, Max_Excluded_Regions);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile No  p1.dathas too much number of Excluded Regions"}));
+}
+
 TEST(MouseModes, ABandOverSeveralProfilesAddsTheRegionToThoseTickedInTheDialog) {
   Session session("mouse_band_many", platform::Script{}.change_cell(121, 1228, 3, 2, "1").push(121, 1));
   Graviel2006_Job& G = session.G;
@@ -268,6 +282,7 @@ TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
   Graviel2006_Job& G = session.G;
   load_profiles(G, 2);
   Slot(G, 1).display.nexcl = 1, Slot(G, 1).display.excl_min[0] = 21, Slot(G, 1).display.excl_max[0] = 22;
+  Slot(G, 1).display.file_name = " p1.dat  ";  // the leading blank stays in the list of names
   G.Treatments.TickedProfiles = {1, 0};
   G.Store.MoveMode = 3;
   const auto before1 = Slot(G, 1).pattern, before2 = Slot(G, 2).pattern;
@@ -276,7 +291,7 @@ TEST(MouseModes, OffsetShiftsTheTickedProfilesByTheVector) {
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.title, "Confirmation");
-  EXPECT_EQ(boxes[0].box.text, "The following profiles will be shift to\rthe relative position:    1.500 ,    250.0\rp1.dat\r");
+  EXPECT_EQ(boxes[0].box.text, "The following profiles will be shift to\rthe relative position:    1.500 ,    250.0\r p1.dat\r");
   for (int i = 0; i < 201; i += 50) {
     EXPECT_NEAR(Slot(G, 1).pattern.x[i], before1.x[i] + 1.5, 1e-9);
     EXPECT_NEAR(Slot(G, 1).pattern.y[i], before1.y[i] + 250, 1e-6);

@@ -180,14 +180,21 @@ TEST(Smoothing, ProfilesAreTreatedBeforeTheDialogCloses) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile p2.dat\ris not of DATA type. It will be ignored"}));
 }
 
-// With no profile loaded nothing is asked and no empty smoothed profile is made.
-TEST(Smoothing, NoProfileMakesNothing) {
+// With no profile loaded the dialog is still asked: the new smoothed profile is the copy of the
+// empty slot 1, a profile of no points, and the plot stays empty.
+TEST(Smoothing, NoProfileGivesAnEmptySmoothedProfile) {
   Session session("smooth_none", platform::Script{}.push(140, 1));
   Graviel2006_Job& G = session.G;
-  G.Store.nperfiles = 0;
-  Smooth_Profiles_SG(G);
-  EXPECT_EQ(G.Store.nperfiles, 0);
-  EXPECT_TRUE(platform::Scripted.of("dialog-show").empty());
+  Reset_Program_State(G);
+  ASSERT_EQ(G.Store.nperfiles, 0);
+  Ihand_WinRoot(G, platform::Event_Menu, 40090);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).pattern.npts, 0);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "<smoothing>");
+  EXPECT_EQ(Slot(G, 1).pattern.title, "Smoothing Fourier of ");
+  EXPECT_EQ(G.Store.Plot_Mode, "none");
+  EXPECT_TRUE(session.errors().empty());
 }
 
 // A full store makes no smoothed profile and says so in the store's own error box.
