@@ -61,6 +61,14 @@ std::string code_of(const std::string& path) {
   return dot == std::string::npos ? path : path.substr(0, dot);
 }
 
+// The code is held as slot 0 of the file-name table as well: a failed open gives the data held
+// back under that code, so it must be theirs (under the code of a file read before them, Close or
+// a run would save them over that file).
+void set_code(Scribon_State& S, const std::string& code) {
+  S.Editor_State.File_Code = code;
+  tavrel::job::Current().Status.File_Names(0) = code;
+}
+
 std::string folder_of(const Scribon_State& S, const std::string& path) {
   const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   return sep == std::string::npos ? std::string() : path.substr(0, sep);
@@ -266,7 +274,7 @@ void New_Data_Set(Scribon_State& S) {
   auto& J = tavrel::job::Current();
   S.Editor_State.Saved = false;
   S.Editor_State.New_File = true;
-  S.Editor_State.File_Code.clear();
+  set_code(S, "");
   if (!S.Files.Arrays_Allocated) {
     tavrel::Read_Dimension_File(J);
     tavrel::Allocate_Global_Arrays(J);
@@ -357,7 +365,7 @@ void Open_Control_File(Scribon_State& S) {
   if (S.Editor_State.File_Code.empty()) return;
   if (!platform::file_exists(pcr_name(S))) {
     error_box("The required input file wasn't found");
-    S.Editor_State.File_Code.clear();
+    set_code(S, "");
     return;
   }
   // The stamp is taken before reading; a model put back after a failed read brings its own.
@@ -406,7 +414,7 @@ bool Save_Control_File(Scribon_State& S) {
     bool ok = false;
     const std::string name = save_selector(S, ok);
     if (!ok) return false;
-    S.Editor_State.File_Code = code_of(name);
+    set_code(S, code_of(name));
   }
   if (!write_model(fixfmt::trimmed(S.Editor_State.File_Code))) return false;
   S.Editor_State.Saved = true;
@@ -420,7 +428,7 @@ void Save_Control_File_As(Scribon_State& S) {
   const std::string name = save_selector(S, ok);
   if (ok) {
     S.Editor_State.LastDirectory = folder_of(S, name);
-    S.Editor_State.File_Code = code_of(name);
+    set_code(S, code_of(name));
   }
   if (!S.Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(S.Editor_State.File_Code))) {
     S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
@@ -436,7 +444,7 @@ void Close_Control_File(Scribon_State& S) {
   // and closing now would drop the data.
   if (!S.Editor_State.Saved && !Save_Control_File(S) && !fixfmt::trimmed(S.Editor_State.File_Code).empty()) return;
   S.Editor_State.Saved = false;
-  S.Editor_State.File_Code.clear();
+  set_code(S, "");
   Control_Data_Defaults();
   J.Status.File_Names(1).clear();
   J.Control.Pattern_Count = 0;

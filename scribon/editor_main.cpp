@@ -267,8 +267,9 @@ namespace {
 void Discard_Message(tavrel::job::Refinement_Job&, const std::string&) {}
 
 // A fatal condition's text is dropped as well. A stop itself reaches the command that read the
-// file as tavrel::Program_Stop and is reported there like any failure, so that no data held are
-// lost; the process does not end.
+// file as tavrel::Program_Stop and is reported there like any failure; the process does not end.
+// Ended there, the editor would vanish in good order without a word, the file not read (a
+// failure passed over in silence), and the data it held would go with it.
 void Error_Stop(tavrel::job::Refinement_Job&, const std::string&) {}
 
 }  // namespace

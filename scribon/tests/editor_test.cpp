@@ -569,7 +569,12 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   Save_Control_File_As(Scribon());
   EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "copy").string());
   EXPECT_EQ(Scribon().Editor_State.LastDirectory, dir.string());
-  EXPECT_EQ(read_file(dir / "copy.pcr"), read_file(dir / "pbso4.pcr"));
+  // The same data, the header naming the code they are now held under.
+  std::string expected = read_file(dir / "pbso4.pcr");
+  const auto at = expected.find("PCR-file: pbso4\n");
+  ASSERT_NE(at, std::string::npos);
+  expected.replace(at, 15, "PCR-file: " + (dir / "copy").string());
+  EXPECT_EQ(read_file(dir / "copy.pcr"), expected);
 }
 
 // A file that fails to read leaves the model, code and folder as they were and shows the
@@ -615,6 +620,42 @@ TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
   EXPECT_EQ(tavrel::testing::compare_snapshots(before, tavrel::testing::take_snapshot(), 1e-6),
             std::vector<std::string>{});
   EXPECT_EQ(Scribon().Editor_State.File_Code, "pbso4");
+}
+
+// A file that fails to read, chosen while data without a file (New) or saved under another name
+// (Save As) are held, gives those data back under their own code: not under the code of the
+// file read before them, over which Close or a run would then save them.
+TEST(EditorFiles, AFailedOpenGivesTheHeldDataBackUnderTheirOwnCode) {
+  const fs::path dir = scratch("failed_code");
+  copy_example(dir);
+  std::string bad = read_file(dir / "pbso4.pcr");
+  const auto at = bad.find("   0   5   1  20");
+  ASSERT_NE(at, std::string::npos);
+  bad.replace(at, 16, "   0   x   1  20");
+  write_file(dir / "broken.pcr", bad);
+  const std::string original = read_file(dir / "pbso4.pcr");
+  Session s(dir, platform::Script{}
+                     .file((dir / "broken.pcr").string())
+                     .box()
+                     .cancel_file()  // Close: the name of the new data is not given
+                     .file((dir / "other.pcr").string())
+                     .file((dir / "broken.pcr").string())
+                     .box());
+  Start_Editor(Scribon(), {"pbso4"});
+  New_Control_File(Scribon());
+  Select_And_Open(Scribon());
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(Scribon().Editor_State.File_Code, "");
+  Close_Control_File(Scribon());
+  EXPECT_EQ(read_file(dir / "pbso4.pcr"), original);
+  // Opened again and saved as other.pcr: a failed open keeps the data under other.
+  Scribon().Editor_State.File_Code = "pbso4";
+  Open_Control_File(Scribon());
+  Save_Control_File_As(Scribon());
+  ASSERT_EQ(Scribon().Editor_State.File_Code, (dir / "other").string());
+  Select_And_Open(Scribon());
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "other").string());
 }
 
 // Another program rewrites the control file: the question comes once per change; an older
