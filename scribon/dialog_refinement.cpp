@@ -58,26 +58,16 @@ void phase_button(Scribon_State& S, int button) {
   pull_kit::WDialogSelect(Phase_Pages[static_cast<std::size_t>(q - 1)]);
   int k = 0;
   pull_kit::WDialogGetRadioButton(First_Pattern_Radio, k);
-  // k = 0 when no pattern radio is on: the pattern dialogs below are then skipped, as they
-  // would otherwise show and store pattern 0, which does not exist.
   switch (button) {
     case Btn_Vectors: Edit_Propagation_Vectors(S, q); break;
-    case Btn_Shifts:
-      if (k >= 1) Edit_Shift_Parameters(S, q, k);
-      break;
-    case Btn_Further:
-      if (k >= 1) Edit_Further_Parameters(S, q, k);
-      break;
+    case Btn_Shifts: Edit_Shift_Parameters(S, q, k); break;
+    case Btn_Further: Edit_Further_Parameters(S, q, k); break;
     case Btn_Atoms: Open_Atoms_Dialog(S, q); break;
     case Btn_Profile:
-      if (k >= 1) {
-        if (std::abs(tavrel::job::Current().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(S, q, k);
-        else Edit_Profile_Parameters(S, q, k);
-      }
+      if (std::abs(tavrel::job::Current().Control.Irf(q, k)) == 4) Edit_Intensity_Parameters(S, q, k);
+      else Edit_Profile_Parameters(S, q, k);
       break;
-    case Btn_Microstructure:
-      if (k >= 1) Edit_Microstructure(S, q, k);
-      break;
+    case Btn_Microstructure: Edit_Microstructure(S, q, k); break;
     default: break;
   }
   pull_kit::WDialogSelect(Dialog);

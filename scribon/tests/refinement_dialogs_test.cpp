@@ -1016,3 +1016,23 @@ TEST(Restraints, AHeldRowThatFailsOnOkKeepsWhatItHeld) {
   EXPECT_EQ(fixfmt::trimmed(J.Reader.Distance_Restraints(1)[0].Label1), "Pb");
   EXPECT_NEAR(J.Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
 }
+
+// A phase whose first contribution is to a pattern without a page (8 and above) checks no
+// pattern radio: the radio of pattern 1, on from the resource, chooses the pattern.
+TEST(RefinementHub, PhaseOfAPatternWithoutAPageKeepsTheFirstRadio) {
+  const fs::path dir = scratch("no_radio");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session s(dir, Script{}.push(263, 1383).push(199, 2).push(104, 2));
+  Start_Editor(Scribon(), {"pbso4.pcr"});
+  auto& J = tavrel::job::Current();
+  J.Control.Pattern_Count = 8;
+  J.Control.Nph = 2;
+  J.Control.Contrib(1, 1) = 0;
+  J.Control.Contrib(1, 8) = 1;
+  Push_Button(Btn_Refinement);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  bool shown = false;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "dialog-title" && r.detail.find("HKL Shifts: Phase    1 Pattern  1") != std::string::npos) shown = true;
+  EXPECT_TRUE(shown);
+}
