@@ -75,7 +75,8 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   const std::vector<std::string> count = free_items(lines[i]);
   const std::optional<int> R = count.empty() ? std::nullopt : read_int(count[0]);
   if (!R) return;
-  // The list holds at most MaxRefl entries.
+  // The count is held within the reflection table's MaxRefl entries: a larger one would write
+  // reflections past the end of the table (a write out of range).
   G.Sequential_Hkl.TVSEQ_list.nb_ref = std::clamp(*R, 0, G.Graviel_Params.MaxRefl);
   if (++i >= lines.size()) return;
   int K = 0;

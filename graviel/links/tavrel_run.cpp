@@ -63,7 +63,7 @@ bool read_tavrel_dir(graviel::Graviel_Job& G, std::string& folder, std::string& 
 
 
 // Appends the history record of the control file to <code>_pcr_history.lst; false when that file
-// could not be opened or written (reported, and the command ends).
+// could not be opened (reported, and the command ends).
 bool append_history(Graviel_Job& G, const std::string& code, const std::string& pcr) {
   const std::string name = code + "_pcr_history.lst", path = in_folder(G, name);
   std::ofstream out(path, std::ios::app);
@@ -91,12 +91,9 @@ bool append_history(Graviel_Job& G, const std::string& code, const std::string& 
     }
   }
   rec << sep << "\n";
-  // A record that cannot be written once the file is open is reported as its open error is.
-  if (!(out << rec.str()) || !out.flush()) {
-    G.Plot_State.ier = 1;
-    gestion_des_erreurs(G, name);
-    return false;
-  }
+  // Said when the record could not be written: the history was asked for, and a run that
+  // went on without a word would pass for recorded (a failure reported as success).
+  if (!(out << rec.str()) || !out.flush()) message(G, " => Error writing file: " + path);
   return true;
 }
 

@@ -45,7 +45,7 @@ namespace {
 
 // After the store was made again (a reader enlarging it, the first sequential curve): the
 // settings and their curve features, then the defaults, which put back the start values of what
-// both set. A command file's run stays unattended.
+// the settings set. A command file's run stays unattended.
 void reread_settings(Graviel_Job& G) {
   read_graviel_set(G, false);
   definition_couleurs(G);

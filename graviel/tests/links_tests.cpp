@@ -406,23 +406,43 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
   }
 }
 
-// A history file that cannot be opened is reported and ends the command: nothing is run.
-TEST_F(Links, RunTavrelEndsOnAHistoryFileThatCannotBeOpened) {
-  begin("history", platform::Script{});
-  write_file(dir / "lab6.pcr", "t\n 0 1\n");
-  write_file(dir / "lab6.dat", "x\n");
-  fs::create_directory(dir / "lab6_pcr_history.lst");  // no file can be written there
-  ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
-  read_tavrel_environment(G);
-  G.Links.plot_prf = false;
-  G.Settings.pcr_history = true;
-  platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string()).box();
-  platform::Scripted.next = 0;
-  run_tavrel(G);
-  EXPECT_TRUE(platform::Scripted.of("process").empty());
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"! Problem !"}));
-  EXPECT_FALSE(G.Plot_State.Lecture_ok);
-  G.Settings.pcr_history = false;
+// A history file that cannot be opened is reported and ends the command: nothing is run. One
+// that opens but takes no record is said, and the run still takes place.
+TEST_F(Links, RunTavrelOnAHistoryFileThatCannotBeOpenedOrWritten) {
+  struct Case {
+    bool opens;  // the history file opens (onto a device that refuses every write)
+    std::size_t runs;
+    std::string box;
+  };
+  const std::vector<Case> cases = {{false, 0u, "! Problem !"}, {true, 1u, " => Error writing file: "}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.box);
+    if (c.opens && !fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full to refuse the record";
+    begin("history", platform::Script{});
+    write_file(dir / "lab6.pcr", "t\n 0 1\n");
+    write_file(dir / "lab6.dat", "x\n");
+    if (c.opens) {
+      fs::create_symlink("/dev/full", dir / "lab6_pcr_history.lst");
+    } else {
+      fs::create_directory(dir / "lab6_pcr_history.lst");  // no file can be written there
+    }
+    ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
+    read_tavrel_environment(G);
+    G.Links.plot_prf = false;
+    G.Settings.pcr_history = true;
+    platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string()).box();
+    platform::Scripted.next = 0;
+    run_tavrel(G);
+    EXPECT_EQ(platform::Scripted.of("process").size(), c.runs);
+    const std::vector<std::string> boxes = graviel_test::box_texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].rfind(c.box, 0), 0u) << boxes[0];
+    if (!c.opens) {
+      EXPECT_FALSE(G.Plot_State.Lecture_ok);
+    }
+    G.Settings.pcr_history = false;
+    fs::remove(dir / "lab6_pcr_history.lst");
+  }
 }
 
 // Names with blanks stay one argument each, for the console kind (through its batch file) too.
