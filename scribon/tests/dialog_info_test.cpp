@@ -852,6 +852,23 @@ TEST(PatternsInfo, TabulatedScatteringSets) {
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
 }
 
+namespace {
+
+// Set 1 of pattern 1 held as anomalous terms only: PB with Df' 0.1 and Df'' 0.2.
+tavrel::Scatt_Factor_Entry hold_anomalous_pb() {
+  auto& J = tavrel::job::Current();
+  tavrel::Scatt_Factor_Entry e;
+  e.Name = "PB";
+  e.A = 0.1;
+  e.B = 0.2;
+  e.Kind = 2;
+  J.Reader.Scatt_Entries(1, 1) = e;
+  J.Control.Scatt_Factor_Names(1, 1) = "PB";
+  return e;
+}
+
+}  // namespace
+
 // A refused OK (a table without points) stores no row: the analytical set loaded stays as it
 // was when the dialog is then cancelled. A set of a kind outside 0 to 2 is shown and kept.
 TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
@@ -872,13 +889,7 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   auto& J = tavrel::job::Current();
   ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
   J.Control.Nsc(1) = 1;
-  tavrel::Scatt_Factor_Entry e;
-  e.Name = "PB";
-  e.A = 0.1;
-  e.B = 0.2;
-  e.Kind = 2;
-  J.Reader.Scatt_Entries(1, 1) = e;
-  J.Control.Scatt_Factor_Names(1, 1) = "PB";
+  tavrel::Scatt_Factor_Entry e = hold_anomalous_pb();
   int i = 1;
   Edit_Scattering_Sets(Scribon(), i);
   const auto boxes = platform::Scripted.of("box");
@@ -901,19 +912,23 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
 
 namespace {
 
-// The scattering sets of pattern 1 of an X-ray file with none, edited by script and confirmed:
-// OK is refused with "Input values are incorrect" and Cancel then leaves no set.
-void expect_scattering_ok_refused(const fs::path& dir, Script script) {
+// The scattering sets of pattern 1 of an X-ray file with none (its first slot empty), edited by
+// script and confirmed: OK is refused with the message ("Input values are incorrect" unless
+// given) and Cancel then leaves no set.
+void expect_scattering_ok_refused(const fs::path& dir, Script script,
+                                  const std::string& message = "Input values are incorrect") {
   Session s(dir, std::move(script.push(122, 1).box().push(122, 2)));
   Start_Editor(Scribon(), {"pbso4"});
   auto& J = tavrel::job::Current();
   ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
   J.Control.Nsc(1) = 0;
+  J.Reader.Scatt_Entries(1, 1) = tavrel::Scatt_Factor_Entry{};
+  J.Control.Scatt_Factor_Names(1, 1) = "";
   int i = 1;
   Edit_Scattering_Sets(Scribon(), i);
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(boxes[0].box.text, message);
   EXPECT_EQ(J.Control.Nsc(1), 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
@@ -1030,13 +1045,7 @@ TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
     auto& J = tavrel::job::Current();
     ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
     J.Control.Nsc(1) = -2;
-    tavrel::Scatt_Factor_Entry e;
-    e.Name = "PB";
-    e.A = 0.1;
-    e.B = 0.2;
-    e.Kind = 2;
-    J.Reader.Scatt_Entries(1, 1) = e;
-    J.Control.Scatt_Factor_Names(1, 1) = "PB";
+    hold_anomalous_pb();
     tavrel::Scatt_Factor_Entry table;
     table.Name = "S";
     table.Count = 2;
@@ -1055,30 +1064,15 @@ TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
     EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[1], 9.5);
     J.Control.Nsc(1) = 0;
   }
-  {
-    Session s(dir, Script{}
-                       .change(122, 1189, "1")
-                       .change(122, 1186, "1")
-                       .change_cell(122, 1193, 1, 1, "PB")
-                       .change_cell(122, 1193, 2, 1, "0.1")
-                       .change_cell(122, 1193, 3, 1, "0.2")
-                       .change_cell(122, 1193, 4, 1, "1.0")
-                       .push(122, 1)
-                       .box()
-                       .push(122, 2));
-    Start_Editor(Scribon(), {"pbso4"});
-    auto& J = tavrel::job::Current();
-    J.Control.Nsc(1) = 0;
-    J.Reader.Scatt_Entries(1, 1) = tavrel::Scatt_Factor_Entry{};
-    J.Control.Scatt_Factor_Names(1, 1) = "";
-    int i = 1;
-    Edit_Scattering_Sets(Scribon(), i);
-    const auto boxes = platform::Scripted.of("box");
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].box.text, "Format is incompatible");
-    EXPECT_EQ(platform::Scripted.remaining(), 0u);
-    EXPECT_EQ(J.Control.Nsc(1), 0);
-  }
+  expect_scattering_ok_refused(dir,
+                               Script{}
+                                   .change(122, 1189, "1")
+                                   .change(122, 1186, "1")
+                                   .change_cell(122, 1193, 1, 1, "PB")
+                                   .change_cell(122, 1193, 2, 1, "0.1")
+                                   .change_cell(122, 1193, 3, 1, "0.2")
+                                   .change_cell(122, 1193, 4, 1, "1.0"),
+                               "Format is incompatible");
   // The harm: the set counted without anything stored in it.
   edit_and_save(dir, "pbso4", Script{}, [] {
     auto& J = tavrel::job::Current();

@@ -254,6 +254,25 @@ TEST(OutputDialog, ClassicalLayoutAndTheWordCommInTheTitle) {
   EXPECT_FALSE(J.Reader.Single_Layout);
 }
 
+namespace {
+
+// The PbSO4 X-ray example written into dir as pbso4.pcr with the output flags of its pattern
+// replaced by flags and the range line at the end reading 12 to 88.
+void write_plotted_pbso4(const fs::path& dir, const std::string& flags) {
+  std::string text;
+  {
+    std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
+    text.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  const std::string shipped = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
+  text.replace(text.find(shipped), shipped.size(), flags);
+  const std::string range = "     10.000      160.000       1";
+  text.replace(text.find(range), range.size(), "     12.000       88.000       1");
+  std::ofstream(dir / "pbso4.pcr") << text;
+}
+
+}  // namespace
+
 // Rpa = 2 in the file: OK without changes keeps the reflection list and its range; checking
 // the summary box instead stores Rpa = 1 (the list is one switch for all patterns).
 TEST(OutputDialog, ReflectionListOfTheFile) {
@@ -261,16 +280,7 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
   for (const bool summary : {false, true}) {
     SCOPED_TRACE(summary ? "summary checked" : "unchanged");
     const fs::path dir = scratch("sav");
-    std::string text;
-    {
-      std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
-      text.assign(std::istreambuf_iterator<char>(in), {});
-    }
-    const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
-    text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   4   0   0   1  12   2   0   0   0   0   0");
-    const std::string range = "     10.000      160.000       1";
-    text.replace(text.find(range), range.size(), "     12.000       88.000       1");
-    std::ofstream(dir / "pbso4.pcr") << text;
+    write_plotted_pbso4(dir, "   0   0   1   0   0   0   4   0   0   1  12   2   0   0   0   0   0");
     {
       Session s(dir, summary ? Script{}.change(326, 1019, "1").push(326, 1) : Script{}.push(326, 1));
       Start_Editor(Scribon(), {"pbso4"});
@@ -292,16 +302,7 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
 TEST(OutputDialog, ARangeTypedForTheReflectionListOutlivesTheUntouchedPlotGrid) {
   auto& J = tavrel::job::Current();
   const fs::path dir = scratch("sav_plot");
-  std::string text;
-  {
-    std::ifstream in(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr");
-    text.assign(std::istreambuf_iterator<char>(in), {});
-  }
-  const std::string flags = "   0   0   1   0   0   0   0   0   0   1  12   0   0   0   0   0   0";
-  text.replace(text.find(flags), flags.size(), "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0");
-  const std::string range = "     10.000      160.000       1";
-  text.replace(text.find(range), range.size(), "     12.000       88.000       1");
-  std::ofstream(dir / "pbso4.pcr") << text;
+  write_plotted_pbso4(dir, "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0");
   {
     Session s(dir, Script{}
                        .change_cell(315, 1525, 1, 1, "1")
