@@ -77,6 +77,7 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
       if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") throw std::bad_alloc();
       d.emplace(Reflexion_Text_Dialog_3, "- Reflexion text -");
       const int heading = d->label(" Phase      Write indices     Write position     Write d(A)", true);
+      d->use_field_font(heading, G.Text_Fonts.bold_font);
       d->place(heading, 10, 10, 250);
       boxes.clear();
       // One row per phase, 10 units below the one before: its label, then its three boxes each

@@ -60,16 +60,22 @@ TEST(GravielReflexionText, SwitchesAndPerPhaseBoxes) {
 }
 
 // The per-phase dialog: one row per phase 10 units below the one before, the label and its three
-// boxes on that row, the boxes in the order of the headings.
+// boxes on that row, the boxes in the order of the headings; the heading in the bold font.
 TEST(GravielReflexionText, PerPhaseRowsUnderTheHeadings) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Reflexion_Text_Dialog_3, {}, Cancel);
   graviel_test::start(G, std::move(s));
+  G.Text_Fonts.bold_font.face = "Times New Roman";
+  G.Text_Fonts.bold_font.size = 11;
+  G.Text_Fonts.bold_font.bold = true;
   reflexion_text_dialog_box3(G, 15);
   const platform::Dialog_Store& d = G.Reflexion_Text_Dialogs.dialog3->store();
   const int heading_y = d.field(101)->y;
+  EXPECT_EQ(d.field(101)->font_name, "Times New Roman");
+  EXPECT_EQ(d.field(101)->font_size, 11);
+  EXPECT_TRUE(d.field(101)->font_bold);
   for (int p = 1; p <= 3; ++p) {
     const platform::Field& label = *d.field(102 + 4 * (p - 1));
     EXPECT_EQ(label.y, heading_y + 10 * p) << p;

@@ -218,9 +218,9 @@ void Calc_Global_YRange(Graviel2006_Job& G) {
 }
 
 void Plot_ReMake(Graviel2006_Job& G) {
-  // The calculation state is admitted too: a remake reaches it from outside the main window's
-  // menus (the Quick View's "Set PRF file to Main Window" while a search mode is on), and a
-  // stop there would end the program with every loaded profile lost.
+  // The calculation state is admitted too: commands that stay enabled in it end with a remake
+  // (the x-space conversions 40042 and 40043 of a 2theta or TOF plot, "Graviel Generic
+  // Graphs"), and a stop there would end the program with every loaded profile lost.
   if (G.Store.Plot_Mode != "none" && G.Store.Plot_Mode != "single" && G.Store.Plot_Mode != "multi" && G.Store.Plot_Mode != "calculation")
     Fault("Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine");
   if (G.Store.nperfiles == 0) {

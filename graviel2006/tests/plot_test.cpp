@@ -14,6 +14,7 @@
 #include <set>
 #include <tuple>
 
+#include "graviel2006/dialogs/xspace.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/io/prf_file.h"
@@ -292,9 +293,9 @@ int lines_of_colour(const platform::Drawing& d, int colour) {
 }
 
 // A remake in the calculation state (a search mode on) rebuilds the plot of the profiles instead
-// of stopping the program with them.
+// of stopping the program with them; the x-space command, still enabled there, reaches it.
 TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
-  Session session("remake_calc");
+  Session session("remake_calc", platform::Script{}.box());  // "Same xspace..." of the command
   Graviel2006_Job& G = session.G;
   ramp_in_mouse_mode(G, 2);
   ASSERT_EQ(G.Store.Plot_Mode, "calculation");
@@ -302,6 +303,14 @@ TEST(PlotAssembly, ARemakeInTheCalculationStateKeepsTheProfiles) {
   EXPECT_EQ(G.Store.Plot_Mode, "single");
   EXPECT_EQ(G.Store.nperfiles, 1);
   EXPECT_TRUE(session.errors().empty());
+  int search = 2;
+  Set_MoveMode_Menus(G, search);
+  ASSERT_EQ(G.Store.Plot_Mode, "calculation");
+  ASSERT_FALSE(greyed(40042));
+  EXPECT_TRUE(Xspace_Command(G, 40042));
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  for (const std::string& e : session.errors()) EXPECT_EQ(e.find("Fault"), std::string::npos) << e;
 }
 
 // The marks of the fit selection: the peaks the fit takes, up to the first undefined record and
