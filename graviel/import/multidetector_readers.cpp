@@ -204,7 +204,8 @@ void data_k53_k86(Graviel_Job& G) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Cell_Scan scan = pl::read_cell_scan(source);
   const pl::Layout_Failure& f = scan.failure;
-  if (f.key == "header") return read_error_at(G, f.line);
+  // The end of the file within the seven header lines is no read error: no count line follows,
+  // and the file is refused by its count of cells.
   G.Text_Fonts.legend_main.text = scan.pattern.title;
   // The cells are counted line by line against the store, before a line's fields are read.
   const bool bad_cell = f.key == "cell";

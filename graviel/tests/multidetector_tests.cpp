@@ -227,6 +227,8 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
       {"nofile.dat", 55, "a\nb\n", "=> Erroneous format !"},
       {"bad9w2.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 1 2 3 x\n", "line 8"},
       {"bad.00", 54, "t\n2\n3\n4\n5\n6\n7\n  1      abc\n", "line 8"},
+      // The end of the file in the header is no read error: no cell follows it.
+      {"head.00", 54, "t\n2\n3\n", "! Erroneous format: 0 cells (400 or 800 expected) !"},
       // Columns 1 to 3 of a count line are an integer field, read though not used.
       {"badint.00", 54, "t\n2\n3\n4\n5\n6\n7\n1.5        1\n", "line 8"},
       // The three items after the angle of a 9W2 step, and the first of a K57 step, are integers.
