@@ -88,10 +88,11 @@ void read_7w4(Graviel_Job& G, int& n_counters) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   pl::Buffer_Source data(source.text(), readers::file_name(G), before);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
-  // A header line that does not read, the end of the file among them, is refused with its label:
-  // read on from a file that ends there, the counters would load without points as a success
-  // (a failure reported as success).
-  if (!scan.ok()) {
+  // The end of the file after line 5 ends the reading: the counters load with no point. Before
+  // the shifts are read it is refused with the missing line's label, as is line 5 without its
+  // shifts: read on, the counters and their angles would come from a line the file does not hold.
+  const bool ends_after_shifts = scan.failure.key == "header" && scan.failure.line - before > 5;
+  if (!scan.ok() && !ends_after_shifts) {
     const int k = scan.failure.key == "shifts" ? 5 : std::clamp(scan.failure.line - before, 1, 12);
     readers::fail_at(G, scan.failure.line, labels[k - 1]);
     return;
@@ -203,7 +204,8 @@ void data_k53_k86(Graviel_Job& G) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   const pl::Cell_Scan scan = pl::read_cell_scan(source);
   const pl::Layout_Failure& f = scan.failure;
-  if (f.key == "header") return read_error_at(G, f.line);
+  // The end of the file within the seven header lines is no read error: no count line follows,
+  // and the file is refused by its count of cells.
   G.Text_Fonts.legend_main.text = scan.pattern.title;
   // The cells are counted line by line against the store, before a line's fields are read.
   const bool bad_cell = f.key == "cell";

@@ -130,8 +130,7 @@ TEST(GravielMultiDetector, AnalysersAndCounters) {
     ASSERT_TRUE(load(G, dir / "b.7w4", 52));
     EXPECT_EQ(graviel_test::box_texts().size(), shown);  // a whole file: no word
   }
-  {  // a file that ends within its twelve header lines is refused with the label of the missing
-     // line: read on, it would load counters without points as a success
+  {  // a file that ends before its shifts is refused with the label of the missing line
     graviel_test::write_file(dir / "head.7w4", "head\n2\n3\n");
     G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
     EXPECT_FALSE(load(G, dir / "head.7w4", 52));
@@ -228,6 +227,8 @@ TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
       {"nofile.dat", 55, "a\nb\n", "=> Erroneous format !"},
       {"bad9w2.dat", 55, "FILE\n1\n2\n3\n4\n5\n6\n1000 1 2 3 x\n", "line 8"},
       {"bad.00", 54, "t\n2\n3\n4\n5\n6\n7\n  1      abc\n", "line 8"},
+      // The end of the file in the header is no read error: no cell follows it.
+      {"head.00", 54, "t\n2\n3\n", "! Erroneous format: 0 cells (400 or 800 expected) !"},
       // Columns 1 to 3 of a count line are an integer field, read though not used.
       {"badint.00", 54, "t\n2\n3\n4\n5\n6\n7\n1.5        1\n", "line 8"},
       // The three items after the angle of a 9W2 step, and the first of a K57 step, are integers.
@@ -520,6 +521,32 @@ TEST(GravielMultiDetector, TheAngleIsCheckedOnceTheStepsCountsAreRead) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(70), 1);
   EXPECT_EQ(G.Graviel_Params.data_file(11).title, "counter_11");
   graviel_test::fs::remove_all(dir);
+}
+
+// 7W4: the end of the file within the header lines after the shifts ends the reading, without a
+// box: the counters load with no point, carrying line 2's wavelength.
+TEST(GravielMultiDetector, SevenW4EndingAfterItsShiftsLoadsNoPoints) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 1000);
+  const auto dir = graviel_test::scratch("multidet_7w4_head");
+  std::string head = "head\n lambda : 1.2255\n3\n4\n";
+  for (int k = 0; k < 20; ++k) head += " " + std::to_string(k);
+  head += "\n";
+  for (const int extra : {0, 1, 6}) {
+    SCOPED_TRACE(extra);
+    std::string t = head;
+    for (int k = 0; k < extra; ++k) t += std::to_string(6 + k) + "\n";
+    graviel_test::write_file(dir / "h.7w4", t);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    const std::size_t shown = graviel_test::box_texts().size();
+    ASSERT_TRUE(load(G, dir / "h.7w4", 52));
+    EXPECT_EQ(graviel_test::box_texts().size(), shown);
+    ASSERT_EQ(G.Plot_State.Npat, 20);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(20), 0);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.2255);
+  }
+  fs::remove_all(dir);
 }
 
 }  // namespace

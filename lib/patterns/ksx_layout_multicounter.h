@@ -27,7 +27,8 @@ struct Multicounter_Scan {
 };
 
 // Reads a scan from its first line. Failure keys: "header" (the file ends within the twelve
-// header lines), "shifts" (line 5 holds fewer than 20 numbers).
+// header lines; after line 5 the counters are given too, with no record), "shifts" (line 5
+// holds fewer than 20 numbers).
 Multicounter_Scan read_multicounter_scan(Line_Source& source);
 
 }  // namespace KSX_Pattern_Layouts

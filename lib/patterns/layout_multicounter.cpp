@@ -29,7 +29,9 @@ Multicounter_Scan read_multicounter_scan(Line_Source& in) {
   for (int k = 1; k <= Header_Lines; ++k) {
     if (!in.next(line)) {
       fail(s.failure, Failure_Code::End_Of_File, in.line_number() + 1, "header");
-      return s;
+      // Once the shifts are read the counters are known: they are given, without a record.
+      if (k <= 5) return s;
+      break;
     }
     line = line.substr(0, std::min(line.size(), Header_Width));
     if (k == 2) {
