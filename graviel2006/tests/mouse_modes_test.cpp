@@ -240,9 +240,6 @@ TEST(MouseModes, ABandBecomesAnExcludedRegionWhicheverWayItIsDragged) {
   EXPECT_NEAR(r.excl_min[2], G.View.Limits.drawn_xmin, 1e-9);
 }
 
-// Over several profiles the band goes to the treatments' dialog through the hook the start-up
-// sets, which adds it to the profiles ticked there; a job whose hooks no main window set adds
-// nothing and shows nothing.
 // A profile holding its 100 regions refuses the 101st, naming the file with its leading blanks.
 TEST(MouseModes, ABandOnAFullRegionTableIsRefused) {
   Session session("mouse_band_full", platform::Script{}.box());
@@ -257,6 +254,9 @@ TEST(MouseModes, ABandOnAFullRegionTableIsRefused) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile No  p1.dathas too much number of Excluded Regions"}));
 }
 
+// Over several profiles the band goes to the treatments' dialog through the hook the start-up
+// sets, which adds it to the profiles ticked there; a job whose hooks no main window set adds
+// nothing and shows nothing.
 TEST(MouseModes, ABandOverSeveralProfilesAddsTheRegionToThoseTickedInTheDialog) {
   Session session("mouse_band_many", platform::Script{}.change_cell(121, 1228, 3, 2, "1").push(121, 1));
   Graviel2006_Job& G = session.G;
