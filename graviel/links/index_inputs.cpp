@@ -119,6 +119,8 @@ std::string index_point_lines(Graviel_Job& G) {
 bool write_index_input(Graviel_Job& G, const std::string& path, const std::string& text, const std::string& program_name,
                        int number, const std::string& program, int* help_window) {
   const std::string full = in_working_folder(G, path);
+  // A file that could not be written is said, and neither reported as created nor offered to the
+  // editor and the program: they would run on no input, or on an older one of that name.
   if (!write_output_text(G, full, text)) {
     G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + full, "Graviel message:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);

@@ -484,6 +484,30 @@ TEST_F(IndexInputs, TreorFileWithItsKeywordLines) {
   EXPECT_TRUE(box_texts().empty());
 }
 
+// An input file that cannot be written (its name is taken by a folder) is said; it is not reported
+// as created, and neither the editor nor the program is offered.
+TEST_F(IndexInputs, AnInputFileThatCannotBeWrittenIsSaid) {
+  struct Case {
+    int dialog;
+    void (*command)(graviel::Graviel_Job&);
+    std::string file;
+  };
+  for (const Case& c : {Case{Dicvol_Dialog, save_points_for_dicvol, "lab6.dic"}, Case{Treor_Dialog, save_points_for_treor, "lab6.inp"}}) {
+    SCOPED_TRACE(c.file);
+    begin("unwritable", platform::Script{});
+    G.Graviel_Params.data_file(1).title = "lab6.xy";
+    fs::create_directory(dir / c.file);
+    platform::Scripted.script = platform::Script{}.dialog(c.dialog, {}, 1).box();
+    platform::Scripted.next = 0;
+    c.command(G);
+    const std::vector<std::string> boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], " => Error writing file: " + (dir / c.file).string());
+    EXPECT_FALSE(G.Plot_State.click_on_ok);
+    EXPECT_TRUE(platform::Scripted.of("process").empty());
+  }
+}
+
 // ITO and McMaille: fixed control values, the positions, and their refusals.
 TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   begin("ito", platform::Script{});
