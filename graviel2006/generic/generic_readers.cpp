@@ -245,13 +245,14 @@ int Read_SEQ_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
   std::vector<std::string> w;
   for (int k = 1; k <= 3; ++k) {
     if (!split4(L + k, w)) return refused("Error reading the Phase Parameters!");
-    const std::string name = trim(w[1]);
-    g.var_names[u(1 + k)] = cut(name.substr(0, name.find(':')), 50);
+    // A word holds 50 characters; its trailing blanks go, its leading ones (in quotes) stay.
+    const std::string name = trim_right(cut(w[1], 50));
+    g.var_names[u(1 + k)] = name.substr(0, name.find(':'));
   }
   if (!fits) return refused("Error reading the Plot Parameters!");
   for (int k = 1; k <= numpar; ++k) {
     if (!split4(L + 3LL * g.nphase + k, w)) return refused("Error reading the Plot Parameters!");
-    g.var_names[u(4 + k)] = cut(trim(w[1]), 50);
+    g.var_names[u(4 + k)] = trim_right(cut(w[1], 50));
   }
   const std::size_t nv = g.var_names.size();
   g.sel_x.assign(nv, 0), g.sel_y.assign(nv, 0), g.sel_e.assign(nv, 0), g.sel_m.assign(nv, 0), g.sel_l.assign(nv, 0);

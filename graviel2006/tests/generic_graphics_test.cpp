@@ -296,6 +296,21 @@ TEST(SequentialSummary, LinesAreReadByTheirFirstFourWordsAtTheirOffsets) {
   }
 }
 
+// The names are their words with trailing blanks removed: a quoted name keeps its leading
+// blanks, a phase name is cut before its colon, and a word counts its first 50 characters.
+TEST(SequentialSummary, NamesKeepTheirLeadingBlanks) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  const std::string long_name = "\"Occ" + std::string(60, ' ') + "x\"";
+  const std::vector<std::string> lines{"NEW_REFINEMENT x", "NUMPAR 2", "N_PATT 1", "NPHASE 1", "PARVAL a 1 0",
+                                       "GLOBAL_CHI_2 1", "1 \"  R_Bragg(%):\" 1 0", "1 V: 2 0", "1 W: 3 0",
+                                       "1 \"  Scale  \" 4 0", "2 " + long_name + " 5 0"};
+  std::string message;
+  ASSERT_EQ(Read_SEQ_Lines(G, lines, message), 0) << message;
+  EXPECT_EQ(G.Generic_Graphics.Generic.var_names,
+            (std::vector<std::string>{"Temperature", "Global Chi**2", "  R_Bragg(%)", "V", "W", "  Scale", "Occ"}));
+}
+
 // A summary whose first read was refused has nothing to show again: the dialog is not offered
 // over empty lists, the file is read again and refused again.
 TEST(SequentialSummary, ShowingAgainARefusedSummaryReadsItAgain) {
