@@ -27,6 +27,8 @@ constexpr double Pi = 3.14159265358979323846;
 constexpr int Dark_Green = 256 * 128;
 
 std::string cut(const std::string& s, std::size_t n) { return trim(s.size() > n ? s.substr(0, n) : s); }
+// The first n characters with trailing blanks off; leading blanks stay.
+std::string first(const std::string& s, std::size_t n) { return trim_right(s.size() > n ? s.substr(0, n) : s); }
 
 // Window 156 per cell parameter a, b, c, alpha, beta, gamma.
 constexpr std::array<int, 6> Edit = {1423, 1425, 1427, 1429, 1432, 1433};
@@ -184,7 +186,7 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
   const std::string xs = trim(G.Store.xspace);
   pk::WDialogLoad(157);
   pk::WDialogSelect(157);
-  pk::WDialogPutString(1424, trim(G.Reflection_Generator.GenSpaceGroup));
+  pk::WDialogPutString(1424, trim_right(G.Reflection_Generator.GenSpaceGroup));
   const Diffraction_Pattern& p = Slot(G, 1).pattern;
   auto state = [](std::initializer_list<int> fields, int s) {
     for (int f : fields) pk::WDialogFieldState(f, s);
@@ -254,7 +256,7 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
   // writes "unknown": stored, every generation would set up no group from it and end with no
   // marks and no word, as if the cell had no reflections. The typed symbol builds the group again.
   const std::string library_symbol = cut(group.HM_Symbol, 20);
-  G.Reflection_Generator.GenSpaceGroup = library_symbol == "unknown" ? cut(symbol, 30) : library_symbol;
+  G.Reflection_Generator.GenSpaceGroup = library_symbol == "unknown" ? first(symbol, 30) : library_symbol;
   error = false;
 }
 
@@ -273,8 +275,8 @@ void HKLGen_Idle_State(Graviel2006_Job& G) {
   pk::WDialogFieldState(1437, platform::Field_Enabled);
   pk::WDialogFieldState(1441, platform::Field_Enabled);
   pk::WDialogFieldState(1438, platform::Field_Disabled);
-  pk::WDialogPutString(1439, trim(G.Reflection_Generator.GenSpaceGroup));
-  pk::WDialogPutString(1440, trim(G.Reflection_Generator.GenCrystalSystem));
+  pk::WDialogPutString(1439, trim_right(G.Reflection_Generator.GenSpaceGroup));
+  pk::WDialogPutString(1440, trim_right(G.Reflection_Generator.GenCrystalSystem));
   for (std::size_t i = 0; i < 6; ++i) {
     pk::WDialogFieldState(Bar[i], platform::Field_Disabled);
     pk::WDialogFieldState(Fine[i], platform::Field_Read_Only);

@@ -258,5 +258,22 @@ TEST(HklGenWindow, AGroupTypedByItsHallSymbolGivesItsMarks) {
   EXPECT_EQ(labels[1], labels[0]);
 }
 
+TEST(HklGenWindow, ATypedHallSymbolKeepsItsLeadingBlank) {
+  Session session("hkl_hall_blank", platform::Script{}.dialog(157, {{1424, " P 1 2"}}, 1));
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
+  bool error = true;
+  std::string message;
+  HKLGen_Setup(G, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(G.Reflection_Generator.GenSpaceGroup, " P 1 2");
+  pull_kit::WDialogLoad(156);
+  HKLGen_Idle_State(G);
+  std::string shown;
+  pull_kit::WDialogGetString(1439, shown);
+  EXPECT_EQ(shown, " P 1 2");
+  pull_kit::WDialogUnload(156);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
