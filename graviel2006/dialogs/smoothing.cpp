@@ -28,8 +28,9 @@ namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
+// The kind's first 10 characters without trailing blanks; leading blanks count.
 std::string kind_word(const Profile_Display_Record& r) {
-  return trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
+  return trim_right(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
 }
 
 bool is_prf(const Profile_Display_Record& r) {

@@ -160,6 +160,23 @@ TEST(Smoothing, AllProfilesSkipTheCalculatedOneWithOneBox) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile p2.dat\ris of PRF type. It will be ignored"}));
 }
 
+// The kind is compared without its trailing blanks only: " PRF" is not a calculated profile and
+// is smoothed, "PRF" followed by blanks is refused.
+TEST(Smoothing, LeadingBlanksOfTheKindCount) {
+  Session session("smooth_kind_blanks", platform::Script{}.change(140, 1021, "1").push(140, 1).box());
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Slot(G, 1).display.kind = " PRF";
+  Slot(G, 2).display.kind = "PRF       ";
+  G.Store.Plot_Mode = "multi";
+  auto y1 = Slot(G, 1).pattern.y, y2 = Slot(G, 2).pattern.y;
+  Smooth_Profiles_SG(G);
+  Savitzky_Golay_Array(y1, 40);
+  EXPECT_EQ(Slot(G, 1).pattern.y, y1);
+  EXPECT_EQ(Slot(G, 2).pattern.y, y2);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Profile p2.dat\ris of PRF type. It will be ignored"}));
+}
+
 // The profiles are treated while dialog 140 is still open: a refusal's box comes before the
 // dialog closes.
 TEST(Smoothing, ProfilesAreTreatedBeforeTheDialogCloses) {
