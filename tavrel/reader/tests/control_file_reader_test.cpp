@@ -638,7 +638,8 @@ TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
   const std::string listing = slurp("debug_PCR.lst");
   EXPECT_EQ(listing.rfind("PbSO4 Print_Pcr\n", 0), 0u) << listing;
   EXPECT_NE(listing.find("P n m a"), std::string::npos);
-  EXPECT_NE(listing.find("\n10.000      160.000       1\n"), std::string::npos);
+  // The range line as read, its leading blanks kept.
+  EXPECT_NE(listing.find("\n     10.000      160.000       1\n"), std::string::npos) << listing;
 }
 
 TEST(AtomLabelTest, DigitAndFirstNumberTests) {
@@ -752,6 +753,18 @@ std::string with(std::string text, const std::string& from, const std::string& t
   const std::size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// A data-file line is read in 132 characters: what stands beyond them is not part of the name.
+TEST_F(ReaderTest, ADataFileLineIsReadInItsFirst132Characters) {
+  auto& J = job::Current();
+  tavrel::testing::write_file("neutrons.dat", "");
+  tavrel::testing::write_file("xrays.dat", "");
+  const std::string t = fixture("pbso4_two_patterns.pcr");
+  read(with(t, "\nxrays\n", "\nxrays" + std::string(127, ' ') + "old\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Status.File_Names(2), "xrays");
+  EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
 }
 
 // Profile matching without intensities is refused for every pattern the phase contributes to,
