@@ -252,6 +252,9 @@ bool adjust_phase_flags(job::Refinement_Job& J, int p, int third) {
     if (at != std::string::npos) n.replace(at, 8, "        ");
     if (n.find("FIX xyz") == std::string::npos) {
       const std::string t = fixfmt::trimmed(n);
+      // A long name keeps the whole "FIX xyz" past 164 characters: cut there, the name would
+      // lose the words that fix the coordinates, and they would be refined with the modes that
+      // already give them (a wrong result).
       if (t.size() <= 30) n = fixfmt::pad(t, 31) + "FIX xyz";
       else n = t + " FIX xyz";
     }

@@ -597,6 +597,28 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
 }
 
+// A symmetry-mode phase's name loses its "VARY xyz" and gets "FIX xyz", at column 32 after a
+// short name and one blank after a long one; a name near its 164 characters keeps the words whole.
+TEST_F(BlockValues, SymmetryModePhaseNameFixesTheCoordinates) {
+  auto& J = job::Current();
+  const std::string long_name(160, 'M');
+  struct Row {
+    std::string name, stored;
+  };
+  const Row rows[] = {
+      {"Modes FIX xyz", "Modes FIX xyz"},
+      {"Modes VARY xyz", "Modes" + std::string(26, ' ') + "FIX xyz"},
+      {std::string(31, 'L') + " VARY xyz", std::string(31, 'L') + " FIX xyz"},
+      {long_name, long_name + " FIX xyz"},
+  };
+  for (const Row& r : rows) {
+    read(replaced(case_named("symmetry_modes").text, "Modes FIX xyz", r.name));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << r.name;
+    EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), r.stored);
+    Deallocate_Global_Arrays(J);
+  }
+}
+
 int line_of(const std::string& text, const std::string& start);
 
 // A second symmetry-mode phase may have as many polarisation vectors as the first, not more.
