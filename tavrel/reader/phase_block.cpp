@@ -321,6 +321,7 @@ bool adjust_pattern_values(job::Refinement_Job& J, int p) {
   } else {
     J.Control.Minus_K_Flag(p) = "N";
   }
+  // More vectors than the table of propagation vectors holds would be read past its end.
   if (ph.Nvk > Max_Prop_Vectors) {
     pcr::Content_Error(J, {" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
                         " in phase " + i2(p) + ", the limit is " + std::to_string(Max_Prop_Vectors)});
@@ -343,6 +344,8 @@ bool read_distance_lines(job::Refinement_Job& J, int p) {
       J.Reader.N_Cations(p) = f.i(0);
       J.Reader.N_Anions(p) = f.i(1);
       J.Reader.Bvs_Tolerance(p) = f.f(2);
+      // The names are kept for 16 species of each kind: a larger count would store names, and
+      // later sum bond valences, past the end of those tables.
       if (J.Reader.N_Cations(p) < 0 || J.Reader.N_Cations(p) > 16 || J.Reader.N_Anions(p) < 0 || J.Reader.N_Anions(p) > 16) {
         pcr::Content_Error(J, {" Too many bond-valence species in phase " + i2(p) +
                             " (at most 16 cations and 16 anions)"});

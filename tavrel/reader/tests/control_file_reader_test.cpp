@@ -626,6 +626,41 @@ TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
   EXPECT_NE(all.find("Occupation factor of atom S      is negative !"), std::string::npos);
 }
 
+// Counts larger than the tables that keep propagation vectors (48) and bond-valence species (16
+// of each kind) are refused before anything is stored past their end.
+TEST_F(ReaderTest, CountsBeyondTheVectorAndSpeciesTablesAreRefused) {
+  auto& J = job::Current();
+  J.Status.File_Names(1) = "x";
+  const std::string x = fixture("pbso4_xray.pcr");
+  const int flags = find_line(x, "   5   0   0 0.0 0.0 1.0   0   0   0");
+  const std::string bvs = "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n"
+                          "   0   3   0   0   0   0  0.0 0.0 0.0 0.0   0   0   0   0\n"
+                          "  3.0 2.5 BVS\n";
+  struct Row {
+    const char* name;
+    std::string lines;
+    const char* says;  // empty: accepted
+  };
+  const Row rows[] = {
+      {"48 vectors", "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04  48   7   0", ""},
+      {"49 vectors", "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04 -49   7   0",
+       " Too many propagation vectors (Nvk):  49 in phase  1, the limit is 48"},
+      {"17 cations", bvs + "  17   1  1.0\nPB\nO", " Too many bond-valence species in phase  1 (at most 16 cations and 16 anions)"},
+      {"17 anions", bvs + "   1  17  1.0\nPB\nO", " Too many bond-valence species in phase  1 (at most 16 cations and 16 anions)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    read(replace_line(x, flags, r.lines));
+    const std::string all = all_messages();
+    if (*r.says == '\0') {
+      EXPECT_EQ(all.find("Too many"), std::string::npos) << all;
+      continue;
+    }
+    EXPECT_EQ(J.Reader.Pcr_Error, 100) << all;
+    EXPECT_NE(all.find(r.says), std::string::npos) << all;
+  }
+}
+
 TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
   auto& J = job::Current();
   J.Status.File_Names(1) = "x";
