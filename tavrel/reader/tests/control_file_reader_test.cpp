@@ -661,6 +661,35 @@ TEST_F(ReaderTest, CountsBeyondTheVectorAndSpeciesTablesAreRefused) {
   }
 }
 
+// Preferred orientation by axes (Nor 3): each axis line, MD-r 0 read as 1, the default number
+// of integration steps, and the last fraction never refined; more than five axes, or fewer than
+// none, are refused.
+TEST_F(ReaderTest, PreferredOrientationAxesOfAPhase) {
+  auto& J = job::Current();
+  J.Status.File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  x = replace_line(x, 5, "   0   7   1   0   1   0   3   0   0   0   0   0   0   0   0   0   0   0   1");
+  const int codes = find_line(x, "     0.00     0.00     0.00     0.00     0.00     0.00   251.00");
+  const std::string code_line = "     0.00     0.00     0.00     0.00     0.00     0.00   251.00     0.00";
+  read(replace_line(x, codes, code_line + "\n   2   0\n  1 0 0  0.0 0.0 0.5 31.0\n  0 0 1  0.8 0.0 0.5 41.0"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Naxes(1, 1), 2);
+  EXPECT_EQ(J.Reader.N_Int_steps(1, 1), 20);
+  EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 1, 2, 3), 1.0);
+  const auto& pp = J.Control.Phase_Pattern_Params;
+  EXPECT_DOUBLE_EQ(pp.Value(1, 85, 1), 1.0);
+  EXPECT_DOUBLE_EQ(pp.Value(1, 87, 1), 0.8);
+  EXPECT_DOUBLE_EQ(pp.Code(1, 86, 1), 31.0);
+  EXPECT_DOUBLE_EQ(pp.Code(1, 88, 1), 0.0);
+  for (const char* count : {"   6   0", "  -1   0"}) {
+    SCOPED_TRACE(count);
+    read(replace_line(x, codes, code_line + "\n" + count));
+    EXPECT_EQ(J.Reader.Pcr_Error, -2);
+    ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+    EXPECT_EQ(J.Reader.Pcr_Messages.front(), "  Maximum 5 preferred orientation directions");
+  }
+}
+
 TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
   auto& J = job::Current();
   J.Status.File_Names(1) = "x";
