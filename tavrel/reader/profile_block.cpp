@@ -481,7 +481,7 @@ bool read_propagation_vectors(job::Refinement_Job& J, int p) {
     std::string line;
     if (!pcr::Read_Line(J, line)) {
       J.Reader.Chiral_Flag(p) = 0;
-    } else if (line.find("Chiral") != std::string::npos) {
+    } else if (line.substr(0, 512).find("Chiral") != std::string::npos) {
       for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
         if (!pcr::Find_Fmt(J, "ff", f)) return false;
         J.Control.Phase_Pattern_Params.Value(p, 39, n) = f.f(0);

@@ -707,6 +707,33 @@ TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
             " => Control file: job.pcr  line: " + std::to_string(line_of(t, " A704 ")));
 }
 
+// A magnetic phase whose vector is not equivalent to its opposite probes the next line for the
+// word "Chiral" (case as written, within the line's 512 characters): with it, one chiral fraction
+// per pattern follows; without it the line is left to the next reader.
+TEST_F(BlockValues, ChiralFractionsAfterThePropagationVectors) {
+  auto& J = job::Current();
+  struct Row {
+    const char* name;
+    std::string lines;
+    bool chiral;
+  };
+  const Row rows[] = {
+      {"no chirality line", "", false},
+      {"chirality line", "! Chiral fraction + code\n  0.30 0.0\n", true},
+      {"lower case", "! chiral fraction + code\n", false},
+      {"word past column 512", "!" + std::string(520, ' ') + "Chiral\n", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    read(replaced(case_named("magnetic").text, " 0.0 0.0 0.0\n" + range_line, " 0.0 0.0 0.0\n" + r.lines + range_line));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0);
+    EXPECT_EQ(J.Reader.Chiral_Flag(1), r.chiral ? 1 : 0);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 39, 1), r.chiral ? 0.3 : 0.0);
+    EXPECT_EQ(J.Control.Irf(1, 1), -1);
+    Deallocate_Global_Arrays(J);
+  }
+}
+
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
   auto& J = job::Current();
   read_case("magnetic");
