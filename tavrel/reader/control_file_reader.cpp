@@ -138,7 +138,7 @@ bool read_name_line(job::Refinement_Job& J, std::string& line, std::size_t width
   for (;;) {
     if (!pcr::Read_Line(J, line)) return false;
     if (width > 0 && line.size() > width) line.resize(width);
-    pcr::Debug_Echo(J, pcr::Trim(line));
+    pcr::Debug_Echo(J, line);
     line = pcr::Left(line);
     if (!pcr::Starts_With(line, "!")) return !pcr::Nul_In_File_Name(J, line);
   }
@@ -273,7 +273,7 @@ bool read_data_file_names(job::Refinement_Job& J) {
   if (J.Reader.Single_Layout) return true;
   std::string line;
   for (int p = 1; p <= J.Control.Pattern_Count; ++p) {
-    if (!read_name_line(J, line)) {
+    if (!read_name_line(J, line, 132)) {
       if (J.Reader.Pcr_Error == 0) pcr::Content_Error(J, {" Error reading the name of the data file of pattern " + i3(p)});
       return false;
     }
@@ -740,7 +740,7 @@ void read_range_lines(job::Refinement_Job& J) {
     bool got = false;
     while (pcr::Read_Line(J, line)) {
       if (line.size() > 512) line.resize(512);
-      pcr::Debug_Echo(J, pcr::Trim(line));
+      pcr::Debug_Echo(J, line);
       if (!pcr::Starts_With(line, "!")) {
         got = true;
         break;

@@ -252,6 +252,9 @@ bool adjust_phase_flags(job::Refinement_Job& J, int p, int third) {
     if (at != std::string::npos) n.replace(at, 8, "        ");
     if (n.find("FIX xyz") == std::string::npos) {
       const std::string t = fixfmt::trimmed(n);
+      // A long name keeps the whole "FIX xyz" past 164 characters: cut there, the name would
+      // lose the words that fix the coordinates, and they would be refined with the modes that
+      // already give them (a wrong result).
       if (t.size() <= 30) n = fixfmt::pad(t, 31) + "FIX xyz";
       else n = t + " FIX xyz";
     }
@@ -318,6 +321,7 @@ bool adjust_pattern_values(job::Refinement_Job& J, int p) {
   } else {
     J.Control.Minus_K_Flag(p) = "N";
   }
+  // More vectors than the table of propagation vectors holds would be read past its end.
   if (ph.Nvk > Max_Prop_Vectors) {
     pcr::Content_Error(J, {" Too many propagation vectors (Nvk):" + fixfmt::I(ph.Nvk, 4) +
                         " in phase " + i2(p) + ", the limit is " + std::to_string(Max_Prop_Vectors)});
@@ -340,6 +344,8 @@ bool read_distance_lines(job::Refinement_Job& J, int p) {
       J.Reader.N_Cations(p) = f.i(0);
       J.Reader.N_Anions(p) = f.i(1);
       J.Reader.Bvs_Tolerance(p) = f.f(2);
+      // The names are kept for 16 species of each kind: a larger count would store names, and
+      // later sum bond valences, past the end of those tables.
       if (J.Reader.N_Cations(p) < 0 || J.Reader.N_Cations(p) > 16 || J.Reader.N_Anions(p) < 0 || J.Reader.N_Anions(p) > 16) {
         pcr::Content_Error(J, {" Too many bond-valence species in phase " + i2(p) +
                             " (at most 16 cations and 16 anions)"});

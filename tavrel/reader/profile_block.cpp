@@ -339,6 +339,9 @@ bool read_powder_head(job::Refinement_Job& J, const Block& b) {
     J.Reader.Naxes(p, n) = f.i(0);
     J.Reader.N_Int_steps(p, n) = f.i(1);
     if (J.Reader.N_Int_steps(p, n) == 0 && J.Control.Nor(n) == 3) J.Reader.N_Int_steps(p, n) = 20;
+    // A negative count is refused too: the code cleared after the last axis would be that of
+    // another parameter (slot 84 + 2 naxes below the fractions), which would silently no longer
+    // be refined, or one before the first slot.
     if (J.Reader.Naxes(p, n) > 5 || J.Reader.Naxes(p, n) < 0) {
       J.Reader.Pcr_Error = -2;
       J.Reader.Pcr_Messages = {"  Maximum 5 preferred orientation directions"};
@@ -478,7 +481,7 @@ bool read_propagation_vectors(job::Refinement_Job& J, int p) {
     std::string line;
     if (!pcr::Read_Line(J, line)) {
       J.Reader.Chiral_Flag(p) = 0;
-    } else if (line.find("Chiral") != std::string::npos) {
+    } else if (line.substr(0, 512).find("Chiral") != std::string::npos) {
       for (int n = 1; n <= J.Control.Pattern_Count; ++n) {
         if (!pcr::Find_Fmt(J, "ff", f)) return false;
         J.Control.Phase_Pattern_Params.Value(p, 39, n) = f.f(0);

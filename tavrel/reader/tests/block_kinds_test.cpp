@@ -597,6 +597,28 @@ TEST_F(BlockValues, SymmetryModeFlagsAndAmplitudes) {
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Code(1, 98, 1), 51.0);
 }
 
+// A symmetry-mode phase's name loses its "VARY xyz" and gets "FIX xyz", at column 32 after a
+// short name and one blank after a long one; a name near its 164 characters keeps the words whole.
+TEST_F(BlockValues, SymmetryModePhaseNameFixesTheCoordinates) {
+  auto& J = job::Current();
+  const std::string long_name(160, 'M');
+  struct Row {
+    std::string name, stored;
+  };
+  const Row rows[] = {
+      {"Modes FIX xyz", "Modes FIX xyz"},
+      {"Modes VARY xyz", "Modes" + std::string(26, ' ') + "FIX xyz"},
+      {std::string(31, 'L') + " VARY xyz", std::string(31, 'L') + " FIX xyz"},
+      {long_name, long_name + " FIX xyz"},
+  };
+  for (const Row& r : rows) {
+    read(replaced(case_named("symmetry_modes").text, "Modes FIX xyz", r.name));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0) << r.name;
+    EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), r.stored);
+    Deallocate_Global_Arrays(J);
+  }
+}
+
 int line_of(const std::string& text, const std::string& start);
 
 // A second symmetry-mode phase may have as many polarisation vectors as the first, not more.
@@ -683,6 +705,33 @@ TEST_F(BlockValues, SymmetryModeCountBeyondTheFlags) {
   EXPECT_EQ(J.Reader.Pcr_Messages.front(), " Too many amplitudes ! Maximum number:    703");
   EXPECT_EQ(J.Reader.Pcr_Messages.back(),
             " => Control file: job.pcr  line: " + std::to_string(line_of(t, " A704 ")));
+}
+
+// A magnetic phase whose vector is not equivalent to its opposite probes the next line for the
+// word "Chiral" (case as written, within the line's 512 characters): with it, one chiral fraction
+// per pattern follows; without it the line is left to the next reader.
+TEST_F(BlockValues, ChiralFractionsAfterThePropagationVectors) {
+  auto& J = job::Current();
+  struct Row {
+    const char* name;
+    std::string lines;
+    bool chiral;
+  };
+  const Row rows[] = {
+      {"no chirality line", "", false},
+      {"chirality line", "! Chiral fraction + code\n  0.30 0.0\n", true},
+      {"lower case", "! chiral fraction + code\n", false},
+      {"word past column 512", "!" + std::string(520, ' ') + "Chiral\n", false},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    read(replaced(case_named("magnetic").text, " 0.0 0.0 0.0\n" + range_line, " 0.0 0.0 0.0\n" + r.lines + range_line));
+    ASSERT_EQ(J.Reader.Pcr_Error, 0);
+    EXPECT_EQ(J.Reader.Chiral_Flag(1), r.chiral ? 1 : 0);
+    EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 39, 1), r.chiral ? 0.3 : 0.0);
+    EXPECT_EQ(J.Control.Irf(1, 1), -1);
+    Deallocate_Global_Arrays(J);
+  }
 }
 
 TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {

@@ -626,6 +626,70 @@ TEST_F(ReaderTest, WarningsOfImplausibleAtomsDoNotStopTheReading) {
   EXPECT_NE(all.find("Occupation factor of atom S      is negative !"), std::string::npos);
 }
 
+// Counts larger than the tables that keep propagation vectors (48) and bond-valence species (16
+// of each kind) are refused before anything is stored past their end.
+TEST_F(ReaderTest, CountsBeyondTheVectorAndSpeciesTablesAreRefused) {
+  auto& J = job::Current();
+  J.Status.File_Names(1) = "x";
+  const std::string x = fixture("pbso4_xray.pcr");
+  const int flags = find_line(x, "   5   0   0 0.0 0.0 1.0   0   0   0");
+  const std::string bvs = "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04   0   7   1\n"
+                          "   0   3   0   0   0   0  0.0 0.0 0.0 0.0   0   0   0   0\n"
+                          "  3.0 2.5 BVS\n";
+  struct Row {
+    const char* name;
+    std::string lines;
+    const char* says;  // empty: accepted
+  };
+  const Row rows[] = {
+      {"48 vectors", "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04  48   7   0", ""},
+      {"49 vectors", "   5   0   0 0.0 0.0 1.0   0   0   0   0   0     1213.04 -49   7   0",
+       " Too many propagation vectors (Nvk):  49 in phase  1, the limit is 48"},
+      {"17 cations", bvs + "  17   1  1.0\nPB\nO", " Too many bond-valence species in phase  1 (at most 16 cations and 16 anions)"},
+      {"17 anions", bvs + "   1  17  1.0\nPB\nO", " Too many bond-valence species in phase  1 (at most 16 cations and 16 anions)"},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.name);
+    read(replace_line(x, flags, r.lines));
+    const std::string all = all_messages();
+    if (*r.says == '\0') {
+      EXPECT_EQ(all.find("Too many"), std::string::npos) << all;
+      continue;
+    }
+    EXPECT_EQ(J.Reader.Pcr_Error, 100) << all;
+    EXPECT_NE(all.find(r.says), std::string::npos) << all;
+  }
+}
+
+// Preferred orientation by axes (Nor 3): each axis line, MD-r 0 read as 1, the default number
+// of integration steps, and the last fraction never refined; more than five axes, or fewer than
+// none, are refused.
+TEST_F(ReaderTest, PreferredOrientationAxesOfAPhase) {
+  auto& J = job::Current();
+  J.Status.File_Names(1) = "x";
+  std::string x = fixture("pbso4_xray.pcr");
+  x = replace_line(x, 5, "   0   7   1   0   1   0   3   0   0   0   0   0   0   0   0   0   0   0   1");
+  const int codes = find_line(x, "     0.00     0.00     0.00     0.00     0.00     0.00   251.00");
+  const std::string code_line = "     0.00     0.00     0.00     0.00     0.00     0.00   251.00     0.00";
+  read(replace_line(x, codes, code_line + "\n   2   0\n  1 0 0  0.0 0.0 0.5 31.0\n  0 0 1  0.8 0.0 0.5 41.0"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Reader.Naxes(1, 1), 2);
+  EXPECT_EQ(J.Reader.N_Int_steps(1, 1), 20);
+  EXPECT_DOUBLE_EQ(J.Reader.Pref_Axis(1, 1, 2, 3), 1.0);
+  const auto& pp = J.Control.Phase_Pattern_Params;
+  EXPECT_DOUBLE_EQ(pp.Value(1, 85, 1), 1.0);
+  EXPECT_DOUBLE_EQ(pp.Value(1, 87, 1), 0.8);
+  EXPECT_DOUBLE_EQ(pp.Code(1, 86, 1), 31.0);
+  EXPECT_DOUBLE_EQ(pp.Code(1, 88, 1), 0.0);
+  for (const char* count : {"   6   0", "  -1   0"}) {
+    SCOPED_TRACE(count);
+    read(replace_line(x, codes, code_line + "\n" + count));
+    EXPECT_EQ(J.Reader.Pcr_Error, -2);
+    ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+    EXPECT_EQ(J.Reader.Pcr_Messages.front(), "  Maximum 5 preferred orientation directions");
+  }
+}
+
 TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
   auto& J = job::Current();
   J.Status.File_Names(1) = "x";
@@ -638,7 +702,8 @@ TEST_F(ReaderTest, PrintPcrInTheTitleWritesTheDebugListing) {
   const std::string listing = slurp("debug_PCR.lst");
   EXPECT_EQ(listing.rfind("PbSO4 Print_Pcr\n", 0), 0u) << listing;
   EXPECT_NE(listing.find("P n m a"), std::string::npos);
-  EXPECT_NE(listing.find("\n10.000      160.000       1\n"), std::string::npos);
+  // The range line as read, its leading blanks kept.
+  EXPECT_NE(listing.find("\n     10.000      160.000       1\n"), std::string::npos) << listing;
 }
 
 TEST(AtomLabelTest, DigitAndFirstNumberTests) {
@@ -752,6 +817,18 @@ std::string with(std::string text, const std::string& from, const std::string& t
   const std::size_t at = text.find(from);
   if (at != std::string::npos) text.replace(at, from.size(), to);
   return text;
+}
+
+// A data-file line is read in 132 characters: what stands beyond them is not part of the name.
+TEST_F(ReaderTest, ADataFileLineIsReadInItsFirst132Characters) {
+  auto& J = job::Current();
+  tavrel::testing::write_file("neutrons.dat", "");
+  tavrel::testing::write_file("xrays.dat", "");
+  const std::string t = fixture("pbso4_two_patterns.pcr");
+  read(with(t, "\nxrays\n", "\nxrays" + std::string(127, ' ') + "old\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << all_messages();
+  EXPECT_EQ(J.Status.File_Names(2), "xrays");
+  EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
 }
 
 // Profile matching without intensities is refused for every pattern the phase contributes to,
