@@ -89,7 +89,7 @@ void test_mcmaille_files(Graviel_Job& G) {
 
 void run_progr(Graviel_Job& G, int n) {
   if (n < 1 || n > N_User_Programs || G.Graviel_Params.user_progr.size() < static_cast<std::size_t>(N_User_Programs)) return;
-  const std::string path = trim(adjustl(G.Graviel_Params.user_progr(n)));
+  const std::string path = trim(G.Graviel_Params.user_progr(n));
   const auto slash = path.rfind(path_separator());
   const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
   const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);

@@ -881,6 +881,19 @@ TEST_F(Links, UserProgramOfAnotherKindLeavesTheDialogFlag) {
   }
 }
 
+// A user program's path is its setting less trailing blanks: a leading blank stays part of the
+// name started (and of the file name that tells the program's family).
+TEST_F(Links, UserProgramPathKeepsItsLeadingBlanks) {
+  begin("user_leading_blank", platform::Script{});
+  set_user_program(G, 4, " /opt/tools/viewit", "VIEWIT", "Other version", 1);
+  G.Graviel_Params.tavrel_progr(4) = false;
+  platform::Scripted.script = platform::Script{};
+  platform::Scripted.next = 0;
+  run_progr(G, 4);
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv, (std::vector<std::string>{" /opt/tools/viewit"}));
+}
+
 // The result of a peakoc program, named after its bare argument, is loaded from the working
 // folder in which the program ran.
 TEST_F(Links, ConvertingProgramResultIsTakenFromTheWorkingFolder) {
