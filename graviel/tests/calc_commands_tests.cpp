@@ -973,6 +973,24 @@ TEST(Calc_Commands, Reload_After_A_Profile_Fit_Reads_The_Fits_File_By_Its_Format
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
 }
 
+// A fit file names its data file and their format on its first two lines; the format is the
+// first item after the ":", whatever follows it on the line.
+TEST(Calc_Commands, Reload_Of_A_Fit_File_Takes_The_First_Item_Of_Its_Format_Line) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("reload_cvx");
+  graviel_test::write_file(dir / "d.xy", "10 1\n11 2\n12 3\n13 4\n");
+  graviel_test::write_file(dir / "d.cvx", "Data file : " + (dir / "d.xy").string() + "\nFormat    : 1   free x y\n");
+  begin(G, Script());
+  G.Plot_State.file_type.CVX = true;
+  G.Plot_State.current_file_name = (dir / "d.cvx").string();
+  ASSERT_TRUE(rw_control(G, 613));
+  EXPECT_EQ(G.Plot_State.Num_file_format, 1);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
+}
+
 TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
