@@ -276,12 +276,6 @@ void reload_data_file(Graviel_Job& G) {
     const std::vector<std::string> items = free_items(after_colon(l2));
     format = items.empty() ? 0 : read_int(items[0]).value_or(0);
   }
-  // Without a fit first no fit file is named: the data file of the current pattern is read
-  // again, rather than a blank name that would read nothing after the reset.
-  if (trim(name).empty()) {
-    name = G.Graviel_Params.data_file(std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes)).name;
-    format = G.Plot_State.Num_file_format;
-  }
   // 9W6 raw data and INSTRM=14 banks are read again from the file last chosen of their kind.
   const bool raw_9w6 = G.Plot_State.file_type.SC_9W6, isis = G.Plot_State.file_type.INSTRM14;
   if (raw_9w6 && !trim(G.Plot_State.scroll_name.raw).empty()) name = G.Plot_State.scroll_name.raw;
