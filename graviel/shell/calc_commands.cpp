@@ -9,6 +9,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
@@ -271,13 +272,9 @@ void reload_data_file(Graviel_Job& G) {
       return c == std::string::npos ? std::string() : trim(adjustl(l.substr(c + 1)));
     };
     name = after_colon(l1);
-    format = read_int(after_colon(l2)).value_or(0);
-  }
-  // Without a fit first no fit file is named: the data file of the current pattern is read
-  // again, rather than a blank name that would read nothing after the reset.
-  if (trim(name).empty()) {
-    name = G.Graviel_Params.data_file(std::clamp(G.Plot_State.num_file_on_screen, 1, G.Graviel_Params.MaxCourbes)).name;
-    format = G.Plot_State.Num_file_format;
+    // The format number is read in free format: the first item after the ":".
+    const std::vector<std::string> items = free_items(after_colon(l2));
+    format = items.empty() ? 0 : read_int(items[0]).value_or(0);
   }
   // 9W6 raw data and INSTRM=14 banks are read again from the file last chosen of their kind.
   const bool raw_9w6 = G.Plot_State.file_type.SC_9W6, isis = G.Plot_State.file_type.INSTRM14;

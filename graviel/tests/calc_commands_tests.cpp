@@ -930,6 +930,8 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   G.Plot_State.num_file_on_screen = 1;
+  G.Calc_Commands.fit_file_name = (dir / "r.xy").string();  // as the file command names it
+  G.Calc_Commands.fit_file_format = 1;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
   G.Graviel_Params.ALOW(1) = 10.5;
   G.Graviel_Params.AHIGH(1) = 11.5;
@@ -944,6 +946,26 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   EXPECT_TRUE(G.Plot_Driver.plot_in_excluded_regions);
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Plot_Driver.plot_in_excluded_regions = false;
+}
+
+// The Reload reads the file that a fit or the file command named; with none named it reads
+// no other file in its place (the shown pattern's file is not taken instead).
+TEST(Calc_Commands, Reload_With_No_File_Named_Reads_No_Other_File) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("reload_none");
+  graviel_test::write_file(dir / "s.xy", "10 1\n11 2\n12 3\n13 4\n");
+  begin(G, Script().box());  // the reader's box for the blank name
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = (dir / "s.xy").string();
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_Commands.fit_file_name.clear();
+  G.Calc_Commands.fit_file_format = 0;
+  ASSERT_TRUE(rw_control(G, 613));
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
 // The profile fit names the file and the format of its data: the Reload after it reads that
@@ -969,6 +991,24 @@ TEST(Calc_Commands, Reload_After_A_Profile_Fit_Reads_The_Fits_File_By_Its_Format
   ASSERT_TRUE(rw_control(G, 613));
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.Num_file_format, 1);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
+}
+
+// A fit file names its data file and their format on its first two lines; the format is the
+// first item after the ":", whatever follows it on the line.
+TEST(Calc_Commands, Reload_Of_A_Fit_File_Takes_The_First_Item_Of_Its_Format_Line) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("reload_cvx");
+  graviel_test::write_file(dir / "d.xy", "10 1\n11 2\n12 3\n13 4\n");
+  graviel_test::write_file(dir / "d.cvx", "Data file : " + (dir / "d.xy").string() + "\nFormat    : 1   free x y\n");
+  begin(G, Script());
+  G.Plot_State.file_type.CVX = true;
+  G.Plot_State.current_file_name = (dir / "d.cvx").string();
+  ASSERT_TRUE(rw_control(G, 613));
+  EXPECT_EQ(G.Plot_State.Num_file_format, 1);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Plot_State.Npat, 1);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
 }

@@ -405,6 +405,8 @@ TEST_F(Resolution_Settings, ReloadKeepsTheResolutionFileAndReadsItAgain) {
   G.Plot_State.current_file_name = (dir / "r.xy").string();
   lecture_fichier(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  G.Calc_Commands.fit_file_name = (dir / "r.xy").string();  // as the file command names it
+  G.Calc_Commands.fit_file_format = 1;
   G.Resolution_File.irf_file_name = (dir / "cw.irf").string();
   G.Resolution.IRESO = 1;
   G.Settings.alpha1 = 1.1;
