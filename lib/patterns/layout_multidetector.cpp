@@ -163,10 +163,13 @@ Cell_Scan read_cell_scan(Line_Source& in) {
     }
     h = cut(line, Record_Width);
     p.header.push_back(h);
+    if (p.header.size() == 1) {
+      // The title: the first 70 characters of line 1 without their trailing blanks (leading ones
+      // kept), taken as soon as line 1 is read.
+      p.title = h.substr(0, std::min<std::size_t>(70, h.size()));
+      p.title.erase(p.title.find_last_not_of(' ') + 1);
+    }
   }
-  // The title: the first 70 characters of line 1 without their trailing blanks (leading ones kept).
-  p.title = header[0].substr(0, std::min<std::size_t>(70, header[0].size()));
-  p.title.erase(p.title.find_last_not_of(' ') + 1);
   while (in.next(line)) {
     line = cut(line, Record_Width);
     long long unused = 0;  // columns 1 to 3: an integer field, read though not used

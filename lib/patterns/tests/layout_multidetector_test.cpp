@@ -151,6 +151,12 @@ TEST(LayoutMultidetector, FourHundredAndEightHundredCells) {
       {"no first angle", cell_scan(50, "6", "7"), pl::Failure_Code::Bad_Value, "first angle", 7},
       {"no DETEC. MOVE", cell_scan(100, "6", "7"), pl::Failure_Code::Bad_Value, "DETEC. MOVE", 6},
   }, "d.00", pl::read_cell_scan);
+  {  // a file that ends within its header still gives line 1 as its title
+    pl::Buffer_Source src(" K53 head  \n2\n", "d.00");
+    const pl::Cell_Scan s = pl::read_cell_scan(src);
+    EXPECT_EQ(s.failure.key, "header");
+    EXPECT_EQ(s.pattern.title, " K53 head");
+  }
 }
 
 TEST(LayoutMultidetector, FileHeaderScanInHundredthsOfADegree) {
