@@ -187,6 +187,20 @@ TEST(PreferencesFile, ASaveThatCannotBeWrittenIsReported) {
   std::filesystem::remove_all(tvs);
 }
 
+// Line 2 gives the title, version and date with their trailing blanks off only.
+TEST(PreferencesFile, TheHeaderLineKeepsLeadingBlanks) {
+  Session session("prefs_header");
+  Graviel2006_Job& G = session.G;
+  G.Config.Program_Title = " Graviel  ", G.Config.Version_Text = " 5.0 ", G.Config.Date_Text = " 4 Jan ";
+  bool error = false;
+  std::string message;
+  Write_Preferences(G, error, message, "global");
+  ASSERT_FALSE(error) << message;
+  const auto l = lines_of(read_file(Preferences_Path(G)));
+  ASSERT_GE(l.size(), 2u);
+  EXPECT_EQ(l[1], " Graviel  5.0  4 Jan");
+}
+
 // The file lies in $HOME/.tvs as the variable stands: without HOME, under "/.tvs".
 TEST(PreferencesFile, ThePathIsMadeOfHomeAsItStands) {
   Session session("prefs_home");
