@@ -43,13 +43,22 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
   options.bank_header = false;
   options.comments_are_text_lines = true;  // the loader passed over the comments before the first line
   options.range_unchecked = true;          // the range is checked here, in the order of its checks
+  const int first_line = G.Data_Import.data_line + 1;
   pl::Layout_Result r = pl::read_free_format(in, options);
+  // Every line read that is not blank has its columns counted before it is tried as the range
+  // line; a count that fails (a "-NaN" column) fails the load at that line.
+  int columns = 0;
+  for (std::size_t k = 0; k < r.header.size(); ++k) {
+    if (trim(r.header[k]).empty()) continue;
+    nombre_de_colonnes(G, r.header[k], columns);
+    if (!G.Plot_State.Lecture_ok) return readers::fail_at(G, first_line + static_cast<int>(k), Range_Message);
+  }
   if (!r.ok()) return readers::fail_at(G, r.failure.line, Range_Message);
   const int range_line = in.line_number();
+  nombre_de_colonnes(G, std::string(in.last_line()), columns);
+  if (!G.Plot_State.Lecture_ok) return readers::fail_at(G, range_line, Range_Message);
   // The title is what follows the range on its line, taken as the line is read, when the line has
   // more than three blank-separated columns; otherwise the title is left as it was.
-  int columns = 0;
-  nombre_de_colonnes(G, std::string(in.last_line()), columns);
   if (columns > 3) G.Text_Fonts.legend_main.text = r.title.substr(0, Title_Length);
   G.Data_Import.x_start = r.xmin;
   G.Data_Import.x_step = r.step;

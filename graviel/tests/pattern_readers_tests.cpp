@@ -255,6 +255,25 @@ TEST(GravielPatternReaders, FreeFormatRangeLineOnly) {
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "refused sample");
 }
 
+// Format 2 counts the columns of every line it reads before trying it as the range line: a
+// "-NaN" column, on a line before the range or on the range line itself, fails the load.
+TEST(GravielPatternReaders, FreeFormatColumnCountFailsTheLoad) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("free_nan_column");
+  for (const char* text : {"my -NaN sample\n10.0 0.5 12.0\n1 2 3 4 5\n", "10.0 0.5 12.0 -NaN\n1 2 3 4 5\n"}) {
+    SCOPED_TRACE(text);
+    graviel_test::start(G, platform::Script().box().box(), 6, 100);
+    graviel_test::write_file(dir / "nan.dat", text);
+    EXPECT_FALSE(load(G, (dir / "nan.dat").string(), 2));
+    const auto boxes = graviel_test::box_texts();
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].find("is -NaN !!"), std::string::npos) << boxes[0];
+    EXPECT_NE(boxes[1].find(" Error reading the \"2Theta_min step 2Theta_max\" line"), std::string::npos) << boxes[1];
+  }
+  graviel_test::fs::remove_all(dir);
+}
+
 // The library's readers of the same layouts give the same points.
 TEST(GravielPatternReaders, SameFilesAsTheLibraryReaders) {
   graviel_test::Test_Job test_job;
