@@ -269,7 +269,7 @@ void PutFieldSubD_Pref_PRF(Graviel2006_Job& G) {
     char row[16];
     std::snprintf(row, sizeof row, "%5d", (pr - 1) % 12 + 1);
     pk::WDialogPutString(1240, row);
-    const std::string kind = trim_right(Slot(G, pr).display.kind.substr(0, std::min<std::size_t>(Slot(G, pr).display.kind.size(), 10)));
+    const std::string kind = profile_kind(Slot(G, pr).display);
     for (int f : {1243, 1242, 1249, 1248}) pk::WDialogFieldState(f, kind == "MONO" ? 0 : 1);
   } else {
     pk::WDialogPutString(1241, "--- No file PRF loaded --");

@@ -28,13 +28,8 @@ namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-// The kind's first 10 characters without trailing blanks; leading blanks count.
-std::string kind_word(const Profile_Display_Record& r) {
-  return trim_right(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
-}
-
 bool is_prf(const Profile_Display_Record& r) {
-  const std::string k = kind_word(r);
+  const std::string k = profile_kind(r);
   return k == "PRF" || k == "MONO";
 }
 
@@ -127,7 +122,7 @@ void smooth(Graviel2006_Job& G, bool fourier) {
 // The smoothing of the profiles chosen in dialog 140, which is still open.
 void smooth_chosen(Graviel2006_Job& G, bool fourier, int value, int radio, int create, int efficiency) {
   auto eligible = [&](const Profile_Display_Record& r) {
-    const std::string k = kind_word(r);
+    const std::string k = profile_kind(r);
     return fourier ? (k == "DATA" || k == "SMOO") : !(k == "PRF" || k == "MONO");
   };
   auto filter = [&](Diffraction_Pattern& p) {

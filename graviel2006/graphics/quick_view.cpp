@@ -294,7 +294,7 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
   }
   const Map m{x1, x2, ylow, yhigh};
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
-  const bool mono = trim_right(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10))) == "MONO";
+  const bool mono = profile_kind(r) == "MONO";
   pk::IGrColour(G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour);
   markers(m, p.x, p.y, n);
   if (!mono) pk::IGrColour(G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour), line(m, p.x, p.y, n);

@@ -40,6 +40,14 @@ struct Profile_Display_Record {
   }
 };
 
+// The kind of profile: the first 10 characters of kind without their trailing blanks (leading
+// blanks count).
+inline std::string profile_kind(const Profile_Display_Record& r) {
+  std::string k = r.kind.substr(0, 10);
+  k.erase(k.find_last_not_of(' ') + 1);
+  return k;
+}
+
 struct Profile_Slot {
   Diffraction_Pattern pattern;
   Profile_Display_Record display;
