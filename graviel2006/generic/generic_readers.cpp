@@ -380,9 +380,11 @@ bool seq_dialog(Graviel2006_Job& G) {
   int which = 1;
   pk::WDialogGetRadioButton(1638, which);
   g.plot_type = which == 2 ? "histo" : which == 3 ? "polar" : "polyl";
+  // The title and the legends are texts of 132 characters; the fields take longer ones.
   pk::WDialogGetString(1635, g.title);
   pk::WDialogGetString(1636, g.legend_x);
   pk::WDialogGetString(1637, g.legend_y);
+  g.title = cut(g.title, 132), g.legend_x = cut(g.legend_x, 132), g.legend_y = cut(g.legend_y, 132);
   for (int r = 1; r <= nv; ++r) {
     const std::size_t k = u(r - 1);
     pk::WGridGetCellCheckBox(gx, 1, r, g.sel_x[k]);

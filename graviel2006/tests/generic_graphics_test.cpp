@@ -311,6 +311,29 @@ TEST(SequentialSummary, NamesKeepTheirLeadingBlanks) {
             (std::vector<std::string>{"Temperature", "Global Chi**2", "  R_Bragg(%)", "V", "W", "  Scale", "Occ"}));
 }
 
+
+// The title and the axis legends typed in the dialog are texts of 132 characters: a longer one
+// keeps its first 132, leading blanks included.
+TEST(SequentialSummary, TypedTitleAndLegendsKeepTheirFirst132Characters) {
+  const std::string title = "  " + std::string(140, 't'), legend_x = std::string(150, 'x'), legend_y = " y";
+  Session session("seq_title", platform::Script{}
+                                   .change(175, 1635, title)
+                                   .change(175, 1636, legend_x)
+                                   .change(175, 1637, legend_y)
+                                   .push(175, 1),
+                  false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  write_file("title.seq", summary(1));
+  int status = 1;
+  Read_SEQ_File(G, "title.seq", true, status);
+  ASSERT_EQ(status, 0);
+  const auto& g = G.Generic_Graphics.Generic;
+  EXPECT_EQ(g.title, title.substr(0, 132));
+  EXPECT_EQ(g.legend_x, legend_x.substr(0, 132));
+  EXPECT_EQ(g.legend_y, " y");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
 // A summary whose first read was refused has nothing to show again: the dialog is not offered
 // over empty lists, the file is read again and refused again.
 TEST(SequentialSummary, ShowingAgainARefusedSummaryReadsItAgain) {
