@@ -236,7 +236,7 @@ std::string write_background_file(const Pattern& pattern, const Peak_Search_Bloc
 
 void fail(Graviel2006_Job& G, const std::string& message) {
   G.Peak_Search.PeakDetect_Error = true;
-  G.Peak_Search.PeakDetect_Error_Text = message;
+  G.Peak_Search.PeakDetect_Error_Text = message.substr(0, 120);
 }
 
 }  // namespace

@@ -100,9 +100,10 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   long long nrefl = 0;
   for (int p = 0; p < r.nphases; ++p) {
     const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
-    // Negative counts, or more than the records hold, cannot be sized (the reflection and vector
-    // arrays would get a negative or an unbounded size): the file is refused.
-    if (ic < 0 || nv < 0 || nv > 1000) return false;
+    // Negative counts cannot be sized (the reflection and vector arrays would get a negative
+    // size): the file is refused. A large vector count needs no limit, as the vectors are read
+    // before they are sized.
+    if (ic < 0 || nv < 0) return false;
     nrefl += ic;
   }
   if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
@@ -330,7 +331,7 @@ void fill_vectors(const pl::Profile_Result& r, Profile_Display_Record& record) {
   for (int v : r.vectors_per_phase) vmax = std::max(vmax, v);
   record.nkvec = r.vectors_per_phase;
   record.nkvec_max = vmax;
-  record.kvec.assign(static_cast<std::size_t>(3 * vmax * std::max(r.nphases, 1)), 0.0);
+  record.kvec.assign(std::size_t{3} * static_cast<std::size_t>(vmax) * static_cast<std::size_t>(std::max(r.nphases, 1)), 0.0);
   std::size_t n = 0;
   for (int p = 1; p <= r.nphases; ++p)
     for (int j = 1; j <= r.vectors_per_phase[static_cast<std::size_t>(p - 1)] && n < r.vectors.size(); ++j, ++n)

@@ -19,9 +19,12 @@ namespace graviel2006 {
 void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int& detectors, int& nprofiles, bool& error, std::string& message) {
   namespace pl = KSX_Pattern_Layouts;
   error = true;
-  const std::string name = trim(filename);
+  const std::string name = trim_right(filename);
   pl::Buffer_Source source;
   if (!load_pattern_file(name, source, message)) return;
+  // Name and folder are kept whole, not cut to 250 characters: the check that no output is
+  // written over a file of the session joins them, and a scan in a longer folder would not be
+  // found there, so an export could be written over that input (damage).
   std::string folder, file = name;
   const auto sep = name.rfind(G.Config.Path_Separator);
   if (sep != std::string::npos && sep >= 1) folder = name.substr(0, sep), file = name.substr(sep + 1);

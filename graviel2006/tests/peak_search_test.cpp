@@ -1,5 +1,6 @@
 // Automatic search of peaks, shoulders and background points on patterns simulated here, the
 // search dialogs and the edits of the point lists.
+#include <filesystem>
 #include <memory>
 #include <cmath>
 #include <cstdint>
@@ -311,6 +312,30 @@ TEST(PeakSearch, TheSearchFilesAreNotWrittenOverALoadedProfile) {
     EXPECT_EQ(read_file(c.file), "20 100\n");
     EXPECT_EQ(r.count, 7);
   }
+}
+
+// The failure's message is kept to the 120 characters of its text, also the refusal that names a
+// loaded profile's file in a long folder.
+TEST(PeakSearch, AFailureMessageIsCutToItsHundredAndTwentyCharacters) {
+  Session session("search_long_message", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  const auto p = simulate({{30, 1000, 0.2}}, 20, 40, 0.02, 100, 0, false);
+  const std::filesystem::path before = std::filesystem::current_path();
+  const std::filesystem::path folder = before / std::string(130, 'f');
+  std::filesystem::create_directories(folder);
+  std::filesystem::current_path(folder);
+  write_file("background.xy", "20 100\n");
+  load(G, p);
+  Slot(G, 1).display.directory = folder.string();
+  Slot(G, 1).display.file_name = "background.xy";
+  Search_Result r;
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(folder);
+  EXPECT_TRUE(G.Peak_Search.PeakDetect_Error);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text.size(), 120u);
+  EXPECT_EQ(G.Peak_Search.PeakDetect_Error_Text.rfind(" => Error writing file: background.xy (", 0), 0u);
 }
 
 // The mode is compared blank-padded: trailing blanks do not count, a leading blank makes it

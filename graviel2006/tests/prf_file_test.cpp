@@ -452,6 +452,21 @@ TEST(PrfFile, OlderLayoutBlocksByTheirFields) {
   }
 }
 
+// An older file whose phase has more than a thousand propagation vectors reads them all.
+TEST(PrfFile, AnOlderFileWithManyPropagationVectorsIsReadWhole) {
+  Session session("prf_older_many_vectors", {}, false);
+  Graviel2006_Job& G = session.G;
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
+  std::string vectors;
+  for (int j = 1; j <= 1001; ++j) vectors += fixfmt::write("(3f10.5)", 0.001 * j, 0.0, 0.5) + "\n";
+  const Read_Result r = read(G, session, older_file(10.0, 0.0, 1, 1001, fixfmt::I(code1, 10), vectors + fixfmt::I(2, 3) + "\n"));
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.nkvec, (std::vector<int>{1001}));
+  Profile_Display_Record rec = r.r;
+  EXPECT_DOUBLE_EQ(rec.k(1, 1001, 1), 1.001);
+  EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.0020 0.0000 0.5000]");
+}
+
 // The shift undone is the one the refinement program applied: zero + c1 cos(theta) + c2 sin(2theta),
 // so that a peak it placed at 2theta + shift comes back to 2theta.
 TEST(PrfFile, TheShiftIsTheRefinementsCosineOfThetaAndSineOfTwoTheta) {

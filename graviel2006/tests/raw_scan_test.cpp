@@ -1,5 +1,9 @@
 // Raw multidetector scans: one profile per detector, shifted and corrected as the header says.
 #include "graviel2006/io/raw_scan.h"
+
+#include <filesystem>
+
+#include "graviel2006/io/data_files.h"
 #include "graviel2006_test_support.h"
 #include "text/fixed_format.h"
 #include "graviel2006/startup/program_state.h"
@@ -81,6 +85,43 @@ TEST(RawScan, DetectorCountIsTheFilesOwn) {
   EXPECT_EQ(profiles, 24);
   EXPECT_EQ(message, "kept");
   EXPECT_EQ(Slot(G, 24).pattern.title, "Detector No.     20 of scan.7W4");
+}
+
+// A name loses its trailing blanks only: a leading blank belongs to the file's name.
+TEST(RawScan, ALeadingBlankOfTheNameIsKept) {
+  Session session("raw_lead", {}, false);
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / " scan.7W4", scan_file());
+  int detectors = 50, profiles = 0;
+  bool error = true;
+  std::string message;
+  Read_Raw_Multidetector(G, " scan.7W4  ", detectors, profiles, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(profiles, 20);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " scan.7W4");
+  EXPECT_EQ(Slot(G, 1).pattern.title, "Detector No.      1 of  scan.7W4");
+}
+
+// A scan in a folder longer than 250 characters keeps the whole folder, so that no output is
+// written over it.
+TEST(RawScan, AFolderBeyondTwoHundredAndFiftyCharactersIsKeptWhole) {
+  Session session("raw_long_folder", {}, false);
+  Graviel2006_Job& G = session.G;
+  std::filesystem::path folder = std::filesystem::absolute(session.dir);
+  while (folder.string().size() <= 260) folder /= std::string(60, 'f');
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / "scan.7W4").string();
+  write_file(file, scan_file());
+  int detectors = 50;
+  bool error = true;
+  std::string message;
+  Read_Raw_Multidetector(G, file, detectors, G.Store.nperfiles, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(Slot(G, 1).display.directory, folder.string());
+  EXPECT_EQ(Slot(G, 1).display.file_name, "scan.7W4");
+  EXPECT_FALSE(Export_Refusal(G, file).empty());
+  G.Store.nperfiles = 0;
+  std::filesystem::remove_all(std::filesystem::absolute(session.dir) / std::string(60, 'f'));
 }
 
 TEST(RawScan, NoRoomForFiftyDetectorsLoadsNothing) {
