@@ -89,6 +89,7 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
   // A file may hold more further parameters than the hundred the count offers (the reader takes
   // them up to the last slot): with the range at 100 the kit would show 100, and an OK that
   // changed nothing would drop the loaded parameters past the hundredth (loaded work changed).
+  // A count beyond the last slot is cut to it: reading on would go past the slots.
   const int high = std::clamp(J.Control.Phase_Flags(q).Furth, 100, tavrel::MPAR - 97);
   pull_kit::WDialogRangeInteger(Count, 0, high);
   const int furth = std::clamp(J.Control.Phase_Flags(q).Furth, 0, high);
