@@ -595,7 +595,9 @@ void region_rows(int n) {
 
 void Edit_Excluded_Regions(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Current();
-  // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them.
+  // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them:
+  // with the count's range at 25 the kit would show 25, and an OK that changed nothing would
+  // drop the loaded regions past the 25th (loaded work changed).
   const int Max_Regions = std::min(std::max(25, J.Control.Nex(i)), tavrel::Max_Excluded);
   WDialogLoad(119);
   WDialogColour(1181, -1, 65535);

@@ -86,8 +86,13 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
   pull_kit::WDialogSelect(Dialog);
   pull_kit::WDialogTitle("Futher Parameters: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k));
   pull_kit::WDialogColour(Count, -1, 65535);
-  pull_kit::WDialogRangeInteger(Count, 0, 100);
-  const int furth = std::clamp(J.Control.Phase_Flags(q).Furth, 0, 100);
+  // A file may hold more further parameters than the hundred the count offers (the reader takes
+  // them up to the last slot): with the range at 100 the kit would show 100, and an OK that
+  // changed nothing would drop the loaded parameters past the hundredth (loaded work changed).
+  // A count beyond the last slot is cut to it: reading on would go past the slots.
+  const int high = std::clamp(J.Control.Phase_Flags(q).Furth, 100, tavrel::MPAR - 97);
+  pull_kit::WDialogRangeInteger(Count, 0, high);
+  const int furth = std::clamp(J.Control.Phase_Flags(q).Furth, 0, high);
   if (furth == 0) {
     pull_kit::WDialogFieldState(Grid, 0);
   } else {
@@ -99,13 +104,13 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
     }
   }
   dialog_support::show_semi_modeless();
-  const Counted_Grid g{Dialog, Count, Grid, 100, 3, {2}, {}, format, label};
+  const Counted_Grid g{Dialog, Count, Grid, high, 3, {2}, {}, format, label};
   for (;;) {
     switch (next_button(S, g)) {
       case 9: dialog_support::help(S, "dialog_refphapatfurther.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
-        const int n = read_count(Count, 100);
+        const int n = read_count(Count, high);
         J.Control.Phase_Flags(q).Furth = n;
         // The name service and the writer take the slots after the last further parameter for
         // special reflections: a base left at the old count would name a new parameter as none

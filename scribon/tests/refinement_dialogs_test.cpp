@@ -339,6 +339,25 @@ TEST(FurtherParameters, OkKeepsTheLoadedDecimals) {
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 102, 1), -123.456789, 1e-9);
 }
 
+// A file with more further parameters than the hundred the count offers keeps them all on an
+// OK that changed nothing.
+TEST(FurtherParameters, OkKeepsMoreThanAHundredLoaded) {
+  auto& J = tavrel::job::Current();
+  edit_and_save("pbso4_rigid", "pbso4r.pcr", Script{}.push(263, 1396).push(172, 1).push(104, 1), [] {
+    auto& edited = tavrel::job::Current();
+    const int furth = edited.Control.Phase_Flags(1).Furth;
+    for (int i = furth + 1; i <= 120; ++i) {
+      edited.Control.Further_Param_Name(97 + i, 1) = "P" + std::to_string(i);
+      edited.Control.Phase_Pattern_Params.Value(1, 97 + i, 1) = 0.5 * i;
+    }
+    edited.Control.Phase_Flags(1).Furth = 120;
+    edited.Control.Last_Further_Slot(1) = 97 + 120;
+  });
+  EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 120);
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(97 + 120, 1)), "P120");
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 97 + 120, 1), 60.0);
+}
+
 TEST(FurtherParameters, EmptyValueKeepsTheDialogOpen) {
   const auto boxes = edit_pbso4(Script{}
                                     .push(263, 1396)
