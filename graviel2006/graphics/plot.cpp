@@ -454,7 +454,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     const Diffraction_Pattern& p = s.pattern;
     const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
     const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
-    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    const bool mono = profile_kind(s.display) == "MONO";
     profile_set(m, p.x, p.y, np, style, mono);
     if (mono && p.sigma.size() >= static_cast<std::size_t>(np)) {
       pk::IGrColour(style.LineColour);
@@ -532,7 +532,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
     const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));
-    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    const bool mono = profile_kind(s.display) == "MONO";
     auto prf_curve = [&](const std::vector<double>& y, int colour, int style, int pitch, int marker, int marker_size) {
       pk::IGrColour(colour);
       if (mono) {

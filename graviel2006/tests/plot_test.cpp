@@ -643,6 +643,32 @@ TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
   }
 }
 
+// A single-crystal profile is known by the first 10 characters of its kind without their
+// trailing blanks: "MONO" followed by blanks draws no line, a kind with a leading blank is not
+// "MONO" and draws its line.
+TEST(ProfilePlot, TheMonoKindLosesItsTrailingBlanksOnly) {
+  const int line = platform::rgb(1, 2, 3);
+  const struct {
+    const char* kind;
+    bool line_drawn;
+  } cases[] = {{"MONO      XYSIGMA", false}, {"MONO", false}, {" MONO", true}, {"DATA", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Session session("mono_kind");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, c.kind);
+    Slot(G, 1).pattern.sigma.clear();  // no error bars: every line in the line colour is the curve
+    Profile_Style& row = G.Preferences.DisplayPreferences.ProfileStyles[0];
+    row.LineStyle = 0, row.LineColour = line, row.MarkerColour = platform::rgb(4, 5, 6), row.MatchColour = false;
+    G.Preferences.DisplayPreferences.LegendPos = 1;
+    Plot_ReMake(G);
+    int lines = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      lines += pr.kind == platform::Primitive_Kind::Line && pr.colour == line;
+    EXPECT_EQ(lines > 0, c.line_drawn);
+  }
+}
+
 TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   Session session("labels");
   Graviel2006_Job& G = session.G;
