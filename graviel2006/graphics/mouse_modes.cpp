@@ -71,7 +71,9 @@ void refresh(Graviel2006_Job& G, const std::string& fault) {
 }
 
 // Red ticks of the reflections hit, where the plot draws their ticks: at the reflection's
-// position, between the offsets of its phase below the difference baseline.
+// position, between the offsets of its phase below the difference baseline. They take the units
+// of the picture shown, not the view window: over a fit drawn in its own range the view window
+// would put every mark away from the tick it stands for (a wrong picture).
 void Draw_Peak_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
   if (hits.count < 1) return;
   if (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles) return;
@@ -93,7 +95,7 @@ void Draw_Peak_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
 }
 
 // Magenta lines of the generated reflections hit, from the bottom of the window up to their
-// marks.
+// marks, in the units of the picture shown, as the red ticks above.
 void Draw_Background_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
   if (hits.count < 1) return;
   pk::IGrPlotMode(0);

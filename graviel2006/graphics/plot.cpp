@@ -454,7 +454,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     const Diffraction_Pattern& p = s.pattern;
     const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
     const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
-    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    const bool mono = profile_kind(s.display) == "MONO";
     profile_set(m, p.x, p.y, np, style, mono);
     if (mono && p.sigma.size() >= static_cast<std::size_t>(np)) {
       pk::IGrColour(style.LineColour);
@@ -532,7 +532,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     const Profile_Slot& s = Slot(G, G.Store.ProfilePRFactive);
     const Diffraction_Pattern& p = s.pattern;
     const int np = std::min<int>(p.npts, static_cast<int>(std::min({p.x.size(), p.y.size(), p.ycalc.size()})));
-    const bool mono = trim(s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10))) == "MONO";
+    const bool mono = profile_kind(s.display) == "MONO";
     auto prf_curve = [&](const std::vector<double>& y, int colour, int style, int pitch, int marker, int marker_size) {
       pk::IGrColour(colour);
       if (mono) {
@@ -746,7 +746,13 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   pk::IGrFillPattern(0);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
-  const double zr = G.Plot.Grid.zmax - G.Plot.Grid.zmin;
+  // The intensity range of the grid as it stands (the 3-D model's filter smooths it in place).
+  double zmin = G.Plot.Grid.zmin, zmax = G.Plot.Grid.zmax;
+  if (!G.Plot.Grid.z.empty()) {
+    zmin = std::numeric_limits<double>::max(), zmax = -std::numeric_limits<double>::max();
+    for (const double v : G.Plot.Grid.z) zmin = std::min(zmin, v), zmax = std::max(zmax, v);
+  }
+  const double zr = zmax - zmin;
   const int type = G.Preferences.DisplayPreferences.ContourType;
   if (type == 1 || type == 2) {
     // Ten contour lines inside the intensity range.
@@ -754,7 +760,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(1, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMinZColour, 0);
     pk::IPgStyle(2, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
-    for (int k = 1; k <= 10; ++k) levels.push_back(G.Plot.Grid.zmin + zr * k / 11.0);
+    for (int k = 1; k <= 10; ++k) levels.push_back(zmin + zr * k / 11.0);
     pk::IPgContourPlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
@@ -762,7 +768,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(1, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMinZColour, 0);
     pk::IPgStyle(2, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
-    for (int k = 0; k < 16; ++k) levels.push_back(G.Plot.Grid.zmin + zr * k / 16.0);
+    for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
     pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
   } else if (type == 5) {
     const int n = Custom_Fill_Levels(G);
@@ -770,7 +776,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     std::vector<double> levels;
     for (int m = 1; m <= n; ++m) {
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
-      levels.push_back(G.Plot.Grid.zmin + m * zr / n);
+      levels.push_back(zmin + m * zr / n);
     }
     pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
     Custom_Fill_Key(G, n, 1030, Area_Y0, 1190, Area_Y1);

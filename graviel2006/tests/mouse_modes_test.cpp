@@ -571,6 +571,29 @@ TEST(ReflectionHints, TheCursorOnAProfileTickRedrawsTheTickInRedWithItsLabels) {
   G.Preferences.DisplayPreferences.LiveReflections = false;
 }
 
+// Over a fit shown in its own range the red ticks stand where that picture draws the
+// reflections: 25 and 25.2 at page x 600 and 684 of a fit drawn from 24 to 26, where the view
+// window (20 .. 40) would put them at 390 and 398.4, away from their ticks.
+TEST(ReflectionHints, RedTicksOverAShownFitStandAtItsReflections) {
+  Session session("hints_prf_fit");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  make_prf(G, {25, 25.2, 35}, {" (1 0 0) ph:1", " (1 1 0) ph:1", " (2 0 0) ph:1"});
+  G.Preferences.DisplayPreferences.LiveReflections = true;
+  G.View.Limits.diff_baseline = 200, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 100, G.View.Limits.tick_bottom[0] = 50;
+  ASSERT_NEAR(G.View.Limits.view_xmin, 20, 1e-9);
+  ASSERT_NEAR(G.View.Limits.view_xmax, 40, 1e-9);
+  draw_fit_picture(G, Fit_View{24.0, 26.0, 0.0, 1200.0});
+  Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, 25.1), Data_To_Graphics_Y(G, 270));
+  std::vector<double> xs;
+  for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == 255 && p.line_width == 3) xs.push_back(p.points[0].x);
+  ASSERT_EQ(xs.size(), 2u);
+  EXPECT_NEAR(xs[0], 600, 1e-6);
+  EXPECT_NEAR(xs[1], 684, 1e-6);
+  G.Preferences.DisplayPreferences.LiveReflections = false;
+}
+
 // While the generator's marks are shown, their hits replace the calculated profile's: a click
 // copies the generated reflection to the clipboard, a click over the profile's ticks nothing.
 TEST(ReflectionHints, AClickCopiesTheGeneratedReflectionsUnderTheCursor) {

@@ -643,6 +643,32 @@ TEST(ProfilePlot, ARowWithoutALineStillDrawsItsMarkers) {
   }
 }
 
+// A single-crystal profile is known by the first 10 characters of its kind without their
+// trailing blanks: "MONO" followed by blanks draws no line, a kind with a leading blank is not
+// "MONO" and draws its line.
+TEST(ProfilePlot, TheMonoKindLosesItsTrailingBlanksOnly) {
+  const int line = platform::rgb(1, 2, 3);
+  const struct {
+    const char* kind;
+    bool line_drawn;
+  } cases[] = {{"MONO      XYSIGMA", false}, {"MONO", false}, {" MONO", true}, {"DATA", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Session session("mono_kind");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, c.kind);
+    Slot(G, 1).pattern.sigma.clear();  // no error bars: every line in the line colour is the curve
+    Profile_Style& row = G.Preferences.DisplayPreferences.ProfileStyles[0];
+    row.LineStyle = 0, row.LineColour = line, row.MarkerColour = platform::rgb(4, 5, 6), row.MatchColour = false;
+    G.Preferences.DisplayPreferences.LegendPos = 1;
+    Plot_ReMake(G);
+    int lines = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      lines += pr.kind == platform::Primitive_Kind::Line && pr.colour == line;
+    EXPECT_EQ(lines > 0, c.line_drawn);
+  }
+}
+
 TEST(ProfilePlot, TitleAndLabelsStandAtTheirPositionCodes) {
   Session session("labels");
   Graviel2006_Job& G = session.G;
@@ -827,6 +853,31 @@ TEST(ContourMap, OnlyTheKeyIsLabelled) {
   }
   EXPECT_GE(x_numbers, 2);
   EXPECT_GE(y_numbers, 2);
+}
+
+// The intensity range of a drawing is that of the grid as it stands: intensities changed in
+// place after the preparation (as the 3-D model's low-pass filter does) move the levels with
+// them, so halving every intensity draws the same bands in the same colours.
+TEST(ContourMap, TheLevelsFollowTheGridAsItStands) {
+  Session session("contour_range");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourType = 5, dp.FillColourCount = 4;
+  for (int m = 0; m < 4; ++m) dp.FillColours[static_cast<std::size_t>(m)] = platform::rgb(10 + m, 20, 30);
+  auto bands = [&G] {
+    Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+    std::map<int, int> out;  // polygons by fill colour
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Polygon && pr.filled && (pr.colour & 0xffff00) == platform::rgb(0, 20, 30)) ++out[pr.colour];
+    return out;
+  };
+  const std::map<int, int> before = bands();
+  ASSERT_GE(before.size(), 2u);
+  for (double& z : G.Plot.Grid.z) z *= 0.5;
+  EXPECT_EQ(bands(), before);
 }
 
 // The contour title stands by the title position (none, left, centre, right) in the title's
