@@ -278,8 +278,8 @@ void reload_data_file(Graviel_Job& G) {
   }
   // 9W6 raw data and INSTRM=14 banks are read again from the file last chosen of their kind.
   const bool raw_9w6 = G.Plot_State.file_type.SC_9W6, isis = G.Plot_State.file_type.INSTRM14;
-  if (raw_9w6 && !trim(G.Plot_State.scroll_name.raw).empty()) name = G.Plot_State.scroll_name.raw;
-  if (isis && !trim(G.Plot_State.scroll_name.INSTRM14).empty()) name = G.Plot_State.scroll_name.INSTRM14;
+  if (raw_9w6) name = G.Plot_State.scroll_name.raw;
+  if (isis) name = G.Plot_State.scroll_name.INSTRM14;
   const int regions = G.Plot_Driver.nombre_de_regions_exclues;
   std::vector<std::pair<double, double>> limits;
   for (int i = 1; i <= regions && i <= G.Graviel_Params.ALOW.extent(1); ++i) limits.push_back({G.Graviel_Params.ALOW(i), G.Graviel_Params.AHIGH(i)});

@@ -968,6 +968,33 @@ TEST(Calc_Commands, Reload_With_No_File_Named_Reads_No_Other_File) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
+// 9W6 scans and INSTRM=14 banks are read again from the file last chosen of their kind; with
+// none chosen the Reload reads no other file in its place.
+TEST(Calc_Commands, Reload_Of_Scans_Or_Banks_Reads_Only_The_File_Chosen_Of_Their_Kind) {
+  for (const bool banks : {false, true}) {
+    SCOPED_TRACE(banks ? "INSTRM=14 banks" : "9W6 scans");
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    const graviel_test::fs::path dir = graviel_test::scratch("reload_kind");
+    graviel_test::write_file(dir / "k.xy", "10 1\n11 2\n12 3\n13 4\n");
+    begin(G, Script().box());  // the reader's box for the blank name
+    G.Plot_State.Num_file_format = 1;
+    G.Plot_State.current_file_name = (dir / "k.xy").string();
+    lecture_fichier(G);
+    ASSERT_TRUE(G.Plot_State.Lecture_ok);
+    G.Plot_State.num_file_on_screen = 1;
+    G.Calc_Commands.fit_file_name = (dir / "k.xy").string();
+    G.Calc_Commands.fit_file_format = 1;
+    (banks ? G.Plot_State.file_type.INSTRM14 : G.Plot_State.file_type.SC_9W6) = true;
+    G.Plot_State.scroll_name.raw.clear();
+    G.Plot_State.scroll_name.INSTRM14.clear();
+    ASSERT_TRUE(rw_control(G, 613));
+    EXPECT_FALSE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+    G.Plot_State.file_type.INSTRM14 = G.Plot_State.file_type.SC_9W6 = false;
+  }
+}
+
 // The profile fit names the file and the format of its data: the Reload after it reads that
 // file by its own format.
 TEST(Calc_Commands, Reload_After_A_Profile_Fit_Reads_The_Fits_File_By_Its_Format) {
