@@ -78,9 +78,9 @@ void internal_rows(int blocks) {
   for (int b = 1; b <= blocks; ++b) {
     int n = 0;
     pull_kit::WGridGetCellInteger(Block_Grid, 2, b, n);
-    total += std::max(n, 0);
+    total += n;
   }
-  total = std::min(total, 500);
+  total = std::max(total, 0);
   pull_kit::WGridRows(Internal_Grid, total);
   pull_kit::WGridColumns(Internal_Grid, 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   label_rows(Internal_Grid, total, false);
@@ -207,6 +207,9 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
       for (int k = 1; k <= nblocks; ++k) {
         int n = 0;
         pull_kit::WGridGetCellInteger(Block_Grid, 2, k, n);
+        // A negative count takes no atoms and adds none to the phase's count: added, it would
+        // leave the count short of the atoms the later blocks write, so that the next phase's
+        // first atom is written over (damage), or make it negative.
         counts.push_back(std::max(n, 0));
         total += counts.back();
       }
