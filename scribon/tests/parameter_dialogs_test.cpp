@@ -770,14 +770,16 @@ TEST(AtomsDialogs, RigidBlockGridRowsAsTheAtomsGiveThem) {
   J.Control.Phase_Flags(1).Nat = nat;
 }
 
-// A change of a block's atom count sets the internal-coordinate grid to the total of the counts,
-// however many that is: a negative count takes its place in the total.
+// A change of a block's atom count sets the internal-coordinate grid to the total of the counts:
+// a negative count takes its place in the total; a total beyond the atoms the control data hold
+// gives that many rows.
 TEST(AtomsDialogs, RigidBlockInternalRowsFollowTheTotalCount) {
   const struct {
     Script script;
     int rows;
   } cases[] = {{Script{}.change_cell(167, 1407, 2, 1, "600"), 600},
-               {Script{}.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "-2"), 3}};
+               {Script{}.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "-2"), 3},
+               {Script{}.change(167, 1409, "2").change_cell(167, 1407, 2, 1, "2000000000").change_cell(167, 1407, 2, 2, "2000000000"), tavrel::NATS}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.rows);
     Example_Session s("pbso4_rigid", "pbso4r.pcr", c.script);
