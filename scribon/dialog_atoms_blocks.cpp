@@ -11,6 +11,7 @@
 #include "scribon/parameter_dialogs.h"
 #include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
+#include "tavrel/model/control_limits.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
 
@@ -72,15 +73,17 @@ void label_rows(int grid, int rows, bool atoms) {
   for (int r = 1; r <= rows; ++r) pull_kit::WGridLabelRow(grid, r, atoms ? "Atom #" + fixfmt::I(r, 3) : "#" + std::to_string(r));
 }
 
-// Rows of the internal-coordinate grid follow the atom counts of the blocks grid.
+// Rows of the internal-coordinate grid follow the atom counts of the blocks grid. The total is
+// held to the atoms the control data can hold: a typed count of some billions would ask for a
+// grid the memory cannot hold, and end the program.
 void internal_rows(int blocks) {
-  int total = 0;
+  long long sum = 0;
   for (int b = 1; b <= blocks; ++b) {
     int n = 0;
     pull_kit::WGridGetCellInteger(Block_Grid, 2, b, n);
-    total += std::max(n, 0);
+    sum += n;
   }
-  total = std::min(total, 500);
+  const int total = static_cast<int>(std::clamp<long long>(sum, 0, tavrel::NATS));
   pull_kit::WGridRows(Internal_Grid, total);
   pull_kit::WGridColumns(Internal_Grid, 11, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
   label_rows(Internal_Grid, total, false);
@@ -207,6 +210,9 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
       for (int k = 1; k <= nblocks; ++k) {
         int n = 0;
         pull_kit::WGridGetCellInteger(Block_Grid, 2, k, n);
+        // A negative count takes no atoms and adds none to the phase's count: added, it would
+        // leave the count short of the atoms the later blocks write, so that the next phase's
+        // first atom is written over (damage), or make it negative.
         counts.push_back(std::max(n, 0));
         total += counts.back();
       }

@@ -770,6 +770,50 @@ TEST(AtomsDialogs, RigidBlockGridRowsAsTheAtomsGiveThem) {
   J.Control.Phase_Flags(1).Nat = nat;
 }
 
+// A change of a block's atom count sets the internal-coordinate grid to the total of the counts:
+// a negative count takes its place in the total; a total beyond the atoms the control data hold
+// gives that many rows.
+TEST(AtomsDialogs, RigidBlockInternalRowsFollowTheTotalCount) {
+  const struct {
+    Script script;
+    int rows;
+  } cases[] = {{Script{}.change_cell(167, 1407, 2, 1, "600"), 600},
+               {Script{}.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "-2"), 3},
+               {Script{}.change(167, 1409, "2").change_cell(167, 1407, 2, 1, "2000000000").change_cell(167, 1407, 2, 2, "2000000000"), tavrel::NATS}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rows);
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", c.script);
+    EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+    pull_kit::WDialogSelect(167);
+    EXPECT_EQ(pull_kit::WInfoGrid(1408, pull_kit::Grid_Rows), c.rows);
+    EXPECT_EQ(pull_kit::WInfoGrid(1408, pull_kit::Grid_Columns), 11);
+    pull_kit::WDialogUnload(167);
+  }
+}
+
+// A negative atom count of a block adds nothing to the phase's atoms: the block after it, whose
+// rows the shorter grid lacks, fails on its fourth atom and leaves the next phase's first atom
+// in its place.
+TEST(AtomsDialogs, RigidBlockNegativeCountKeepsTheNextPhasesAtoms) {
+  auto& J = tavrel::job::Current();
+  Script script;
+  script.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "5").change_cell(167, 1407, 2, 1, "-2");
+  for (const int column : {3, 5, 7, 9, 11, 13}) script.change_cell(167, 1407, column, 2, "0.0");
+  Example_Session s("pbso4_rigid", "pbso4r.pcr", script.push(167, 1).box());
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Atom_Label(7) = "Zn";
+  J.Control.Atom_Params.Value(7, 1) = 0.25;
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
+  const int nat = J.Control.Phase_Flags(1).Nat;
+  EXPECT_EQ(nat, 6);
+  EXPECT_EQ(J.Control.Atom_Label(nat + 1), "Zn");
+  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(nat + 1, 1), 0.25);
+  J.Control.Nph = 1;
+  J.Control.Phase_Flags(2).Nat = 0;
+}
+
 // The atom count of a block is an integer spin cell.
 TEST(AtomsDialogs, RigidBlockAtomCountIsASpinCell) {
   Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{});
