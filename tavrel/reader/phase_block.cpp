@@ -466,8 +466,8 @@ int matrix_code(job::Refinement_Job& J, const std::array<std::array<int, 3>, 3>&
   return code;
 }
 
-// The next line read directly; comment lines ("!" in column 1) before it are passed over and
-// kept with the stored lines when keep_comments.
+// The next line read directly, in 512 characters; comment lines ("!" in column 1) before it are
+// passed over and kept with the stored lines when keep_comments.
 bool symmetry_line(job::Refinement_Job& J, int p, std::string& line, bool keep_comments) {
   for (;;) {
     if (!pcr::Read_Line(J, line)) {
@@ -475,6 +475,7 @@ bool symmetry_line(job::Refinement_Job& J, int p, std::string& line, bool keep_c
       return false;
     }
     pcr::Debug_Echo(J, line);
+    line = line.substr(0, 512);
     if (!pcr::Starts_With(line, "!")) return true;
     if (keep_comments) J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
   }
@@ -624,8 +625,10 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
     ph.N_Bas = f.i(4);
     Fields b;
     if (!pcr::Find_Fmt(J, "iiiiiiiiiiii", b)) return;
-    if (ph.N_Bas < 0 || ph.N_Bas > 12) {
-      pcr::Content_Error(J, {" Number of basis functions (N_Bas) outside 0 to 12 in phase " + i2(p)});
+    // A phase holds at most 12 basis functions: a thirteenth would be read into an indicator
+    // and vectors that do not exist (a read out of range).
+    if (ph.N_Bas > 12) {
+      pcr::Content_Error(J, {" Number of basis functions (N_Bas) above 12 in phase " + i2(p)});
       return;
     }
     for (int k = 0; k < ph.N_Bas; ++k) ph.Basis_Imag[static_cast<std::size_t>(k)] = b.i(k);
@@ -689,6 +692,7 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
         if (!pcr::Starts_With(line, "!")) break;
       }
       pcr::Debug_Echo(J, line);
+      line = line.substr(0, 512);
       J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       if (j == 1 && (pcr::Starts_With(line, "gen") || pcr::Starts_With(line, "GEN")))
         generators = true;

@@ -774,6 +774,57 @@ TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
   for (const auto& m : messages) EXPECT_EQ(m.find("Fractional"), std::string::npos) << m;
 }
 
+// A CONTENT line that stops at a pair it cannot read takes the symbols and counts before the
+// pair and leaves the element numbers as the earlier line gave them. A MAGDOM line without ":"
+// has no operator text (nothing in it makes the set chiral) and its populations are read from
+// the whole line.
+TEST_F(BlockValues, ContentStopsAndDomainLineWithoutColon) {
+  auto& J = job::Current();
+  read(replaced(case_named("magnetic").text, "CONTENT Fe 4 O 6\n", "CONTENT Fe 4 O 6\nCONTENT Mn 2 Xyz 3\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Reader.N_species, 2);
+  EXPECT_EQ(J.Reader.Cell_Content[0].Symbol, "Mn");
+  EXPECT_EQ(J.Reader.Cell_Content[0].Count, 2);
+  EXPECT_EQ(J.Reader.Cell_Content[0].Z, 26);
+  EXPECT_EQ(J.Reader.Cell_Content[1].Symbol, "O");
+  EXPECT_EQ(J.Reader.Cell_Content[1].Z, 8);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("magnetic").text, "MAG_MERGE\n", "0.7 11.0 MAGDOM -u,-v,-w,0.5\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
+  EXPECT_EQ(d.Count, 3);
+  EXPECT_FALSE(d.Chiral);
+  EXPECT_DOUBLE_EQ(d.Population(1, 3), 0.7);
+  EXPECT_DOUBLE_EQ(d.Code(1, 3), 11.0);
+}
+
+// Lines of explicit operators are read in 512 characters: what stands beyond is not part of the
+// operator or of its matrix. A negative number of basis functions reads none; more than 12 are
+// refused.
+TEST_F(BlockValues, OperatorLinesAndBasisCounts) {
+  auto& J = job::Current();
+  const std::string tail = std::string(512 - 13, ' ') + "junk";
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM -x,-y,-z" + tail + "\n"),
+       "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("magnetic_text_operators").text, "MSYM -u,-v,-w,0.5\n",
+                "MSYM -u,-v,-w,0.5" + std::string(512 - 17, ' ') + ",0.9\n"),
+       "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("basis_functions").text, "   2   1   1  -1   2\n", "   2   1   1  -1  -1\n"), "basis_functions");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).N_Bas, -1);
+  EXPECT_EQ(J.Reader.Basis_Functions(1).size(), 2u);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("basis_functions").text, "   2   1   1  -1   2\n", "   2   1   1  -1  13\n"), "basis_functions");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+}
+
 TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
   auto& J = job::Current();
   read_case("form_factors");
