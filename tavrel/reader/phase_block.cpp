@@ -707,6 +707,9 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
         sym::init_err_symm();
         return;
       }
+      // The table takes the operator without the blanks around it: cut to 80 characters as it
+      // stands, an operator written after many blanks would reach the space group as a blank
+      // text and the group would not be the one the lines give (a plainly wrong result).
       texts.push_back(pcr::Trim(op).substr(0, 80));
     } else {
       if (!pcr::Find_Fmt(J, "iiifiiifiiif", f)) return;

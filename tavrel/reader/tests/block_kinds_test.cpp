@@ -798,6 +798,17 @@ TEST_F(BlockValues, ContentStopsAndDomainLineWithoutColon) {
   EXPECT_DOUBLE_EQ(d.Code(1, 3), 11.0);
 }
 
+// An operator written after many blanks reaches the space group whole: the group of the phase
+// is built from the operators the lines give.
+TEST_F(BlockValues, OperatorAfterManyBlanksBuildsTheGroup) {
+  auto& J = job::Current();
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM " + std::string(80, ' ') + "-x,-y,-z\n"),
+       "magnetic_text_operators");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Space_Groups(1).Multiplicity, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
+}
+
 // Lines of explicit operators are read in 512 characters: what stands beyond is not part of the
 // operator or of its matrix. A negative number of basis functions reads none; more than 12 are
 // refused.
