@@ -521,8 +521,9 @@ bool read_operator_matrices(job::Refinement_Job& J, int p, bool basis, std::vect
       }
     return true;
   }
-  const int ndep = std::abs(ph.Jbt) == Jbt_Modulated ? ph.DepMat : 0;
-  const int nmag = magnetic ? ph.MagMat : 0;
+  // A negative count reads no lines.
+  const int ndep = std::abs(ph.Jbt) == Jbt_Modulated ? std::max(0, ph.DepMat) : 0;
+  const int nmag = magnetic ? std::max(0, ph.MagMat) : 0;
   for (int k = 0; k < ndep + nmag; ++k) {
     Op_Matrix m;
     if (ph.Isy < 0) {
@@ -658,8 +659,6 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
     pcr::Content_Error(J, {" Too many atomic shifts rotation matrices in phase " + i2(p)});
     return;
   }
-  if (ph.MagMat < 0 && !basis) ph.MagMat = 0;
-  if (ph.DepMat < 0) ph.DepMat = 0;
   sym::latsym(spg_symbol);
   const sym::Work_Lattice_Type decoded = sym::work_lattice();
   const int nlat = std::max(1, decoded.Work_Num_Lattice);

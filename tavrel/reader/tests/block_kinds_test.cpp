@@ -826,6 +826,15 @@ TEST_F(BlockValues, OperatorLinesAndBasisCounts) {
        "magnetic_text_operators");
   EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
   EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
+  // A negative number of magnetic matrices reads none and is kept as written; being non-zero,
+  // it leaves the centring out of the factor.
+  Deallocate_Global_Arrays(J);
+  read(replaced(replaced(case_named("magnetic_text_operators").text, "   2   1   1   1\n", "   2   2   1  -1\n"),
+                "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\n! the inversion\nMSYM -u,-v,-w,0.5\n", "SYMM x,y,z\nSYMM -x,-y,-z\n"),
+       "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, -1);
+  EXPECT_DOUBLE_EQ(J.Reader.Cen_Lat_Factor(1), 1.0);
   Deallocate_Global_Arrays(J);
   read(replaced(case_named("basis_functions").text, "   2   1   1  -1   2\n", "   2   1   1  -1  -1\n"), "basis_functions");
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
