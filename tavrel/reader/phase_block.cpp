@@ -105,6 +105,7 @@ bool read_name_line(job::Refinement_Job& J, int p) {
       return false;
     }
     if (!pcr::Starts_With(line, "!")) break;
+    pcr::Debug_Echo(J, line);
   }
   J.Control.Phase_Name(p) = line.substr(0, 164);
   pcr::Debug_Echo(J, J.Control.Phase_Name(p));
@@ -120,7 +121,10 @@ bool read_command_block(job::Refinement_Job& J, int p) {
       return false;
     }
     const std::string l = pcr::Left(line);
-    if (!l.empty() && (l[0] == '!' || l[0] == '#')) continue;
+    if (!l.empty() && (l[0] == '!' || l[0] == '#')) {
+      pcr::Debug_Echo(J, line);
+      continue;
+    }
     break;
   }
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
@@ -688,9 +692,9 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
           pcr::Content_Error(J, {" Error reading the symmetry operators of phase " + i2(p)});
           return;
         }
+        pcr::Debug_Echo(J, line);
         if (!pcr::Starts_With(line, "!")) break;
       }
-      pcr::Debug_Echo(J, line);
       line = line.substr(0, 512);
       J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       if (j == 1 && (pcr::Starts_With(line, "gen") || pcr::Starts_With(line, "GEN")))

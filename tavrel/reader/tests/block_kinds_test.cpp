@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <sstream>
@@ -807,6 +808,24 @@ TEST_F(BlockValues, OperatorAfterManyBlanksBuildsTheGroup) {
   ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
   EXPECT_EQ(J.Control.Phase_Space_Groups(1).Multiplicity, 2);
   EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
+}
+
+// With print_pcr in the title the debug listing holds every line of the phase block, also the
+// comment lines that the phase's own readers pass over.
+TEST_F(BlockValues, DebugListingHoldsThePhaseCommentLines) {
+  auto& J = job::Current();
+  std::string t = replaced(case_named("magnetic_text_operators").text, "Block round trip\n", "Block print_pcr\n");
+  t = replaced(t, "Fe text operators\n", "! the phase\nFe text operators\n");
+  t = replaced(t, "SYMM x,y,z\n", "! first operator\nSYMM x,y,z\n");
+  read(t, "magnetic_text_operators");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  std::ifstream in("debug_PCR.lst");
+  std::stringstream listing;
+  listing << in.rdbuf();
+  const std::string l = listing.str();
+  for (const char* line : {"\n! the phase\n", "\nFe text operators\n", "\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n",
+                           "\n! first operator\n", "\nSYMM x,y,z\n", "\n! the inversion\n"})
+    EXPECT_NE(l.find(line), std::string::npos) << line << l;
 }
 
 // Lines of explicit operators are read in 512 characters: what stands beyond is not part of the
