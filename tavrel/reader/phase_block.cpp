@@ -105,6 +105,7 @@ bool read_name_line(job::Refinement_Job& J, int p) {
       return false;
     }
     if (!pcr::Starts_With(line, "!")) break;
+    pcr::Debug_Echo(J, line);
   }
   J.Control.Phase_Name(p) = line.substr(0, 164);
   pcr::Debug_Echo(J, J.Control.Phase_Name(p));
@@ -120,7 +121,10 @@ bool read_command_block(job::Refinement_Job& J, int p) {
       return false;
     }
     const std::string l = pcr::Left(line);
-    if (!l.empty() && (l[0] == '!' || l[0] == '#')) continue;
+    if (!l.empty() && (l[0] == '!' || l[0] == '#')) {
+      pcr::Debug_Echo(J, line);
+      continue;
+    }
     break;
   }
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
@@ -466,8 +470,8 @@ int matrix_code(job::Refinement_Job& J, const std::array<std::array<int, 3>, 3>&
   return code;
 }
 
-// The next line read directly; comment lines ("!" in column 1) before it are passed over and
-// kept with the stored lines when keep_comments.
+// The next line read directly, in 512 characters; comment lines ("!" in column 1) before it are
+// passed over and kept with the stored lines when keep_comments.
 bool symmetry_line(job::Refinement_Job& J, int p, std::string& line, bool keep_comments) {
   for (;;) {
     if (!pcr::Read_Line(J, line)) {
@@ -475,6 +479,7 @@ bool symmetry_line(job::Refinement_Job& J, int p, std::string& line, bool keep_c
       return false;
     }
     pcr::Debug_Echo(J, line);
+    line = line.substr(0, 512);
     if (!pcr::Starts_With(line, "!")) return true;
     if (keep_comments) J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
   }
@@ -520,8 +525,9 @@ bool read_operator_matrices(job::Refinement_Job& J, int p, bool basis, std::vect
       }
     return true;
   }
-  const int ndep = std::abs(ph.Jbt) == Jbt_Modulated ? ph.DepMat : 0;
-  const int nmag = magnetic ? ph.MagMat : 0;
+  // A negative count reads no lines.
+  const int ndep = std::abs(ph.Jbt) == Jbt_Modulated ? std::max(0, ph.DepMat) : 0;
+  const int nmag = magnetic ? std::max(0, ph.MagMat) : 0;
   for (int k = 0; k < ndep + nmag; ++k) {
     Op_Matrix m;
     if (ph.Isy < 0) {
@@ -624,8 +630,10 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
     ph.N_Bas = f.i(4);
     Fields b;
     if (!pcr::Find_Fmt(J, "iiiiiiiiiiii", b)) return;
-    if (ph.N_Bas < 0 || ph.N_Bas > 12) {
-      pcr::Content_Error(J, {" Number of basis functions (N_Bas) outside 0 to 12 in phase " + i2(p)});
+    // A phase holds at most 12 basis functions: a thirteenth would be read into an indicator
+    // and vectors that do not exist (a read out of range).
+    if (ph.N_Bas > 12) {
+      pcr::Content_Error(J, {" Number of basis functions (N_Bas) above 12 in phase " + i2(p)});
       return;
     }
     for (int k = 0; k < ph.N_Bas; ++k) ph.Basis_Imag[static_cast<std::size_t>(k)] = b.i(k);
@@ -655,8 +663,6 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
     pcr::Content_Error(J, {" Too many atomic shifts rotation matrices in phase " + i2(p)});
     return;
   }
-  if (ph.MagMat < 0 && !basis) ph.MagMat = 0;
-  if (ph.DepMat < 0) ph.DepMat = 0;
   sym::latsym(spg_symbol);
   const sym::Work_Lattice_Type decoded = sym::work_lattice();
   const int nlat = std::max(1, decoded.Work_Num_Lattice);
@@ -686,9 +692,10 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
           pcr::Content_Error(J, {" Error reading the symmetry operators of phase " + i2(p)});
           return;
         }
+        pcr::Debug_Echo(J, line);
         if (!pcr::Starts_With(line, "!")) break;
       }
-      pcr::Debug_Echo(J, line);
+      line = line.substr(0, 512);
       J.Reader.Sym_Lines(p).push_back(line.substr(0, 256));
       if (j == 1 && (pcr::Starts_With(line, "gen") || pcr::Starts_With(line, "GEN")))
         generators = true;
@@ -703,6 +710,9 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
         sym::init_err_symm();
         return;
       }
+      // The table takes the operator without the blanks around it: cut to 80 characters as it
+      // stands, an operator written after many blanks would reach the space group as a blank
+      // text and the group would not be the one the lines give (a plainly wrong result).
       texts.push_back(pcr::Trim(op).substr(0, 80));
     } else {
       if (!pcr::Find_Fmt(J, "iiifiiifiiif", f)) return;

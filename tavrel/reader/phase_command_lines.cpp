@@ -50,14 +50,21 @@ void content_line(job::Refinement_Job& J, int p, const std::string& line) {
     int count = 0;
     if (w[s].size() > 2 || s + 1 >= w.size() || !pcr::Read_Int(w[s + 1], count) ||
         w[s + 1].find_first_of(".eEdD") != npos) {
-      // Reading stops at a pair that cannot be read: the entries before it are taken, the
-      // count of species and the element numbers stay as they were.
-      for (int j = 0; j < k; ++j) J.Reader.Cell_Content[static_cast<std::size_t>(j)] = entries[static_cast<std::size_t>(j)];
+      // Reading stops at a pair that cannot be read: the symbols and counts before it are
+      // taken, the count of species and the element numbers stay as they were.
+      for (int j = 0; j < k; ++j) {
+        Content_Entry& e = J.Reader.Cell_Content[static_cast<std::size_t>(j)];
+        e.Symbol = entries[static_cast<std::size_t>(j)].Symbol;
+        e.Count = entries[static_cast<std::size_t>(j)].Count;
+      }
       return;
     }
     entries[static_cast<std::size_t>(k)] = {w[s], count, 0};
   }
-  J.Reader.Cell_Content = entries;
+  for (std::size_t j = 0; j < entries.size(); ++j) {
+    J.Reader.Cell_Content[j].Symbol = entries[j].Symbol;
+    J.Reader.Cell_Content[j].Count = entries[j].Count;
+  }
   if (J.Reader.Cell_Content[0].Count != 0) {
     int n = 0;
     while (n < Max_Content_Species && J.Reader.Cell_Content[static_cast<std::size_t>(n)].Count != 0) ++n;
@@ -103,9 +110,9 @@ bool magdom_line(job::Refinement_Job& J, int p, const std::string& u) {
   const std::size_t q = u.find(':');
   const bool translated = u.find("MAGDOMT") != npos;
   const std::size_t from = k + (translated ? 8 : 7);
+  // The operator text ends before the ":"; a line without one has an empty text.
   std::string text;
   if (q != npos && q > from) text = u.substr(from, std::min<std::size_t>(q - from, 30));
-  else if (q == npos && from < u.size()) text = u.substr(from, 30);
   std::array<std::array<int, 3>, 3> rot{};
   if (translated) {
     std::array<double, 3> tr{};

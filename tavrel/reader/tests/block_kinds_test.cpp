@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <fstream>
 #include <iostream>
 #include <stdexcept>
 #include <sstream>
@@ -772,6 +773,95 @@ TEST_F(BlockValues, MagneticAtomsDomainsAndCommands) {
   EXPECT_EQ(J.Reflections.Layer_Axis(1), 3);
   EXPECT_EQ(J.Reflections.Layer_Order(1), 3);
   for (const auto& m : messages) EXPECT_EQ(m.find("Fractional"), std::string::npos) << m;
+}
+
+// A CONTENT line that stops at a pair it cannot read takes the symbols and counts before the
+// pair and leaves the element numbers as the earlier line gave them. A MAGDOM line without ":"
+// has no operator text (nothing in it makes the set chiral) and its populations are read from
+// the whole line.
+TEST_F(BlockValues, ContentStopsAndDomainLineWithoutColon) {
+  auto& J = job::Current();
+  read(replaced(case_named("magnetic").text, "CONTENT Fe 4 O 6\n", "CONTENT Fe 4 O 6\nCONTENT Mn 2 Xyz 3\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Reader.N_species, 2);
+  EXPECT_EQ(J.Reader.Cell_Content[0].Symbol, "Mn");
+  EXPECT_EQ(J.Reader.Cell_Content[0].Count, 2);
+  EXPECT_EQ(J.Reader.Cell_Content[0].Z, 26);
+  EXPECT_EQ(J.Reader.Cell_Content[1].Symbol, "O");
+  EXPECT_EQ(J.Reader.Cell_Content[1].Z, 8);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("magnetic").text, "MAG_MERGE\n", "0.7 11.0 MAGDOM -u,-v,-w,0.5\n"));
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  const Magnetic_Domain_Set& d = J.Control.Magnetic_Domain_Sets(1);
+  EXPECT_EQ(d.Count, 3);
+  EXPECT_FALSE(d.Chiral);
+  EXPECT_DOUBLE_EQ(d.Population(1, 3), 0.7);
+  EXPECT_DOUBLE_EQ(d.Code(1, 3), 11.0);
+}
+
+// An operator written after many blanks reaches the space group whole: the group of the phase
+// is built from the operators the lines give.
+TEST_F(BlockValues, OperatorAfterManyBlanksBuildsTheGroup) {
+  auto& J = job::Current();
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM " + std::string(80, ' ') + "-x,-y,-z\n"),
+       "magnetic_text_operators");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Space_Groups(1).Multiplicity, 2);
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
+}
+
+// With print_pcr in the title the debug listing holds every line of the phase block, also the
+// comment lines that the phase's own readers pass over.
+TEST_F(BlockValues, DebugListingHoldsThePhaseCommentLines) {
+  auto& J = job::Current();
+  std::string t = replaced(case_named("magnetic_text_operators").text, "Block round trip\n", "Block print_pcr\n");
+  t = replaced(t, "Fe text operators\n", "! the phase\nFe text operators\n");
+  t = replaced(t, "SYMM x,y,z\n", "! first operator\nSYMM x,y,z\n");
+  read(t, "magnetic_text_operators");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  std::ifstream in("debug_PCR.lst");
+  std::stringstream listing;
+  listing << in.rdbuf();
+  const std::string l = listing.str();
+  for (const char* line : {"\n! the phase\n", "\nFe text operators\n", "\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n",
+                           "\n! first operator\n", "\nSYMM x,y,z\n", "\n! the inversion\n"})
+    EXPECT_NE(l.find(line), std::string::npos) << line << l;
+}
+
+// Lines of explicit operators are read in 512 characters: what stands beyond is not part of the
+// operator or of its matrix. A negative number of basis functions reads none; more than 12 are
+// refused.
+TEST_F(BlockValues, OperatorLinesAndBasisCounts) {
+  auto& J = job::Current();
+  const std::string tail = std::string(512 - 13, ' ') + "junk";
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM -x,-y,-z" + tail + "\n"),
+       "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).Nsym, 2);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("magnetic_text_operators").text, "MSYM -u,-v,-w,0.5\n",
+                "MSYM -u,-v,-w,0.5" + std::string(512 - 17, ' ') + ",0.9\n"),
+       "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[1][0], 0.5);
+  // A negative number of magnetic matrices reads none and is kept as written; being non-zero,
+  // it leaves the centring out of the factor.
+  Deallocate_Global_Arrays(J);
+  read(replaced(replaced(case_named("magnetic_text_operators").text, "   2   1   1   1\n", "   2   2   1  -1\n"),
+                "SYMM x,y,z\nMSYM u,v,w,0.0\nSYMM -x,-y,-z\n! the inversion\nMSYM -u,-v,-w,0.5\n", "SYMM x,y,z\nSYMM -x,-y,-z\n"),
+       "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, -1);
+  EXPECT_DOUBLE_EQ(J.Reader.Cen_Lat_Factor(1), 1.0);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("basis_functions").text, "   2   1   1  -1   2\n", "   2   1   1  -1  -1\n"), "basis_functions");
+  ASSERT_EQ(J.Reader.Pcr_Error, 0) << J.Reader.Pcr_Messages.front();
+  EXPECT_EQ(J.Control.Phase_Flags(1).N_Bas, -1);
+  EXPECT_EQ(J.Reader.Basis_Functions(1).size(), 2u);
+  Deallocate_Global_Arrays(J);
+  read(replaced(case_named("basis_functions").text, "   2   1   1  -1   2\n", "   2   1   1  -1  13\n"), "basis_functions");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
 }
 
 TEST_F(BlockValues, FormFactorShapeAndFrameRecords) {
