@@ -97,6 +97,9 @@ void show_bitmap(Graviel2006_Job& G) {
   if (G.Quick_View.QuickViewBitmap != 0) pk::WBitmapPut(G.Quick_View.QuickViewBitmap);
 }
 
+// The folder, the names and the path joined from them are kept whole, not cut to the 250 and
+// 200 characters of their working texts: a longer path cut would read another file than the
+// one listed, or none, and call a sound file one of unknown format.
 std::string path_of(Graviel2006_Job& G, int index) {
   return trim_right(G.Quick_View.QuickViewDir) + G.Config.Path_Separator + trim_right(G.Quick_View.QuickViewFiles[static_cast<std::size_t>(index - 1)]);
 }

@@ -484,6 +484,25 @@ TEST(QuickView, NamesKeepTheirLeadingBlanks) {
   std::filesystem::remove_all(folder);
 }
 
+// A folder whose paths pass 250 characters: its file is read and shown by its whole path.
+TEST(QuickView, AFileInALongFolderIsReadByItsWholePath) {
+  const std::string top = (std::filesystem::temp_directory_path() / ("graviel2006_qvl_" + std::to_string(::getpid()))).string();
+  const std::string folder = top + "/" + std::string(240, 'd');
+  Session session("qvl", platform::Script{}.file(folder));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
+  ASSERT_GT((folder + "/a.prf").size(), 250u);
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewCount, 1);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::window(G.Quick_View.QuickViewWindow)->status_parts[0].text, folder + "/a.prf");
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  std::filesystem::remove_all(top);
+}
+
 TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
   const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvd_" + std::to_string(::getpid()))).string();
   Session session("qvd", platform::Script{}.file(folder));
