@@ -97,8 +97,11 @@ void show_bitmap(Graviel2006_Job& G) {
   if (G.Quick_View.QuickViewBitmap != 0) pk::WBitmapPut(G.Quick_View.QuickViewBitmap);
 }
 
+// The folder, the names and the path joined from them are kept whole, not cut to the 250 and
+// 200 characters of their working texts: a longer path cut would read another file than the
+// one listed, or none, and call a sound file one of unknown format.
 std::string path_of(Graviel2006_Job& G, int index) {
-  return trim(G.Quick_View.QuickViewDir) + G.Config.Path_Separator + trim(G.Quick_View.QuickViewFiles[static_cast<std::size_t>(index - 1)]);
+  return trim_right(G.Quick_View.QuickViewDir) + G.Config.Path_Separator + trim_right(G.Quick_View.QuickViewFiles[static_cast<std::size_t>(index - 1)]);
 }
 
 void draw(Graviel2006_Job& G) { Plot_QuickView_Profile(G, G.Quick_View.QuickViewLimits[0], G.Quick_View.QuickViewLimits[1], G.Quick_View.QuickViewLimits[2], G.Quick_View.QuickViewLimits[3]); }
@@ -107,7 +110,7 @@ void show_file(Graviel2006_Job& G) {
   bool error = false;
   std::string message;
   Read_PRF_File(G, path_of(G, G.Quick_View.QuickViewIndex), G.Quick_View.QuickViewPattern, G.Quick_View.QuickViewRecord, error, message);
-  status(G, 1, trim(G.Quick_View.QuickViewRecord.directory) + G.Config.Path_Separator + trim(G.Quick_View.QuickViewRecord.file_name));
+  status(G, 1, trim_right(G.Quick_View.QuickViewRecord.directory) + G.Config.Path_Separator + trim_right(G.Quick_View.QuickViewRecord.file_name));
   status(G, 2, "( " + std::to_string(G.Quick_View.QuickViewIndex) + " / " + std::to_string(G.Quick_View.QuickViewCount) + " )");
   const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
   G.Quick_View.QuickViewFullLimits = {p.xmin, p.xmax, p.ymin - 0.2 * (p.ymax - p.ymin), p.ymax};
@@ -129,7 +132,7 @@ void select_directory(Graviel2006_Job& G) {
   G.Quick_View.QuickViewFiles.clear();
   std::vector<std::string> names;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(trim(dir), ec)) {
+  for (const auto& e : fs::directory_iterator(trim_right(dir), ec)) {
     const std::string n = e.path().filename().string();
     if (n.size() >= 4 && n.substr(n.size() - 4) == ".prf") names.push_back(n);  // "*.prf", ".prf" too
   }
@@ -154,7 +157,7 @@ void select_directory(Graviel2006_Job& G) {
     Read_PRF_File(G, path_of(G, static_cast<int>(G.Quick_View.QuickViewFiles.size())), G.Quick_View.QuickViewPattern, G.Quick_View.QuickViewRecord, error, message);
     if (error) {
       G.Quick_View.QuickViewFiles.pop_back();
-      bad = trim(bad) + "\r" + trim(n);
+      bad = trim_right(bad) + "\r" + trim_right(n);
       bad = bad.substr(0, std::min<std::size_t>(bad.size(), 250));
     }
   }
@@ -194,12 +197,12 @@ void set_to_main(Graviel2006_Job& G) {
   std::string message;
   Convert_Xspace(G, pattern, record, error, message);
   if (error) {
-    Show_Error_Box(trim(message.substr(0, std::min<std::size_t>(message.size(), 200))));
+    Show_Error_Box(trim_right(message.substr(0, std::min<std::size_t>(message.size(), 200))));
     return;
   }
   if (G.Store.ProfilePRFloaded) {
     if (G.Store.ProfilePRFactive < 1) Fault("Fault /lgrav_win_qvprf/ihand_winqvprf/20");
-    if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) +
+    if (!Ask_Yes_No("The main window contain a PRF profile:\r\r" + trim_right(Slot(G, G.Store.ProfilePRFactive).display.file_name) +
                         "\r\rDo you want overwrite this profile?",
                     "Warning"))
       return;
@@ -427,7 +430,7 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       const auto d = to_data(G, x, y);
       const auto& l = G.Quick_View.QuickViewLastLimits;
       if (d[0] >= l[0] && d[0] <= l[1] && d[1] >= l[2] && d[1] <= l[3]) {
-        status(G, 3, "X= " + trim(fixfmt::F(d[0], 12, 4))), status(G, 4, "Y= " + trim(fixfmt::F(d[1], 12, 1)));
+        status(G, 3, "X= " + trim_right(fixfmt::F(d[0], 12, 4))), status(G, 4, "Y= " + trim_right(fixfmt::F(d[1], 12, 1)));
       } else {
         status(G, 3, " "), status(G, 4, " ");
       }
@@ -439,6 +442,8 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       return;
     }
     case platform::Event_Mouse_Up: {
+      // A release that ends no rectangle of this window (its press came elsewhere) would zoom
+      // to a corner left by an earlier rectangle, not to one the user dragged: it is ignored.
       if (!G.Quick_View.Rubber) return;
       pk::WMessageEnable(platform::Event_Mouse_Up, 0);
       G.Quick_View.Rubber = false;

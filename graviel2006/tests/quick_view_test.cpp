@@ -239,8 +239,9 @@ TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
   std::filesystem::remove_all(base);
 }
 
-// The cursor read-out is written (f12.4) and (f12.1): a value too wide for its field is a row
-// of asterisks.
+// The cursor read-out is written (f12.4) and (f12.1) without trailing blanks, its leading ones
+// kept: a value too wide for its field is a row of asterisks. A release whose press came
+// elsewhere zooms nowhere.
 TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
   Session session("qvr");
   Graviel2006_Job& G = session.G;
@@ -251,7 +252,7 @@ TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
     std::array<double, 4> limits;
     std::string x, y;
   } cases[] = {
-      {{10, 30, 0, 1000}, "X= 20.0000", "Y= 500.0"},
+      {{10, 30, 0, 1000}, "X=      20.0000", "Y=        500.0"},
       {{0, 2e8, 0, 2e11}, "X= ************", "Y= ************"},
   };
   for (const auto& c : cases) {
@@ -260,6 +261,9 @@ TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
     EXPECT_EQ(part(3), c.x);
     EXPECT_EQ(part(4), c.y);
   }
+  G.Quick_View.QuickViewLimits = {10, 30, 0, 1000};
+  ihand_winqvprf(G, platform::Event_Mouse_Up, 1, 300, 300);
+  EXPECT_EQ(G.Quick_View.QuickViewLimits, (std::array<double, 4>{10, 30, 0, 1000}));
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
@@ -449,6 +453,54 @@ TEST(QuickView, ANameOfTheExtensionAloneMatchesThePattern) {
   EXPECT_EQ(G.Quick_View.QuickViewCount, 1);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
   std::filesystem::remove_all(folder);
+}
+
+// A name's leading blanks are part of it: the file is read by its own name, and named so in
+// the status bar and in the list of files not read.
+TEST(QuickView, NamesKeepTheirLeadingBlanks) {
+  const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvb_" + std::to_string(::getpid()))).string();
+  Session session("qvb", platform::Script{}.file(folder).box());
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / " a.prf", 15.0);
+  write_prf(std::filesystem::path(folder) / "a.prf", 20.0);  // "a.prf" is another file
+  write_file(std::filesystem::path(folder) / " c.prf", "not a profile\n");
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  ASSERT_EQ(G.Quick_View.QuickViewCount, 2);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Unkown format files:\r\r c.prf");
+  const int k = G.Quick_View.QuickViewFiles[0] == " a.prf" ? 1 : 2;
+  while (G.Quick_View.QuickViewIndex != k) ihand_winqvprf(G, platform::Event_Menu, 40131, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, " a.prf");
+  EXPECT_NEAR(G.Quick_View.QuickViewPattern.x[static_cast<std::size_t>(
+                  std::max_element(G.Quick_View.QuickViewPattern.y.begin(), G.Quick_View.QuickViewPattern.y.end()) -
+                  G.Quick_View.QuickViewPattern.y.begin())],
+              15.0, 1e-9);
+  EXPECT_EQ(platform::window(G.Quick_View.QuickViewWindow)->status_parts[0].text, folder + "/ a.prf");
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  std::filesystem::remove_all(folder);
+}
+
+// A folder whose paths pass 250 characters: its file is read and shown by its whole path.
+TEST(QuickView, AFileInALongFolderIsReadByItsWholePath) {
+  const std::string top = (std::filesystem::temp_directory_path() / ("graviel2006_qvl_" + std::to_string(::getpid()))).string();
+  const std::string folder = top + "/" + std::string(240, 'd');
+  Session session("qvl", platform::Script{}.file(folder));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(folder);
+  write_prf(std::filesystem::path(folder) / "a.prf", 15.0);
+  ASSERT_GT((folder + "/a.prf").size(), 250u);
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  ihand_winqvprf(G, platform::Event_Menu, 40127, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewCount, 1);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(platform::window(G.Quick_View.QuickViewWindow)->status_parts[0].text, folder + "/a.prf");
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+  std::filesystem::remove_all(top);
 }
 
 TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
