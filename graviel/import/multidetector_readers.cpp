@@ -57,7 +57,7 @@ void data_esrf_multi_analysers(Graviel_Job& G) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   // The columns of the first line are counted as blank-separated fields (nombre_de_colonnes), not
   // as the free-format items (blanks or commas) that the steps are read as.
-  const pl::Analyser_Scan scan = pl::read_analyser_scan(source, [&G](std::string_view line) {
+  const pl::Analyser_Scan scan = pl::read_analyser_scan_counted(source, [&G](std::string_view line) {
     int columns = 0;
     nombre_de_colonnes(G, std::string(line), columns);
     return columns;

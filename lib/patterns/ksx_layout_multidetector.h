@@ -41,8 +41,8 @@ struct Analyser_Scan {
 };
 Analyser_Scan read_analyser_scan(Line_Source& source);
 // The same, the columns of the first line counted by the caller's rule (a program that counts
-// only blank-separated fields); the free-format items of the first line otherwise.
-Analyser_Scan read_analyser_scan(Line_Source& source, const std::function<int(std::string_view)>& count_columns);
+// only blank-separated fields) instead of as its free-format items.
+Analyser_Scan read_analyser_scan_counted(Line_Source& source, const std::function<int(std::string_view)>& count_columns);
 
 // ---- Seven-module scans (70 counters).
 constexpr int Module_Counters = 70;

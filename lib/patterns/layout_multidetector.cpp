@@ -79,9 +79,9 @@ bool first_number(std::string_view text, double& v) {
 
 }  // namespace
 
-Analyser_Scan read_analyser_scan(Line_Source& in) { return read_analyser_scan(in, {}); }
+Analyser_Scan read_analyser_scan(Line_Source& in) { return read_analyser_scan_counted(in, {}); }
 
-Analyser_Scan read_analyser_scan(Line_Source& in, const std::function<int(std::string_view)>& count_columns) {
+Analyser_Scan read_analyser_scan_counted(Line_Source& in, const std::function<int(std::string_view)>& count_columns) {
   Analyser_Scan s;
   std::string_view line;
   if (!in.next(line)) {
