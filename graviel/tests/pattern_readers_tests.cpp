@@ -747,7 +747,8 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
     const char* words;
   } bad[] = {{"title\n1000 1 0.5\nBANK 1\n", "no BANK line before the data\n(line 2)"},
              {"title\nheading\n", "no BANK line in the file"},
-             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number\n(line 3)"}};
+             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number\n(line 3)"},
+             {"title\nBANK 1\n1000 1 0.5\ninfinity 1 0.5\n", "not a finite number\n(line 4)"}};
   for (const auto& k : bad) {
     SCOPED_TRACE(k.text);
     graviel_test::start(G, platform::Script().box(), 8, 50);
