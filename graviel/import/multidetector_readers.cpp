@@ -55,7 +55,14 @@ void data_esrf_multi_analysers(Graviel_Job& G) {
   G.Plot_State.Lecture_ok = false;
   const int first_line = G.Data_Import.data_line + 1;
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
-  const pl::Analyser_Scan scan = pl::read_analyser_scan(source);
+  // The columns of the first line are counted as blank-separated fields (nombre_de_colonnes), not
+  // as the free-format items (blanks or commas) that the steps are read as.
+  const pl::Analyser_Scan scan = pl::read_analyser_scan_counted(source, [&G](std::string_view line) {
+    int columns = 0;
+    nombre_de_colonnes(G, std::string(line), columns);
+    return columns;
+  });
+  G.Plot_State.Lecture_ok = false;
   const pl::Layout_Failure& f = scan.failure;
   // An empty or blank first line is no scan (no box).
   if (f.code == pl::Failure_Code::End_Of_File || f.key == "blank") return;

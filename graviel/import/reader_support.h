@@ -183,6 +183,8 @@ class Free_Numbers {
       pos_ = 0;
     }
     const std::optional<double> r = read_real(items_[pos_++]);
+    // A value that is no finite number is taken as no number: an infinite one would make the
+    // plot's range infinite, and its graduation step an integer made of it (a crash).
     if (!r || !std::isfinite(*r)) {
       bad = true;
       return false;

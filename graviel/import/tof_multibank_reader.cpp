@@ -68,7 +68,8 @@ void lecture_fichier_instrm14(Graviel_Job& G) {
       continue;
     }
     if (!point) break;
-    // A value that is no finite number would spoil the plot's scales.
+    // A value that is no finite number has no place on the plot: an infinite one makes the plot's
+    // range infinite, and the graduation step an integer made of it (a crash).
     if (!std::isfinite(v[0]) || !std::isfinite(v[1]) || !std::isfinite(v[2])) {
       readers::fail_at(G, "Error reading data: a value is not a finite number");
       return;

@@ -180,6 +180,36 @@ TEST(GravielMultiDetector, AnalyserLineWithAWordFails) {
   }
 }
 
+// Analysers: the first line's columns are its blank-separated fields; a comma between two numbers
+// does not part two columns, though the steps read both numbers.
+TEST(GravielMultiDetector, AnalyserColumnsAreTheBlankSeparatedFields) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G, 80, 1000);
+  const auto dir = graviel_test::scratch("multidet51c");
+  struct Case {
+    const char* text;
+    int analysers;  // 0: no analyser column, the load fails
+  };
+  for (const Case& t : {Case{"5.0 1 2.5 3 10,20 7 8\n5.1 1 2.5 3 11,21 7 8\n", 1},
+                        Case{"5.0,1,2.5,3,10,20,7,8\n5.1,1,2.5,3,11,21,7,8\n", 0},
+                        Case{"5.0 1 2.5 3 10 20 7 8\n5.1 1 2.5 3 11 21 7 8\n", 2}}) {
+    SCOPED_TRACE(t.text);
+    call_reinitialisation(G);
+    graviel_test::write_file(dir / "c.dat", t.text);
+    ASSERT_EQ(load(G, dir / "c.dat", 51), t.analysers > 0);
+    if (t.analysers == 0) {
+      EXPECT_NE(platform::Scripted.of("box").back().box.text.find("No analyser column"), std::string::npos);
+      continue;
+    }
+    ASSERT_EQ(G.Plot_State.Npat, t.analysers);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+    EXPECT_EQ(G.Graviel_Params.Y(2, 1), 11.0);
+    EXPECT_NEAR(G.Graviel_Params.X(2, 1), 5.1, 1e-9);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(GravielMultiDetector, SingleDetectorFilesAndFailures) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -747,7 +747,8 @@ TEST(GravielPatternReaders, MultiBankEndsAtALineWithoutThreeNumbers) {
     const char* words;
   } bad[] = {{"title\n1000 1 0.5\nBANK 1\n", "no BANK line before the data\n(line 2)"},
              {"title\nheading\n", "no BANK line in the file"},
-             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number\n(line 3)"}};
+             {"title\nBANK 1\n1000 nan 0.5\n", "not a finite number\n(line 3)"},
+             {"title\nBANK 1\n1000 1 0.5\ninfinity 1 0.5\n", "not a finite number\n(line 4)"}};
   for (const auto& k : bad) {
     SCOPED_TRACE(k.text);
     graviel_test::start(G, platform::Script().box(), 8, 50);
@@ -781,6 +782,15 @@ TEST(GravielPatternReaders, Format8FreeFormatBlocks) {
   graviel_test::write_file(dir / "long.dat", std::string(300, 't') + "\nl2\n0.0 1.0 2.6\n1 2 3 4\n5 6 7 8\n");
   ASSERT_TRUE(load(G, dir / "long.dat", 8)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, std::string(256, 't'));
+  // A count or deviation that is no finite number is no number.
+  for (const char* text : {"HRPT run\nl2\n0.0 1.0 2.6\n1 inf 3 4\n5 6 7 8\n", "HRPT run\nl2\n0.0 1.0 2.6\n1 2 3 4\n5 6 nan 8\n"}) {
+    SCOPED_TRACE(text);
+    graviel_test::start(G, platform::Script().box(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / "inf.dat", text);
+    EXPECT_FALSE(load(G, dir / "inf.dat", 8));
+    EXPECT_NE(last_box().find("Error reading"), std::string::npos) << last_box();
+  }
 }
 
 // Headers read in free format run over as many lines as their numbers need: the range of format 5

@@ -21,6 +21,7 @@
 // lines, then one step a line: the angle in hundredths of a degree, three integers and the count.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,9 @@ struct Analyser_Scan {
   bool ok() const { return !failure; }
 };
 Analyser_Scan read_analyser_scan(Line_Source& source);
+// The same, the columns of the first line counted by the caller's rule (a program that counts
+// only blank-separated fields) instead of as its free-format items.
+Analyser_Scan read_analyser_scan_counted(Line_Source& source, const std::function<int(std::string_view)>& count_columns);
 
 // ---- Seven-module scans (70 counters).
 constexpr int Module_Counters = 70;

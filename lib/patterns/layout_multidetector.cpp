@@ -79,7 +79,9 @@ bool first_number(std::string_view text, double& v) {
 
 }  // namespace
 
-Analyser_Scan read_analyser_scan(Line_Source& in) {
+Analyser_Scan read_analyser_scan(Line_Source& in) { return read_analyser_scan_counted(in, {}); }
+
+Analyser_Scan read_analyser_scan_counted(Line_Source& in, const std::function<int(std::string_view)>& count_columns) {
   Analyser_Scan s;
   std::string_view line;
   if (!in.next(line)) {
@@ -91,7 +93,7 @@ Analyser_Scan read_analyser_scan(Line_Source& in) {
     fail(s.failure, Failure_Code::Bad_Layout, in.line_number(), "blank");
     return s;
   }
-  s.columns = static_cast<int>(count_items(line));
+  s.columns = count_columns ? count_columns(line) : static_cast<int>(count_items(line));
   if (s.columns < 7) {
     fail(s.failure, Failure_Code::Bad_Layout, in.line_number(), "analysers");
     return s;
