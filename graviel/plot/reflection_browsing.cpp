@@ -107,9 +107,12 @@ void browse(Graviel_Job& G, bool forward) {
   const Source source = reflection_source(G, j, forward);
   if (source == Source::None) return;
   const int m = G.Plot_State.Npat + 1;
+  // A full store has no slot Npat+1: the marker would be written past the arrays.
   if (G.Plot_State.sup_file == 0 || m > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(j);
-  if (n < 1) return;  // no reflection: the marker would be read from point 0 (out of range, crash)
+  // No reflection: the next step would read the marker from point 0 (out of range, crash), the
+  // previous step from point 1, which the pattern does not hold (a marker at no reflection).
+  if (n < 1) return;
   const bool d_space = G.Plot_State.X_space == 3;
   const bool upward = forward != d_space;  // towards larger X
   double x0 = upward ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
