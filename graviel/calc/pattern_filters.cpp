@@ -173,6 +173,8 @@ void change_wave_length(Graviel_Job& G) {
   const std::string full(fixfmt::trim_right(G.Graviel_Params.data_file(q).name));
   const auto dot = file_names::last_dot(full);
   const std::string file = (dot != std::string::npos ? full.substr(0, dot) : full) + ".NWL";
+  // A file that cannot be opened is said so and the command ends: going on, the points would be
+  // written nowhere and the file announced as created (a failure reported as success).
   if (open_output_unit(G, NWL_Unit, file, file_units::Mode::Replace) != file_units::IO_OK) {
     calc_message(G, " => Error writing file: " + file + " (" + output_failure_reason(G, NWL_Unit) + ")",
                  "Graviel message: ");
@@ -208,7 +210,7 @@ void change_wave_length(Graviel_Job& G) {
                  "Graviel message: ");
     return;
   }
-  G.Calc_State.info_text = file + " has been created ";
+  G.Calc_State.info_text = (file + " has been created ").substr(0, 256);  // the message text of 256 characters
   calc_message(G, std::string(fixfmt::trim_right(G.Calc_State.info_text)), "Graviel message: ");
 }
 

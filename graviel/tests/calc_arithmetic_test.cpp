@@ -13,6 +13,7 @@
 
 #include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/tests/calc_fixture.h"
+#include "text/fixed_format.h"
 #include "platform/scripted/scripted_backend.h"
 #include "tests/scratch_folders.h"
 
@@ -436,6 +437,33 @@ TEST_F(GravielWavelength, NewWavelengthFileOfANameWithoutExtension) {
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "new_wave_length");
   EXPECT_TRUE(std::filesystem::exists(dir / "abc.NWL"));
   EXPECT_EQ(platform::Scripted.of("box").at(0).box.text, (dir / "abc.NWL").string() + " has been created");
+  std::filesystem::remove_all(dir);
+}
+
+// The message of a long file name is its first 256 characters: the end of the sentence falls
+// off when the name fills them.
+TEST_F(GravielWavelength, NewWavelengthMessageHolds256Characters) {
+  const auto dir = scratch_folders::make(std::filesystem::temp_directory_path() /
+                                         ("graviel_nwl_long_" + std::to_string(::getpid())));
+  const auto folder = dir / std::string(230, 'f');
+  std::filesystem::create_directories(folder);
+  G.Plot_State.Npat = 0;
+  sample(1, 5, 20.0, 1.0, [](double x) { return x; }, (folder / "abc.dat").string());
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Calc_State.calc_services.select_longueurdonde = [this](int p) {
+    G.Graviel_Params.longueur_d_onde(p) = 0.7093;
+    G.Plot_State.click_on_ok = true;
+  };
+  platform::use_scripted_backend(platform::Script().box());
+  change_wave_length(G);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  const std::string file = (folder / "abc.NWL").string();
+  ASSERT_GT(file.size(), 256u - 18u);
+  EXPECT_TRUE(std::filesystem::exists(file));
+  EXPECT_EQ(G.Calc_State.info_text, (file + " has been created ").substr(0, 256));
+  EXPECT_EQ(platform::Scripted.of("box").at(0).box.text,
+            std::string(fixfmt::trim_right((file + " has been created ").substr(0, 256))));
   std::filesystem::remove_all(dir);
 }
 
