@@ -20,8 +20,7 @@ void open_reflections_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a data file:", "Reflection file|*.txt", G.Plot_State.data_directory);
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = *chosen;
   read_reflections_file(G);
   if (!G.Plot_State.Lecture_ok) return;

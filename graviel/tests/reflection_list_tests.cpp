@@ -90,6 +90,7 @@ TEST(GravielReflectionList, ChosenInTheFileDialog) {
   EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
   EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/");
+  EXPECT_EQ(G.Links.fichier_reduit, "r.txt");  // the name chosen, without its folder
 }
 
 TEST(GravielReflectionList, ControlFileValues) {
