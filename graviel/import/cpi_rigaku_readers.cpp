@@ -119,7 +119,7 @@ void data_rigaku_txt(Graviel_Job& G) {
   // The reading stops when the count reaches MaxPoints.
   const bool read = pl::read_rigaku_text(source, text, failure, static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 1)));
   bad_header_values(G, text.bad_header_values);
-  if (!text.sample.empty()) G.Text_Fonts.legend_main.text = text.sample;
+  if (text.sample) G.Text_Fonts.legend_main.text = *text.sample;
   if (text.start) G.Data_Import.x_start = *text.start;
   if (text.stop) G.Data_Import.x_end = *text.stop;
   if (text.step) G.Data_Import.x_step = *text.step;
@@ -158,7 +158,7 @@ void data_rigaku_asc(Graviel_Job& G) {
   pl::Layout_Failure failure;
   const bool read = pl::read_rigaku_asc_header(source, h, failure);
   bad_header_values(G, h.bad_header_values);
-  if (!h.sample.empty()) G.Text_Fonts.legend_main.text = h.sample;
+  if (h.sample) G.Text_Fonts.legend_main.text = *h.sample;
   if (h.wavelength1) {
     G.Settings.alpha1 = *h.wavelength1;
     G.Graviel_Params.longueur_d_onde(p) = G.Settings.alpha1;

@@ -20,8 +20,7 @@ void open_reflections_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a data file:", "Reflection file|*.txt", G.Plot_State.data_directory);
   if (!chosen) return;
-  std::string bare;
-  get_name_directory(*chosen, bare, G.Plot_State.data_directory);
+  get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = *chosen;
   read_reflections_file(G);
   if (!G.Plot_State.Lecture_ok) return;
@@ -100,20 +99,6 @@ void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::stri
     if (values.space_group) {
       KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
       KSX_Crystallographic_Symmetry::Set_SpaceGroup(*values.space_group, group);
-      // An unknown symbol is refused at its line: taken, the reflections would be generated in
-      // an empty group. The group held before stays.
-      if (KSX_Crystallographic_Symmetry::Symm_Error) {
-        const std::string text = "Unknown space group \"" + *values.space_group + "\": " +
-                                 trim(adjustl(KSX_Crystallographic_Symmetry::Symm_Error_Text)) + " (line " +
-                                 std::to_string(values.space_group_line) + ")";
-        G.Plot_State.info_box = push_kit::Message_Box(text, "Graviel message: ERROR in file " + trim(file_name),
-                                                      platform::Buttons_OK, platform::Icon_Exclamation);
-        if (G.Plot_State.log_file) {
-          write_log_file(G, " => ERROR in file " + trim(file_name) + " : " + text);
-          write_log_file(G, "");
-        }
-        return;
-      }
       hkl.hkl_sg_symbol = *values.space_group;
       hkl.hkl_space_group = group;
       hkl.hkl_sg_number = group.Number;

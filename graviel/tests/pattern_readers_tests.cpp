@@ -644,6 +644,14 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(3), 1.5405);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.sigY(2, 1), std::sqrt(2.0));
   EXPECT_EQ(G.Text_Fonts.legend_main.text, " corundum");  // the value after "=" whole
+  // A Sample line with no value gives a blank title, not the title of the file read before.
+  graviel_test::write_file(dir / "s.asc", "*SAMPLE\t=\n*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 1\n4\n*END\n");
+  ASSERT_TRUE(load(G, dir / "s.asc", 15)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "");
+  G.Text_Fonts.legend_main.text = "quartz";
+  graviel_test::write_file(dir / "s.txt", "Sample\t\nStep\t9\n10.00\t125\n10.02\t130\n");
+  ASSERT_TRUE(load(G, dir / "s.txt", 15)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "");
 
   // A count equal to the store's capacity is refused with that count; a file shorter than its
   // count is refused; another extension is not a Rigaku file.

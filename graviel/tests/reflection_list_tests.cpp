@@ -90,6 +90,7 @@ TEST(GravielReflectionList, ChosenInTheFileDialog) {
   EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
   EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/");
+  EXPECT_EQ(G.Links.fichier_reduit, "r.txt");  // the name chosen, without its folder
 }
 
 TEST(GravielReflectionList, ControlFileValues) {
@@ -126,16 +127,18 @@ TEST(GravielReflectionList, ControlFileValues) {
   EXPECT_EQ(hkl.hkl_cell[0], 8.48);
   EXPECT_EQ(G.Pattern_Readers.cell_parameters[0], 8.48);
 
-  // An unknown symbol is refused by file and line; the group held before stays.
+  // A symbol the symmetry module cannot read is taken all the same, silently, with the number the
+  // module gives it.
   graviel_test::write_file(dir / "u.pcr", "! lambda1  Lambda2    Ratio\n 1.540560 1.544390 0.5\nX 9 9      <--Space group symbol\n");
-  platform::use_scripted_backend(platform::Script().box(1));
+  platform::use_scripted_backend(platform::Script());
   read_pcr_file(G, (dir / "u.pcr").string(), "SPACE_GROUP");
-  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
-  EXPECT_EQ(graviel_test::box_texts()[0].rfind("Unknown space group \"X 9 9\": ", 0), 0u) << graviel_test::box_texts()[0];
-  EXPECT_NE(graviel_test::box_texts()[0].find(" (line 3)"), std::string::npos) << graviel_test::box_texts()[0];
-  EXPECT_EQ(hkl.hkl_sg_symbol, "P 21/c");
-  EXPECT_EQ(hkl.hkl_sg_number, 14);
-  EXPECT_EQ(hkl.hkl_space_group.Number, 14);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type unknown;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("X 9 9", unknown);
+  EXPECT_TRUE(KSX_Crystallographic_Symmetry::Symm_Error);
+  EXPECT_EQ(hkl.hkl_sg_symbol, "X 9 9");
+  EXPECT_EQ(hkl.hkl_sg_number, unknown.Number);
+  EXPECT_EQ(hkl.hkl_space_group.Number, unknown.Number);
 }
 
 }  // namespace

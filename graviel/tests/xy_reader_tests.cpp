@@ -171,6 +171,11 @@ TEST(GravielXY, ChiCountIsTheFirstNumberOfItsLine) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 20.0);
   EXPECT_TRUE(platform::Scripted.of("box").empty());
+  // A negative count reads as a count: no pairs are read and no read error is shown.
+  graviel_test::write_file(dir / "n.chi", "title\nh2\nh3\n-3\n1.0 10\n");
+  EXPECT_TRUE(load(G, dir / "n.chi"));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
 }
 
 TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {

@@ -37,7 +37,7 @@ bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y,
 
 // ---- Rigaku text export.
 struct Rigaku_Text {
-  std::string sample;
+  std::optional<std::string> sample;  // absent without a Sample line
   std::optional<double> start, stop, step;
   std::vector<Layout_Failure> bad_header_values;  // header values that hold no number (the read goes on)
   std::vector<double> x, y;
@@ -50,7 +50,7 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
 
 // ---- Rigaku ASCII export: the header, then (once the caller has checked the count) the counts.
 struct Rigaku_Asc_Header {
-  std::string sample;
+  std::optional<std::string> sample;  // absent without a *SAMPLE line
   std::optional<double> wavelength1, wavelength2, start, stop, step;
   std::vector<Layout_Failure> bad_header_values;  // header values that hold no number (the read goes on)
   long long count = -1;
