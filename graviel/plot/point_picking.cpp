@@ -181,7 +181,8 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     // an earlier pair (or none) would be integrated (a plainly wrong result).
     if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) return;
     G.Plot_State.sup = 1;
-    int i = G.Graviel_Params.nombre_de_points(cur);  // a click right of every point takes the last one
+    // A click right of every point takes the last one (the index would be left unset: garbage).
+    int i = G.Graviel_Params.nombre_de_points(cur);
     determine_indice(G, x, i);
     if (k == 1) {
       // The point before the first one past the click; a click left of point 1 takes point 1
