@@ -61,21 +61,12 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
     G.Plot_State.Lecture_ok = false;
     return;
   }
-  const bool found = pl::read_seq_mic_reflections(source, table, failure);
+  // Without a heading line the list stays empty and the choice offers no reflection.
+  pl::read_seq_mic_reflections(source, table, failure);
   for (const std::array<int, 3>& r : table) {
     if (G.Raw_Readers.n_mic_reflections >= G.Graviel_Params.H_ref.extent(1)) break;  // the list is cut at the store's reflections
     G.Graviel_Params.H_ref(++G.Raw_Readers.n_mic_reflections).hkl =
         "(" + fixfmt::I(r[0], 4) + fixfmt::I(r[1], 4) + fixfmt::I(r[2], 4) + ")";
-  }
-  if (!found || G.Raw_Readers.n_mic_reflections == 0) {
-    // A file without a reflection table is refused before the choice: the dialog would offer an
-    // empty list and the values read for no reflection would be no values (a plainly wrong
-    // result); the box says why nothing is shown.
-    G.Plot_State.info_box = push_kit::Message_Box("! No reflection table in the file !", "Graviel message: " + trim(G.Raw_Readers.seq_mic_file_name),
-                                     platform::Buttons_OK, platform::Icon_Exclamation);
-    give_back(G);
-    G.Plot_State.Lecture_ok = false;
-    return;
   }
   mic_hkl_list_dialog_box(G, phase_text);
   if (!G.Plot_State.click_on_ok) {
@@ -106,6 +97,8 @@ void mic_hkl_list_dialog_box(Graviel_Job& G, const std::string& phase_text) {
     pull_kit::WDialogGetMenu(101, choice, text);
     pull_kit::WDialogGetRadioButton(102, quantity);
     pull_kit::WDialogGetString(106, text);
+    // An empty list gives no entry: reflection 0 names no line of the blocks, its values would
+    // be none (a plainly wrong result), so nothing is chosen and the slot goes back.
     if (choice >= 1) {
       G.Raw_Readers.mic_reflection = choice;
       G.Raw_Readers.mic_quantity = quantity == 2 ? "Max_strain" : "Size";

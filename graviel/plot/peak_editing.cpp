@@ -141,6 +141,8 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     if (!inside_frame(G, fx, fy, x, y)) return;
     if (peak_list(kind)) set_fit_peak(G, std::max(0, G.Calc_State.npeak), x, y);
     const int e = G.Plot_State.Npat + 1;
+    // The edit pattern and the list pattern must be slots of the store and the point a row of
+    // it (a write out of range: a crash).
     if (G.Plot_State.sup_file != 0 && e <= G.Graviel_Params.MaxCourbes && list >= 1 && list <= G.Graviel_Params.MaxCourbes &&
         G.Peak_Editing.edited_points_count < G.Graviel_Params.X.extent(1)) {
       G.Plot_State.sup = 1;
@@ -215,7 +217,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
 void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
   const Kind kind = list_kind(G);
   const int list = remove_list_pattern(G);
-  if (list < 1 || list > G.Graviel_Params.MaxCourbes) return;
+  if (list < 1 || list > G.Graviel_Params.MaxCourbes) return;  // no such slot in the store (a read out of range: a crash)
   if (event == Mouse_Left_Click) {
     const int e = G.Plot_State.Npat + 1;
     if (G.Plot_State.sup_file == 0 || e > G.Graviel_Params.MaxCourbes) return;
@@ -223,6 +225,7 @@ void remove_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
     for (int j = 1; j <= G.Graviel_Params.nombre_de_points(list); ++j) {
       double px = 0;
       get_coord_pixel(G, "X", G.Graviel_Params.X(j, list), px);
+      // A full edit pattern takes no further point (a write out of range: a crash).
       if (std::fabs(fx - px) >= G.Plot_Driver.Critere_x || G.Peak_Editing.edited_points_count >= G.Graviel_Params.X.extent(1)) continue;
       G.Plot_State.sup = 1;
       const int r = ++G.Peak_Editing.edited_points_count;

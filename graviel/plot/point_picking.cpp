@@ -79,7 +79,10 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
     G.Graviel_Params.trace_pattern(p) = 1;
     Curve_Features& f = G.Graviel_Params.pattern(p);
     if (k.background) {
-      f = Curve_Features{Green, 5, 3.0, 1, std::max(1, f.pen_width)};
+      f.color = Green;
+      f.type = 5;
+      f.size = 3.0;
+      f.style = 1;
     } else {
       if (!G.Appearance_Dialogs.modif_pattern_color) f.color = Green;
       if (!G.Appearance_Dialogs.modif_pattern_marker) {
@@ -178,10 +181,13 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     // an earlier pair (or none) would be integrated (a plainly wrong result).
     if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) return;
     G.Plot_State.sup = 1;
-    int i = G.Graviel_Params.nombre_de_points(cur);  // a click right of every point takes the last one
+    // A click right of every point takes the last one (the index would be left unset: garbage).
+    int i = G.Graviel_Params.nombre_de_points(cur);
     determine_indice(G, x, i);
     if (k == 1) {
-      i = std::max(1, i - 1);  // the point before the first one past the click, never before point 1
+      // The point before the first one past the click; a click left of point 1 takes point 1
+      // (point 0 would be read out of range: a crash).
+      i = std::max(1, i - 1);
       G.Point_Picking.integration_first = i;
     } else {
       G.Point_Picking.integration_second = i;

@@ -230,7 +230,8 @@ void draw_data_line(Graviel_Job& G, int, double x1, double y1, double x2, double
 }
 
 // The area of pattern p between points i1 and i2 above the integration's base line (points 2
-// and 1 of the computed curve Npat+1), shaded in light grey.
+// and 1 of the computed curve Npat+1), shaded in light grey. Limits outside the pattern, or a
+// base line without its two points, draw nothing: they would be read out of range (a crash).
 void filled_polygone(Graviel_Job& G, int p, int, int i1, int i2) {
   platform::Window* w = platform::window(0);
   const int base = G.Plot_State.Npat + 1;

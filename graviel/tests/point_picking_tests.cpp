@@ -91,6 +91,25 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   button(G, 3, 0.5, 0.5);
 }
 
+// The background list pattern takes the colour, marker and line style of its table; its pen
+// width is left as the record holds it.
+TEST(GravielPicking, BackgroundPointsStyleLeavesThePenWidth) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Graviel_Params.pattern(2) = Curve_Features{0x123456, 2, 1.0, 3, 0};
+  rw_control(G, 405);
+  button(G, 1, 0.5, 0.5);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  const Curve_Features& f = G.Graviel_Params.pattern(2);
+  EXPECT_EQ(f.color, 0x8000);
+  EXPECT_EQ(f.type, 5);
+  EXPECT_DOUBLE_EQ(f.size, 3.0);
+  EXPECT_EQ(f.style, 1);
+  EXPECT_EQ(f.pen_width, 0);
+  button(G, 3, 0.5, 0.5);
+}
+
 // The clicked background points and an automatic search's list share the one background window:
 // the first click replaces the search's list, and the add mode writes on below the clicked points.
 TEST(GravielPicking, ClickedBackgroundPointsTakeTheBackgroundWindow) {

@@ -103,19 +103,22 @@ TEST(GravielSequentialMicPlot, ChosenBesideAnHklCurveLeavesTheHklKind) {
   EXPECT_EQ(G.Graviel_Params.Y(1, 2), size_of(1, 2));
 }
 
-TEST(GravielSequentialMicPlot, AFileWithoutTableIsRefused) {
+// A file without a reflection table offers an empty choice; confirming it loads nothing and
+// gives the slot back, without a box.
+TEST(GravielSequentialMicPlot, AFileWithoutTableOffersAnEmptyChoice) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("micbad");
   graviel_test::write_file(dir / "bad_seq.mic", "Sequential refinement\n  Number of data files: 2\n");
   platform::Script s;
   s.file((dir / "bad_seq.mic").string());
-  s.box();
+  s.dialog(3409, {}, 1);
   graviel_test::start(G, std::move(s), 6, 200);
   rw_control(G, 922);
+  EXPECT_EQ(G.Raw_Readers.n_mic_reflections, 0);
   EXPECT_FALSE(G.Plot_State.file_type.TVSEQ_mic);
   EXPECT_EQ(G.Plot_State.Npat, 0);
-  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No reflection table in the file !"});
+  EXPECT_TRUE(graviel_test::box_texts().empty());
 }
 
 }  // namespace
