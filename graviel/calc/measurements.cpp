@@ -302,6 +302,7 @@ void linear_fit(Graviel_Job& G) {
   // The line's own drawing record; the settings' records stay as the settings file gave them.
   Curve_Features& f = G.Graviel_Params.pattern(N);
   f.color = 255;
+  // A store of fewer than four records has no entry 4: reading it would go beyond them.
   if (G.Graviel_Params.MaxCourbes >= 4) f.type = G.Graviel_Params.set_pattern(4).type;
   f.size = 0.0;
   f.style = 1;
