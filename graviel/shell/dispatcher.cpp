@@ -594,8 +594,9 @@ bool rw_control(Graviel_Job& G, int id) {
 
 void shutdown_check(Graviel_Job& G) {
   G.Plot_State.click_on_ok = true;
-  // A command file's window has nobody to answer: closing it ends the plot (the question would
-  // wait for ever on a run that nobody attends: a hang).
+  // A command file's window has nobody to answer: closing it ends the plot. Asked, the question
+  // is answered No by the unattended run, so the window could never be closed and the run would
+  // never end (a hang).
   if (!G.Plot_State.skip_exit_message && !G.Plot_State.run_graviel_by_command_file) {
     G.Plot_State.info_box = push_kit::Message_Box("Do you really want to quit Graviel?", "Graviel message: ",
                                      platform::Buttons_Yes_No, platform::Icon_Question);

@@ -38,6 +38,18 @@ int table_colour(int slot) {
   return c[0] + 256 * c[1] + 65536 * c[2];
 }
 
+// The file's text as records of at most 132 characters, each line cut there (also for the
+// title search, which otherwise would find a title past the 132nd character).
+std::string records_of(const std::string& text) {
+  std::istringstream in(text);
+  std::string records, line;
+  while (file_units::get_line(in, line)) {
+    if (line.size() > 132) line.resize(132);
+    records += line + "\n";
+  }
+  return records;
+}
+
 struct Settings_File {
   std::string text;
   bool found = false;
@@ -679,7 +691,7 @@ void read_graviel_set(Graviel_Job& G, bool report) {
     std::ifstream file(name, std::ios::binary);
     std::ostringstream s;
     s << file.rdbuf();
-    f.text = s.str();
+    f.text = records_of(s.str());
   }
   std::istringstream in;
   read_main_window_place(G, f, in);

@@ -512,6 +512,27 @@ TEST(GravielStartup, FrameFeaturesOfAnotherCountKeepTheValuesInForce) {
   G.Plot_State.graviel_file_setup.clear();
 }
 
+// The file is read as records of 132 characters: a title past the 132nd character of its line
+// (also behind leading blanks) is cut off with the rest of the line and not found.
+TEST(GravielStartup, SettingsTitlesPastTheRecordLengthAreNotFound) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("settings_record_length");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  struct Case {
+    std::size_t blanks;
+    bool grid;
+  };
+  for (const Case c : {Case{120, true}, Case{140, false}}) {
+    graviel_test::write_file(dir / "graviel.set", std::string(c.blanks, ' ') + "[GRID]\n1 1\n");
+    read_graviel_set(G, false);
+    EXPECT_EQ(G.Plot_Driver.grille_X, c.grid) << c.blanks;
+    EXPECT_EQ(G.Plot_Driver.grille_Y, c.grid) << c.blanks;
+  }
+  G.Plot_State.graviel_file_setup.clear();
+}
+
 // Without a profile-plot section (a commented title counts as none) the display options are
 // read from the end of the file, that is not at all: the lines after a commented title, or
 // after the other sections, leave the four options at their defaults.
