@@ -178,10 +178,11 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   // The tick rows are placed at range / shift below the data: a zero shift would divide by zero
   // and put them, and the Y range of the plot with them, at an infinite depth (a garbage
   // result), so it ends the action like a field that does not read.
+  // Each field holds 16 characters.
   double shift = 0.0;
-  if (!d.read(a, shift) || shift == 0.0) return;
+  if (!d.read(a, shift, 16) || shift == 0.0) return;
   G.Plot_State.tics_shift = shift;
-  if (!d.read(b, G.Plot_State.tics_interval) || !d.read(c, G.Plot_State.prf_diff_shift)) return;
+  if (!d.read(b, G.Plot_State.tics_interval, 16) || !d.read(c, G.Plot_State.prf_diff_shift, 16)) return;
   log_values(G, "Tics shift (for phase #1):", G.Plot_State.tics_shift);
   log_values(G, "Tics interval:", G.Plot_State.tics_interval);
   log_values(G, "Diff. shift coef.:", G.Plot_State.prf_diff_shift);

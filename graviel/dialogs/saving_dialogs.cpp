@@ -36,7 +36,11 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
   G.Plot_State.click_on_ok = false;
   const int n = pattern_count(G);
   const int nb_item = (c.boxes + 1) * n + 3;
-  if (!c.built || nb_item != G.Saving_Dialogs.nb_item_multi) {
+  // The count left by the other column dialog can equal this one's for another number of
+  // patterns (3 x 2 + 3 = 2 x 3 + 3): the list kept for that number would then be read for boxes
+  // it does not hold (a read out of range), so it is built again for the patterns of now.
+  const bool other_count = c.built && c.ticks.front().size() != static_cast<std::size_t>(n);
+  if (!c.built || nb_item != G.Saving_Dialogs.nb_item_multi || other_count) {
     try {
       if (G.Graviel_Params.Fail_Allocation_Of == "dialog_item") throw std::bad_alloc();
       c.ticks.assign(static_cast<std::size_t>(c.boxes), std::vector<int>(static_cast<std::size_t>(n)));

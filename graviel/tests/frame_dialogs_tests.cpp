@@ -119,6 +119,24 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);
 }
 
+// The tick-row fields hold 16 characters: what is typed beyond them is not read.
+TEST(GravielFrameDialogs, TicsFieldsHoldSixteenCharacters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.dialog(Tics_Positions_Dialog, {{102, "0000000000000030.5"}, {104, "0000000000000002.5"}, {106, "0000000000000000.7"}}, OK);
+  s.dialog(Tics_Positions_Dialog, {{102, "12"}, {104, "                 3"}, {106, "0.9"}}, OK);  // only blanks held
+  graviel_test::start(G, std::move(s));
+  dialog_box_tics_positions(G);
+  EXPECT_EQ(G.Plot_State.tics_shift, 30.0);
+  EXPECT_EQ(G.Plot_State.tics_interval, 2.0);
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.0);
+  dialog_box_tics_positions(G);
+  EXPECT_EQ(G.Plot_State.tics_shift, 12.0);
+  EXPECT_EQ(G.Plot_State.tics_interval, 2.0);  // the field held no number: the action ended
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.0);
+}
+
 // The width field steps through 0.2 to 0.8 by 0.01 with its up-down arrows.
 TEST(GravielFrameDialogs, WidthFieldHasUpDownArrows) {
   graviel_test::Test_Job test_job;

@@ -75,6 +75,30 @@ TEST(Saving_Dialogs, ColumnChoicesKeptWhileThePatternCountStays) {
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No selected column !"});
 }
 
+// The X/Y dialog's count for two patterns (9 items) is the Y dialog's for three: the Y dialog
+// kept for two patterns is built again for the three, with the drawn patterns ticked.
+TEST(Saving_Dialogs, ColumnListBuiltAgainForAnotherPatternCountOfTheSameItemCount) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Save_Columns_YY_Dialog, {{103, "0"}, {105, "1"}}, OK);
+  s.dialog(Save_Columns_Dialog, {}, OK);
+  s.dialog(Save_Columns_YY_Dialog, {}, OK);
+  graviel_test::start(G, std::move(s));
+  patterns(G, 2);
+  std::vector<int> y(2, 9), x(2, 9);
+  save_colonnes_yy_dialog_box(G, y);
+  EXPECT_EQ(y, (std::vector<int>{0, 1}));
+  save_colonnes_dialog_box(G, x, y);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  patterns(G, 3);
+  std::vector<int> yy(3, 9);
+  save_colonnes_yy_dialog_box(G, yy);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(yy, (std::vector<int>{1, 0, 1}));
+  EXPECT_EQ(field(Save_Columns_YY_Dialog, 107).kind, platform::Field_Kind::Check);
+}
+
 // The column items cannot be made: the box, nothing chosen, and the next use builds them.
 TEST(Saving_Dialogs, ColumnItemsNotAllocated) {
   graviel_test::Test_Job test_job;
