@@ -707,21 +707,37 @@ TEST(AtomsDialogs, RigidBlockAtomsKeepTheirHiddenValues) {
 }
 
 // A failed read on OK leaves the atoms of the later phases in their places: the phase's atoms
-// shrink to the count stored, and the next phase's first atom is still its own.
+// shrink to the count stored, and the next phase's first atom is still its own. A negative atom
+// count of a block adds nothing to the phase's atoms: the block after it, whose rows the shorter
+// grid lacks, fails on its fourth atom.
 TEST(AtomsDialogs, RigidBlockFailedReadKeepsTheNextPhasesAtoms) {
   auto& J = tavrel::job::Current();
-  Example_Session s("pbso4_rigid", "pbso4r.pcr", Script{}.change(167, 1411, "3").push(167, 1).box());
-  J.Control.Nph = 2;
-  J.Control.Phase_Flags(2).Nat = 1;
-  J.Control.Atom_Label(7) = "Zn";
-  J.Control.Atom_Params.Value(7, 1) = 0.25;
-  Open_Atoms_Dialog(Scribon(), 1);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in free atoms area"});
-  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 3);
-  EXPECT_EQ(J.Control.Atom_Label(4), "Zn");
-  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(4, 1), 0.25);
-  J.Control.Nph = 1;
-  J.Control.Phase_Flags(2).Nat = 0;
+  Script negative;
+  negative.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "5").change_cell(167, 1407, 2, 1, "-2");
+  for (const int column : {3, 5, 7, 9, 11, 13}) negative.change_cell(167, 1407, column, 2, "0.0");
+  const struct {
+    Script script;
+    std::string box;
+    int nat;
+  } cases[] = {{Script{}.change(167, 1411, "3"), "Some Cells are undefined in free atoms area", 3},
+               {negative, "Some Cells are undefined in ridig blocks area", 6}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.box);
+    Script script = c.script;
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", script.push(167, 1).box());
+    J.Control.Nph = 2;
+    J.Control.Phase_Flags(2).Nat = 1;
+    J.Control.Atom_Label(7) = "Zn";
+    J.Control.Atom_Params.Value(7, 1) = 0.25;
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{c.box});
+    const int nat = J.Control.Phase_Flags(1).Nat;
+    EXPECT_EQ(nat, c.nat);
+    EXPECT_EQ(J.Control.Atom_Label(nat + 1), "Zn");
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(nat + 1, 1), 0.25);
+    J.Control.Nph = 1;
+    J.Control.Phase_Flags(2).Nat = 0;
+  }
 }
 
 // A change of a block's atom count shows the internal coordinates without their last column.
@@ -789,29 +805,6 @@ TEST(AtomsDialogs, RigidBlockInternalRowsFollowTheTotalCount) {
     EXPECT_EQ(pull_kit::WInfoGrid(1408, pull_kit::Grid_Columns), 11);
     pull_kit::WDialogUnload(167);
   }
-}
-
-// A negative atom count of a block adds nothing to the phase's atoms: the block after it, whose
-// rows the shorter grid lacks, fails on its fourth atom and leaves the next phase's first atom
-// in its place.
-TEST(AtomsDialogs, RigidBlockNegativeCountKeepsTheNextPhasesAtoms) {
-  auto& J = tavrel::job::Current();
-  Script script;
-  script.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "5").change_cell(167, 1407, 2, 1, "-2");
-  for (const int column : {3, 5, 7, 9, 11, 13}) script.change_cell(167, 1407, column, 2, "0.0");
-  Example_Session s("pbso4_rigid", "pbso4r.pcr", script.push(167, 1).box());
-  J.Control.Nph = 2;
-  J.Control.Phase_Flags(2).Nat = 1;
-  J.Control.Atom_Label(7) = "Zn";
-  J.Control.Atom_Params.Value(7, 1) = 0.25;
-  Open_Atoms_Dialog(Scribon(), 1);
-  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some Cells are undefined in ridig blocks area"});
-  const int nat = J.Control.Phase_Flags(1).Nat;
-  EXPECT_EQ(nat, 6);
-  EXPECT_EQ(J.Control.Atom_Label(nat + 1), "Zn");
-  EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(nat + 1, 1), 0.25);
-  J.Control.Nph = 1;
-  J.Control.Phase_Flags(2).Nat = 0;
 }
 
 // The atom count of a block is an integer spin cell.
