@@ -667,6 +667,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   const std::vector<Bad> bad = {
       {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 !\n(line 1)"},
       {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file !\n(line 1)"},
+      {" 2 0 0 -1 3\n", "Error reading first line of Jana PRF file !\n(line 1)"},
       {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 !\n(line 3)"},
       {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file !\n(line 3)"},
   };

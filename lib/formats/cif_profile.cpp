@@ -132,7 +132,9 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Rea
     }
     if (dot) continue;
     // Only the observed intensity is read without its uncertainty in parentheses; in any other
-    // column a "(" makes the row unreadable.
+    // column a "(" makes the row unreadable. A value is read whole: held in 16 characters, a
+    // longer one would lose its last digits or its exponent ("1.23456789012345E+03" read as 1.23,
+    // a plainly wrong result).
     const auto x = plain_number(field(r, c_x).text), yo = cif_number(field(r, c_obs).text),
                yc = plain_number(field(r, c_calc).text);
     const auto d = c_d ? plain_number(field(r, c_d).text) : std::optional<double>(0.0);
