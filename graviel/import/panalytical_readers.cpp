@@ -237,7 +237,8 @@ void data_old_philips(Graviel_Job& G) {
     }
     G.Data_Import.x_start = r.xmin;
     G.Data_Import.x_end = r.xmax;
-    G.Data_Import.x_step = r.step;
+    // The number of points less 1.5, also for a count of steps below 0 (whose scan has no point).
+    G.Data_Import.x_step = (r.xmax - r.xmin) / (std::floor(m) + 1.0 - 1.5);
     if (counts_fault && k + 1 == file.scans.size()) break;
     const int slot = first + static_cast<int>(s) - 1;
     // A scan that the end of the file cuts short keeps the counts read: counted as its m + 1
