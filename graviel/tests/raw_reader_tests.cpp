@@ -683,6 +683,10 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"counts.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
                            "<commonCountingTime>1</commonCountingTime>\n<counts unit=\"counts\">1 2 3</counts>\n",
        "\"<intensities unit=\"counts\">\" string has not been found \n(line 6)"},
+      // An intensities element with no value has no last intensity to take.
+      {"empty.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+                          "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\"></intensities>\n",
+       "Erroneous format"},
       {"prefix.xrdml", 13, "<x:kAlpha1 unit=\"A\">1.54</x:kAlpha1>\n", "\"<kAlpha1\" string has not been found "},
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
       {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n",
