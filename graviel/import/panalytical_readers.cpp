@@ -206,7 +206,7 @@ void data_panalytical_csv(Graviel_Job& G) {
   // slot held from before, they would be cut or padded by another pattern's count (a plainly
   // wrong result).
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true,
-                                                    .counts_from_zero = true});
+                                                    .counts_from_zero = true, .points_over_lines = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   const Title_Key title{"Title 1", 9, 0};
   if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) return refuse_count(G, r, title);
