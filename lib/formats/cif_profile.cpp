@@ -165,7 +165,7 @@ bool read_reflection_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_
   for (std::size_t r = 0; r < rows; ++r) {
     auto text = [&](int c) { return k[l.first_value + r * n + static_cast<std::size_t>(c - 1)].text; };
     auto number = [&](int c) { return c ? plain_number(text(c)) : std::optional<double>(0.0); };
-    Cif_Reflection h;
+    Cif_Reflection h;  // each value read whole, as in the profile loop
     h.line = k[l.first_value + r * n].line;
     bool ok = true;
     h.real_indices = text(r_h).find('.') != std::string_view::npos;
