@@ -122,6 +122,8 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   // No point used at all: no region either.
   if (std::count(r.codes.begin(), r.codes.end(), 1) == 0)
     for (int k = 1; k <= G.Graviel_Params.ALOW.extent(1); ++k) G.Graviel_Params.ALOW(k) = G.Graviel_Params.AHIGH(k) = 0.0;
+  // With no point there is no last x (X(0, 1) lies before the store, a read out of range): the
+  // plot limits are then left as they were.
   if (n >= 1) {
     G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
     G.Data_Import.x_plot_max = G.Graviel_Params.X(n, 1);

@@ -206,7 +206,7 @@ void data_panalytical_csv(Graviel_Job& G) {
   // slot held from before, they would be cut or padded by another pattern's count (a plainly
   // wrong result).
   const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true,
-                                                    .counts_from_zero = true});
+                                                    .counts_from_zero = true, .points_over_lines = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   const Title_Key title{"Title 1", 9, 0};
   if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) return refuse_count(G, r, title);
@@ -237,7 +237,8 @@ void data_old_philips(Graviel_Job& G) {
     }
     G.Data_Import.x_start = r.xmin;
     G.Data_Import.x_end = r.xmax;
-    G.Data_Import.x_step = r.step;
+    // The number of points less 1.5, also for a count of steps below 0 (whose scan has no point).
+    G.Data_Import.x_step = (r.xmax - r.xmin) / (std::floor(m) + 1.0 - 1.5);
     if (counts_fault && k + 1 == file.scans.size()) break;
     const int slot = first + static_cast<int>(s) - 1;
     // A scan that the end of the file cuts short keeps the counts read: counted as its m + 1

@@ -209,7 +209,9 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
     if (!got && scan.pattern.ok()) break;  // no further scan
     ++G.Plot_State.Npat;
     if (G.Plot_State.Npat >= G.Graviel_Params.MaxCourbes) {
-      // The count stays at the limit; that last slot holds no scan.
+      // The count stays at the limit; that last slot holds no scan and is given no point: the
+      // points an earlier load left there would be drawn as a scan of this file (a plainly wrong
+      // result).
       G.Graviel_Params.nombre_de_points(G.Plot_State.Npat) = 0;
       readers::max_patterns_warning(G);
       break;

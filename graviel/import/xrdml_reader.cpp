@@ -135,8 +135,9 @@ bool read_scan(Xrdml_Lines& in, const std::string& start_line, double wavelength
   int count = 0;
   nombre_de_colonnes(G, values, count);
   const std::vector<std::string> items = free_items(values);
-  // Fewer than two values leave no step (a division by zero), and a value that is not a number
-  // would be drawn as a count: both fail the load.
+  // Fewer than two values leave no step (one value: a division by zero; none: the last value
+  // taken as Ymax would be read before the store's first point), and a value that is not a
+  // number would be drawn as a count: both fail the load.
   if (count < 2 || static_cast<int>(items.size()) != count) {
     erroneous(G);
     return false;

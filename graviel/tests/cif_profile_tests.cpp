@@ -108,6 +108,22 @@ TEST(GravielCIF, ReflectionLabelsInTheirFields) {
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "(*******   0.50   0.00");
 }
 
+// A value longer than 16 characters is read whole, its exponent included.
+TEST(GravielCIF, LongValuesAreReadWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("cif_long");
+  const std::string text =
+      "data_x\n_pd_block_id x\nloop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
+      "_pd_calc_intensity_total\n10.0 1.23456789012345E+03 4\n10.1 6 1.2345678901234567890E+02\n\n";
+  graviel_test::write_file(dir / "v.cif", text);
+  ASSERT_TRUE(load_cif(G, dir / "v.cif"));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 1234.56789012345);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 2), 123.45678901234567890);
+}
+
 TEST(GravielCIF, TimeOfFlightSwapsToDSpacingAndBack) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -69,6 +69,12 @@ TEST(GravielOldPhilips, NegativeStepCountGivesAScanOfNoPoints) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 2), 6.0);
+  // The step of a scan of no points: its range over the number of points less 1.5 all the same.
+  graviel_test::write_file(dir / "minus", "-3\n1\n1.0\n100\n120\n");
+  graviel_test::start(G, platform::Script().box().box(), 6, 50);
+  ASSERT_TRUE(load(G, dir / "minus"));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  EXPECT_DOUBLE_EQ(G.Data_Import.x_step, (12.0 - 10.0) / (-3.0 + 1.0 - 1.5));
 }
 
 // The end of the file: a scan it cuts short keeps the counts read; a file that ends in the first

@@ -667,6 +667,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   const std::vector<Bad> bad = {
       {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 !\n(line 1)"},
       {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file !\n(line 1)"},
+      {" 2 0 0 -1 3\n", "Error reading first line of Jana PRF file !\n(line 1)"},
       {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 !\n(line 3)"},
       {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file !\n(line 3)"},
   };
@@ -687,6 +688,24 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
     EXPECT_EQ(graviel_test::box_texts().front(), b.message);
     EXPECT_EQ(G.Plot_State.Npat, 0);
   }
+}
+
+// A profile of no points: no last x is read for the plot limits, which stay as they were (the
+// result file, holding no point, is then refused).
+TEST(GravielJanaResults, ProfileOfNoPointsLeavesThePlotLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("jana_empty");
+  graviel_test::write_file(dir / "e.prf", " 2 0 0 1 3\n 2 0 0 1 3\n" +
+                                              jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, false) + " 999\n999.\n");
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
+  G.Data_Import.x_plot_min = 5.0;
+  G.Data_Import.x_plot_max = 7.0;
+  EXPECT_FALSE(load_result(G, dir / "e.prf", 102));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  EXPECT_EQ(G.Data_Import.x_plot_min, 5.0);
+  EXPECT_EQ(G.Data_Import.x_plot_max, 7.0);
+  fs::remove_all(dir);
 }
 
 // A value that is no finite number is refused at its line, in every layout.

@@ -516,6 +516,28 @@ TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
 // Where the file gives no point count the count the slot held from before is not used: a CSV
 // file without "No. of points" gives the points it holds, and a JCP data block before its
 // "## NPOINTS=" line (or a file without a data block) fails the load.
+// The x and y of a CSV point are free-format numbers: blank lines are passed over and a point's
+// y may stand on the line after its x; the file ending before the last y is a short file.
+TEST(GravielPANalytical, CsvPointsRunOverLines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_lines");
+  start_store(G, 4, 400);
+  graviel_test::write_file(dir / "c.csv", "No. of points,3\n[Scan points]\nAngle,Intensity\n10.0,5\n\n10.1\n6\n10.2,7,9\n");
+  ASSERT_TRUE(load(G, dir / "c.csv", 13));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 10.1);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 6.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 7.0);
+  start_store(G, 4, 400);
+  graviel_test::write_file(dir / "s.csv", "No. of points,2\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1\n\n");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "s.csv", 13));
+  ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+  EXPECT_EQ(platform::Scripted.of("box").back().box.text.rfind("! Erroneous format !", 0), 0u);
+  fs::remove_all(dir);
+}
+
 TEST(GravielPANalytical, NoCountInTheFileTakesNoCountFromBefore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -683,6 +705,10 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"counts.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
                            "<commonCountingTime>1</commonCountingTime>\n<counts unit=\"counts\">1 2 3</counts>\n",
        "\"<intensities unit=\"counts\">\" string has not been found \n(line 6)"},
+      // An intensities element with no value has no last intensity to take.
+      {"empty.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+                          "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\"></intensities>\n",
+       "Erroneous format"},
       {"prefix.xrdml", 13, "<x:kAlpha1 unit=\"A\">1.54</x:kAlpha1>\n", "\"<kAlpha1\" string has not been found "},
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
       {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n",

@@ -108,6 +108,7 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   std::string many;
   for (int k = 0; k < 8; ++k) many += scan + "1 2\n";
   graviel_test::write_file(dir / "many.uxd", many);
+  G.Graviel_Params.nombre_de_points(G.Graviel_Params.MaxCourbes) = 2;  // left by an earlier load
   ASSERT_TRUE(load_uxd(G, dir / "many.uxd", 56));
   EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 2);

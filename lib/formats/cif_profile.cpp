@@ -132,7 +132,9 @@ bool read_profile_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_Rea
     }
     if (dot) continue;
     // Only the observed intensity is read without its uncertainty in parentheses; in any other
-    // column a "(" makes the row unreadable.
+    // column a "(" makes the row unreadable. A value is read whole: held in 16 characters, a
+    // longer one would lose its last digits or its exponent ("1.23456789012345E+03" read as 1.23,
+    // a plainly wrong result).
     const auto x = plain_number(field(r, c_x).text), yo = cif_number(field(r, c_obs).text),
                yc = plain_number(field(r, c_calc).text);
     const auto d = c_d ? plain_number(field(r, c_d).text) : std::optional<double>(0.0);
@@ -163,7 +165,7 @@ bool read_reflection_loop(const Tokens& k, const Loop& l, int last, Cif_Profile_
   for (std::size_t r = 0; r < rows; ++r) {
     auto text = [&](int c) { return k[l.first_value + r * n + static_cast<std::size_t>(c - 1)].text; };
     auto number = [&](int c) { return c ? plain_number(text(c)) : std::optional<double>(0.0); };
-    Cif_Reflection h;
+    Cif_Reflection h;  // each value read whole, as in the profile loop
     h.line = k[l.first_value + r * n].line;
     bool ok = true;
     h.real_indices = text(r_h).find('.') != std::string_view::npos;

@@ -99,6 +99,10 @@ struct Csv_Options {
   // holds no points (a reader that reads that many lines), instead of failing the scan. The end
   // of the file before the column heading fails the scan (End_Of_File).
   bool counts_from_zero = false;
+  // Within a declared count, a point's two numbers are read as free-format numbers that may run
+  // over lines: a line holding fewer than two takes the rest from the lines after it (a blank
+  // line holds none); the end of the file before them is the end of the file short of the count.
+  bool points_over_lines = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the

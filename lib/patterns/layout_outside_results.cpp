@@ -161,6 +161,8 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
   if (f[2] >= 0 && f[2] <= 3) r.x_code = f[2];
   r.x_in_d = f[2] == 2;
   const int phases = f[3];
+  // A negative count as well as 0: with no phase there is no number of indices, and every
+  // reflection line would be cut into fields at the wrong columns (positions of garbage).
   if (phases <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   if (phases > 15) return fail(r.failure, Failure_Code::Bad_Value, at, "phases");
   int n = 0;

@@ -329,6 +329,30 @@ Point_Read column_point(std::string_view line, double& x, double& y, std::string
   return Point_Read::Point;
 }
 
+// A scan point whose two numbers may run over lines (Csv_Options::points_over_lines), from line
+// on; ended is set when the file ends before the second number.
+Point_Read point_over_lines(Line_Source& in, std::string_view line, double& x, double& y, std::string_view& bad,
+                            bool& ended) {
+  std::array<double, 2> v{};
+  std::size_t got = 0;
+  for (;;) {
+    const Items_Read read = scan_reals(line, std::span<double>(v.data() + got, v.size() - got));
+    if (read.status != Scan::OK) {
+      bad = read.bad;
+      return read.status == Scan::Not_Finite ? Point_Read::Not_Finite : Point_Read::Not_Point;
+    }
+    got += read.count;
+    if (got == v.size()) break;
+    if (!in.next(line)) {
+      ended = true;
+      return Point_Read::Not_Point;
+    }
+  }
+  x = v[0];
+  y = v[1];
+  return Point_Read::Point;
+}
+
 // The value of a CSV key line: the text after the comma that follows the key.
 std::string_view csv_value(std::string_view line, std::string_view key) {
   const std::size_t comma = line.find(',', key.size());
@@ -496,7 +520,16 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
       return r;
     }
     if (declared < 0 && trimmed(line).empty()) break;
-    const Point_Read p = columns ? column_point(line, x, y, bad) : scan_point(line, x, y, bad);
+    bool ended = false;
+    const Point_Read p = options.points_over_lines && declared >= 0 ? point_over_lines(in, line, x, y, bad, ended)
+                         : columns                                  ? column_point(line, x, y, bad)
+                                                                    : scan_point(line, x, y, bad);
+    if (ended) {
+      fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
+           "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
+               std::to_string(r.y.size()));
+      return r;
+    }
     // A line that is no point ends the points quietly only where no count is declared: within a
     // declared count it is refused at its line, which would otherwise drop it and every point
     // after it (a failure reported as success).
