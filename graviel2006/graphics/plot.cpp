@@ -484,9 +484,11 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
   std::string title = n >= 1 ? Slot(G, n).pattern.title : std::string();
   if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
-  // The single title counts by its length without trailing blanks; leading blanks are its own.
-  if (n < 2 && trim_right(G.Preferences.DisplayPreferences.Title2DSingle).size() >= 5) title = G.Preferences.DisplayPreferences.Title2DSingle;
-  if (n >= 2) title = G.Preferences.DisplayPreferences.Title2DMulti;
+  // The single and multi titles are texts of 50 characters; the single title counts by its
+  // length without trailing blanks, leading blanks are its own.
+  const std::string single = G.Preferences.DisplayPreferences.Title2DSingle.substr(0, 50);
+  if (n < 2 && trim_right(single).size() >= 5) title = single;
+  if (n >= 2) title = G.Preferences.DisplayPreferences.Title2DMulti.substr(0, 50);
   const int title_pos = G.Preferences.DisplayPreferences.TitlePos;
   if (title_pos != 1) {
     text_setting(G.Preferences.DisplayPreferences.TitleColour, G.Preferences.DisplayPreferences.TitleFont, G.Preferences.DisplayPreferences.TitleStyle,

@@ -395,6 +395,9 @@ void ihand_winqvprf(Graviel2006_Job& G, int type, int value, double x, double y)
       if (value == 40126 && G.Quick_View.QuickViewCount < 1 && G.Quick_View.QuickViewRejected) return;
       switch (value) {
         case 40127: select_directory(G); return;
+        // A press that reaches the handler at either end (its button greyed) would step outside
+        // the list and read before its first or past its last name (a read out of range): the
+        // position stays at the end.
         case 40103:
           grey(40131, true);
           if (G.Quick_View.QuickViewIndex > 1) --G.Quick_View.QuickViewIndex;

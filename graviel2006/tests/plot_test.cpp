@@ -446,6 +446,12 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), " PbSO4 run"));
   Slot(G, 1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
+  // The single and multi titles are drawn to their 50 characters.
+  const std::string long_title = std::string(50, 'S') + "beyond";
+  G.Preferences.DisplayPreferences.Title2DSingle = long_title;
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), long_title.substr(0, 50)));
+  EXPECT_FALSE(has(texts(), long_title));
 
   // An excluded region redrawn in its colour over the points inside it.
   Slot(G, 1).display.nexcl = 1;
@@ -471,6 +477,9 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_ReMake(G);
   EXPECT_TRUE(has(texts(), "Plot multi file"));
   EXPECT_FALSE(has(texts(), "p1"));
+  G.Preferences.DisplayPreferences.Title2DMulti = std::string(50, 'M') + "beyond";
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), std::string(50, 'M')));
 }
 
 // With a calculated pattern and "hide negative values" the left margin from 0.9 of the frame

@@ -143,6 +143,11 @@ TEST(QuickView, FolderLeafingZoomAndHandingToTheMainWindow) {
   ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
   EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
   EXPECT_TRUE(greyed(40103));
+  // A press past either end keeps the position and shows the file there.
+  ihand_winqvprf(G, platform::Event_Menu, 40103, 0, 0);
+  EXPECT_EQ(G.Quick_View.QuickViewIndex, 1);
+  EXPECT_EQ(G.Quick_View.QuickViewRecord.file_name, first);
+  EXPECT_EQ(status_part(2), "( 1 / 2 )");
   // A drag from the left to the middle of the plot area zooms into that part; a click without
   // a drag keeps the last limits; the right button shows the whole file again.
   ihand_winqvprf(G, platform::Event_Mouse_Down, 1, 180, 680);
