@@ -124,7 +124,7 @@ void curve(const Mapping& m, const std::vector<double>& x, const std::vector<dou
 }
 
 bool is_prf(const Profile_Display_Record& r) {
-  const std::string k = trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
+  const std::string k = profile_kind(r);
   return k == "PRF" || k == "MONO";
 }
 

@@ -189,6 +189,23 @@ TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
 }
 
+// The calculated profile is found by the first 10 characters of its kind without their trailing
+// blanks: a kind with a leading blank is another kind.
+TEST(PlotAssembly, TheCalculatedProfileIsKnownByItsKindWithoutTrailingBlanks) {
+  const struct {
+    const char* kind;
+    bool prf;
+  } cases[] = {{"PRF       XYSIGMA", true}, {"MONO", true}, {" PRF", false}, {" MONO", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Session session("prf_kind");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, c.kind);
+    Plot_ReMake(G);
+    EXPECT_EQ(G.Store.ProfilePRFloaded, c.prf);
+  }
+}
+
 TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
   Session session("prf_band");
   Graviel2006_Job& G = session.G;
