@@ -240,8 +240,7 @@ TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
 }
 
 // The cursor read-out is written (f12.4) and (f12.1) without trailing blanks, its leading ones
-// kept: a value too wide for its field is a row of asterisks. A release whose press came
-// elsewhere zooms nowhere.
+// kept: a value too wide for its field is a row of asterisks.
 TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
   Session session("qvr");
   Graviel2006_Job& G = session.G;
@@ -261,7 +260,16 @@ TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
     EXPECT_EQ(part(3), c.x);
     EXPECT_EQ(part(4), c.y);
   }
-  G.Quick_View.QuickViewLimits = {10, 30, 0, 1000};
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// A release whose press came elsewhere ends no rectangle of the window: it zooms nowhere.
+TEST(QuickView, AReleaseWithoutItsPressZoomsNowhere) {
+  Session session("qvu");
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  G.Quick_View.QuickViewLastLimits = G.Quick_View.QuickViewLimits = {10, 30, 0, 1000};
   ihand_winqvprf(G, platform::Event_Mouse_Up, 1, 300, 300);
   EXPECT_EQ(G.Quick_View.QuickViewLimits, (std::array<double, 4>{10, 30, 0, 1000}));
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
