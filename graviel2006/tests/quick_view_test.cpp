@@ -275,8 +275,6 @@ TEST(QuickView, AReleaseWithoutItsPressZoomsNowhere) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
-// Limits without height (a file of one intensity throughout) draw an empty plot area, never
-// coordinates that are not numbers.
 // The open window holding a pattern of three points at x 10, 11, 12 with observed and calculated
 // intensities y, of the given kind.
 void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const std::string& kind) {
@@ -288,6 +286,8 @@ void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const s
   G.Quick_View.QuickViewRecord.kind = kind;
 }
 
+// Limits without height (a file of one intensity throughout) draw an empty plot area, never
+// coordinates that are not numbers.
 TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
   Session session("qvh");
   Graviel2006_Job& G = session.G;
