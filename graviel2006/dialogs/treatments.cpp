@@ -23,7 +23,7 @@ namespace pk = pull_kit;
 std::string kind10(const Profile_Display_Record& r) { return r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)); }
 
 bool is_prf(const Profile_Display_Record& r) {
-  const std::string k = trim(kind10(r));
+  const std::string k = profile_kind(r);
   return k == "PRF" || k == "MONO";
 }
 

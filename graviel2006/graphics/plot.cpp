@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <utility>
 
 #include "graviel2006/graphics/mouse_modes.h"
 #include "graviel2006/io/preferences.h"
@@ -124,7 +125,7 @@ void curve(const Mapping& m, const std::vector<double>& x, const std::vector<dou
 }
 
 bool is_prf(const Profile_Display_Record& r) {
-  const std::string k = trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)));
+  const std::string k = profile_kind(r);
   return k == "PRF" || k == "MONO";
 }
 
@@ -413,6 +414,14 @@ void plot_area_border() {
   pk::IGrLineWidth(2);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
   pk::IGrLineWidth(1);
+}
+
+// The intensity range of the contour grid as it stands, smallest and largest value (the 3-D
+// model's filter smooths it in place); an empty grid keeps the range of its preparation.
+std::pair<double, double> grid_z_range(const Contour_Grid& g) {
+  if (g.z.empty()) return {g.zmin, g.zmax};
+  const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.end());
+  return {*lo, *hi};
 }
 
 }  // namespace
@@ -748,12 +757,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   pk::IGrFillPattern(0);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
-  // The intensity range of the grid as it stands (the 3-D model's filter smooths it in place).
-  double zmin = G.Plot.Grid.zmin, zmax = G.Plot.Grid.zmax;
-  if (!G.Plot.Grid.z.empty()) {
-    zmin = std::numeric_limits<double>::max(), zmax = -std::numeric_limits<double>::max();
-    for (const double v : G.Plot.Grid.z) zmin = std::min(zmin, v), zmax = std::max(zmax, v);
-  }
+  const auto [zmin, zmax] = grid_z_range(G.Plot.Grid);
   const double zr = zmax - zmin;
   const int type = G.Preferences.DisplayPreferences.ContourType;
   if (type == 1 || type == 2) {
@@ -901,8 +905,9 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   // The shading greys fill the floor and the back walls of the frame.
   pk::IPgFrame3DWalls(platform::rgb(128, 128, 128), platform::rgb(160, 160, 160), platform::rgb(192, 192, 192));
   pk::IPgArea(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.xmax, G.Plot.Grid.ymax);
-  pk::IPgUnitsZ(G.Plot.Grid.zmin, G.Plot.Grid.zmax);
-  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, G.Plot.Grid.zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, G.Plot.Grid.zmax);
+  const auto [zmin, zmax] = grid_z_range(G.Plot.Grid);
+  pk::IPgUnitsZ(zmin, zmax);
+  pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, zmax);
   pk::IGrColour(0);
   pk::IPgFrame3D();
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);  // the lattice

@@ -62,7 +62,7 @@ void Write_Buffer_File(Graviel2006_Job& G) {
   std::string text;
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Display_Record& r = Slot(G, i).display;
-    if (trim(r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10))) != "DATA") continue;
+    if (profile_kind(r) != "DATA") continue;
     // A profile without a folder (a bare name of a buffer list) is written as its bare name, to be
     // found again beside the buffer file: the separator before it would name a file of the root
     // folder, another file than the one loaded (an input misread at the next load).

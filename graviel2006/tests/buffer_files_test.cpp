@@ -21,9 +21,12 @@ TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
     Open_Data_Files(G, (session.dir / ("p" + std::to_string(k) + ".xys")).string());
   }
   ASSERT_EQ(G.Store.nperfiles, 3);
-  Slot(G, 4) = Slot(G, 3);
+  const Profile_Slot third = Slot(G, 3);  // a copy: growing the store moves its slots
+  Slot(G, 4) = third;
   Slot(G, 4).display.kind = "PRF";  // not listed
-  G.Store.nperfiles = 4;
+  Slot(G, 5) = third;
+  Slot(G, 5).display.kind = " DATA";  // another kind: not listed
+  G.Store.nperfiles = 5;
   const auto before = G.Store.Profiles;
   platform::Scripted.script.file((session.dir / "set.buf").string());
   Write_Buffer_File(G);

@@ -311,7 +311,6 @@ TEST(SequentialSummary, NamesKeepTheirLeadingBlanks) {
             (std::vector<std::string>{"Temperature", "Global Chi**2", "  R_Bragg(%)", "V", "W", "  Scale", "Occ"}));
 }
 
-
 // The title and the axis legends typed in the dialog are texts of 132 characters: a longer one
 // keeps its first 132, leading blanks included.
 TEST(SequentialSummary, TypedTitleAndLegendsKeepTheirFirst132Characters) {
@@ -334,6 +333,7 @@ TEST(SequentialSummary, TypedTitleAndLegendsKeepTheirFirst132Characters) {
   EXPECT_EQ(g.legend_y, " y");
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
+
 // A summary whose first read was refused has nothing to show again: the dialog is not offered
 // over empty lists, the file is read again and refused again.
 TEST(SequentialSummary, ShowingAgainARefusedSummaryReadsItAgain) {

@@ -189,6 +189,23 @@ TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
 }
 
+// The calculated profile is found by the first 10 characters of its kind without their trailing
+// blanks: a kind with a leading blank is another kind.
+TEST(PlotAssembly, TheCalculatedProfileIsKnownByItsKindWithoutTrailingBlanks) {
+  const struct {
+    const char* kind;
+    bool prf;
+  } cases[] = {{"PRF       XYSIGMA", true}, {"MONO", true}, {" PRF", false}, {" MONO", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Session session("prf_kind");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, c.kind);
+    Plot_ReMake(G);
+    EXPECT_EQ(G.Store.ProfilePRFloaded, c.prf);
+  }
+}
+
 TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
   Session session("prf_band");
   Graviel2006_Job& G = session.G;
@@ -1043,6 +1060,29 @@ TEST(ThreeDimensionalViews, SurfaceScaleNumbersSlantByTheirAxis) {
   by_angle = numbers();
   EXPECT_EQ(by_angle.size(), 1u);
   EXPECT_GE(by_angle[0].size(), 2u);
+}
+
+// The surface's intensity range is that of the grid as it stands: intensities changed in place
+// after the preparation (as the 3-D model's low-pass filter does) give the intensity scale its
+// numbers.
+TEST(ThreeDimensionalViews, TheSurfaceScaleFollowsTheGridAsItStands) {
+  Session session("surface_range");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  for (double& z : G.Plot.Grid.z) z *= 0.5;
+  const auto [lo, hi] = std::minmax_element(G.Plot.Grid.z.begin(), G.Plot.Grid.z.end());
+  Plot_Graph3DSurf(G, 0, 22);
+  std::vector<double> level;  // the intensity numbers stand level
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Text || pr.angle != 0) continue;
+    char* end = nullptr;
+    const double v = std::strtod(pr.text.c_str(), &end);
+    if (!pr.text.empty() && end && *end == '\0') level.push_back(v);
+  }
+  ASSERT_GE(level.size(), 2u);
+  for (double v : level) EXPECT_TRUE(v >= *lo - 1e-9 && v <= *hi + 1e-9) << v;
 }
 
 TEST(ThreeDimensionalViews, ADragTurnsTheViewWithinItsLimits) {

@@ -245,8 +245,7 @@ TEST(QuickView, FoldersWithoutAValidFileLeaveNothingToLeafThroughOrHandOver) {
 }
 
 // The cursor read-out is written (f12.4) and (f12.1) without trailing blanks, its leading ones
-// kept: a value too wide for its field is a row of asterisks. A release whose press came
-// elsewhere zooms nowhere.
+// kept: a value too wide for its field is a row of asterisks.
 TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
   Session session("qvr");
   Graviel2006_Job& G = session.G;
@@ -266,14 +265,21 @@ TEST(QuickView, CursorReadOutKeepsItsFieldWidths) {
     EXPECT_EQ(part(3), c.x);
     EXPECT_EQ(part(4), c.y);
   }
-  G.Quick_View.QuickViewLimits = {10, 30, 0, 1000};
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// A release whose press came elsewhere ends no rectangle of the window: it zooms nowhere.
+TEST(QuickView, AReleaseWithoutItsPressZoomsNowhere) {
+  Session session("qvu");
+  Graviel2006_Job& G = session.G;
+  Open_QuickView_Window(G);
+  G.Quick_View.QuickViewOpen = true;
+  G.Quick_View.QuickViewLastLimits = G.Quick_View.QuickViewLimits = {10, 30, 0, 1000};
   ihand_winqvprf(G, platform::Event_Mouse_Up, 1, 300, 300);
   EXPECT_EQ(G.Quick_View.QuickViewLimits, (std::array<double, 4>{10, 30, 0, 1000}));
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
-// Limits without height (a file of one intensity throughout) draw an empty plot area, never
-// coordinates that are not numbers.
 // The open window holding a pattern of three points at x 10, 11, 12 with observed and calculated
 // intensities y, of the given kind.
 void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const std::string& kind) {
@@ -285,6 +291,8 @@ void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const s
   G.Quick_View.QuickViewRecord.kind = kind;
 }
 
+// Limits without height (a file of one intensity throughout) draw an empty plot area, never
+// coordinates that are not numbers.
 TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
   Session session("qvh");
   Graviel2006_Job& G = session.G;

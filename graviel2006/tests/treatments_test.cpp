@@ -141,32 +141,42 @@ TEST(ProfileSet, SortingByTemperatureAndByACustomKeyIsStable) {
   EXPECT_EQ(names(G), (std::vector<std::string>{"p1.dat", "p3.dat", "p2.dat"}));
 }
 
+// A calculated profile (kind "PRF" in its first 10 characters, trailing blanks off) is never
+// ticked, also not by "Select all"; a kind with a leading blank is another kind and is moved.
 TEST(ProfileSet, OffsetMovesPointsLimitsAndRegions) {
-  Session session("offset", platform::Script{}
-                                .change(105, 1343, "0")
-                                .change(105, 1341, "2")
-                                .change(105, 1342, "-5")
-                                .push(105, 1332)
-                                .push(105, 1));
-  Graviel2006_Job& G = session.G;
-  make_profiles(G, 2);
-  Slot(G, 2).display.kind = "PRF";  // never ticked, also not by "Select all"
-  Slot(G, 1).display.nexcl = 1;
-  Slot(G, 1).display.excl_min[0] = 10, Slot(G, 1).display.excl_max[0] = 20;
-  bool manual = true;
-  std::vector<int> ticks;
-  int status = -1;
-  std::string message;
-  Offset_Align_Profiles(G, manual, ticks, status, message);
-  EXPECT_EQ(status, 0) << message;
-  EXPECT_FALSE(manual);
-  EXPECT_EQ(ticks, (std::vector<int>{1, 0}));
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[3], 15.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[3], 20.0 + 3 - 5);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_min[0], 12.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_max[0], 22.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.xmax, 22.0);
-  EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[3], 13.0);
+  const struct {
+    const char* kind;
+    std::vector<int> ticks;
+    double x3;
+  } cases[] = {{"PRF", {1, 0}, 13.0}, {" PRF", {1, 1}, 15.0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Session session("offset", platform::Script{}
+                                  .change(105, 1343, "0")
+                                  .change(105, 1341, "2")
+                                  .change(105, 1342, "-5")
+                                  .push(105, 1332)
+                                  .push(105, 1));
+    Graviel2006_Job& G = session.G;
+    make_profiles(G, 2);
+    Slot(G, 2).display.kind = c.kind;
+    Slot(G, 1).display.nexcl = 1;
+    Slot(G, 1).display.excl_min[0] = 10, Slot(G, 1).display.excl_max[0] = 20;
+    bool manual = true;
+    std::vector<int> ticks;
+    int status = -1;
+    std::string message;
+    Offset_Align_Profiles(G, manual, ticks, status, message);
+    EXPECT_EQ(status, 0) << message;
+    EXPECT_FALSE(manual);
+    EXPECT_EQ(ticks, c.ticks);
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[3], 15.0);
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[3], 20.0 + 3 - 5);
+    EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_min[0], 12.0);
+    EXPECT_DOUBLE_EQ(Slot(G, 1).display.excl_max[0], 22.0);
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.xmax, 22.0);
+    EXPECT_DOUBLE_EQ(Slot(G, 2).pattern.x[3], c.x3);
+  }
 }
 
 TEST(ProfileSet, ScalingKeepsTheReferenceAndMovesThePresentValueToTheNew) {
