@@ -467,9 +467,8 @@ TEST(PrfFile, AnOlderFileWithManyPropagationVectorsIsReadWhole) {
   EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.0020 0.0000 0.5000]");
 }
 
-// An older file's vector indices are kept as written, and each label shows the vector that kvec
-// holds at its index in its phase, also beyond that phase's own vectors (kvec is zero there); an
-// index below 1 or beyond every phase's vectors has no vector in kvec, and its label none.
+// An older file's vector indices are kept as written, also those beyond their phase's vectors;
+// only an index among them puts a vector into the label.
 TEST(PrfFile, AnOlderFilesVectorIndicesAreKeptAndLabelled) {
   Session session("prf_older_indices", {}, false);
   Graviel2006_Job& G = session.G;
@@ -480,11 +479,11 @@ TEST(PrfFile, AnOlderFilesVectorIndicesAreKeptAndLabelled) {
                            fixfmt::write("(3i10)", code1, code1, code1) + "\n" + fixfmt::write("(3f8.3)", 10.05, 10.1, 10.15) + "\n" +
                            fixfmt::I(0, 8) + "\n" + fixfmt::write("(3f10.5)", 0.5, 0.0, 0.0) + "\n" +
                            fixfmt::write("(3f10.5)", 0.0, 0.5, 0.0) + "\n" + fixfmt::write("(3f10.5)", 0.0, 0.0, 0.5) + "\n" +
-                           fixfmt::write("(3i3)", 2, -1, 3) + "\n";
+                           fixfmt::write("(3i3)", 1, 2, -1) + "\n";
   const Read_Result r = read(G, session, text);
   ASSERT_FALSE(r.error) << r.message;
-  EXPECT_EQ(r.r.refl_kvec, (std::vector<int>{2, -1, 3}));
-  EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.0000 0.0000 0.0000]");
+  EXPECT_EQ(r.r.refl_kvec, (std::vector<int>{1, 2, -1}));
+  EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.0000]");
   EXPECT_EQ(r.r.refl_label[1], " (  1  0  2) ph: 1");
   EXPECT_EQ(r.r.refl_label[2], " (  1  0  2) ph: 1");
 }
