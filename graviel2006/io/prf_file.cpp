@@ -398,8 +398,10 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     // A phase outside the file's phases (a phase part of 0, a foreign code) counts as phase 1.
     const int phase = f.phase < 1 || f.phase > std::max(r.nphases, 1) ? 1 : f.phase;
     record.refl_phase[j] = phase;
+    // The vector index is kept as the file gives it; the label shows a vector only for an index
+    // among its phase's own vectors.
+    record.refl_kvec[j] = f.vk;
     const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
-    record.refl_kvec[j] = kv;
     record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
   }
   intensity_range(pattern, record, false);

@@ -467,6 +467,48 @@ TEST(PrfFile, AnOlderFileWithManyPropagationVectorsIsReadWhole) {
   EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.0020 0.0000 0.5000]");
 }
 
+// An older file's vector indices are kept as written, also those beyond their phase's vectors;
+// only an index among them puts a vector into the label.
+TEST(PrfFile, AnOlderFilesVectorIndicesAreKeptAndLabelled) {
+  Session session("prf_older_indices", {}, false);
+  Graviel2006_Job& G = session.G;
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;  // phase 1, (1 0 2)
+  const std::string text = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.1, 8, 0) + "\n" +
+                           fixfmt::write("(i3,i7,5f10.5)", 2, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                           fixfmt::write("(16i5)", std::vector<int>{3, 0, 1, 2}) + "\n  100.0   200.0   300.0\n  101.0   201.0   301.0\n" +
+                           fixfmt::write("(3i10)", code1, code1, code1) + "\n" + fixfmt::write("(3f8.3)", 10.05, 10.1, 10.15) + "\n" +
+                           fixfmt::I(0, 8) + "\n" + fixfmt::write("(3f10.5)", 0.5, 0.0, 0.0) + "\n" +
+                           fixfmt::write("(3f10.5)", 0.0, 0.5, 0.0) + "\n" + fixfmt::write("(3f10.5)", 0.0, 0.0, 0.5) + "\n" +
+                           fixfmt::write("(3i3)", 1, 2, -1) + "\n";
+  const Read_Result r = read(G, session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.refl_kvec, (std::vector<int>{1, 2, -1}));
+  EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 1, nvk[ 0.5000 0.0000 0.0000]");
+  EXPECT_EQ(r.r.refl_label[1], " (  1  0  2) ph: 1");
+  EXPECT_EQ(r.r.refl_label[2], " (  1  0  2) ph: 1");
+}
+
+// An older time-of-flight file (first abscissa above 180) loses its zero only: its two further
+// constants are time-of-flight ones, which the 2theta form of the shift would take as angle terms
+// and move every abscissa and region limit by thousands of microseconds.
+TEST(PrfFile, AnOlderTimeOfFlightFileLosesItsZeroOnly) {
+  Session session("prf_older_tof", {}, false);
+  Graviel2006_Job& G = session.G;
+  const std::string text = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 1020.0, 1000.0, 10.0, 8, 1) + "\n" +
+                           fixfmt::write("(i3,i7,5f10.5)", 1, 3, 0.0, 0.0, 5.0, 5000.0, -2.0) + "\n" + fixfmt::I(0, 5) +
+                           fixfmt::I(0, 5) + "\n  100.0   200.0   300.0\n  101.0   201.0   301.0\n\n\n" + fixfmt::I(1, 8) + "\n" +
+                           fixfmt::write("(2f8.2)", 1005.0, 1010.0) + "\n";
+  const Read_Result r = read(G, session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.p.scat_var, "TOF");
+  ASSERT_EQ(r.p.npts, 3);
+  EXPECT_NEAR(r.p.x[0], 995.0, 1e-9);
+  EXPECT_NEAR(r.p.x[2], 1015.0, 1e-9);
+  ASSERT_EQ(r.r.nexcl, 1);
+  EXPECT_NEAR(r.r.excl_min[0], 1000.0, 1e-9);
+  EXPECT_NEAR(r.r.excl_max[0], 1005.0, 1e-9);
+}
+
 // The shift undone is the one the refinement program applied: zero + c1 cos(theta) + c2 sin(2theta),
 // so that a peak it placed at 2theta + shift comes back to 2theta.
 TEST(PrfFile, TheShiftIsTheRefinementsCosineOfThetaAndSineOfTwoTheta) {
