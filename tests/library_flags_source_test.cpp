@@ -80,6 +80,9 @@ TEST(LibraryFlags, EveryFlaggedCallTestsItsFlag) {
            {"graviel2006/graphics/reflection_generator.cpp", "HKLGen_Generate"},
            // Hall symbols of the library's own table.
            {"tools/selvane/selvane_engine.cpp", "Select_Space_Groups"},
+           // A control file read without a word: a symbol that cannot be read leaves a group of
+           // number 0, which the program's users of it take as none.
+           {"graviel/import/reflection_readers.cpp", "read_pcr_file"},
        }},
       {"set_crystal_cell", "Crys_Error",
        {

@@ -97,6 +97,10 @@ void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::stri
     if (values.wavelength) hkl.hkl_wavelength = *values.wavelength;
   } else if (keyword.compare(0, 11, "SPACE_GROUP") == 0) {
     if (values.space_group) {
+      // A control file is read without a word: the group is kept as Set_SpaceGroup leaves it,
+      // also when the symbol cannot be read. Such a record has number 0, which the space-group
+      // information tool takes as no group, and the hkl generation builds the group of its own
+      // dialog's choice before it generates.
       KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
       KSX_Crystallographic_Symmetry::Set_SpaceGroup(*values.space_group, group);
       hkl.hkl_sg_symbol = *values.space_group;
