@@ -106,6 +106,7 @@ void read_pcr_file(Graviel_Job& G, const std::string& file_name, const std::stri
       hkl.hkl_sg_symbol = *values.space_group;
       hkl.hkl_space_group = group;
       hkl.hkl_sg_number = group.Number;
+      G.Cell_Tools.pcr_space_group = group;
     }
   }
 }

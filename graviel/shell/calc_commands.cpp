@@ -62,9 +62,7 @@ void result_step(Graviel_Job& G) {
   // The peak-search switch ends in the calculations as in the dispatcher's copy: the labels,
   // lists and background window no longer take the result curve's plot for a search's.
   G.Plot_State.peak_search = G.Calc_State.peaks_search_on = false;
-  // The background-search flag is left as it is: set here, the next peak or background search
-  // would take the last loaded pattern for an earlier search's result, drop it from the store
-  // and write its own result over that pattern's data.
+  // The background-search flag is left as it is (see above).
 }
 
 // The result step with the result curve marked as drawn first. Only a stored curve is marked:

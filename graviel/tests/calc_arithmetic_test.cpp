@@ -336,7 +336,20 @@ TEST_F(GravielFilters, FourierWindowTooLargeIsReported) {
   EXPECT_FALSE(G.Plot_State.click_on_ok);
 }
 
-using GravielWavelength = Store;
+// The change of wavelength of pattern 1 (five points from 20 degrees at 1.5406 A, read from the
+// file `name`), the new wavelength answered 0.7093 A.
+struct GravielWavelength : Store {
+  void to_convert(const std::string& name) {
+    G.Plot_State.Npat = 0;
+    sample(1, 5, 20.0, 1.0, [](double x) { return x; }, name);
+    G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+    G.Plot_State.num_file_on_screen = 1;
+    G.Calc_State.calc_services.select_longueurdonde = [this](int p) {
+      G.Graviel_Params.longueur_d_onde(p) = 0.7093;
+      G.Plot_State.click_on_ok = true;
+    };
+  }
+};
 
 TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
   const auto dir = scratch_folders::make(std::filesystem::temp_directory_path() /
@@ -421,14 +434,7 @@ TEST_F(GravielWavelength, NewWavelengthFollowsBraggAndIsWritten) {
 TEST_F(GravielWavelength, NewWavelengthFileOfANameWithoutExtension) {
   const auto dir = scratch_folders::make(std::filesystem::temp_directory_path() /
                                          ("graviel_nwl_" + std::to_string(::getpid()) + ".d"));
-  G.Plot_State.Npat = 0;
-  sample(1, 5, 20.0, 1.0, [](double x) { return x; }, (dir / "abc").string());
-  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
-  G.Plot_State.num_file_on_screen = 1;
-  G.Calc_State.calc_services.select_longueurdonde = [this](int p) {
-    G.Graviel_Params.longueur_d_onde(p) = 0.7093;
-    G.Plot_State.click_on_ok = true;
-  };
+  to_convert((dir / "abc").string());
   G.Graviel_Params.data_file(2).name = "/old/loaded_before.dat";  // a pattern the slot held before
   platform::use_scripted_backend(platform::Script().box());
   change_wave_length(G);
@@ -447,14 +453,7 @@ TEST_F(GravielWavelength, NewWavelengthMessageHolds256Characters) {
                                          ("graviel_nwl_long_" + std::to_string(::getpid())));
   const auto folder = dir / std::string(230, 'f');
   std::filesystem::create_directories(folder);
-  G.Plot_State.Npat = 0;
-  sample(1, 5, 20.0, 1.0, [](double x) { return x; }, (folder / "abc.dat").string());
-  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
-  G.Plot_State.num_file_on_screen = 1;
-  G.Calc_State.calc_services.select_longueurdonde = [this](int p) {
-    G.Graviel_Params.longueur_d_onde(p) = 0.7093;
-    G.Plot_State.click_on_ok = true;
-  };
+  to_convert((folder / "abc.dat").string());
   platform::use_scripted_backend(platform::Script().box());
   change_wave_length(G);
   ASSERT_EQ(G.Plot_State.Npat, 2);
@@ -464,6 +463,24 @@ TEST_F(GravielWavelength, NewWavelengthMessageHolds256Characters) {
   EXPECT_EQ(G.Calc_State.info_text, (file + " has been created ").substr(0, 256));
   EXPECT_EQ(platform::Scripted.of("box").at(0).box.text,
             std::string(fixfmt::trim_right((file + " has been created ").substr(0, 256))));
+  std::filesystem::remove_all(dir);
+}
+
+// A .NWL file that cannot be opened is said and the command ends: no points, no new pattern,
+// and no word of a file created.
+TEST_F(GravielWavelength, NewWavelengthFileThatCannotBeOpenedIsSaid) {
+  const auto dir = scratch_folders::make(std::filesystem::temp_directory_path() /
+                                         ("graviel_nwl_closed_" + std::to_string(::getpid())));
+  to_convert((dir / "no_such_folder" / "abc.dat").string());
+  platform::use_scripted_backend(platform::Script().box());
+  change_wave_length(G);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_FALSE(std::filesystem::exists(dir / "no_such_folder" / "abc.NWL"));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text.rfind(" => Error writing file: " + (dir / "no_such_folder" / "abc.NWL").string() + " (", 0), 0u)
+      << boxes[0].box.text;
+  EXPECT_EQ(G.Calc_State.info_text.find("has been created"), std::string::npos);
   std::filesystem::remove_all(dir);
 }
 

@@ -59,6 +59,17 @@ void begin(graviel::Graviel_Job& G, Script s, int max_patterns = 6) {
   platform::unload_dialog(3620);
 }
 
+// The four-point pattern of file `file` (X Y columns) loaded and shown; false when it did not load.
+bool load_shown(graviel::Graviel_Job& G, const graviel_test::fs::path& file, Script s) {
+  graviel_test::write_file(file, "10 1\n11 2\n12 3\n13 4\n");
+  begin(G, std::move(s));
+  G.Plot_State.Num_file_format = 1;
+  G.Plot_State.current_file_name = file.string();
+  lecture_fichier(G);
+  G.Plot_State.num_file_on_screen = 1;
+  return G.Plot_State.Lecture_ok;
+}
+
 int dialogs_shown(int id) {
   int n = 0;
   for (const platform::Record& r : platform::Scripted.of("dialog"))
@@ -922,14 +933,8 @@ TEST(Calc_Commands, Reload_Reads_The_File_Again_With_The_Regions_Kept) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("reload");
-  graviel_test::write_file(dir / "r.xy", "10 1\n11 2\n12 3\n13 4\n");
-  begin(G, Script());
-  G.Plot_State.Num_file_format = 1;
-  G.Plot_State.current_file_name = (dir / "r.xy").string();
-  lecture_fichier(G);
-  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_TRUE(load_shown(G, dir / "r.xy", Script()));
   ASSERT_EQ(G.Plot_State.Npat, 1);
-  G.Plot_State.num_file_on_screen = 1;
   G.Calc_Commands.fit_file_name = (dir / "r.xy").string();  // as the file command names it
   G.Calc_Commands.fit_file_format = 1;
   G.Plot_Driver.nombre_de_regions_exclues = 1;
@@ -954,13 +959,7 @@ TEST(Calc_Commands, Reload_With_No_File_Named_Reads_No_Other_File) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("reload_none");
-  graviel_test::write_file(dir / "s.xy", "10 1\n11 2\n12 3\n13 4\n");
-  begin(G, Script().box());  // the reader's box for the blank name
-  G.Plot_State.Num_file_format = 1;
-  G.Plot_State.current_file_name = (dir / "s.xy").string();
-  lecture_fichier(G);
-  ASSERT_TRUE(G.Plot_State.Lecture_ok);
-  G.Plot_State.num_file_on_screen = 1;
+  ASSERT_TRUE(load_shown(G, dir / "s.xy", Script().box()));  // the reader's box for the blank name
   G.Calc_Commands.fit_file_name.clear();
   G.Calc_Commands.fit_file_format = 0;
   ASSERT_TRUE(rw_control(G, 613));
@@ -976,13 +975,7 @@ TEST(Calc_Commands, Reload_Of_Scans_Or_Banks_Reads_Only_The_File_Chosen_Of_Their
     graviel_test::Test_Job test_job;
     graviel::Graviel_Job& G = test_job.G;
     const graviel_test::fs::path dir = graviel_test::scratch("reload_kind");
-    graviel_test::write_file(dir / "k.xy", "10 1\n11 2\n12 3\n13 4\n");
-    begin(G, Script().box());  // the reader's box for the blank name
-    G.Plot_State.Num_file_format = 1;
-    G.Plot_State.current_file_name = (dir / "k.xy").string();
-    lecture_fichier(G);
-    ASSERT_TRUE(G.Plot_State.Lecture_ok);
-    G.Plot_State.num_file_on_screen = 1;
+    ASSERT_TRUE(load_shown(G, dir / "k.xy", Script().box()));  // the reader's box for the blank name
     G.Calc_Commands.fit_file_name = (dir / "k.xy").string();
     G.Calc_Commands.fit_file_format = 1;
     (banks ? G.Plot_State.file_type.INSTRM14 : G.Plot_State.file_type.SC_9W6) = true;
@@ -1001,13 +994,7 @@ TEST(Calc_Commands, Reload_After_A_Profile_Fit_Reads_The_Fits_File_By_Its_Format
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const graviel_test::fs::path dir = graviel_test::scratch("reload_fit");
-  graviel_test::write_file(dir / "f.xy", "10 1\n11 2\n12 3\n13 4\n");
-  begin(G, Script());
-  G.Plot_State.Num_file_format = 1;
-  G.Plot_State.current_file_name = (dir / "f.xy").string();
-  lecture_fichier(G);
-  ASSERT_TRUE(G.Plot_State.Lecture_ok);
-  G.Plot_State.num_file_on_screen = 1;
+  ASSERT_TRUE(load_shown(G, dir / "f.xy", Script()));
   G.Plot_State.X_space = 1;
   G.Calc_Commands.fit_file_name.clear();
   G.Calc_Commands.fit_file_format = 0;

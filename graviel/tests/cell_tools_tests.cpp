@@ -98,10 +98,10 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   graviel_test::start(G, platform::Script());
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_info");
   fs::current_path(dir);
-  G.Hkl_Generation.hkl_generation_parameters.hkl_space_group = {};
+  G.Cell_Tools.pcr_space_group = {};
   rw_control(G, 1004);  // no group read: nothing
   EXPECT_FALSE(fs::exists(dir / "sg.out"));
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Hkl_Generation.hkl_generation_parameters.hkl_space_group);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
   rw_control(G, 1004);
   fs::current_path(here);
   std::ifstream in(dir / "sg.out");
@@ -112,10 +112,11 @@ TEST(GravielCellTools, TheControlFilesSpaceGroupGoesToSgOut) {
   EXPECT_NE(all.find("(010) glide plane with c/2 translation"), std::string::npos);
   EXPECT_NE(all.find("screw axis // [010] with  b/2 translation (21)"), std::string::npos);
   EXPECT_EQ(platform::window(G.Cell_Tools.sg_pcr_window)->title, "PCR space group infos:");
-  G.Hkl_Generation.hkl_generation_parameters.hkl_space_group = {};
+  G.Cell_Tools.pcr_space_group = {};
 }
 
-// The group that the control-file reader took from the control file is the one described.
+// The group that the control-file reader took from the control file is the one described, also
+// after the hkl generation has set its own record to another group.
 TEST(GravielCellTools, TheGroupReadFromTheControlFileIsDescribed) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -123,6 +124,8 @@ TEST(GravielCellTools, TheGroupReadFromTheControlFileIsDescribed) {
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_read_pcr");
   graviel_test::write_file(dir / "m.pcr", "P 21/c                   <--Space group symbol\n");
   read_pcr_file(G, (dir / "m.pcr").string(), "SPACE_GROUP");
+  EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_sg_number, 14);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("F m -3 m", G.Hkl_Generation.hkl_generation_parameters.hkl_space_group);
   fs::current_path(dir);
   rw_control(G, 1004);
   fs::current_path(here);
@@ -132,6 +135,7 @@ TEST(GravielCellTools, TheGroupReadFromTheControlFileIsDescribed) {
   EXPECT_NE(all.find("Number of Space group:  14"), std::string::npos) << all.substr(0, 400);
   ASSERT_NE(platform::window(G.Cell_Tools.sg_pcr_window), nullptr);
   EXPECT_EQ(platform::window(G.Cell_Tools.sg_pcr_window)->title, "PCR space group infos:");
+  G.Cell_Tools.pcr_space_group = {};
 }
 
 // An sg.out that cannot be written is said, and no window shows it as the group's description.
@@ -143,10 +147,10 @@ TEST(GravielCellTools, AnUnwritableSgOutIsSaidAndNotShown) {
   fs::current_path(dir);
   fs::create_directory(dir / "sg.out");
   G.Cell_Tools.sg_pcr_window = 0;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Hkl_Generation.hkl_generation_parameters.hkl_space_group);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
   rw_control(G, 1004);
   fs::current_path(here);
-  G.Hkl_Generation.hkl_generation_parameters.hkl_space_group = {};
+  G.Cell_Tools.pcr_space_group = {};
   const auto boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].box.text.rfind(" => Error writing file: sg.out (", 0), 0u) << boxes[0].box.text;
@@ -164,14 +168,14 @@ TEST(GravielCellTools, TheControlFilesDescriptionOutlivesTheInteractiveTool) {
   const fs::path here = fs::current_path(), dir = graviel_test::scratch("sg_two_windows");
   fs::current_path(dir);
   G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_pcr_window = G.Cell_Tools.sg_prompt_window = 0;
-  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Hkl_Generation.hkl_generation_parameters.hkl_space_group);
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P 21/c", G.Cell_Tools.pcr_space_group);
   rw_control(G, 1004);
   const int pcr = G.Cell_Tools.sg_pcr_window;
   ASSERT_NE(platform::window(pcr), nullptr);
   platform::Scripted.typed_lines = {"225", ""};
   ASSERT_TRUE(rw_control(G, 1005));
   fs::current_path(here);
-  G.Hkl_Generation.hkl_generation_parameters.hkl_space_group = {};
+  G.Cell_Tools.pcr_space_group = {};
   ASSERT_NE(platform::window(pcr), nullptr);
   EXPECT_EQ(platform::window(pcr)->title, "PCR space group infos:");
   EXPECT_NE(platform::window(pcr)->text.find("Number of Space group:  14"), std::string::npos);

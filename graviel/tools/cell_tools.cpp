@@ -21,7 +21,6 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/push_kit/push_kit.h"
 #include "reflections/ksx_reflections_utilities.h"
-#include "symmetry/ksx_crystallographic_symmetry.h"
 
 namespace graviel {
 namespace {
@@ -139,7 +138,7 @@ bool select_sg(std::string& symbol) {
 
 void get_spg_info(Graviel_Job& G, const std::string& which) {
   if (trim(which) == "PCR") {
-    const auto& group = G.Hkl_Generation.hkl_generation_parameters.hkl_space_group;  // the control file's, set by its reader
+    const auto& group = G.Cell_Tools.pcr_space_group;
     if (group.Number == 0) return;
     if (!write_sg_out(G, group)) return;
     replace_file_window(G.Cell_Tools.sg_pcr_window, "PCR space group infos:", "sg.out", Screen_Place{0.15, 0.05, 0.7, 0.6});
