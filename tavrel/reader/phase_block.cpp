@@ -128,6 +128,9 @@ bool read_command_block(job::Refinement_Job& J, int p) {
     break;
   }
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
+    // The line after the name is echoed only when it opens the block: stepped back, it is
+    // echoed where it is read again as the flag line.
+    pcr::Debug_Echo(J, line);
     J.Control.Ncmd(p) = 0;
     for (;;) {
       if (!pcr::Read_Line(J, line)) {

@@ -828,6 +828,19 @@ TEST_F(BlockValues, DebugListingHoldsThePhaseCommentLines) {
     EXPECT_NE(l.find(line), std::string::npos) << line << l;
 }
 
+// The line that opens the phase's command block is in the debug listing with the lines of the
+// block.
+TEST_F(BlockValues, DebugListingHoldsTheCommandsLine) {
+  read(replaced(case_named("magnetic").text, "Block round trip\n", "Block print_pcr\n"));
+  ASSERT_EQ(job::Current().Reader.Pcr_Error, 0) << job::Current().Reader.Pcr_Messages.front();
+  std::ifstream in("debug_PCR.lst");
+  std::stringstream listing;
+  listing << in.rdbuf();
+  const std::string l = listing.str();
+  for (const char* line : {"\nFe magnetic VARY xyz 0.5 DLIM 1 1.2\nCOMMANDS\nMAGDOM  -u,-v,-w  : 0.6 21.0\n", "\nEND COMMANDS\n"})
+    EXPECT_NE(l.find(line), std::string::npos) << line << l;
+}
+
 // Lines of explicit operators are read in 512 characters: what stands beyond is not part of the
 // operator or of its matrix. A negative number of basis functions reads none; more than 12 are
 // refused.
