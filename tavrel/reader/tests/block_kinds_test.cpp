@@ -801,6 +801,17 @@ TEST_F(BlockValues, ContentStopsAndDomainLineWithoutColon) {
 
 // An operator written after many blanks reaches the space group whole: the group of the phase
 // is built from the operators the lines give.
+// Explicit operators that do not form a group are refused: the phase would have no group at
+// all to compute its reflections in.
+TEST_F(BlockValues, OperatorsThatFormNoGroupAreRefused) {
+  auto& J = job::Current();
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM y,z,x\n"), "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+  EXPECT_EQ(J.Reader.Pcr_Messages.front().rfind(" The symmetry operators of phase  1 give no space group: ", 0), 0u)
+      << J.Reader.Pcr_Messages.front();
+}
+
 TEST_F(BlockValues, OperatorAfterManyBlanksBuildsTheGroup) {
   auto& J = job::Current();
   read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM " + std::string(80, ' ') + "-x,-y,-z\n"),
