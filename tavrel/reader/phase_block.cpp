@@ -128,6 +128,9 @@ bool read_command_block(job::Refinement_Job& J, int p) {
     break;
   }
   if (su::u_case(pcr::Left(line)).substr(0, 8) == "COMMANDS") {
+    // The line after the name is echoed only when it opens the block: stepped back, it is
+    // echoed where it is read again as the flag line.
+    pcr::Debug_Echo(J, line);
     J.Control.Ncmd(p) = 0;
     for (;;) {
       if (!pcr::Read_Line(J, line)) {
@@ -747,6 +750,9 @@ void Read_Pcr_Basis_Functions(job::Refinement_Job& J, int p, const std::string& 
   sym::init_err_symm();
   sym::Set_SpaceGroup(spg_symbol, J.Control.Phase_Space_Groups(p), &texts, static_cast<int>(texts.size()),
                       generators ? "GEN" : "FIX");
+  // Operators that build no group leave the phase with an empty one: read on, its reflections
+  // and structure factors would be computed over no operator at all, and the run would end as
+  // if the file were sound (a plainly wrong result).
   if (sym::Symm_Error) {
     pcr::Content_Error(J, {" The symmetry operators of phase " + i2(p) + " give no space group: " +
                         fixfmt::trimmed(sym::Symm_Error_Text).substr(0, 80)});

@@ -801,6 +801,17 @@ TEST_F(BlockValues, ContentStopsAndDomainLineWithoutColon) {
 
 // An operator written after many blanks reaches the space group whole: the group of the phase
 // is built from the operators the lines give.
+// Explicit operators that do not form a group are refused: the phase would have no group at
+// all to compute its reflections in.
+TEST_F(BlockValues, OperatorsThatFormNoGroupAreRefused) {
+  auto& J = job::Current();
+  read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM y,z,x\n"), "magnetic_text_operators");
+  EXPECT_EQ(J.Reader.Pcr_Error, 100);
+  ASSERT_FALSE(J.Reader.Pcr_Messages.empty());
+  EXPECT_EQ(J.Reader.Pcr_Messages.front().rfind(" The symmetry operators of phase  1 give no space group: ", 0), 0u)
+      << J.Reader.Pcr_Messages.front();
+}
+
 TEST_F(BlockValues, OperatorAfterManyBlanksBuildsTheGroup) {
   auto& J = job::Current();
   read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM " + std::string(80, ' ') + "-x,-y,-z\n"),
@@ -825,6 +836,19 @@ TEST_F(BlockValues, DebugListingHoldsThePhaseCommentLines) {
   const std::string l = listing.str();
   for (const char* line : {"\n! the phase\n", "\nFe text operators\n", "\n!Nat Dis Ang Pr1 Pr2 Pr3 Jbt Irf Isy Str Furth       ATZ    Nvk Npr More\n",
                            "\n! first operator\n", "\nSYMM x,y,z\n", "\n! the inversion\n"})
+    EXPECT_NE(l.find(line), std::string::npos) << line << l;
+}
+
+// The line that opens the phase's command block is in the debug listing with the lines of the
+// block.
+TEST_F(BlockValues, DebugListingHoldsTheCommandsLine) {
+  read(replaced(case_named("magnetic").text, "Block round trip\n", "Block print_pcr\n"));
+  ASSERT_EQ(job::Current().Reader.Pcr_Error, 0) << job::Current().Reader.Pcr_Messages.front();
+  std::ifstream in("debug_PCR.lst");
+  std::stringstream listing;
+  listing << in.rdbuf();
+  const std::string l = listing.str();
+  for (const char* line : {"\nFe magnetic VARY xyz 0.5 DLIM 1 1.2\nCOMMANDS\nMAGDOM  -u,-v,-w  : 0.6 21.0\n", "\nEND COMMANDS\n"})
     EXPECT_NE(l.find(line), std::string::npos) << line << l;
 }
 
