@@ -377,15 +377,17 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
       const std::string word = upper(free_word4(vals));
       if (!word.empty()) {
         d.geom = true;
-        if (word == "BRAG") d.geometry_code = 1;
-        else if (word == "DEBY") d.geometry_code = 2;
-        else if (word == "SYNC") d.geometry_code = 3;
-        else if (word.rfind("PSD", 0) == 0) d.geometry_code = 4;
-        else if (word == "TRMB") d.geometry_code = 5;
-        else if (word == "TRMF") d.geometry_code = 6;
-        const std::size_t vcol = d.geometry_code == 4 ? 9 : 10;
-        if ((d.geometry_code == 3 || d.geometry_code == 4 || d.geometry_code == 5) &&
-            line.size() > vcol)
+        // The geometry value is read by this line's own word, not by a code an earlier line set.
+        int code = 0;
+        if (word == "BRAG") code = 1;
+        else if (word == "DEBY") code = 2;
+        else if (word == "SYNC") code = 3;
+        else if (word.rfind("PSD", 0) == 0) code = 4;
+        else if (word == "TRMB") code = 5;
+        else if (word == "TRMF") code = 6;
+        if (code != 0) d.geometry_code = code;
+        const std::size_t vcol = code == 4 ? 9 : 10;
+        if ((code == 3 || code == 4 || code == 5) && line.size() > vcol)
           read_free_reals(line.substr(vcol), 1, &d.geometry_value);
       }
     } else if (key == "CTHM") {

@@ -495,7 +495,8 @@ TEST(IrfReader, FreeFormatValuesAndNumberLines) {
 }
 
 // A keyword line whose values cannot be read sets no flag and clears none: the flag an earlier
-// line of the same keyword set stays, with the values of that line.
+// line of the same keyword set stays, with the values of that line. A geometry line reads its
+// value by its own word.
 TEST(IrfReader, AnUnreadableLineKeepsTheFlagOfAnEarlierLine) {
   Session session("irf_repeat", platform::Script{}, false);
   Graviel2006_Job& G = session.G;
@@ -506,7 +507,8 @@ TEST(IrfReader, AnUnreadableLineKeepsTheFlagOfAnEarlierLine) {
              "D2TOF 7000.5\nD2TOF abc\n"
              "THRG 10 0.05 120\nTOFRG a b c\n"
              "CTHM 0.8\nCTHM -\n"
-             "ALFBE 1 2 3 4\nALFBE 1 2\n");
+             "ALFBE 1 2 3 4\nALFBE 1 2\n"
+             "GEOM SYNC 1.25\nGEOM XXXX 2.5\n");
   int error = -1;
   Load_IRF_File(G, "repeat", error);
   ASSERT_EQ(error, 0);
@@ -524,6 +526,10 @@ TEST(IrfReader, AnUnreadableLineKeepsTheFlagOfAnEarlierLine) {
   EXPECT_DOUBLE_EQ(d.cthm_value, 0.8);
   EXPECT_TRUE(d.alfbe);
   EXPECT_DOUBLE_EQ(d.alfbe_values[3], 4.0);
+  // A geometry word that is none of the six sets the flag only: code and value stay.
+  EXPECT_TRUE(d.geom);
+  EXPECT_EQ(d.geometry_code, 3);
+  EXPECT_DOUBLE_EQ(d.geometry_value, 1.25);
 }
 
 }  // namespace
