@@ -397,8 +397,9 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     return;
   }
   if (set_waves) set_fit_wavelengths(G);
-  // The search runs on profile 1: without one it would read a slot that holds no pattern (a read
-  // out of range).
+  // The search runs on profile 1: without one, slot 1 holds no profile or the pattern of a file
+  // whose reading was refused, and the lists and peak.aps would be filled from a profile that is
+  // not loaded (a result computed from other data than the loaded profiles).
   if (G.Store.nperfiles < 1) {
     message = "No profile loaded";
     return;
@@ -450,8 +451,10 @@ void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
 }
 
 void Search_Fit_Peaks(Graviel2006_Job& G) {
-  // The fit range is read from profile 1: without one there is nothing to read (a read out of
-  // range); the menus offer the command only with a profile loaded.
+  // The fit range is read from profile 1: without one, slot 1 holds no profile or the pattern of a
+  // file whose reading was refused, and the range would take its heights from a profile that is
+  // not loaded (a result computed from other data); the menus offer the command only with a
+  // profile loaded.
   if (G.Store.nperfiles < 1) return;
   const Pattern& p = Slot(G, 1).pattern;
   const int n = std::min<int>(p.npts, static_cast<int>(p.x.size()));

@@ -52,6 +52,12 @@ bool read_free_reals(const std::string& text, std::size_t count, double* out) {
   return true;
 }
 
+// A keyword's values read free-format: its presence flag is set when they were read, and a line
+// that cannot be read leaves the flag as it was.
+void read_into(bool& flag, const std::string& text, std::size_t count, double* out) {
+  if (read_free_reals(text, count, out)) flag = true;
+}
+
 // The first word of a free-format read into a text of 4 characters.
 std::string free_word4(const std::string& text) {
   const auto words = fixfmt::free_words(text);
@@ -364,46 +370,48 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
         d.prof = true;
       }
     } else if (key == "THRG") {
-      d.thrg = read_free_reals(vals, 3, d.range.data());
+      read_into(d.thrg, vals, 3, d.range.data());
     } else if (key == "WAVE") {
-      d.wave = read_free_reals(vals, 3, d.wave_values.data());
+      read_into(d.wave, vals, 3, d.wave_values.data());
     } else if (key == "GEOM") {
       const std::string word = upper(free_word4(vals));
       if (!word.empty()) {
         d.geom = true;
-        if (word == "BRAG") d.geometry_code = 1;
-        else if (word == "DEBY") d.geometry_code = 2;
-        else if (word == "SYNC") d.geometry_code = 3;
-        else if (word.rfind("PSD", 0) == 0) d.geometry_code = 4;
-        else if (word == "TRMB") d.geometry_code = 5;
-        else if (word == "TRMF") d.geometry_code = 6;
-        const std::size_t vcol = d.geometry_code == 4 ? 9 : 10;
-        if ((d.geometry_code == 3 || d.geometry_code == 4 || d.geometry_code == 5) &&
-            line.size() > vcol)
+        // The geometry value is read by this line's own word, not by a code an earlier line set.
+        int code = 0;
+        if (word == "BRAG") code = 1;
+        else if (word == "DEBY") code = 2;
+        else if (word == "SYNC") code = 3;
+        else if (word.rfind("PSD", 0) == 0) code = 4;
+        else if (word == "TRMB") code = 5;
+        else if (word == "TRMF") code = 6;
+        if (code != 0) d.geometry_code = code;
+        const std::size_t vcol = code == 4 ? 9 : 10;
+        if ((code == 3 || code == 4 || code == 5) && line.size() > vcol)
           read_free_reals(line.substr(vcol), 1, &d.geometry_value);
       }
     } else if (key == "CTHM") {
-      d.cthm = read_free_reals(vals, 1, &d.cthm_value);
+      read_into(d.cthm, vals, 1, &d.cthm_value);
     } else if (key == "RKK") {
-      d.rkk = read_free_reals(vals, 1, &d.rkk_value);
+      read_into(d.rkk, vals, 1, &d.rkk_value);
     } else if (key == "ASYM") {
-      d.asym = read_free_reals(vals, 2, d.asym_values.data());
+      read_into(d.asym, vals, 2, d.asym_values.data());
     } else if (key == "D2TOF") {
-      d.d2tof = read_free_reals(vals, d.ireso == 6 ? 2 : 1, d.d2tof_values.data());
+      read_into(d.d2tof, vals, d.ireso == 6 ? 2 : 1, d.d2tof_values.data());
     } else if (key == "TWOTH") {
-      d.twoth = read_free_reals(vals, 1, &d.twoth_value);
+      read_into(d.twoth, vals, 1, &d.twoth_value);
     } else if (key == "TOFRG") {
-      d.tofrg = read_free_reals(vals, 3, d.range.data());
+      read_into(d.tofrg, vals, 3, d.range.data());
     } else if (key == "D2TOT") {
-      d.d2tot = read_free_reals(vals, 4, d.d2tot_values.data());
+      read_into(d.d2tot, vals, 4, d.d2tot_values.data());
     } else if (key == "SIGMA") {
-      d.sigma = read_free_reals(vals, 3, d.sigma_values.data());
+      read_into(d.sigma, vals, 3, d.sigma_values.data());
     } else if (key == "GAMMA") {
-      d.gamma = read_free_reals(vals, 3, d.gamma_values.data());
+      read_into(d.gamma, vals, 3, d.gamma_values.data());
     } else if (key == "ALFBE") {
-      d.alfbe = read_free_reals(vals, 4, d.alfbe_values.data());
+      read_into(d.alfbe, vals, 4, d.alfbe_values.data());
     } else if (key == "ALFBT") {
-      d.alfbt = read_free_reals(vals, 4, d.alfbt_values.data());
+      read_into(d.alfbt, vals, 4, d.alfbt_values.data());
     } else {
       std::vector<double> v(10, 0.0);
       std::vector<int> vi(10, 0);

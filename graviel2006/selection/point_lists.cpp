@@ -130,11 +130,10 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
       return;
     }
   // The record past the last peak gets the click's values; its use and refine flags and its other
-  // starting values stay as the reset or the fit set-up left them.
+  // starting values (the alpha, beta and eta shifts of a time-of-flight peak too) stay as the
+  // reset or the fit set-up left them.
   Fit_Peak_Record& p = peaks.records[u(peaks.count)];
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
-  // A time-of-flight peak picked by a click starts with no sigma, alpha or beta shift.
-  if (tof) p.alpha_shift = p.beta_shift = 0;
   ++peaks.count;
   Set_Status(G, 1, "A peak was added");
 }

@@ -179,6 +179,34 @@ TEST(MouseClicks, AFitPeakClickKeepsTheSetUpValuesOfItsRecord) {
   EXPECT_EQ(table[0].refine, (std::array<int, 6>{1, 0, 1, 0, 0, 1}));
 }
 
+// A click on a time-of-flight profile writes the position, the intensity, a zero FWHM (the sigma
+// shift) and cleared half-width marks; the alpha, beta and eta shifts stay as the fit set-up
+// left them.
+TEST(MouseClicks, ATimeOfFlightFitPeakClickKeepsTheAlphaBetaAndEtaShifts) {
+  Session session("mouse_fit_tof");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  Slot(G, 1).pattern.scat_var = "tof";
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  auto& table = G.Fitting.Peak_Fit.Fit_Peak_Table;
+  table[0].width = 0.5, table[0].alpha_shift = 0.2, table[0].beta_shift = 0.3, table[0].eta_shift = 0.4;
+  table[0].half_marked = true, table[0].mark_x = 1, table[0].mark_y = 2;
+  calculation_mode(G, 1);
+  click(G, 25, 100);
+  click(G, 35, 100);
+  click(G, 30, 1100);
+  ASSERT_EQ(G.Fitting.Peak_Fit.Fit_Settings.peak_count, 1);
+  EXPECT_NEAR(table[0].position, 30, 1e-9);
+  EXPECT_TRUE(table[0].marked);
+  EXPECT_EQ(table[0].width, 0.0);
+  EXPECT_FALSE(table[0].half_marked);
+  EXPECT_EQ(table[0].mark_x, 0.0);
+  EXPECT_EQ(table[0].mark_y, 0.0);
+  EXPECT_EQ(table[0].alpha_shift, 0.2);
+  EXPECT_EQ(table[0].beta_shift, 0.3);
+  EXPECT_EQ(table[0].eta_shift, 0.4);
+}
+
 TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {
   Session session("mouse_zoom");
   Graviel2006_Job& G = session.G;

@@ -494,6 +494,44 @@ TEST(IrfReader, FreeFormatValuesAndNumberLines) {
   EXPECT_DOUBLE_EQ(G.Fitting.IRF_Data.profile_shapes[2], 0.3);
 }
 
+// A keyword line whose values cannot be read sets no flag and clears none: the flag an earlier
+// line of the same keyword set stays, with the values of that line. A geometry line reads its
+// value by its own word.
+TEST(IrfReader, AnUnreadableLineKeepsTheFlagOfAnEarlierLine) {
+  Session session("irf_repeat", platform::Script{}, false);
+  Graviel2006_Job& G = session.G;
+  write_file("repeat.irf",
+             "title\n"
+             "WAVE 1.5406 1.5444 0.5\nWAVE x\n"
+             "SIGMA 1.0 2.0 3.0\nSIGMA\n"
+             "D2TOF 7000.5\nD2TOF abc\n"
+             "THRG 10 0.05 120\nTOFRG a b c\n"
+             "CTHM 0.8\nCTHM -\n"
+             "ALFBE 1 2 3 4\nALFBE 1 2\n"
+             "GEOM SYNC 1.25\nGEOM XXXX 2.5\n");
+  int error = -1;
+  Load_IRF_File(G, "repeat", error);
+  ASSERT_EQ(error, 0);
+  const auto& d = G.Fitting.IRF_Data;
+  EXPECT_TRUE(d.wave);
+  EXPECT_DOUBLE_EQ(d.wave_values[1], 1.5444);
+  EXPECT_TRUE(d.sigma);
+  EXPECT_DOUBLE_EQ(d.sigma_values[2], 3.0);
+  EXPECT_TRUE(d.d2tof);
+  EXPECT_DOUBLE_EQ(d.d2tof_values[0], 7000.5);
+  EXPECT_TRUE(d.thrg);
+  EXPECT_FALSE(d.tofrg);
+  EXPECT_DOUBLE_EQ(d.range[2], 120.0);
+  EXPECT_TRUE(d.cthm);
+  EXPECT_DOUBLE_EQ(d.cthm_value, 0.8);
+  EXPECT_TRUE(d.alfbe);
+  EXPECT_DOUBLE_EQ(d.alfbe_values[3], 4.0);
+  // A geometry word that is none of the six sets the flag only: code and value stay.
+  EXPECT_TRUE(d.geom);
+  EXPECT_EQ(d.geometry_code, 3);
+  EXPECT_DOUBLE_EQ(d.geometry_value, 1.25);
+}
+
 }  // namespace
 }  // namespace graviel2006
 

@@ -448,12 +448,14 @@ TEST(PeakSearch, AThresholdThatIsNotANumberIsRefusedByItsName) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
-// Without a profile the searches say so after their dialog and change no list.
+// Without a profile the searches say so after their dialog and change no list, also when slot 1
+// still holds the pattern of a file whose reading was refused (the slot given back).
 TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
   Session session("search_no_profile", platform::Script{}.dialog(148, {}, 1).dialog(149, {}, 1));
   Graviel2006_Job& G = session.G;
   Search_Settings_Reset reset(G);
-  ASSERT_EQ(G.Store.nperfiles, 0);
+  load(G, simulate({{20.0, 6000, 0.12}, {30.0, 2500, 0.12}}, 10, 50, 0.02, 300, 0.0, false));
+  G.Store.nperfiles = 0;
   const std::vector<std::array<double, 3>> old{{1, 1, 1}};
   G.Indexing.PeakList.peaks = old;
   bool error = false;
@@ -462,9 +464,11 @@ TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "No profile loaded");
   EXPECT_EQ(G.Indexing.PeakList.peaks, old);
+  G.Background.BackgroundPoints = {{1, 1}};
   Search_Background_Dialog(G, error, message);
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "No profile loaded");
+  EXPECT_EQ(G.Background.BackgroundPoints, (std::vector<std::pair<double, double>>{{1, 1}}));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
