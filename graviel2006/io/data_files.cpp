@@ -183,7 +183,7 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   const auto sep = list.rfind(G.Config.Path_Separator);
   if (sep == std::string::npos) {
     std::error_code ec;
-    folder = std::filesystem::current_path(ec).string();
+    folder = std::filesystem::current_path(ec).string().substr(0, 200);
     rest = list;
   } else {
     folder = list.substr(0, std::min<std::size_t>(sep, 200));

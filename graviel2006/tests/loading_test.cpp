@@ -158,6 +158,26 @@ TEST(OpeningDataFiles, ANameThatBeginsWithABlankOpensThatFile) {
   EXPECT_EQ(read_file(session.dir / "set.buf"), session.dir.string() + "/ lead.xys\n");
 }
 
+// A name without a folder is sought in the current folder as a folder text of 200 characters:
+// beyond them the folder is cut, and the file is not found.
+TEST(OpeningDataFiles, ANameWithoutAFolderIsSoughtInTheCurrentFolderToItsLength) {
+  Session session("bare_here", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.xys", pl::xysigma(pl::peak_source()));
+  Open_Data_Files(G, "a.xys");
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.directory, session.dir.string());
+  std::filesystem::path deep = session.dir;
+  while (deep.string().size() <= 200) deep /= std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  write_file(deep / "a.xys", pl::xysigma(pl::peak_source()));
+  std::filesystem::current_path(deep);
+  Open_Data_Files(G, "a.xys");
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0].rfind("ERROR in file: a.xys\n", 0), 0u) << session.errors()[0];
+}
+
 TEST(OpeningDataFiles, TheSelectorsNamesAreKeptTo200Characters) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("graviel2006_several_" + std::to_string(::getpid()))).string();
   // Twelve names of 30 characters: 200 characters hold six names and the start of the seventh.
