@@ -55,6 +55,7 @@ kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
 void Write_Buffer_File(Graviel2006_Job& G) {
   std::string name;
   pull_kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Save Buffer Data File", true);
+  // A list written over a data file of the profiles open would destroy that input: refused.
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty() || Export_Refused(G, name)) return;
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write BUF file?"))
