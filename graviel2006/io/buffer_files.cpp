@@ -55,6 +55,7 @@ kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
 void Write_Buffer_File(Graviel2006_Job& G) {
   std::string name;
   pull_kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Save Buffer Data File", true);
+  // A list written over a data file of the profiles open would destroy that input: refused.
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty() || Export_Refused(G, name)) return;
   std::error_code ec;
   if (std::filesystem::exists(name, ec) && !Ask_Yes_No("The file exist,\rDo you want overwrite it?", "Over Write BUF file?"))
@@ -66,8 +67,8 @@ void Write_Buffer_File(Graviel2006_Job& G) {
     // A profile without a folder (a bare name of a buffer list) is written as its bare name, to be
     // found again beside the buffer file: the separator before it would name a file of the root
     // folder, another file than the one loaded (an input misread at the next load).
-    const std::string dir = trim(r.directory);
-    text += (dir.empty() ? std::string() : dir + G.Config.Path_Separator) + trim(r.file_name) + "\n";
+    const std::string dir = trim_right(r.directory);
+    text += (dir.empty() ? std::string() : dir + G.Config.Path_Separator) + trim_right(r.file_name) + "\n";
   }
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write buffer file!");

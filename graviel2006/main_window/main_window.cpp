@@ -233,9 +233,9 @@ void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args)
     G.Config.Command_Line_File = trim(f);
   }
   if (args.size() >= 3) {
+    // A free-format read of the 30-character text: its first item.
     auto read_int = [](const std::string& s, int& v) {
-      const std::string t = trim(s.substr(0, std::min<std::size_t>(s.size(), 30)));
-      if (const std::optional<int> x = number_words::whole_int(t)) v = *x;
+      if (const std::optional<int> x = number_words::first_int(s.substr(0, std::min<std::size_t>(s.size(), 30)))) v = *x;
     };
     read_int(args[1], G.Config.Window_Width);
     read_int(args[2], G.Config.Window_Height);

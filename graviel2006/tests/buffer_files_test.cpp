@@ -53,6 +53,22 @@ TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
 }
 
+// A buffer list is never written over a data file of the profiles open (even when the user would
+// confirm): that data file stays as it was.
+TEST(BufferFiles, ABufferListIsNotWrittenOverAnOpenDataFile) {
+  Session session("buffer_onto_data");
+  Graviel2006_Job& G = session.G;
+  const std::string data = pl::xysigma(pl::peak_source(20));
+  write_file(session.dir / "a.xys", data);
+  Open_Data_Files(G, (session.dir / "a.xys").string());
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  platform::Scripted.script.file((session.dir / "a.xys").string()).box().box();
+  Write_Buffer_File(G);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: "), std::string::npos) << session.errors()[0];
+  EXPECT_EQ(read_file(session.dir / "a.xys"), data);
+}
+
 TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   Session session("buffer_list", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
   Graviel2006_Job& G = session.G;

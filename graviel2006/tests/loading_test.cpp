@@ -3,6 +3,7 @@
 #include <memory>
 #include <cmath>
 
+#include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006_test_support.h"
 #include "patterns/tests/pattern_layouts.h"
@@ -139,6 +140,42 @@ TEST(OpeningDataFiles, MultipleSelectionLoadsInReverseOrder) {
   EXPECT_EQ(Slot(G, 2).display.file_name, "b.xys");
   EXPECT_EQ(Slot(G, 3).display.file_name, "a.xys");
   EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
+}
+
+// Names are trimmed of trailing blanks only: a selected name that begins with a blank opens that
+// file (not the one without the blank), and a buffer list saves it as it was opened.
+TEST(OpeningDataFiles, ANameThatBeginsWithABlankOpensThatFile) {
+  Session session("lead_blank");
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / " lead.xys", pl::xysigma(pl::peak_source()));
+  Open_Data_Files(G, session.dir.string() + std::string(1, '\0') + " lead.xys" + '\0');
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, " lead.xys");
+  EXPECT_EQ(G.Config.Recent_Files[0], session.dir.string() + "/ lead.xys");
+  platform::Scripted.script.file((session.dir / "set.buf").string());
+  Write_Buffer_File(G);
+  EXPECT_EQ(read_file(session.dir / "set.buf"), session.dir.string() + "/ lead.xys\n");
+}
+
+// A name without a folder is sought in the current folder as a folder text of 200 characters:
+// beyond them the folder is cut, and the file is not found.
+TEST(OpeningDataFiles, ANameWithoutAFolderIsSoughtInTheCurrentFolderToItsLength) {
+  Session session("bare_here", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.xys", pl::xysigma(pl::peak_source()));
+  Open_Data_Files(G, "a.xys");
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.directory, session.dir.string());
+  std::filesystem::path deep = session.dir;
+  while (deep.string().size() <= 200) deep /= std::string(40, 'd');
+  std::filesystem::create_directories(deep);
+  write_file(deep / "a.xys", pl::xysigma(pl::peak_source()));
+  std::filesystem::current_path(deep);
+  Open_Data_Files(G, "a.xys");
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0].rfind("ERROR in file: a.xys\n", 0), 0u) << session.errors()[0];
 }
 
 TEST(OpeningDataFiles, TheSelectorsNamesAreKeptTo200Characters) {

@@ -1420,6 +1420,8 @@ TEST(StartUp, CommandLineFileAndWindowSize) {
       {{"run.dat", "1000", "700"}, "run.dat", 1000, 700},
       {{"run.dat", "1000"}, "run.dat", 800, 500},            // two arguments: both sizes stay
       {{"\"my run.prf\"", "9x9", "600"}, "my run.prf", 800, 600},  // quotes go; a bad number keeps its default
+      // Each size is the first item of a free-format read of its text.
+      {{"run.dat", "1000,700", " 640 480"}, "run.dat", 1000, 640},
   };
   for (const auto& c : cases) {
     G.Config.Window_Width = 800, G.Config.Window_Height = 500;
