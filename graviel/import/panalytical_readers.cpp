@@ -185,7 +185,7 @@ void data_panalytical_jcp(Graviel_Job& G) {
   reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
-  // A wavelength, ratio or range line whose value holds no number leaves its value as it was. An
+  // A wavelength, ratio or range line with only blanks after its key leaves its value as it was. An
   // empty "## DELTAX=" or "## NPOINTS=" fails the load: the step or count held from before would
   // place or count the points of this file by another's (a plainly wrong result).
   const pl::Panalytical_Scan r =

@@ -139,7 +139,7 @@ struct Jcp_Options {
   // A "## NPOINTS=" below 1 is taken: the data block reads one line (as a reader that stops
   // after the line covering the count does) and the scan keeps no points, instead of failing.
   bool counts_from_zero = false;
-  // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line whose value holds no number is a
+  // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line with only blanks after its key is a
   // free-format read that meets the end of its text: the field is left as it was, without a
   // failure (a value that does not read as a number still fails).
   bool empty_values_kept = false;

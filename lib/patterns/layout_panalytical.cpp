@@ -593,7 +593,7 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     auto value = [&](std::string_view key, double& field) {
       return needed_value(line.substr(key.size()), field, r, n, key);
     };
-    // A value that holds no number leaves the field as it was (Jcp_Options::empty_values_kept).
+    // A value of only blanks leaves the field as it was (Jcp_Options::empty_values_kept).
     auto kept = [&](std::string_view key, double& field, bool& got) {
       return first_value(line.substr(key.size()), field, r, n, key, got);
     };
