@@ -185,10 +185,13 @@ void data_panalytical_jcp(Graviel_Job& G) {
   reopen_data_unit(G, readers::file_name(G));
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
+  // A wavelength, ratio or range line with only blanks after its key leaves its value as it was. An
+  // empty "## DELTAX=" or "## NPOINTS=" fails the load: the step or count held from before would
+  // place or count the points of this file by another's (a plainly wrong result).
   const pl::Panalytical_Scan r =
       pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
                          .blank_fields_zero = true,  // fixed columns: a blank field reads as 0
-                         .counts_from_zero = true});
+                         .counts_from_zero = true, .empty_values_kept = true});
   // A point count above the store's, also one after the data, fails the load at its line. A data
   // block before any "## NPOINTS=" line, and a file without a data block, fail the load: read
   // with the count the slot held from before, the pattern would take another pattern's count of
@@ -202,11 +205,13 @@ void data_panalytical_csv(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // The points carry their angles: the step is kept as the file gives it, whatever its value.
-  // Without a "No. of points" line the points run to the end of the file: read as the count the
-  // slot held from before, they would be cut or padded by another pattern's count (a plainly
-  // wrong result).
-  const pl::Panalytical_Scan r = pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true,
-                                                    .counts_from_zero = true, .points_over_lines = true});
+  // Without a "No. of points" line the points run to the end of the file, and one whose value
+  // holds no count fails the load: read as the count the slot held from before, the points would
+  // be cut or padded by another pattern's count (a plainly wrong result). A range or step value
+  // short of its numbers keeps those it holds and leaves the others as they were.
+  const pl::Panalytical_Scan r =
+      pl::parse_csv(in, {.header_required = true, .any_step = true, .value_columns = true, .counts_from_zero = true,
+                         .points_over_lines = true, .short_values_kept = true});
   // A count above the store's ends the load at its line, before the points after it are read.
   const Title_Key title{"Title 1", 9, 0};
   if (r.declared_points && *r.declared_points > G.Graviel_Params.MaxPoints) return refuse_count(G, r, title);

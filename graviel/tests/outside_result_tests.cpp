@@ -708,8 +708,9 @@ TEST(GravielJanaResults, ProfileOfNoPointsLeavesThePlotLimits) {
   fs::remove_all(dir);
 }
 
-// A value that is no finite number is refused at its line, in every layout.
-TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
+// A value that is no finite number is refused at its line, in every layout, and so is a Jana
+// profile line short of its values.
+TEST(GravielOutsideResults, NonFiniteOrMissingValuesAreRefusedAtTheirLine) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("nonfinite");
@@ -725,6 +726,9 @@ TEST(GravielOutsideResults, NonFiniteValuesAreRefusedAtTheirLine) {
       {"n.gra", 104, "10.0 100 90 7\n10.1 inf 90 7\n", "Error reading \"X Yobs Ycalc ...\" line !\n(line 2)"},
       {"n.PLG", 106, "# s\n20.0 10 9 1\n20.1 nan 9 1\n", "Error reading \"X Yobs Ycalc ...\" line !\n(line 3)"},
       {"n.prf", 102, " 2 0 0 1 3\n 2 0 0 1 3\n 999\n0 10 9 1 20.0\n0 10 Infinity 1 20.1\n999.\n",
+       "Error reading \"X Yobs Ycalc\" line !\n(line 5)"},
+      // A Jana profile line short of its x is refused as well.
+      {"s.prf", 102, " 2 0 0 1 3\n 2 0 0 1 3\n 999\n0 10 9 1 20.0\n0 10 9 1\n999.\n",
        "Error reading \"X Yobs Ycalc\" line !\n(line 5)"},
   };
   for (const Row& r : rows) {

@@ -513,9 +513,6 @@ TEST(GravielPANalytical, CountsNotAboveZeroLoadAPatternOfNoPoints) {
   }
 }
 
-// Where the file gives no point count the count the slot held from before is not used: a CSV
-// file without "No. of points" gives the points it holds, and a JCP data block before its
-// "## NPOINTS=" line (or a file without a data block) fails the load.
 // The x and y of a CSV point are free-format numbers: blank lines are passed over and a point's
 // y may stand on the line after its x; the file ending before the last y is a short file.
 TEST(GravielPANalytical, CsvPointsRunOverLines) {
@@ -538,6 +535,64 @@ TEST(GravielPANalytical, CsvPointsRunOverLines) {
   fs::remove_all(dir);
 }
 
+// A header value is a free-format read: one that meets the end of its text short of its numbers
+// keeps those it holds and leaves the rest as they were, and the load goes on (a CSV range of
+// one angle, an empty CSV step, empty JCP wavelengths and range); one that holds a text that is
+// no number fails the load at its line.
+TEST(GravielPANalytical, HeaderValuesShortOfTheirNumbersLeaveTheRest) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_short");
+  const struct {
+    const char* name;
+    std::string text;
+    double x_start, x_end, x_step, alpha1;
+  } kept[] = {
+      {"r.csv", "Data angle range,10.0\nScan step size,\nNo. of points,2\n[Scan points]\nAngle,Intensity\n10.0,5\n10.1,6\n",
+       10.0, -2.0, -3.0, -4.0},
+      {"e.csv", "K-Alpha1 wavelength,\nData angle range,\nNo. of points,1\n[Scan points]\nAngle,Intensity\n10.0,5\n",
+       -1.0, -2.0, -3.0, -4.0},
+      {"e.jcp",
+       "##$WAVELENGTH ALPHA1=\n## FIRSTX=\n## LASTX= \n## DELTAX=0.02\n## NPOINTS=1\n## XYDATA= X++<Y..Y>\n"
+       "   10.000     12.000\n## END=\n",
+       -1.0, -2.0, 0.02, -4.0},
+  };
+  for (const auto& k : kept) {
+    SCOPED_TRACE(k.name);
+    start_store(G, 4, 400);
+    G.Data_Import.x_start = -1.0, G.Data_Import.x_end = -2.0, G.Data_Import.x_step = -3.0, G.Settings.alpha1 = -4.0;
+    graviel_test::write_file(dir / k.name, k.text);
+    ASSERT_TRUE(load(G, dir / k.name, 13)) << last_box_text();
+    EXPECT_EQ(G.Data_Import.x_start, k.x_start);
+    EXPECT_EQ(G.Data_Import.x_end, k.x_end);
+    EXPECT_EQ(G.Data_Import.x_step, k.x_step);
+    EXPECT_EQ(G.Settings.alpha1, k.alpha1);
+    EXPECT_EQ(G.Graviel_Params.Y(1, 1), 5.0 + 7.0 * (k.name[2] == 'j'));
+  }
+  const struct {
+    const char* name;
+    std::string text, message;
+  } refused[] = {
+      {"b.csv", "Data angle range,10.0 x\nNo. of points,1\n[Scan points]\nAngle,Intensity\n10.0,5\n",
+       "Error reading the \"Data angle range\" line"},
+      {"b.jcp", "## FIRSTX=x\n## DELTAX=0.02\n## NPOINTS=1\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n",
+       "Error reading the \"## FIRSTX=\" line"},
+  };
+  for (const auto& k : refused) {
+    SCOPED_TRACE(k.name);
+    start_store(G, 4, 400);
+    graviel_test::write_file(dir / k.name, k.text);
+    const std::size_t boxes = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / k.name, 13));
+    ASSERT_GT(platform::Scripted.of("box").size(), boxes);
+    EXPECT_EQ(platform::Scripted.of("box").back().box.text.rfind(k.message, 0), 0u) << platform::Scripted.of("box").back().box.text;
+  }
+  fs::remove_all(dir);
+}
+
+// Where the file gives no point count the count the slot held from before is not used: a CSV
+// file without "No. of points" gives the points it holds, and a JCP data block before its
+// "## NPOINTS=" line (or a file without a data block) fails the load.
 TEST(GravielPANalytical, NoCountInTheFileTakesNoCountFromBefore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

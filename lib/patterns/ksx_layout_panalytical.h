@@ -103,6 +103,10 @@ struct Csv_Options {
   // over lines: a line holding fewer than two takes the rest from the lines after it (a blank
   // line holds none); the end of the file before them is the end of the file short of the count.
   bool points_over_lines = false;
+  // A "Data angle range" or "Scan step size" value that holds fewer numbers than it is read for
+  // (none, or one angle of the two) is a free-format read that meets the end of its text: the
+  // numbers it holds are taken and the fields it lacks are left as they were, without a failure.
+  bool short_values_kept = false;
 };
 
 // A CSV scan with or without its header. A declared "No. of points" must be met (unless the
@@ -135,6 +139,10 @@ struct Jcp_Options {
   // A "## NPOINTS=" below 1 is taken: the data block reads one line (as a reader that stops
   // after the line covering the count does) and the scan keeps no points, instead of failing.
   bool counts_from_zero = false;
+  // A wavelength, ratio, "## FIRSTX=" or "## LASTX=" line with only blanks after its key is a
+  // free-format read that meets the end of its text: the field is left as it was, without a
+  // failure (a value that does not read as a number still fails).
+  bool empty_values_kept = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

@@ -260,6 +260,8 @@ bool jana_points(Outside_Result& r, Line_Source& in) {
     if (!in.next(line)) return ends(r, in, "profile");
     if (starts(left_adjusted(line), "999.")) break;
     double v[5];
+    // A line short of its five values is refused: read on, the point would take for its missing
+    // values (its x among them) what the store held from before (a plainly wrong result).
     if (!first_reals(r, in, line, v, "X Yobs Ycalc")) return false;
     int code = v[3] < 1.0E-6 ? 0 : 1;
     if (flags) {

@@ -456,6 +456,11 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     } else if (starts(line, "Data angle range")) {
       std::array<double, 2> v{};
       const Items_Read range_read = scan_reals(key_value(line, "Data angle range"), v);
+      if (options.short_values_kept && range_read.status == Scan::OK) {
+        if (range_read.count >= 1) r.first_x = r.xmin = v[0];
+        if (range_read.count >= 2) r.last_x = r.xmax = v[1];
+        continue;
+      }
       if (range_read.count < 2) {
         fail(r, range_read.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value, n,
              range_read.status == Scan::Not_Finite ? std::string(range_read.bad) : "Data angle range", "not two angles");
@@ -475,6 +480,9 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
         }
         step_read = s == Scan::OK;
         if (step_read) r.step = v;
+      } else if (options.short_values_kept) {
+        ok = first_value(key_value(line, "Scan step size"), r.step, r, n, "Scan step size", step_read);
+        if (ok && !step_read) continue;
       } else {
         ok = needed_value(key_value(line, "Scan step size"), r.step, r, n, "Scan step size");
       }
@@ -585,6 +593,10 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     auto value = [&](std::string_view key, double& field) {
       return needed_value(line.substr(key.size()), field, r, n, key);
     };
+    // A value of only blanks leaves the field as it was (Jcp_Options::empty_values_kept).
+    auto kept = [&](std::string_view key, double& field, bool& got) {
+      return first_value(line.substr(key.size()), field, r, n, key, got);
+    };
     // A value read quietly (Jcp_Options::quiet_values): got tells whether there was one.
     auto quiet = [&](std::string_view key, double& field, bool& got) {
       got = false;
@@ -598,13 +610,16 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
     auto optional = [&](std::string_view key, std::optional<double>& field) {
       double v = 0.0;
       bool got = true;
-      if (options.quiet_values ? !quiet(key, v, got) : !value(key, v)) return false;
+      if (options.quiet_values ? !quiet(key, v, got) : options.empty_values_kept ? !kept(key, v, got) : !value(key, v))
+        return false;
       if (got) field = v;
       return true;
     };
     auto edge = [&](std::string_view key, double& field, std::optional<double>& given) {
       bool got = true;
-      const bool read = options.quiet_values ? quiet(key, field, got) : value(key, field);
+      const bool read = options.quiet_values      ? quiet(key, field, got)
+                        : options.empty_values_kept ? kept(key, field, got)
+                                                    : value(key, field);
       if (got) given = field;
       return read;
     };
