@@ -935,7 +935,6 @@ void Detector2D_Main(Graviel2006_Job& G) {
         Detector2D_Toolbar(G, m.value);
         break;
       case platform::Event_Push_Button:
-        if (m.dialog != Panel) break;
         Numor_List_Dialog(G, m.value);
         break;
       case platform::Event_Mouse_Down:
