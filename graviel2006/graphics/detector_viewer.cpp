@@ -528,6 +528,8 @@ void Calc_Section_Profile(Graviel2006_Job& G) {
   }
   if (s.Display_Mode != 1) return;
   s.Scan_Values.assign(static_cast<std::size_t>(std::max(0, s.N_Frames)), 0.0);
+  // Without a current numor, or for frames its frame table does not hold, there is no intensity
+  // to take (reading it would read out of range): those values stay 0.
   if (s.N_Frames < 1 || s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
   const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
   for (int f = 1; f <= s.N_Frames; ++f) {
@@ -935,7 +937,6 @@ void Detector2D_Main(Graviel2006_Job& G) {
         Detector2D_Toolbar(G, m.value);
         break;
       case platform::Event_Push_Button:
-        if (m.dialog != Panel) break;
         Numor_List_Dialog(G, m.value);
         break;
       case platform::Event_Mouse_Down:

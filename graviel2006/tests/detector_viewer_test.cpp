@@ -362,6 +362,27 @@ TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
 }
 
 
+// Every push button that arrives while the viewer runs goes to the panel's handler, also one of
+// another window's dialog: ">>" of dialog 140 steps to the last frame.
+TEST(DetectorViewer, PushButtonsOfAnyDialogGoToThePanel) {
+  platform::Event other{platform::Event_Push_Button, 2020};
+  other.dialog = 140, other.window = 7;
+  Session session("viewer_buttons", platform::Script{}
+                                        .menu(40169)
+                                        .event(other)
+                                        .event(platform::Event{platform::Event_Close_Request, 0})
+                                        .box()
+                                        .menu(Cmd::Exit)
+                                        .box());
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  G.Detector.Viewer.N_Frames = 4, G.Detector.Viewer.Current_Frame = 1;
+  platform::Scripted.script.steps[2].event.window = 1;
+  EXPECT_EQ(Message_Loop(G), 0);
+  EXPECT_EQ(G.Detector.Viewer.Current_Frame, 4);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(DetectorImages, ProjectionTitlesScalesAndReciprocalSections) {
   Session session("viewer_images");
   Graviel2006_Job& G = session.G;
