@@ -148,6 +148,12 @@ TEST(NumorPanel, ASecondReadingAnEmptyRangeASingleFrameAndACancelledFolderChoice
   EXPECT_EQ(field_state(2018), platform::Field_Enabled);
   EXPECT_EQ(field_state(2020), platform::Field_Enabled);
   EXPECT_EQ(field_state(2016), platform::Field_Disabled);
+  // A numor of no frames: "next" and "last" keep frame 1.
+  s.N_Frames = 0;
+  for (int button : {2018, 2020}) {
+    Numor_List_Dialog(G, button);
+    EXPECT_EQ(s.Current_Frame, 1) << button;
+  }
   // A range without any numor file is not marked as read.
   pull_kit::WDialogPutInteger(1582, 2001);
   pull_kit::WDialogPutInteger(1583, 2003);
