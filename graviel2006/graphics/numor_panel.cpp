@@ -214,6 +214,8 @@ void read_ub(Graviel2006_Job& G) {
       else lines = {text.substr(0, first), first < last ? text.substr(first + eol.size(), last - first - eol.size()) : std::string(),
                     text.substr(last + eol.size())};
       bool third = false;
+      // A row holding an infinity or a NaN counts as unreadable: taken, every h, k, l read out
+      // through the matrix would be no number (a garbage result).
       for (int i = 0; i < 3; ++i) {
         if (const auto v = number_words::first_finite_reals(lines[static_cast<std::size_t>(i)], 3)) {
           s.UB_Viewer[static_cast<std::size_t>(i)] = {(*v)[0], (*v)[1], (*v)[2]};
@@ -351,6 +353,7 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
     case 2017: step_numor(G, -1); return;
     case 2019: step_numor(G, +1); return;
     case 2022: case 2016: case 2018: case 2020: case 2024:
+      // A record of no frames keeps frame 1: frame 0 has no counts to draw (a read out of range).
       if (button == 2022) s.Current_Frame = 1;
       else if (button == 2016) s.Current_Frame = std::max(1, s.Current_Frame - 1);
       else if (button == 2018) s.Current_Frame = std::min(std::max(1, s.N_Frames), s.Current_Frame + 1);

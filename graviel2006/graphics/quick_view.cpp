@@ -269,8 +269,10 @@ void Draw_QuickView_Excluded(Graviel2006_Job& G, double x1, double ylow, double 
   pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewExclColour);
   pk::IGrFillPattern(1);
   for (int r = 0; r < G.Quick_View.QuickViewRecord.nexcl; ++r) {
-    const double a = std::max(x1, G.Quick_View.QuickViewRecord.excl_min[static_cast<std::size_t>(r)]);
-    const double b = std::min(x2, G.Quick_View.QuickViewRecord.excl_max[static_cast<std::size_t>(r)]);
+    // A rectangle between its two corners, whichever way round, cut at the plot area's edges.
+    const double lo = G.Quick_View.QuickViewRecord.excl_min[static_cast<std::size_t>(r)];
+    const double hi = G.Quick_View.QuickViewRecord.excl_max[static_cast<std::size_t>(r)];
+    const double a = std::max(x1, std::min(lo, hi)), b = std::min(x2, std::max(lo, hi));
     if (a < b) pk::IGrRectangle(m.px(a), A_Y0, m.px(b), A_Y1);
   }
   pk::IGrFillPattern(0);

@@ -148,6 +148,12 @@ TEST(NumorPanel, ASecondReadingAnEmptyRangeASingleFrameAndACancelledFolderChoice
   EXPECT_EQ(field_state(2018), platform::Field_Enabled);
   EXPECT_EQ(field_state(2020), platform::Field_Enabled);
   EXPECT_EQ(field_state(2016), platform::Field_Disabled);
+  // A numor of no frames: "next" and "last" keep frame 1.
+  s.N_Frames = 0;
+  for (int button : {2018, 2020}) {
+    Numor_List_Dialog(G, button);
+    EXPECT_EQ(s.Current_Frame, 1) << button;
+  }
   // A range without any numor file is not marked as read.
   pull_kit::WDialogPutInteger(1582, 2001);
   pull_kit::WDialogPutInteger(1583, 2003);
@@ -356,6 +362,28 @@ TEST(NumorPanel, TheMatrixDialogIsOwnedByTheViewerWindow) {
   EXPECT_NE(shows[0].find(" owner " + std::to_string(G.Detector.Viewer.Win2D_Handle)), std::string::npos) << shows[0];
   EXPECT_NE(G.Detector.Viewer.Win2D_Handle, 0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A matrix row holding a NaN or an infinity is not taken: rows 1 and 2 are read, the third
+// counts as unreadable and the matrix stays ungiven.
+TEST(NumorPanel, AMatrixRowOfNoNumberIsUnreadable) {
+  for (const std::string third : {"nan 0 0", "0 inf 0"}) {
+    Session session("numor_panel_ub_nan", platform::Script{}.change(181, 1655, "1 0 0\n0 2 0\n" + third).push(181, 1).box());
+    Graviel2006_Job& G = session.G;
+    panel_on_numors(session, {1001});
+    Numor_List_Dialog(G, 1584);
+    ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
+    G.Detector.Viewer.UB_Viewer = {{{7, 7, 7}, {7, 7, 7}, {7, 7, 7}}};
+    const std::size_t from = platform::Scripted.records.size();
+    Numor_List_Dialog(G, 1654);
+    EXPECT_FALSE(G.Detector.Viewer.UB_Given) << third;
+    EXPECT_EQ(G.Detector.Viewer.UB_Viewer, (std::array<std::array<double, 3>, 3>{{{1, 0, 0}, {0, 2, 0}, {7, 7, 7}}})) << third;
+    std::vector<std::string> boxes;
+    for (std::size_t k = from; k < platform::Scripted.records.size(); ++k)
+      if (platform::Scripted.records[k].kind == "box") boxes.push_back(platform::Scripted.records[k].detail);
+    ASSERT_EQ(boxes.size(), 1u) << third;
+    EXPECT_NE(boxes[0].find(" Error reading the UB-Matrix"), std::string::npos) << boxes[0];
+  }
 }
 
 // Its matrix text is an edit field of several lines, one line per row.

@@ -70,6 +70,21 @@ TEST(QuickView, ExcludedRegionsTakeTheForegroundColourAsTheirOwn) {
   Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
   EXPECT_EQ(G.Preferences.DisplayPreferences.QuickViewExclColour, fore);
   EXPECT_GE(filled(), 1);
+  // A region whose limits are the other way round is the same rectangle.
+  auto filled_in_bitmap = [&] {
+    int n = 0;
+    for (const platform::Primitive& pr : platform::Bitmaps.at(G.Quick_View.QuickViewBitmap).drawing.primitives)
+      n += pr.kind == platform::Primitive_Kind::Rectangle && pr.colour == fore && pr.filled;
+    return n;
+  };
+  const int with_region = filled_in_bitmap();
+  G.Quick_View.QuickViewRecord.excl_min[0] = 14.0, G.Quick_View.QuickViewRecord.excl_max[0] = 12.0;
+  Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
+  EXPECT_EQ(filled_in_bitmap(), with_region);
+  G.Quick_View.QuickViewRecord.nexcl = 0;
+  Plot_QuickView_Profile(G, f[0], f[1], f[2], f[3]);
+  EXPECT_EQ(filled_in_bitmap(), with_region - 1);
+  G.Quick_View.QuickViewRecord.nexcl = 1;
   // The calculated curve takes the Ycalc line style; the scales have their tick marks.
   const int calc = platform::rgb(3, 4, 5);
   G.Preferences.DisplayPreferences.YcalcColour = calc, G.Preferences.DisplayPreferences.YcalcStyle = 2;
