@@ -428,6 +428,8 @@ void Read_Efficiency_File(Graviel2006_Job& G, bool& error, std::string& message)
   std::string line;
   for (int r = 0; r < N && file_units::get_line(in, line); ++r) {
     // The index is read as an integer ("3.0" is none): a record without one ends the reading.
+    // A shift or efficiency of NaN or infinity ends it too, as a record that cannot be read:
+    // taken, it would turn that point of every profile into NaN or infinity (a garbage result).
     const auto v = number_words::first_finite_reals(line, 3);
     const auto k = number_words::first_int(line);
     if (!v || !k) break;

@@ -74,10 +74,13 @@ void check_constants(Graviel2006_Job& G, int dialog, int& status, std::string& m
     return;
   }
   message = std::string(dialog == 129 ? "Invalid value of wavelength found in:" : "Invalid values of ddt1/dtt2 found for:") + "\r";
+  // The change of x-space shows the message from a text of 500 characters: each name is added
+  // to the text as cut there, so a name after a blank at the cut takes the blank's place.
   for (int i = 1; i <= G.Store.nperfiles; ++i)
-    if (invalid(i)) message = trim_right(message) + trim_right(Slot(G, i).display.file_name) + "\r", status = -1;
-  // The change of x-space shows the message from a text of 500 characters.
-  if (message.size() > 500) message.resize(500);
+    if (invalid(i)) {
+      message = trim_right(message) + trim_right(Slot(G, i).display.file_name) + "\r", status = -1;
+      if (message.size() > 500) message.resize(500);
+    }
 }
 
 const char* const Mixed_Message =

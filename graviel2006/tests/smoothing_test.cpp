@@ -410,5 +410,25 @@ TEST(Arithmetic, EfficiencyRecordWithoutAnIntegerIndexEndsTheReading) {
   }
 }
 
+// A NaN or an infinity in a record ends the reading there: the points keep their values rather
+// than becoming NaN or infinite in every profile.
+TEST(Arithmetic, EfficiencyRecordWithANonFiniteValueEndsTheReading) {
+  for (const char* record : {"2 0 nan", "2 inf 1.0", "2 0 -Infinity"}) {
+    Session session("arith_eff_nan", platform::Script{}.file("n.eff"));
+    Graviel2006_Job& G = session.G;
+    make_profiles(G, 1, 5);
+    write_file("n.eff", std::string("1 0 2.0\n") + record + "\n3 0 4.0\n");
+    const auto p = Slot(G, 1).pattern;
+    bool error = true;
+    std::string message;
+    Read_Efficiency_File(G, error, message);
+    ASSERT_FALSE(error) << message;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[0], p.y[0] / 2.0) << record;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.x[1], p.x[1]) << record;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[1], p.y[1]) << record;
+    EXPECT_DOUBLE_EQ(Slot(G, 1).pattern.y[2], p.y[2]) << record;
+  }
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

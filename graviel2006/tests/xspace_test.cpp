@@ -343,6 +343,25 @@ TEST(ConvertAllProfiles, InvalidProfilesMessageIsCutAtFiveHundredCharacters) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The message is the caller's 500 characters at every name added: when the cut falls on a blank
+// of a name, the next name, added after the text without its trailing blanks, takes its place.
+TEST(ConvertAllProfiles, ANameAfterACutOnABlankTakesItsPlace) {
+  Session session("xspace_cut_blank", platform::Script{}.push(129, 1));
+  Graviel2006_Job& G = session.G;
+  const std::string names[3] = {std::string(230, 'a'), std::string(230, 'b') + " c", "Z"};
+  for (int i = 1; i <= 3; ++i) {
+    load(G, i, make_slot({20.0, 40.0}, "2theta", 0.0, 0.5));
+    Slot(G, i).display.file_name = names[i - 1];
+  }
+  int status = 0;
+  std::string message;
+  Check_Wavelengths(G, status, message);
+  EXPECT_EQ(status, -1);
+  // 38 + 230 + 1 characters, then the b's up to character 499 and the blank at 500.
+  ASSERT_EQ(message.size(), 500u);
+  EXPECT_EQ(message.substr(494), "bbbbbZ");
+}
+
 TEST(ConvertAllProfiles, WavelengthGridIsShownOnlyForInvalidValuesAndItsAnswersAreChecked) {
   Session session("xspace_grid", platform::Script{}
                                      .change_cell(129, 1305, 2, 1, "1.2")
