@@ -352,6 +352,11 @@ int refusal_without_memory() {
 }
 
 TEST(ReflectionGenerator, AListThatCannotBeAllocatedIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer reserves far more address space for itself, and its allocator ends the
+  // program on a failed allocation instead of throwing: no limit there.
+  GTEST_SKIP() << "the address sanitizer's allocator does not throw on a failed allocation";
+#endif
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(std::_Exit(refusal_without_memory()), ::testing::ExitedWithCode(0), "");
 }
