@@ -1,7 +1,9 @@
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/text_helpers.h"
 
+#include <climits>
 #include <cmath>
+#include <new>
 
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/menu_states.h"
@@ -142,11 +144,29 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
     return;
   }
   const int n = RU::get_maxnumref(smax + 0.2, cell.cell_volume, std::nullopt, group.Multiplicity);
-  std::vector<RU::Refl_Short_Type> list(static_cast<std::size_t>(std::max(n, 0)));
+  // An estimate at INT_MAX, the most the library's reflection count holds, means more reflections
+  // than the generation can count (a tiny lower x limit in d-space or time of flight, or a tiny
+  // wavelength): its list alone would take some 50 GB, whose allocation fails and ends the
+  // program, and the scan of the index box grows without end as the limit shrinks. The window is
+  // refused like the others, before the marks are touched.
+  if (n >= INT_MAX) {
+    message = "Too many reflections in the window";
+    return;
+  }
+  std::vector<RU::Refl_Short_Type> list;
   int m = 0;
-  RU::hkl_uni_reflect(cell, group, true, smin, smax, "s", m, list);
-  m = std::min<int>(m, static_cast<int>(list.size()));
-  G.Reflection_Generator.GenRefl.assign(static_cast<std::size_t>(std::max(m, 0)), GenReflType{});
+  // Below INT_MAX the list of a low-symmetry group may still need tens of GB (2 records per
+  // lattice point in P 1): an allocation that fails would end the program. Such a window is
+  // refused too, and the marks stay (the assignment keeps them when it cannot allocate).
+  try {
+    list.resize(static_cast<std::size_t>(std::max(n, 0)));
+    RU::hkl_uni_reflect(cell, group, true, smin, smax, "s", m, list);
+    m = std::min<int>(m, static_cast<int>(list.size()));
+    G.Reflection_Generator.GenRefl.assign(static_cast<std::size_t>(std::max(m, 0)), GenReflType{});
+  } catch (const std::bad_alloc&) {
+    message = "Too many reflections in the window";
+    return;
+  }
   G.Reflection_Generator.NGenRefl = std::max(m, 0);
   const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   for (int i = 0; i < G.Reflection_Generator.NGenRefl; ++i) {

@@ -1,10 +1,14 @@
 // Generated reflections against an enumeration of indices written here (the library's absence
 // rule only), the window's limits and refusals, and the HKL generation window driven through
 // the main loop: set-up dialog, Start, track bars, Fine boxes and Close.
-#include <memory>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <set>
 #include <tuple>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006_test_support.h"
@@ -273,6 +277,88 @@ TEST(HklGenWindow, ATypedHallSymbolKeepsItsLeadingBlank) {
   pull_kit::WDialogGetString(1439, shown);
   EXPECT_EQ(shown, " P 1 2");
   pull_kit::WDialogUnload(156);
+}
+
+// Windows whose reflections outnumber what the library can count (its estimate at INT_MAX): a
+// d-space window down to 0.01 A, 30 microseconds of flight with dtt1 = 5000, and a wavelength of
+// 0.001 A. Each is refused before its list is allocated (some 50 GB), and the marks stay.
+TEST(ReflectionGenerator, AWindowBeyondTheLibrarysReflectionCountIsRefused) {
+  Session session("hkl_too_many");
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
+  pull_kit::WDialogLoad(156);
+  G.Reflection_Generator.GenCrystalSystem = "Cubic";
+  G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
+  pull_kit::WDialogPutReal(1423, 10.0);
+  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
+  bool error = true;
+  std::string message;
+  HKLGen_Generate(G, error, message);
+  ASSERT_FALSE(error) << message;
+  const int n = G.Reflection_Generator.NGenRefl;
+  ASSERT_GT(n, 0);
+  const std::string first_label = G.Reflection_Generator.GenRefl[0].label;
+  struct Case {
+    const char* space;
+    double lo, hi, c1, c2;
+  };
+  const std::vector<Case> cases = {
+      {"d-space", 0.01, 2.0, 1.54, 0.0},
+      {"TOF", 30.0, 20000.0, 5000.0, 0.0},
+      {"2theta", 10.0, 170.0, 0.001, 0.0},
+  };
+  for (const Case& c : cases) {
+    G.Store.xspace = c.space, G.View.Limits.view_xmin = c.lo, G.View.Limits.view_xmax = c.hi;
+    Slot(G, 1).pattern.wavelength1 = c.c1, Slot(G, 1).pattern.wavelength2 = c.c2;
+    error = false;
+    HKLGen_Generate(G, error, message);
+    EXPECT_TRUE(error) << c.space;
+    EXPECT_EQ(message, "Too many reflections in the window") << c.space;
+    ASSERT_EQ(G.Reflection_Generator.NGenRefl, n) << c.space;
+    EXPECT_EQ(G.Reflection_Generator.GenRefl[0].label, first_label);
+  }
+}
+
+// P 1 down to 0.0166 A in d-space: the estimate (about 2e9 records, 48 GB) stays below INT_MAX.
+// Run in a child whose address space is held to 1 GB above its present size, so that the list
+// cannot be allocated: 0 when the window is refused and the marks are kept.
+int refusal_without_memory() {
+  Session session("hkl_no_memory");
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
+  pull_kit::WDialogLoad(156);
+  G.Reflection_Generator.GenCrystalSystem = "Triclinic";
+  G.Reflection_Generator.GenSpaceGroup = "P 1";
+  for (int f : {1423, 1425, 1427}) pull_kit::WDialogPutReal(f, 10.0);
+  for (int f : {1429, 1432, 1433}) pull_kit::WDialogPutReal(f, 90.0);
+  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
+  bool error = true;
+  std::string message;
+  HKLGen_Generate(G, error, message);
+  const int n = G.Reflection_Generator.NGenRefl;
+  if (error || n == 0) return 2;
+  long pages = 0;
+  if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld", &pages) != 1) pages = 0;
+    std::fclose(f);
+  }
+  if (pages <= 0) return 3;
+  const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
+  const rlimit limit{room, room};
+  if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
+  G.Store.xspace = "d-space", G.View.Limits.view_xmin = 0.0166, G.View.Limits.view_xmax = 2.0;
+  HKLGen_Generate(G, error, message);
+  return error && message == "Too many reflections in the window" && G.Reflection_Generator.NGenRefl == n ? 0 : 1;
+}
+
+TEST(ReflectionGenerator, AListThatCannotBeAllocatedIsRefused) {
+#if defined(__SANITIZE_ADDRESS__)
+  // The address sanitizer reserves far more address space for itself, and its allocator ends the
+  // program on a failed allocation instead of throwing: no limit there.
+  GTEST_SKIP() << "the address sanitizer's allocator does not throw on a failed allocation";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(std::_Exit(refusal_without_memory()), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
