@@ -403,7 +403,7 @@ void profile_field_changed(Scribon_State& S, const Message& x) {
     int n = 0;
     pull_kit::WDialogGetInteger(Axes_Count, n);
     if (n >= 1) axes_rows(std::min(n, 5));
-  } else if (d != Profile_Id) {
+  } else if (d == Page_Width || d == Page_Asym || (d == Page_Pref && f == Pref_Grid)) {
     Update_Code_Cell(S, 2, F12, x.m);
   }
 }

@@ -595,6 +595,17 @@ TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 14, 1), asy);
 }
 
+// Profile dialog: a new integration step count is a change of no grid; it leaves the code-cell
+// state as the last click left it.
+TEST(PatternDialogs, ProfileStepCountLeavesTheCellState) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change(287, 1512, "7").push(200, 2));
+  J.Control.Nor(1) = 3;
+  Scribon().Cells.Cell_Code = 31.0;
+  Edit_Profile_Parameters(Scribon(), 1, 1);
+  EXPECT_EQ(Scribon().Cells.Cell_Code, 31.0);
+}
+
 // Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
 // records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
