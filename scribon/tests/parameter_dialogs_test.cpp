@@ -606,6 +606,22 @@ TEST(PatternDialogs, ProfileStepCountLeavesTheCellState) {
   EXPECT_EQ(Scribon().Cells.Cell_Code, 31.0);
 }
 
+// Profile dialog: the widths grid of eighteen columns holds a value and its box in every pair,
+// past the eight columns the resource lays out as well.
+TEST(PatternDialogs, ProfileWideWidthsGridHasABoxRightOfEveryValue) {
+  Example_Session s("mno_tof", "mnotoffit.pcr", Script{}.push(200, 1342));
+  EXPECT_THROW(Edit_Profile_Parameters(Scribon(), 1, 1), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(143);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1381);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->grid.columns.size(), 18u);
+  for (int c = 1; c <= 18; ++c)
+    EXPECT_EQ(grid->grid.columns[static_cast<std::size_t>(c - 1)].kind,
+              c % 2 == 1 ? platform::Cell_Kind::Real : platform::Cell_Kind::Check) << c;
+  pull_kit::WDialogUnload(200);
+}
+
 // Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
 // records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
