@@ -294,8 +294,10 @@ void fill_width_page(const Profile_Dialog& D) {
   auto& J = tavrel::job::Current();
   const int uni = D.uni, npr = D.npr;
   pull_kit::WDialogSelect(Page_Width);
+  // The resource lays out the first eight columns; the pairs after them take its first value
+  // column and its first box column.
   std::vector<int> list18(18);
-  for (int j = 0; j < 18; ++j) list18[static_cast<std::size_t>(j)] = j + 1;
+  for (int j = 0; j < 18; ++j) list18[static_cast<std::size_t>(j)] = j < 8 ? j + 1 : 1 + j % 2;
   if (uni != 0) {
     // Energy-dispersive patterns hold the time-of-flight items in these places: they are shown
     // under the same names.
@@ -403,7 +405,7 @@ void profile_field_changed(Scribon_State& S, const Message& x) {
     int n = 0;
     pull_kit::WDialogGetInteger(Axes_Count, n);
     if (n >= 1) axes_rows(std::min(n, 5));
-  } else if (d != Profile_Id) {
+  } else if (d == Page_Width || d == Page_Asym || (d == Page_Pref && f == Pref_Grid)) {
     Update_Code_Cell(S, 2, F12, x.m);
   }
 }

@@ -595,6 +595,33 @@ TEST(PatternDialogs, ProfileFailedStepKeepsTheEarlierSteps) {
   EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 14, 1), asy);
 }
 
+// Profile dialog: a new integration step count is a change of no grid; it leaves the code-cell
+// state as the last click left it.
+TEST(PatternDialogs, ProfileStepCountLeavesTheCellState) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.change(287, 1512, "7").push(200, 2));
+  J.Control.Nor(1) = 3;
+  Scribon().Cells.Cell_Code = 31.0;
+  Edit_Profile_Parameters(Scribon(), 1, 1);
+  EXPECT_EQ(Scribon().Cells.Cell_Code, 31.0);
+}
+
+// Profile dialog: the widths grid of eighteen columns holds a value and its box in every pair,
+// past the eight columns the resource lays out as well.
+TEST(PatternDialogs, ProfileWideWidthsGridHasABoxRightOfEveryValue) {
+  Example_Session s("mno_tof", "mnotoffit.pcr", Script{}.push(200, 1342));
+  EXPECT_THROW(Edit_Profile_Parameters(Scribon(), 1, 1), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(143);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1381);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->grid.columns.size(), 18u);
+  for (int c = 1; c <= 18; ++c)
+    EXPECT_EQ(grid->grid.columns[static_cast<std::size_t>(c - 1)].kind,
+              c % 2 == 1 ? platform::Cell_Kind::Real : platform::Cell_Kind::Check) << c;
+  pull_kit::WDialogUnload(200);
+}
+
 // Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
 // records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
