@@ -1085,6 +1085,26 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLinePlotsItsFiles) {
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 
+// With a format number given, the name is taken as spelt: "RUNS.BUF" holds no ".buf" and is read
+// as a pattern file of that format (which it is not), not as a buffer list.
+TEST(GravielCommandLine, BufferNameInCapitalsWithAFormatIsNoBufferList) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("cmdline_buffer_caps");
+  write_two_peaks(dir / "a.xy");
+  write_two_peaks(dir / "b.xy");
+  graviel_test::write_file(dir / "RUNS.BUF", "! two runs\na.xy\nb.xy\n");
+  graviel_test::start(G, platform::Script().box());
+  G.Startup.command_line_text = (dir / "RUNS.BUF").string() + " 1";
+  ligne_commande(G);
+  EXPECT_FALSE(G.Plot_State.run_Graviel_by_command_line);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_NE(G.Plot_State.Npat, 2);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0].rfind("Error reading X and Y data", 0), 0u) << graviel_test::box_texts()[0];
+  fs::remove_all(dir);
+}
+
 // A data file in a folder whose name holds ".buf" is the pattern given, not a buffer list.
 TEST(GravielCommandLine, DataFileInAFolderNamedBufIsReadAsAPattern) {
   graviel_test::Test_Job test_job;
