@@ -137,6 +137,8 @@ std::string unreadable_data_file(const std::string& name) {
 }
 
 void ligne_commande(Graviel_Job& G) {
+  // The line is taken whole, not cut at 256 characters: a cut would load another file whose name
+  // is the first 256 characters of the one given, or drop the items past the cut, without a word.
   const std::string line = G.Startup.command_line_text;
   if (trim(line).empty()) return;
   G.Plot_State.run_Graviel_by_command_line = true;

@@ -1105,6 +1105,28 @@ TEST(GravielCommandLine, BufferNameInCapitalsWithAFormatIsNoBufferList) {
   fs::remove_all(dir);
 }
 
+// A command line longer than 256 characters loads the file it names, not the one whose name is
+// its first 256 characters.
+TEST(GravielCommandLine, LongCommandLineLoadsTheFileItNames) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_long");
+  const fs::path deep = dir / std::string(80, 'd') / std::string(60, 'e');
+  fs::create_directories(deep);
+  const std::size_t room = 256 - (deep.string().size() + 1) - 3;
+  const fs::path cut = deep / (std::string(room, 'x') + ".xy");
+  const fs::path given = deep / (std::string(room, 'x') + ".xy1.xy");
+  ASSERT_EQ(cut.string().size(), 256u);
+  graviel_test::write_file(cut, "10.0 1\n10.5 2\n");
+  graviel_test::write_file(given, "10.0 1\n10.5 2\n11.0 3\n");
+  EXPECT_EQ(run_main(G, dir, {given.string()}), 0);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  fs::remove_all(dir);
+}
+
 // A data file in a folder whose name holds ".buf" is the pattern given, not a buffer list.
 TEST(GravielCommandLine, DataFileInAFolderNamedBufIsReadAsAPattern) {
   graviel_test::Test_Job test_job;
