@@ -137,6 +137,8 @@ std::string unreadable_data_file(const std::string& name) {
 }
 
 void ligne_commande(Graviel_Job& G) {
+  // The line is taken whole, not cut at 256 characters: a cut would load another file whose name
+  // is the first 256 characters of the one given, or drop the items past the cut, without a word.
   const std::string line = G.Startup.command_line_text;
   if (trim(line).empty()) return;
   G.Plot_State.run_Graviel_by_command_line = true;
@@ -149,6 +151,7 @@ void ligne_commande(Graviel_Job& G) {
   const std::vector<std::string> items = free_items(line);
   int number = 0;
   int selected = 0;
+  bool one_item = false;  // the one item's name is compared lowered, two or more as given
   if (items.size() == 1) {
     G.Plot_State.current_file_name = items[0];
     // The name is lowered for the comparisons only: the file is opened by the name as given,
@@ -168,6 +171,7 @@ void ligne_commande(Graviel_Job& G) {
       throw Program_Stop{};  // the program ends after its command file
     } else {
       get_numero_format(G, lowered, number);
+      one_item = true;
     }
   } else {
     // The orders (file, format, pattern), (format, file, pattern), (file, format) and (format,
@@ -223,7 +227,8 @@ void ligne_commande(Graviel_Job& G) {
   // ".buf" is looked for in the file's own name: a data file in a folder whose name holds
   // ".buf" would otherwise be read as a list of data files, its pattern misread and the run
   // started on nothing it was given (a failure reported as success).
-  if (l_case(G.Plot_State.current_file_name).find(".buf", file_names::name_start(G.Plot_State.current_file_name)) != std::string::npos) {
+  const std::string& name = G.Plot_State.current_file_name;
+  if ((one_item ? l_case(name) : name).find(".buf", file_names::name_start(name)) != std::string::npos) {
     lecture_fichier_tampon(G);
     if (!G.Plot_State.Lecture_ok) {
       G.Plot_State.run_Graviel_by_command_line = false;

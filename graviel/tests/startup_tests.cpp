@@ -1085,6 +1085,48 @@ TEST(GravielCommandLine, BufferFileOfTheCommandLinePlotsItsFiles) {
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 
+// With a format number given, the name is taken as spelt: "RUNS.BUF" holds no ".buf" and is read
+// as a pattern file of that format (which it is not), not as a buffer list.
+TEST(GravielCommandLine, BufferNameInCapitalsWithAFormatIsNoBufferList) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("cmdline_buffer_caps");
+  write_two_peaks(dir / "a.xy");
+  write_two_peaks(dir / "b.xy");
+  graviel_test::write_file(dir / "RUNS.BUF", "! two runs\na.xy\nb.xy\n");
+  graviel_test::start(G, platform::Script().box());
+  G.Startup.command_line_text = (dir / "RUNS.BUF").string() + " 1";
+  ligne_commande(G);
+  EXPECT_FALSE(G.Plot_State.run_Graviel_by_command_line);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_NE(G.Plot_State.Npat, 2);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_EQ(graviel_test::box_texts()[0].rfind("Error reading X and Y data", 0), 0u) << graviel_test::box_texts()[0];
+  fs::remove_all(dir);
+}
+
+// A command line longer than 256 characters loads the file it names, not the one whose name is
+// its first 256 characters.
+TEST(GravielCommandLine, LongCommandLineLoadsTheFileItNames) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("cmdline_long");
+  const fs::path deep = dir / std::string(80, 'd') / std::string(60, 'e');
+  fs::create_directories(deep);
+  const std::size_t room = 256 - (deep.string().size() + 1) - 3;
+  const fs::path cut = deep / (std::string(room, 'x') + ".xy");
+  const fs::path given = deep / (std::string(room, 'x') + ".xy1.xy");
+  ASSERT_EQ(cut.string().size(), 256u);
+  graviel_test::write_file(cut, "10.0 1\n10.5 2\n");
+  graviel_test::write_file(given, "10.0 1\n10.5 2\n11.0 3\n");
+  EXPECT_EQ(run_main(G, dir, {given.string()}), 0);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  fs::remove_all(dir);
+}
+
 // A data file in a folder whose name holds ".buf" is the pattern given, not a buffer list.
 TEST(GravielCommandLine, DataFileInAFolderNamedBufIsReadAsAPattern) {
   graviel_test::Test_Job test_job;
