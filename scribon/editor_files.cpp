@@ -228,9 +228,11 @@ std::array<int, 7> File_Stamp(const std::string& path) {
 void Control_Data_Defaults() {
   auto& J = tavrel::job::Current();
   tavrel::Init_Run_Globals(J);
-  // The refinement program's reset leaves the third value of the phase line and the settings of
-  // the global search alone; the editor's data depend on nothing held before.
+  // The refinement program's reset leaves the third value of the phase line, the settings of
+  // the global search and the rotation (angle and axis) of the multipolar atoms' frames alone;
+  // the editor's data depend on nothing held before.
   for (auto& f : J.Control.Phase_Flags) f.Ang = 0;
+  for (auto& m : J.Control.Multipole_Frame_Lines) m = tavrel::Multipole_Frame_Line{};
   J.Control.T_ini = J.Control.Anneal = J.Control.Accept = 0.0;
   J.Control.NumTemps = J.Control.NumThCyc = J.Control.InitConf = J.Control.NAlgor = 0;
   // The reader's per-job switches too (a pattern's MORE, VARY/FIX lines ...): a new job must not

@@ -483,16 +483,22 @@ TEST(EditorFiles, NewThenSaveAsksForTheName) {
   Session s(dir, platform::Script{}.file((dir / "fresh.pcr").string()));
   Start_Editor(Scribon(), {});
   // Nothing held before reaches the new data: not the phase line's third value, nor the
-  // settings of the global search, which the refinement program's reset leaves alone.
+  // settings of the global search, nor the rotation of a multipolar atom's frame (which a
+  // multipolar atom added later would write), all of which the refinement program's reset
+  // leaves alone.
   J.Control.Phase_Flags(1).Ang = 2;
   J.Control.T_ini = 5.0;
   J.Control.NumTemps = 3;
   J.Control.NAlgor = 1;
+  J.Control.Multipole_Frame_Lines(1).Angle = 30.0;
+  J.Control.Multipole_Frame_Lines(1).Axis = {1.0, 0.0, 0.0};
   New_Control_File(Scribon());
   EXPECT_EQ(J.Control.Phase_Flags(1).Ang, 0);
   EXPECT_EQ(J.Control.T_ini, 0.0);
   EXPECT_EQ(J.Control.NumTemps, 0);
   EXPECT_EQ(J.Control.NAlgor, 0);
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Angle, 0.0);
+  EXPECT_EQ(J.Control.Multipole_Frame_Lines(1).Axis, tavrel::Multipole_Frame_Line{}.Axis);
   EXPECT_TRUE(Scribon().Editor_State.New_File);
   EXPECT_EQ(Scribon().Status_Parts[1], "Profiles:  0");
   EXPECT_EQ(Scribon().Status_Parts[2], "Phases:  0");
