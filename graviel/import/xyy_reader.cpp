@@ -84,20 +84,22 @@ void lecture_fichier_xyy(Graviel_Job& G) {
   const std::vector<pl::Xyy_Pattern>& patterns = table.patterns;
   const bool any_sigma = table.any_sigma;
 
-  // The store, 1000 patterns of 1000 points, with the settings read again.
   if (any_sigma) G.Raw_Readers.error_bars = true;
-  const int format = G.Plot_State.Num_file_format;
   const bool bars = G.Raw_Readers.error_bars;
-  deallocate_arrays(G);
-  G.Graviel_Params.MaxCourbes = Xyy_Patterns;
-  G.Graviel_Params.MaxPoints = Xyy_Points;
-  allocate_arrays(G);
-  allocate_tmp_arrays(G);
-  call_reread_settings(G);
+  if (bars && !silent_mode(G)) push_kit::Check_Menu_Item(Error_Bars_Item, true);
+
+  // The store, 1000 patterns of 1000 points, with the settings read again; the file, its format,
+  // the unattended run, the folder, the error bars and the File command's flag are kept, the
+  // file's bare name is not.
+  const std::string folder = G.Data_Import.current_folder;
+  const bool xyy_loaded = G.Plot_State.file_type.XYY;
+  redimension_store(G, Xyy_Patterns, Xyy_Points);
   G.Plot_State.current_file_name = name;
-  G.Plot_State.Num_file_format = format;
+  G.Data_Import.current_folder = folder;
   G.Raw_Readers.error_bars = bars;
-  if (G.Raw_Readers.error_bars && !silent_mode(G)) push_kit::Check_Menu_Item(Error_Bars_Item, true);
+  G.Plot_State.file_type.XYY = xyy_loaded;
+  G.Links.fichier_reduit.clear();
+  const int format = G.Plot_State.Num_file_format;
   G.Data_Import.keep_sigmas = true;
   allocate_sigma_arrays(G, G.Graviel_Params.MaxCourbes);
   G.Graviel_Params.sigma.fill(0);

@@ -71,6 +71,29 @@ TEST(GravielXYY, PatternsPerColumnWithTheirSigmaColumns) {
   EXPECT_FALSE(G.Raw_Readers.error_bars);
 }
 
+// The store made again keeps the unattended run, the folder (the settings' folder file names
+// another) and the File command's flag; the file's bare name is blank after it.
+TEST(GravielXYY, TheStoreMadeAgainKeepsTheRunAndTheFolder) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, boxes());
+  const auto dir = graviel_test::scratch("xyy_kept");
+  graviel_test::write_file(dir / "graviel.dir", "/elsewhere/\n");
+  graviel_test::write_file(dir / "k.xyy", "x\ty\tsig(y)\n1\t5\t2\n2\t6\t2\n");
+  G.Plot_State.graviel_path_name = dir.string();
+  G.Plot_State.run_Graviel_by_command_line = true;
+  G.Data_Import.current_folder = "/chosen/";
+  G.Links.fichier_reduit = "k.xyy";
+  G.Plot_State.file_type.XYY = true;
+  ASSERT_TRUE(load_xyy(G, dir / "k.xyy"));
+  EXPECT_TRUE(G.Plot_State.run_Graviel_by_command_line);
+  EXPECT_EQ(G.Data_Import.current_folder, "/chosen/");
+  EXPECT_TRUE(G.Plot_State.file_type.XYY);
+  EXPECT_EQ(G.Links.fichier_reduit, "");
+  EXPECT_TRUE(G.Raw_Readers.error_bars);
+  G.Plot_State.run_Graviel_by_command_line = false;
+}
+
 TEST(GravielXYY, BadTablesLeaveTheStoreAsItWas) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
