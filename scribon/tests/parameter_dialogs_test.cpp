@@ -1129,6 +1129,41 @@ TEST(PatternDialogs, MicrostructureLayoutsAndModels) {
   }
 }
 
+// Microstructure grids widened past the columns the resource lays out: every pair holds a
+// value and its box (the general strain parameters of 24 columns, the harmonics of 2n).
+TEST(PatternDialogs, MicrostructureWideGridsHaveABoxRightOfEveryValue) {
+  struct Case {
+    const char* what;
+    std::function<void()> setup;
+    int page, grid;
+    std::size_t columns;
+  };
+  const std::vector<Case> cases = {
+      {"Str 1 without strain model: twelve general strain parameters",
+       [] { tavrel::job::Current().Control.Phase_Flags(1).Str = 1, tavrel::job::Current().Control.Phase_Flags(1).Strain_Model = 0; },
+       244, 1398, 24},
+      {"Str 3: twelve general strain parameters", [] { tavrel::job::Current().Control.Phase_Flags(1).Str = 3; }, 244, 1398, 24},
+      {"Str 0 with strain model 10: five additional parameters",
+       [] { tavrel::job::Current().Control.Phase_Flags(1).Strain_Model = 10; }, 244, 1398, 10},
+      {"harmonics of 2/m: nine coefficients", [] { tavrel::job::Current().Control.Phase_Flags(1).Size_Model = 15; }, 280, 1391, 18},
+      {"harmonics of 4/m: eight coefficients", [] { tavrel::job::Current().Control.Phase_Flags(1).Size_Model = 21; }, 280, 1391, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+    c.setup();
+    EXPECT_THROW(Edit_Microstructure(Scribon(), 1, 1), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(c.page);
+    ASSERT_NE(d, nullptr);
+    const platform::Field* grid = d->field(c.grid);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(grid->grid.columns.size(), c.columns);
+    for (std::size_t k = 1; k <= c.columns; ++k)
+      EXPECT_EQ(grid->grid.columns[k - 1].kind, k % 2 == 1 ? platform::Cell_Kind::Real : platform::Cell_Kind::Check) << k;
+    pull_kit::WDialogUnload(198);
+  }
+}
+
 // The sub-page shown, also where it is disabled: the general parameters of Str = 3 when the
 // dialog opens, and the platelet page when the size model "None" is chosen.
 TEST(PatternDialogs, MicrostructurePagesShown) {
