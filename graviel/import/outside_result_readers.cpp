@@ -93,6 +93,9 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
 
   enum { Points = 1, Positions, Labels, Region };
   First_Stop stop(r.failure);
+  // The reflection positions go into slot 4 and the reflection records, the labels into the
+  // records: more than these hold fail the read, since written on they would go past the arrays
+  // (a write out of range).
   const std::size_t positions = store_limit(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl);
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);

@@ -246,6 +246,41 @@ TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 0);
 }
 
+// More reflection positions or index lines in a Rietan file than the reflection store holds fail
+// the read with their message; the store is not written past its end.
+TEST(GravielOutsideResults, RietanReflectionsBeyondTheStoreAreRefused) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("rietan_many");
+  const std::string profile = "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10 5\n10.1 120 125 -5 5\nEND\n";
+  auto block = [](const char* header, int n, const char* line) {
+    std::string b = std::string(header) + "\nBEGIN\n";
+    for (int i = 0; i < n; ++i) b += line;
+    return b + "END\n";
+  };
+  struct Case {
+    std::string blocks;
+    const char* text;
+  } cases[] = {
+      {block("WAVES/O xphase_1", 20, "10.05 0 0\n"), nullptr},
+      {block("WAVES/O xphase_1", 21, "10.05 0 0\n"), "! NPTS = 21. Please increase MaxPoints in \"graviel.set !"},
+      {block("WAVES/B/O h_1", 21, "  1   1   1\n"), "Error reading \"h k l\" line !\n(more reflections than Max_Refl)\n(line 28)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blocks.size());
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
+    graviel_test::write_file(dir / "r.pat", profile + c.blocks + "X\n");
+    if (!c.text) {
+      ASSERT_TRUE(load_result(G, dir / "r.pat", 103)) << last_box();
+      EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 20);
+      continue;
+    }
+    EXPECT_FALSE(load_result(G, dir / "r.pat", 103));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().front(), c.text);
+  }
+}
+
 // A result file holds fewer points than the store: the point whose count reaches MaxPoints fails
 // the read with the box of MaxPoints; the store does not grow.
 // The labelling rule is chosen by the loaded flags: a flag left from an earlier load (the store

@@ -67,15 +67,20 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
   EXPECT_EQ(G.Graviel_Params.data_file(3).name, (dir / "run 2.xy").string());
 }
 
-// A second run replaces the list; No opens nothing; the buffer file is no entry of its own list.
-TEST_F(Buffer_And_Terminal, BufferFileReplacedAndNotListedInItself) {
-  begin(platform::Script().dialog(Extension_Dialog, {{item(2), ".buf"}}, 1).box().box(platform::Answer_No));
-  graviel_test::write_file(dir / "data_buf.buf", "old.xy\n");
+// A second run replaces the list; No opens nothing. The buffer file is in the folder when it is
+// listed, so a pattern that matches its name lists it, whether or not an earlier run left it.
+TEST_F(Buffer_And_Terminal, BufferFileReplacedAndListedInItselfWhenItsNameMatches) {
+  begin(platform::Script().dialog(Extension_Dialog, {{item(2), ".buf"}}, 1).box().box(platform::Answer_No)
+            .dialog(Extension_Dialog, {{item(2), "buf"}}, 1).box().box(platform::Answer_No));
   graviel_test::write_file(dir / "first.buf", "a.xy\n");
   EXPECT_EQ(create_buffer_file(G), (dir / "data_buf.buf").string());
-  EXPECT_EQ(slurp(dir / "data_buf.buf"), "first.buf\n");
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" data.buf buffer file has been created (   1 with files extension = *.buf).",
-                                                                  "Edit buffer file ?"}));
+  EXPECT_EQ(slurp(dir / "data_buf.buf"), "data_buf.buf\nfirst.buf\n");
+  fs::remove(dir / "first.buf");
+  graviel_test::write_file(dir / "second.buf", "b.xy\n");
+  EXPECT_EQ(create_buffer_file(G), (dir / "data_buf.buf").string());
+  EXPECT_EQ(slurp(dir / "data_buf.buf"), "data_buf.buf\nsecond.buf\n");
+  const std::string made = " data.buf buffer file has been created (   2 with files extension = *.buf).";
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{made, "Edit buffer file ?", made, "Edit buffer file ?"}));
   EXPECT_TRUE(platform::Scripted.of("process").empty());
 }
 

@@ -72,9 +72,13 @@ std::string create_buffer_file(Graviel_Job& G) {
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
     if (!e.is_regular_file(ec)) continue;
     const std::string n = e.path().filename().string();
-    // The buffer file is no data file of its own list.
-    if (n != buffer_name && ::fnmatch(pattern.c_str(), n.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0) names.push_back(n);
+    if (::fnmatch(pattern.c_str(), n.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0) names.push_back(n);
   }
+  // The listing went into the buffer file, which exists before the folder is listed: a pattern
+  // that matches its name lists it too, also on the first run.
+  if (::fnmatch(pattern.c_str(), buffer_name.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0 &&
+      std::find(names.begin(), names.end(), buffer_name) == names.end())
+    names.push_back(buffer_name);
   std::sort(names.begin(), names.end());
 
   if (names.empty()) {

@@ -363,6 +363,8 @@ bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
   while (in.next(line)) {
     const bool first = in.line_number() == 1;
     line = left_adjusted(line);
+    // A blank line holds no point: counted as one, the point would keep the values the store
+    // held from before (a plainly wrong result).
     if (trimmed(line).empty()) continue;
     if (line[0] == '#') {
       // The first line's comment is the title; a later one starts the point list again.
