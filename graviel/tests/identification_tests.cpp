@@ -1,6 +1,7 @@
 // The reflections of a refinement's profile plot named and highlighted under the pointer: the
 // PbSO4 X-ray refinement is run, its profile file parsed here for the reflection positions and
 // indices, and clicks and moves are sent at the window positions of chosen ticks.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -688,6 +689,44 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
+}
+
+// Without a spare slot a click on single-crystal points still lists them, brings up the
+// reflection buttons and redraws; only the derived pattern and the pop-up list are not made.
+TEST(GravielIdentificationBranches, WithoutASpareSlotTheButtonsStillComeUp) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0));
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 0;
+  G.Graviel_Params.nombre_de_points(1) = 2;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  for (int i = 1; i <= 2; ++i) {
+    G.Graviel_Params.X(i, 1) = 10.0 * i;
+    G.Graviel_Params.Y(i, 1) = 10.0 * i + 1.0;
+    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  1  0)";
+  }
+  dessin(G);
+  G.Identification.hkl_info_window = 0;
+  G.Menu_State.hkl_buttons = false;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  // A mark in the picture: the redraw paints it anew, without the mark.
+  platform::Drawing& d = platform::window(0)->drawing;
+  ASSERT_FALSE(d.primitives.empty());
+  d.primitives.push_back(d.primitives.back());
+  d.primitives.back().colour = 0x123456;
+  double fx = 0, fy = 0;
+  get_coord_pixel(G, "X", 20.0, fx);
+  get_coord_pixel(G, "Y", 21.0, fy);
+  identification_click(G, fx, fy);
+  EXPECT_EQ(info_lines(G).size(), 1u);
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  EXPECT_TRUE(std::none_of(d.primitives.begin(), d.primitives.end(), [](const auto& p) { return p.colour == 0x123456; }));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+  EXPECT_TRUE(platform::Scripted.of("popup-menu").empty());
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
 }
 
