@@ -393,8 +393,8 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }
 
-// A powder plot without a fourth pattern lists nothing: the reflections left in slot 4 by an
-// earlier profile are not those of the data shown.
+// A powder plot without a fourth pattern gives an empty list: the reflections left in slot 4 by
+// an earlier profile are not those of the data shown.
 TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -406,10 +406,13 @@ TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
   const auto dir = graviel_test::scratch("no_bragg");
   const fs::path here = fs::current_path();
   fs::current_path(dir);
+  { std::ofstream(dir / "bragg.hkl") << "      1      0.3000   (  1  0  0)\n"; }  // the list of an earlier file
   liste_hkl(G);
   fs::current_path(here);
-  EXPECT_FALSE(fs::exists(dir / "bragg.hkl"));
-  EXPECT_EQ(G.Reflection_Lists.liste_hkl_window, 0);
+  ASSERT_TRUE(fs::exists(dir / "bragg.hkl"));
+  EXPECT_EQ(fs::file_size(dir / "bragg.hkl"), 0u);
+  ASSERT_NE(platform::window(G.Reflection_Lists.liste_hkl_window), nullptr);
+  EXPECT_TRUE(platform::window(G.Reflection_Lists.liste_hkl_window)->text.empty());
   fs::remove_all(dir);
 }
 
@@ -417,7 +420,7 @@ TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
 TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(), 6, 50, 10);
+  graviel_test::start(G, platform::Script().box().box(), 6, 50, 10);
   const auto dir = graviel_test::scratch("positions_log");
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
   G.Calc_State.peaks_search_on = true;  // the peaks found are pattern 2
@@ -439,6 +442,14 @@ TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
   EXPECT_NE(log.find(lst[2].substr(1)), std::string::npos) << log;
   EXPECT_EQ(log.find("2Theta"), std::string::npos) << log;
   EXPECT_EQ(log.find(std::string(110, '-')), std::string::npos) << log;
+  // The search's pattern gone, the slot of the call before holds no loaded pattern: its left-over
+  // point is not listed.
+  G.Calc_State.peaks_search_on = false;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  fs::current_path(dir);
+  display_liste_reflexions(G);
+  fs::current_path(here);
+  EXPECT_EQ(file_lines(dir / "reflections_positions.lst").size(), 2u);
   fs::remove_all(dir);
 }
 
