@@ -254,13 +254,15 @@ void derived_point(Graviel_Job& G, int n, double x, double y, const Curve_Featur
 // The derived pattern holds n points: drawn, named, the reflection buttons shown, the picture
 // redrawn (a full redraw for the single-crystal plots, else the patterns drawn again in forward
 // order over the picture, in the window in force) and the pop-up list opened beside the pointer (fx, fy). Without
-// a free slot nothing is built and no list opens.
+// a free slot no derived pattern is built and no list opens; the buttons and the redraw still come.
 void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, double fy, bool full_redraw) {
   const int derived = G.Plot_State.Npat + 1;
-  if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes) return;
-  G.Graviel_Params.nombre_de_points(derived) = std::min(n, G.Graviel_Params.X.extent(1));
-  G.Graviel_Params.trace_pattern(derived) = 1;
-  G.Graviel_Params.data_file(derived).name = name;  // its file name, as every derived pattern's
+  const bool room = G.Plot_State.sup_file != 0 && derived <= G.Graviel_Params.MaxCourbes;
+  if (room) {
+    G.Graviel_Params.nombre_de_points(derived) = std::min(n, G.Graviel_Params.X.extent(1));
+    G.Graviel_Params.trace_pattern(derived) = 1;
+    G.Graviel_Params.data_file(derived).name = name;  // its file name, as every derived pattern's
+  }
   if (n == 0) return;
   G.Menu_State.hkl_buttons = false;  // the reflection-list buttons come up (the switch shows them)
   modif_toolbar(G, "hkl     ");
@@ -268,7 +270,7 @@ void show_derived(Graviel_Job& G, int n, const std::string& name, double fx, dou
     dessin(G);
   else
     trace_patterns_in_main_window(G);
-  open_plot_popup(G, fx, fy, false);
+  if (room) open_plot_popup(G, fx, fy, false);
 }
 
 // A single-crystal result: points of pattern 1 under the pointer (both axes in the square

@@ -219,12 +219,13 @@ void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
   const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
-  // Slot j holds no loaded pattern: its points are whatever an earlier file left there, and
-  // listing them would give reflections of another file (a plainly wrong list).
-  if (G.Plot_State.Npat < j) return;
   if (!open_list(G, name)) return;
+  // Slot j holds no loaded pattern: its points are whatever an earlier file left there, and
+  // listing them would give reflections of another file (a plainly wrong list). The list stays
+  // empty.
+  const int points = G.Plot_State.Npat < j ? 0 : G.Graviel_Params.nombre_de_points(j);
   auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };
-  for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
+  for (int i = 1; i <= points; ++i) {
     if (!listed(G, G.Graviel_Params.X(i, j))) continue;
     const Reflection_Record& h = i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
     const std::string tail =
@@ -290,6 +291,9 @@ void display_liste_reflexions(Graviel_Job& G) {
   else if (G.Calc_State.peaks_search_on)
     j = 2;
   G.Reflection_Lists.previous_list_pattern = j;
+  // The slot of the call before may hold no loaded pattern any more: its points are what an
+  // earlier file left there, and listing them would give positions of another file (a plainly
+  // wrong list).
   if (j >= 1 && j <= G.Plot_State.Npat + G.Plot_State.sup && j <= G.Graviel_Params.MaxCourbes) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
       const double x = G.Graviel_Params.X(i, j);

@@ -1,6 +1,7 @@
 // The reflections of a refinement's profile plot named and highlighted under the pointer: the
 // PbSO4 X-ray refinement is run, its profile file parsed here for the reflection positions and
 // indices, and clicks and moves are sent at the window positions of chosen ticks.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <sstream>
@@ -392,8 +393,8 @@ TEST(GravielReflectionLists, SingleCrystalListsHaveTheirOwnColumns) {
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
 }
 
-// A powder plot without a fourth pattern lists nothing: the reflections left in slot 4 by an
-// earlier profile are not those of the data shown.
+// A powder plot without a fourth pattern gives an empty list: the reflections left in slot 4 by
+// an earlier profile are not those of the data shown.
 TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -405,10 +406,13 @@ TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
   const auto dir = graviel_test::scratch("no_bragg");
   const fs::path here = fs::current_path();
   fs::current_path(dir);
+  { std::ofstream(dir / "bragg.hkl") << "      1      0.3000   (  1  0  0)\n"; }  // the list of an earlier file
   liste_hkl(G);
   fs::current_path(here);
-  EXPECT_FALSE(fs::exists(dir / "bragg.hkl"));
-  EXPECT_EQ(G.Reflection_Lists.liste_hkl_window, 0);
+  ASSERT_TRUE(fs::exists(dir / "bragg.hkl"));
+  EXPECT_EQ(fs::file_size(dir / "bragg.hkl"), 0u);
+  ASSERT_NE(platform::window(G.Reflection_Lists.liste_hkl_window), nullptr);
+  EXPECT_TRUE(platform::window(G.Reflection_Lists.liste_hkl_window)->text.empty());
   fs::remove_all(dir);
 }
 
@@ -416,7 +420,7 @@ TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
 TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script().box(), 6, 50, 10);
+  graviel_test::start(G, platform::Script().box().box(), 6, 50, 10);
   const auto dir = graviel_test::scratch("positions_log");
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 2;
   G.Calc_State.peaks_search_on = true;  // the peaks found are pattern 2
@@ -438,6 +442,14 @@ TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
   EXPECT_NE(log.find(lst[2].substr(1)), std::string::npos) << log;
   EXPECT_EQ(log.find("2Theta"), std::string::npos) << log;
   EXPECT_EQ(log.find(std::string(110, '-')), std::string::npos) << log;
+  // The search's pattern gone, the slot of the call before holds no loaded pattern: its left-over
+  // point is not listed.
+  G.Calc_State.peaks_search_on = false;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  fs::current_path(dir);
+  display_liste_reflexions(G);
+  fs::current_path(here);
+  EXPECT_EQ(file_lines(dir / "reflections_positions.lst").size(), 2u);
   fs::remove_all(dir);
 }
 
@@ -688,6 +700,44 @@ TEST(GravielIdentificationBranches, SingleCrystalSquarePlot) {
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);  // no list for an empty click
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
+}
+
+// Without a spare slot a click on single-crystal points still lists them, brings up the
+// reflection buttons and redraws; only the derived pattern and the pop-up list are not made.
+TEST(GravielIdentificationBranches, WithoutASpareSlotTheButtonsStillComeUp) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().popup(0));
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
+  G.Plot_State.Lecture_ok = true;
+  G.Plot_State.sup_file = 0;
+  G.Graviel_Params.nombre_de_points(1) = 2;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  for (int i = 1; i <= 2; ++i) {
+    G.Graviel_Params.X(i, 1) = 10.0 * i;
+    G.Graviel_Params.Y(i, 1) = 10.0 * i + 1.0;
+    G.Graviel_Params.H_ref(i).hkl = "(  " + std::to_string(i) + "  1  0)";
+  }
+  dessin(G);
+  G.Identification.hkl_info_window = 0;
+  G.Menu_State.hkl_buttons = false;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  // A mark in the picture: the redraw paints it anew, without the mark.
+  platform::Drawing& d = platform::window(0)->drawing;
+  ASSERT_FALSE(d.primitives.empty());
+  d.primitives.push_back(d.primitives.back());
+  d.primitives.back().colour = 0x123456;
+  double fx = 0, fy = 0;
+  get_coord_pixel(G, "X", 20.0, fx);
+  get_coord_pixel(G, "Y", 21.0, fy);
+  identification_click(G, fx, fy);
+  EXPECT_EQ(info_lines(G).size(), 1u);
+  EXPECT_TRUE(G.Menu_State.hkl_buttons);
+  EXPECT_TRUE(std::none_of(d.primitives.begin(), d.primitives.end(), [](const auto& p) { return p.colour == 0x123456; }));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+  EXPECT_TRUE(platform::Scripted.of("popup-menu").empty());
   G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = false;
 }
 
