@@ -1399,6 +1399,7 @@ TEST(SymmetryInfo, ANuclearAndMagneticBasisPhaseKeepsItsRepresentations) {
       f = kept;
       J.Reader.Sym_Lines(1) = lines;
     });
+    fs::remove_all(dir);
   }
 }
 
