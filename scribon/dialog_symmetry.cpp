@@ -31,7 +31,6 @@ struct Working {
   int mode = 0;
   std::string symbol;
   int ops = 0, mag = 0, dep = 0;
-  int mag_at_opening = 0;
 };
 
 int rows_for(int n) { return (n + 1) / 2; }
@@ -266,7 +265,6 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
   w.symbol = left_cut(J.Control.Spg_Symbol(p), 20);
   w.mode = f.Isy;
   w.ops = f.Nsym, w.mag = f.MagMat, w.dep = f.DepMat;
-  w.mag_at_opening = f.MagMat;
   const std::string opening = w.symbol;
   Load_Symmetry_Tabs(w);
   WDialogShow(-1, -1, 0, Semi_Modeless);
@@ -363,9 +361,12 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
           WDialogSelect(150);
           f.MagMat = get_int(1250) * (get_check(1252) != 0 ? -1 : 1);
         } else {
-          // Without basis-function lines the count of representations is the one tab 149 shows.
+          // Without basis-function lines the count of representations is the one tab 149 shows,
+          // with its sign: field 1250 is filled for magnetic phases only, so read from it the
+          // phase's count would become 0 on an OK that changed nothing (loaded work changed
+          // without a word).
           WDialogSelect(149);
-          f.MagMat = get_int(1240) * (w.mag_at_opening < 0 ? -1 : 1);
+          f.MagMat = get_int(1240);
         }
         if (std::abs(jbt) == 1) ok = store_lines(w);
         if (ok) {

@@ -387,7 +387,7 @@ std::string form_name() {
   pull_kit::WDialogSelect(Dlg);
   std::string name;
   pull_kit::WDialogGetString(Edit_Name, name);
-  return left_trimmed(name);
+  return fixfmt::trimmed(name);
 }
 
 // The file of a name typed in the form.

@@ -1372,6 +1372,37 @@ TEST(SymmetryInfo, BasisFunctionTabTakesWhatItsFieldsHold) {
                 });
 }
 
+// A basis-function phase that is not purely magnetic (nuclear and magnetic) keeps its count of
+// representations, negative for complex functions, through an OK that changed nothing: its
+// count is shown in tab 149, not in field 1250.
+TEST(SymmetryInfo, ANuclearAndMagneticBasisPhaseKeepsItsRepresentations) {
+  for (const int count : {2, -2}) {
+    SCOPED_TRACE(count);
+    const fs::path dir = example_folder("symmetry_basis_nuclear", "pbso4_xray");
+    edit_and_save(dir, "pbso4", Script{}.push(148, 1), [count] {
+      auto& J = tavrel::job::Current();
+      tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+      const tavrel::Phase_Flags_Type kept = f;
+      const std::vector<std::string> lines = J.Reader.Sym_Lines(1);
+      f.Jbt = 10;
+      f.Isy = -2;
+      f.Nsym = 1;
+      f.MagMat = count;
+      f.N_Bas = 0;
+      J.Reader.Sym_Lines(1) = {"SYMM x,y,z"};
+      int p = 1, jbt = 10;
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+      Edit_Phase_Symmetry(Scribon(), p, jbt);
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      EXPECT_EQ(f.MagMat, count);
+      EXPECT_EQ(f.Nsym, 1);
+      f = kept;
+      J.Reader.Sym_Lines(1) = lines;
+    });
+    fs::remove_all(dir);
+  }
+}
+
 // The stored lines shown in the grids: the text after the keyword's blank as it stands (its
 // leading blanks kept), and a magnetic line's phase read as the first item after its last comma.
 TEST(SymmetryInfo, StoredLinesAreShownAsTheyStand) {

@@ -576,3 +576,16 @@ TEST(IrfForm, EmptiedRealFieldIsWrittenAsZero) {
   EXPECT_EQ(read_file(dir / "cthm.irf"), "T ireso    1\n!       Cos(TwoThetaMonochromator)^2\nCTHM       0.0000\n");
   fs::remove_all(dir);
 }
+
+// The name is taken as typed, its trailing blanks off: a leading blank stays part of the name.
+TEST(IrfForm, TheNameIsTakenAsTyped) {
+  const fs::path dir = scratch("name");
+  run_form(dir, platform::Script{}
+                  .change(Form, 1460, " lead  ")
+                  .change(Form, 1463, "T")
+                  .push(Form, 1458)
+                  .push(Form, 1486));
+  EXPECT_EQ(read_file(dir / " lead.irf"), "T ireso    0\n");
+  EXPECT_FALSE(fs::exists(dir / "lead.irf"));
+  fs::remove_all(dir);
+}
