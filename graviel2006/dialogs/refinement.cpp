@@ -38,12 +38,10 @@ void follow_folder(Graviel2006_Job& G, const std::string& path) {
   fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
 }
 
-// A program of the suite folder (the bare name when there is none: a blank folder before the
-// separator would name a program of the root folder, which is not there, and the run would fail
-// without a word).
+// A program of the suite folder: the folder, the separator and the name (blanks around the
+// folder or the name only separate words on a command line, so they are no part of the path).
 std::string program_path(Graviel2006_Job& G, const std::string& name) {
-  const std::string suite = trim(G.Config.SuiteDir);
-  return suite.empty() ? trim(name) : suite + G.Config.Path_Separator + trim(name);
+  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + trim(name);
 }
 
 }  // namespace

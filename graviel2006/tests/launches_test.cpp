@@ -90,7 +90,7 @@ TEST(Launches, ItoRunsOnItsFixedInputAndTheSelectorCanBeCancelled) {
   EXPECT_TRUE(Launch_Command(G, 40192));  // cancelled: nothing starts
   EXPECT_TRUE(processes().empty());
   EXPECT_TRUE(Launch_Command(G, 40192));
-  EXPECT_EQ(processes(), (std::vector<Argv>{{"ito15", "ito_inp.dat"}}));
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"/ito15", "ito_inp.dat"}}));
   EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
   // After a DICVOL file was written: the bare program name, on Yes.
   G.Config.SuiteDir = "/opt/suite";
@@ -109,7 +109,7 @@ TEST(Launches, ItoStartsOnTheFixedInputWhenThatIsTheFileChosen) {
   const auto chosen = write_file(session.dir / "ito_inp.dat", "ito input\n");
   platform::Scripted.script.steps[0].path = chosen.string();
   EXPECT_TRUE(Launch_Command(G, 40192));
-  EXPECT_EQ(processes(), (std::vector<Argv>{{"ito15", "ito_inp.dat"}}));
+  EXPECT_EQ(processes(), (std::vector<Argv>{{"/ito15", "ito_inp.dat"}}));
   EXPECT_EQ(read_file(session.dir / "ito_inp.dat"), "ito input\n");
   EXPECT_TRUE(session.errors().empty());
   platform::Scripted.script.steps[1].path = (session.dir / "missing.ito").string();

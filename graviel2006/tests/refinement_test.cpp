@@ -281,9 +281,9 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   EXPECT_EQ(Sequential_Command(G, answer)[0], "/opt/suite/tavrelc");
   G.Config.SuiteExeName = "tavrelw";
 
-  // No suite folder: the program by its name as the system finds it, not one of the root folder.
+  // No suite folder (start-up has said so): the blank folder, the separator and the name.
   G.Config.SuiteDir.clear();
-  EXPECT_EQ(Sequential_Command(G, answer)[0], "tavrelw");
+  EXPECT_EQ(Sequential_Command(G, answer)[0], "/tavrelw");
 
   // The codes go into the line as typed: a leading blank stays, trailing blanks go with the
   // trimming of the line before the next word.
