@@ -577,6 +577,11 @@ TEST(GravielPANalytical, HeaderValuesShortOfTheirNumbersLeaveTheRest) {
        "Error reading the \"Data angle range\" line"},
       {"b.jcp", "## FIRSTX=x\n## DELTAX=0.02\n## NPOINTS=1\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n",
        "Error reading the \"## FIRSTX=\" line"},
+      // An empty step or count is no value kept: the step or count of an earlier file would serve.
+      {"d.jcp", "## DELTAX=\n## NPOINTS=1\n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n",
+       "Error reading the \"## DELTAX=\" line"},
+      {"n.jcp", "## DELTAX=0.02\n## NPOINTS= \n## XYDATA= X++<Y..Y>\n   10.000     12.000\n## END=\n",
+       "Error reading the \"## NPOINTS=\" line"},
   };
   for (const auto& k : refused) {
     SCOPED_TRACE(k.name);

@@ -517,14 +517,17 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
     fail(r, Failure_Code::Too_Few_Points, in.line_number(), "No. of points", "no count of points above 0");
     return r;
   }
+  // Short of a declared count the file is refused at its end: the points it announces and lacks
+  // would be dropped without a word (a failure reported as success).
+  auto short_of_count = [&] {
+    fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
+         "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
+             std::to_string(r.y.size()));
+  };
   while (declared < 0 || static_cast<long long>(r.y.size()) < declared) {
     if (!in.next(line)) {
-      // Short of a declared count the file is refused at its end: the points it announces and
-      // lacks would be dropped without a word (a failure reported as success).
       if (declared < 0) break;
-      fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
-           "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
-               std::to_string(r.y.size()));
+      short_of_count();
       return r;
     }
     if (declared < 0 && trimmed(line).empty()) break;
@@ -533,9 +536,7 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
                          : columns                                  ? column_point(line, x, y, bad)
                                                                     : scan_point(line, x, y, bad);
     if (ended) {
-      fail(r, Failure_Code::Count_Mismatch, in.line_number(), "No. of points",
-           "\"No. of points\" announces " + std::to_string(declared) + " points, the file holds " +
-               std::to_string(r.y.size()));
+      short_of_count();
       return r;
     }
     // A line that is no point ends the points quietly only where no count is declared: within a
