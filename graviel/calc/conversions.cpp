@@ -116,7 +116,9 @@ double d_to_two_theta(graviel::Graviel_Job& G, double lambda, double d) {
 
 // Time-of-flight conversion by factor(k) of each pattern's coefficient k; a pattern without one
 // is asked, and a refusal stops (patterns converted before stay converted).
-void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& factor) {
+// window maps a window limit by the coefficient kf (divided by it towards d).
+void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& factor,
+                    const std::function<double(double x, double k)>& window) {
   for (int p = 1; p <= pattern_count(G); ++p) {
     if (!drawn(G, p)) continue;
     if (std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) {
@@ -136,7 +138,7 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
   // (a division by zero, garbage values).
   const double k1 = G.Graviel_Params.p1(1), kf = first_drawn(G, G.Graviel_Params.p1);
   if (std::fabs(k1) >= G.Plot_State.eps) convert_regions(G, [&](double x) { return x * factor(k1); }, false);
-  if (std::fabs(kf) >= G.Plot_State.eps) convert_window(G, [&](double x) { return x * factor(kf); }, false, false);
+  if (std::fabs(kf) >= G.Plot_State.eps) convert_window(G, [&](double x) { return window(x, kf); }, false, false);
   end_conversion(G);
 }
 
@@ -261,11 +263,11 @@ void passage_stl_d_d_stl(Graviel_Job& G) {
 }
 
 void passage_tof_d(Graviel_Job& G) {
-  tof_conversion(G, [](double k) { return 1.0 / k; });
+  tof_conversion(G, [](double k) { return 1.0 / k; }, [](double x, double k) { return x / k; });
 }
 
 void passage_d_tof(Graviel_Job& G) {
-  tof_conversion(G, [](double k) { return k; });
+  tof_conversion(G, [](double k) { return k; }, [](double x, double k) { return x * k; });
 }
 
 void passage_energy_q(Graviel_Job& G) {

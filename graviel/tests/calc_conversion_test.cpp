@@ -170,6 +170,25 @@ TEST_F(GravielConversions, TimeOfFlightStopsAtTheFirstRefusal) {
   EXPECT_NEAR(G.Graviel_Params.X(1, 2), 6000.0, 1e-9);
 }
 
+// Towards d the points and regions are multiplied by 1/k, the window limits divided by k; the
+// two differ in the last bit for k = 3000.
+TEST_F(GravielConversions, TimeOfFlightWindowIsDividedByTheCoefficient) {
+  load(1, {10000.0}, {1});
+  G.Graviel_Params.p1(1) = 3000.0;
+  G.Plot_Driver.nombre_de_regions_exclues = 1;
+  G.Graviel_Params.ALOW(1) = 5000.0;
+  G.Graviel_Params.AHIGH(1) = 10000.0;
+  G.Plot_State.zoom_Xmin = 5000.0;
+  G.Plot_State.zoom_Xmax = 10000.0;
+  passage_tof_d(G);
+  const double inv = 1.0 / 3000.0;
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 10000.0 * inv);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 10000.0 * inv);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 5000.0 / 3000.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 10000.0 / 3000.0);
+  EXPECT_EQ(G.Plot_State.Xmaxi, 10000.0 / 3000.0);
+}
+
 TEST_F(GravielConversions, EnergyAsksOnceAndUsesEachCoefficient) {
   load(1, {20.0, 40.0}, {1, 1});
   G.Plot_State.zoom_Xmin = 20.0;
