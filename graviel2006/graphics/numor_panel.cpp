@@ -249,7 +249,7 @@ void Find_Numor_Index(Graviel2006_Job& G, int numor, int& index) {
       s.N_Frames = s.Numors[k].n_frames;
       s.Current_Frame = 1;
       pk::WDialogSelect(Panel);
-      pk::WDialogRangeInteger(1586, 1, std::max(1, s.N_Frames));
+      pk::WDialogRangeInteger(1586, 1, s.N_Frames);
       return;
     }
 }
