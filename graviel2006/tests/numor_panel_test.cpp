@@ -615,6 +615,11 @@ TEST(NumorPanel, TheBusyCursorSpansTheReadingItsRefusalsAndItsReadError) {
   Numor_List_Dialog(G, 1584);
   EXPECT_FALSE(G.Detector.Viewer.Numor_List_Valid);
   EXPECT_EQ(cursors_and_boxes(from), expected);
+  // The numor the reader failed on is no record of the list: only 1001 was read.
+  EXPECT_EQ(G.Detector.Viewer.N_Numors, 1);
+  int index = -1;
+  Find_Numor_Index(G, 1002, index);
+  EXPECT_EQ(index, 0);
 }
 
 // The detector geometry of the numor shown follows the instrument name compared as blank-padded
