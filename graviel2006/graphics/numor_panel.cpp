@@ -121,6 +121,9 @@ void read_range(Graviel2006_Job& G) {
     ID::SXTAL_Numor_Type num;
     ID::Reset_Instrm_Data_Error();
     ID::Read_SXTAL_Numor(path, trim(s.Instrm_Name2D), num);
+    // The record the reader failed on is not counted: it holds what the reader left of a file
+    // it could not read, and stepping to it with the panel still enabled from an earlier reading
+    // would show that as the numor (a plainly wrong result).
     if (ID::Instrm_Data_Error) {
       Show_Info_Box(ID::Instrm_Data_Error_Message());
       ID::Reset_Instrm_Data_Error();
@@ -249,7 +252,7 @@ void Find_Numor_Index(Graviel2006_Job& G, int numor, int& index) {
       s.N_Frames = s.Numors[k].n_frames;
       s.Current_Frame = 1;
       pk::WDialogSelect(Panel);
-      pk::WDialogRangeInteger(1586, 1, std::max(1, s.N_Frames));
+      pk::WDialogRangeInteger(1586, 1, s.N_Frames);
       return;
     }
 }

@@ -10,6 +10,7 @@
 #include "graviel2006_test_support.h"
 #include "patterns/tests/numor_layouts.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "platform/core/resources.h"
 #include "text/environment_variables.h"
 
 namespace graviel2006::testing {
@@ -148,8 +149,17 @@ TEST(NumorPanel, ASecondReadingAnEmptyRangeASingleFrameAndACancelledFolderChoice
   EXPECT_EQ(field_state(2018), platform::Field_Enabled);
   EXPECT_EQ(field_state(2020), platform::Field_Enabled);
   EXPECT_EQ(field_state(2016), platform::Field_Disabled);
-  // A numor of no frames: "next" and "last" keep frame 1.
-  s.N_Frames = 0;
+  // A numor of no frames: its frame field takes the range 1..0 of its frame count, and "next"
+  // and "last" keep frame 1.
+  s.Numors[0].n_frames = 0;
+  int index = 0;
+  Find_Numor_Index(G, s.Numors[0].numor, index);
+  ASSERT_EQ(index, 1);
+  EXPECT_EQ(s.N_Frames, 0);
+  pull_kit::WDialogSelect(165);
+  ASSERT_NE(pull_kit::Current_Dialog()->field(1586), nullptr);
+  EXPECT_EQ(pull_kit::Current_Dialog()->field(1586)->low, 1.0);
+  EXPECT_EQ(pull_kit::Current_Dialog()->field(1586)->high, 0.0);
   for (int button : {2018, 2020}) {
     Numor_List_Dialog(G, button);
     EXPECT_EQ(s.Current_Frame, 1) << button;
@@ -605,6 +615,11 @@ TEST(NumorPanel, TheBusyCursorSpansTheReadingItsRefusalsAndItsReadError) {
   Numor_List_Dialog(G, 1584);
   EXPECT_FALSE(G.Detector.Viewer.Numor_List_Valid);
   EXPECT_EQ(cursors_and_boxes(from), expected);
+  // The numor the reader failed on is no record of the list: only 1001 was read.
+  EXPECT_EQ(G.Detector.Viewer.N_Numors, 1);
+  int index = -1;
+  Find_Numor_Index(G, 1002, index);
+  EXPECT_EQ(index, 0);
 }
 
 // The detector geometry of the numor shown follows the instrument name compared as blank-padded
