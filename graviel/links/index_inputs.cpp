@@ -320,6 +320,8 @@ void created_box(graviel::Graviel_Job& G, const std::string& path) {
                                    platform::Icon_Information);
 }
 
+// A file that could not be written is said and not reported as created: the box would tell of
+// an input that does not exist, or of an older one of that name.
 bool write_or_report(graviel::Graviel_Job& G, const std::string& path, const std::string& text) {
   if (write_output_text(G, in_working_folder(G, path), text)) return true;
   G.Plot_State.info_box = push_kit::Message_Box(" => Error writing file: " + in_working_folder(G, path), "Graviel message:", platform::Buttons_OK,

@@ -506,6 +506,18 @@ TEST_F(IndexInputs, AnInputFileThatCannotBeWrittenIsSaid) {
     EXPECT_FALSE(G.Plot_State.click_on_ok);
     EXPECT_TRUE(platform::Scripted.of("process").empty());
   }
+  // ITO and McMaille: the same message, and no "has been created".
+  for (const Case& c : {Case{Ito_Dialog, save_points_for_ito, "lab6.ito"}, Case{Mcmaille_Dialog, save_points_for_mcmaille, "lab6_mcmy.dat"}}) {
+    SCOPED_TRACE(c.file);
+    begin("unwritable", platform::Script{});
+    G.Graviel_Params.data_file(1).title = "lab6.xy";
+    twenty_points();
+    fs::create_directory(dir / c.file);
+    platform::Scripted.script = platform::Script{}.dialog(c.dialog, {}, 1).box();
+    platform::Scripted.next = 0;
+    c.command(G);
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{" => Error writing file: " + (dir / c.file).string()}));
+  }
 }
 
 // ITO and McMaille: fixed control values, the positions, and their refusals.
@@ -590,8 +602,6 @@ TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
   EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.0);
 }
 
-// The ITO editor never touches the dialogs' result flag: neither a cancelled dialog nor a
-// written file changes it.
 // Neither the ITO nor the McMaille editor sets the result flag: it stays as it stood, whether
 // the dialog is cancelled or the file written.
 TEST_F(IndexInputs, ItoAndMcmailleLeaveTheResultFlagAsItStands) {
