@@ -118,25 +118,36 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   EXPECT_EQ(G.Reflection_Generator.GenRefl[0].label, " 1 0 0");
   EXPECT_NEAR(G.Reflection_Generator.GenRefl[0].x, 2.0 * std::asin(1.5 / 8.0) * 180 / Pi, 1e-9);
   EXPECT_DOUBLE_EQ(G.Reflection_Generator.GenRefl.back().y, 1100.0);
+  // The last three windows hold more reflections than the library can count (its estimate at
+  // INT_MAX): d-space down to 0.01 A, 30 microseconds of flight with dtt1 = 5000, and a
+  // wavelength of 0.001 A. Each is refused before its list is allocated (some 50 GB).
   struct Case {
     const char* space;
-    double lo, hi, a;
+    double lo, hi, a, c1;
     const char* message;
   };
   const std::vector<Case> cases = {
-      {"2theta", 0, 60, 4.0, "Error liminf*limsup < 0.0001"},
-      {"d-space", -2, -1, 4.0, "Bad window limits"},
-      {"Energy", 1, 2, 4.0, "xspace not permited"},
-      {"2theta", 20, 60, -1.0, "Wrong cell parameters"},
+      {"2theta", 0, 60, 4.0, 1.5, "Error liminf*limsup < 0.0001"},
+      {"d-space", -2, -1, 4.0, 1.5, "Bad window limits"},
+      {"Energy", 1, 2, 4.0, 1.5, "xspace not permited"},
+      {"2theta", 20, 60, -1.0, 1.5, "Wrong cell parameters"},
+      {"d-space", 0.01, 2.0, 10.0, 1.5, "Too many reflections in the window"},
+      {"TOF", 30.0, 20000.0, 10.0, 5000.0, "Too many reflections in the window"},
+      {"2theta", 10.0, 170.0, 10.0, 0.001, "Too many reflections in the window"},
   };
+  const std::string first_label = G.Reflection_Generator.GenRefl[0].label;
   for (const Case& c : cases) {
     G.Store.xspace = c.space, G.View.Limits.view_xmin = c.lo, G.View.Limits.view_xmax = c.hi;
+    Slot(G, 1).pattern.wavelength1 = c.c1;
     pull_kit::WDialogPutReal(1423, c.a);
+    error = false;
     HKLGen_Generate(G, error, message);
-    EXPECT_TRUE(error);
+    EXPECT_TRUE(error) << c.message;
     EXPECT_EQ(message, c.message);
-    EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
+    ASSERT_EQ(G.Reflection_Generator.NGenRefl, n) << c.message;
+    EXPECT_EQ(G.Reflection_Generator.GenRefl[0].label, first_label) << c.message;
   }
+  Slot(G, 1).pattern.wavelength1 = 1.5;
   // Time-of-flight constants with no root for the window (dtt1 = 1, dtt2 = -1 at 1000..2000):
   // the limits are not numbers and are refused, not handed to the estimate of the list.
   G.Store.xspace = "TOF", G.View.Limits.view_xmin = 1000, G.View.Limits.view_xmax = 2000;
@@ -277,46 +288,6 @@ TEST(HklGenWindow, ATypedHallSymbolKeepsItsLeadingBlank) {
   pull_kit::WDialogGetString(1439, shown);
   EXPECT_EQ(shown, " P 1 2");
   pull_kit::WDialogUnload(156);
-}
-
-// Windows whose reflections outnumber what the library can count (its estimate at INT_MAX): a
-// d-space window down to 0.01 A, 30 microseconds of flight with dtt1 = 5000, and a wavelength of
-// 0.001 A. Each is refused before its list is allocated (some 50 GB), and the marks stay.
-TEST(ReflectionGenerator, AWindowBeyondTheLibrarysReflectionCountIsRefused) {
-  Session session("hkl_too_many");
-  Graviel2006_Job& G = session.G;
-  load_pattern(G, 1.54);
-  pull_kit::WDialogLoad(156);
-  G.Reflection_Generator.GenCrystalSystem = "Cubic";
-  G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
-  pull_kit::WDialogPutReal(1423, 10.0);
-  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
-  bool error = true;
-  std::string message;
-  HKLGen_Generate(G, error, message);
-  ASSERT_FALSE(error) << message;
-  const int n = G.Reflection_Generator.NGenRefl;
-  ASSERT_GT(n, 0);
-  const std::string first_label = G.Reflection_Generator.GenRefl[0].label;
-  struct Case {
-    const char* space;
-    double lo, hi, c1, c2;
-  };
-  const std::vector<Case> cases = {
-      {"d-space", 0.01, 2.0, 1.54, 0.0},
-      {"TOF", 30.0, 20000.0, 5000.0, 0.0},
-      {"2theta", 10.0, 170.0, 0.001, 0.0},
-  };
-  for (const Case& c : cases) {
-    G.Store.xspace = c.space, G.View.Limits.view_xmin = c.lo, G.View.Limits.view_xmax = c.hi;
-    Slot(G, 1).pattern.wavelength1 = c.c1, Slot(G, 1).pattern.wavelength2 = c.c2;
-    error = false;
-    HKLGen_Generate(G, error, message);
-    EXPECT_TRUE(error) << c.space;
-    EXPECT_EQ(message, "Too many reflections in the window") << c.space;
-    ASSERT_EQ(G.Reflection_Generator.NGenRefl, n) << c.space;
-    EXPECT_EQ(G.Reflection_Generator.GenRefl[0].label, first_label);
-  }
 }
 
 // P 1 down to 0.0166 A in d-space: the estimate (about 2e9 records, 48 GB) stays below INT_MAX.

@@ -799,8 +799,6 @@ TEST_F(BlockValues, ContentStopsAndDomainLineWithoutColon) {
   EXPECT_DOUBLE_EQ(d.Code(1, 3), 11.0);
 }
 
-// An operator written after many blanks reaches the space group whole: the group of the phase
-// is built from the operators the lines give.
 // Explicit operators that do not form a group are refused: the phase would have no group at
 // all to compute its reflections in.
 TEST_F(BlockValues, OperatorsThatFormNoGroupAreRefused) {
@@ -812,6 +810,8 @@ TEST_F(BlockValues, OperatorsThatFormNoGroupAreRefused) {
       << J.Reader.Pcr_Messages.front();
 }
 
+// An operator written after many blanks reaches the space group whole: the group of the phase
+// is built from the operators the lines give.
 TEST_F(BlockValues, OperatorAfterManyBlanksBuildsTheGroup) {
   auto& J = job::Current();
   read(replaced(case_named("magnetic_text_operators").text, "SYMM -x,-y,-z\n", "SYMM " + std::string(80, ' ') + "-x,-y,-z\n"),
