@@ -76,6 +76,16 @@ TEST(GravielMolecularWeight, FormulasAgainstSumsOfAtomicWeights) {
   }
 }
 
+// A count far beyond 1000 appends no number, as 1500 does; its whole part does not fit an
+// integer.
+TEST(GravielMolecularWeight, AHugeCountAppendsNoNumber) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  run(G, {"1", "c", "1e30", ""});
+  EXPECT_EQ(G.Molecular_Weight.mw_formula, "C");
+  EXPECT_NEAR(G.Molecular_Weight.mw_weight, 1e30 * 12.011, 1e20);
+}
+
 TEST(GravielMolecularWeight, Fe2O3Table) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -88,6 +88,9 @@ std::string first_item(const std::string& s) {
 // The count appended to the formula: the whole part of the count in one to three digits, nothing
 // from 1000 on.
 std::string count_text(double count) {
+  // Compared before it is made an integer: a count beyond the integer range has no whole part
+  // that converts (undefined, and it wrote a star into the formula).
+  if (count >= 1000.0) return "";
   const long long k = static_cast<long long>(count);
   if (k < 10) return fx::I(k, 1);
   if (k < 100) return fx::I(k, 2);
