@@ -179,9 +179,7 @@ void Fill_Strain_Tab(int phase, int pattern) {
     pull_kit::WDialogSelect(Additional_Page);
     // The resource lays out eighteen columns; the pairs after them take its first value
     // column and its first box column.
-    std::vector<int> list24(24);
-    for (int j = 0; j < 24; ++j) list24[static_cast<std::size_t>(j)] = j < 18 ? j + 1 : 1 + j % 2;
-    pull_kit::WGridColumns(Additional_Grid, 24, list24);
+    pull_kit::WGridColumns(Additional_Grid, 24, resource_columns(24, 18));
     for (int k = 1; k <= 12; ++k) pull_kit::WGridLabelColumn(Additional_Grid, 2 * k - 1, "Str" + std::to_string(k));
     put_slots(Additional_Grid, 21, 12, phase, pattern, "(f14.5)");
   } else if (a == 1) {

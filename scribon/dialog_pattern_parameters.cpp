@@ -296,8 +296,7 @@ void fill_width_page(const Profile_Dialog& D) {
   pull_kit::WDialogSelect(Page_Width);
   // The resource lays out the first eight columns; the pairs after them take its first value
   // column and its first box column.
-  std::vector<int> list18(18);
-  for (int j = 0; j < 18; ++j) list18[static_cast<std::size_t>(j)] = j < 8 ? j + 1 : 1 + j % 2;
+  const std::vector<int> list18 = resource_columns(18, 8);
   if (uni != 0) {
     // Energy-dispersive patterns hold the time-of-flight items in these places: they are shown
     // under the same names.

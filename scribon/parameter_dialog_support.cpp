@@ -12,6 +12,12 @@
 
 namespace scribon::dialogs {
 
+std::vector<int> resource_columns(int n, int laid_out) {
+  std::vector<int> l(static_cast<std::size_t>(std::max(n, 0)));
+  for (int j = 0; j < n; ++j) l[static_cast<std::size_t>(j)] = j < laid_out ? j + 1 : 1 + j % 2;
+  return l;
+}
+
 int atoms_before(int phase) {
   int n = 0;
   for (int q = 1; q < phase; ++q) n += tavrel::job::Current().Control.Phase_Flags(q).Nat;

@@ -47,6 +47,10 @@ struct Atom_Row {
 Atom_Row take(int a);
 void place(int a, const Atom_Row& r);
 
+// The column list of a grid of n columns whose resource lays out only the first laid_out: the
+// value-and-box pairs after them take the resource's first value column and first box column.
+std::vector<int> resource_columns(int n, int laid_out);
+
 // Atoms of the phases before phase.
 int atoms_before(int phase);
 // Gives phase nat atoms: the atoms of the later phases move with their data, new rows start

@@ -3,7 +3,6 @@
 // one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
 // first lines or the extension.
 #include <cmath>
-#include <string_view>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -205,13 +204,12 @@ void read_chi_file(Graviel_Job& G, const Xy_File& F) {
   in.cut_lines(512);  // the reader's line buffer
   // The count is the first item of its line, read as an integer; a count below 1 reads no pairs.
   int n = 0;
-  std::string_view count_line, rest, first;
-  if (!in.next(count_line) || !pl::next_item(rest = count_line, first) || !pl::scan_int(first, n)) {
+  pl::Layout_Failure f;
+  if (!pl::read_count_line(in, n, f, true)) {
     G.Plot_State.ier = 1;
     gestion_des_erreurs(G, F.name, std::string(" ! Error reading the number of points (line 4) !"));
     return;
   }
-  if (n < 0) n = 0;
   if (!room_for_points(G, n)) return;
   const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
   for (std::size_t k = 0; k < r.rows(); ++k) {

@@ -40,15 +40,22 @@ std::string key_text(const std::vector<std::string>& lines, int first, int last,
   return text;
 }
 
-// The numbers after the keyword and the line they stand on (0 when absent).
-int key_values(const std::vector<std::string>& lines, int first, int last, const std::string& key,
-               std::vector<double>& values, int& line) {
-  std::vector<int> ints;
+// The numbers after the keyword, as reals and as the number reader's whole numbers, and the
+// line they stand on (0 when absent).
+int key_numbers(const std::vector<std::string>& lines, int first, int last, const std::string& key,
+                std::vector<double>& values, std::vector<int>& ints, int& line) {
   int count = 0, at = first;
   values.clear();
   su::read_key_value(lines, at, last, key, values, ints, count);
   line = count > 0 ? at : 0;
   return count;
+}
+
+// The numbers after the keyword and the line they stand on (0 when absent).
+int key_values(const std::vector<std::string>& lines, int first, int last, const std::string& key,
+               std::vector<double>& values, int& line) {
+  std::vector<int> ints;
+  return key_numbers(lines, first, last, key, values, ints, line);
 }
 
 // The same search for a count: the whole number the number reader gives for the first value
@@ -57,9 +64,7 @@ int key_count(const std::vector<std::string>& lines, int first, int last, const 
               int& line) {
   std::vector<double> values;
   std::vector<int> ints;
-  int count = 0, at = first;
-  su::read_key_value(lines, at, last, key, values, ints, count);
-  line = count > 0 ? at : 0;
+  const int count = key_numbers(lines, first, last, key, values, ints, line);
   value = count > 0 && !ints.empty() ? ints[0] : 0;
   return count;
 }

@@ -43,7 +43,8 @@ std::size_t count_items(std::string_view line);
 std::size_t count_blank_fields(std::string_view line);
 
 // A line holding a point count (a non-negative integer as its first item). False with Bad_Value
-// at the line, or End_Of_File.
-bool read_count_line(Line_Source& in, int& count, Layout_Failure& failure);
+// at the line, or End_Of_File. With negative_reads_none a negative count is taken as 0 (a reader
+// whose loop over the count then reads nothing).
+bool read_count_line(Line_Source& in, int& count, Layout_Failure& failure, bool negative_reads_none = false);
 
 }  // namespace KSX_Pattern_Layouts

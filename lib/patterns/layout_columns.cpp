@@ -1,6 +1,7 @@
 // Plain column layouts: see ksx_layout_columns.h.
 #include "patterns/ksx_layout_columns.h"
 
+#include <algorithm>
 #include <array>
 
 namespace KSX_Pattern_Layouts {
@@ -61,13 +62,14 @@ Column_Result read_columns(Line_Source& in, const Column_Options& options) {
   return r;
 }
 
-bool read_count_line(Line_Source& in, int& count, Layout_Failure& failure) {
+bool read_count_line(Line_Source& in, int& count, Layout_Failure& failure, bool negative_reads_none) {
   std::string_view line;
   if (!in.next(line)) return fail(failure, Failure_Code::End_Of_File, in.line_number() + 1, "count");
   // Read in free format: the count is the line's first item, anything after it is passed over.
   std::string_view rest = line, first;
-  if (!next_item(rest, first) || !scan_int(first, count) || count < 0)
+  if (!next_item(rest, first) || !scan_int(first, count) || (count < 0 && !negative_reads_none))
     return fail(failure, Failure_Code::Bad_Value, in.line_number(), "count", "no point count");
+  count = std::max(count, 0);
   return true;
 }
 
