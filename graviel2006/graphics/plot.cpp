@@ -256,9 +256,9 @@ void Plot_ReMake(Graviel2006_Job& G) {
       break;
     }
   G.View.Limits.mixed_scat_var = false;
-  const std::string v1 = trim(Slot(G, 1).pattern.scat_var);
+  const std::string v1 = trim_right(Slot(G, 1).pattern.scat_var);
   for (int i = 2; i <= G.Store.nperfiles; ++i)
-    if (trim(Slot(G, i).pattern.scat_var) != v1) G.View.Limits.mixed_scat_var = true;
+    if (trim_right(Slot(G, i).pattern.scat_var) != v1) G.View.Limits.mixed_scat_var = true;
   // Mixed variables and any other variable grey both conversions; "2theta" and "TOF" enable
   // their own command and leave the other as it is.
   if (G.View.Limits.mixed_scat_var || (v1 != "2theta" && v1 != "TOF")) {
@@ -656,12 +656,12 @@ void Plot_Empty(Graviel2006_Job& G) {
   pk::IGrColour(G.Config.Empty_Text_Colour);
   pk::IGrCharJustify("C");
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  pk::IGrCharOut(600, 480, trim(G.Config.Program_Title));
+  pk::IGrCharOut(600, 480, trim_right(G.Config.Program_Title.substr(0, 30)));
   pk::WGrTextFont(101, 3, 0.02, 0.04);
-  pk::IGrCharOut(600, 400, G.Config.Program_Subtitle_1);
-  pk::IGrCharOut(600, 360, G.Config.Program_Subtitle_2);
+  pk::IGrCharOut(600, 400, G.Config.Program_Subtitle_1.substr(0, 100));
+  pk::IGrCharOut(600, 360, G.Config.Program_Subtitle_2.substr(0, 100));
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  pk::IGrCharOut(600, 160, trim(G.Config.Version_Text) + "  " + trim(G.Config.Date_Text));
+  pk::IGrCharOut(600, 160, trim_right(G.Config.Version_Text.substr(0, 30)) + "  " + trim_right(G.Config.Date_Text.substr(0, 30)));
   pk::IGrCharJustify("L");
   end_picture(G);
 }
@@ -838,9 +838,9 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
   pk::IGrColourN(1);
   // The title's size; its font and style stay as they are. The axis titles follow in that size.
   pk::IGrCharSize(0.013333, 0.04);
-  pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.Graph3DTitle);
+  pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.Graph3DTitle.substr(0, 50));
   pk::IPgLabel3D('Y', "Patterns", "C", 0.6);
-  pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label), "C", 0.6);
+  pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label.substr(0, 30)), "C", 0.6);
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "CV", 0.8);
   pk::IPgFrame3D();
   pk::IPgScale3D('X', "NT");
@@ -915,7 +915,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   // Title in blue (Times Roman), scales (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);
-  pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.SurfaceTitle);
+  pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.SurfaceTitle.substr(0, 50));
   pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.015, 0.03);
   // The numbers of the x scale slant down to the right, those of the y scale up.
@@ -925,7 +925,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   pk::IPgScale3D('Y', "TN");
   pk::IPgScale3D('Z', "TN");
   pk::WGrTextFont(101, 0, 0.02, 0.04);
-  pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label), " ");
+  pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label.substr(0, 30)), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,
   // the "Rot-" codes (3, 6, 9) turned clockwise, the "Rot+" codes (4, 7, 10) counter-clockwise;
   // the Top codes (2-4) by the axis's high end, the Centre codes (5-7) by its middle, the Bottom

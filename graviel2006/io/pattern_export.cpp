@@ -26,7 +26,7 @@ namespace {
 std::string choose_file(Graviel2006_Job& G, const std::string& filter, const std::string& ext, const std::string& box_title) {
   std::string name;
   pull_kit::WSelectFile(filter, 0, name, "Export Pattern File", true);
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return std::string();
   // The name holds 255 characters, the extension appended included.
   name = trim_right(name.substr(0, std::min<std::size_t>(name.size(), 255)));
   if (name.find('.') == std::string::npos) name = (name + ext).substr(0, std::min<std::size_t>(name.size() + ext.size(), 255));  // a dot anywhere, a folder's too, keeps the name
@@ -54,6 +54,7 @@ void Write_Free_Pattern(Graviel2006_Job& G) {
   if (name.empty()) return;
   Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;
+  const std::string title = p->title.substr(0, 180);
   const int n = p->npts;
   if (n < 2) {
     Show_Error_Box("Number of Points to Save was Wrong!");
@@ -69,7 +70,7 @@ void Write_Free_Pattern(Graviel2006_Job& G) {
   const long m = std::lround(ymax);
   const int d = m < 0 ? 1 : m < 100 ? 4 : m < 1000 ? 3 : m < 10000 ? 2 : 1;
   std::string text = " " + fixfmt::F(p->xmin, 14, 6) + " " + fixfmt::F(step, 14, 6) + " " +
-                     fixfmt::F(p->xmax, 14, 6) + "  " + fixfmt::trimmed(p->title) + "\n";
+                     fixfmt::F(p->xmax, 14, 6) + "  " + fixfmt::trimmed(title) + "\n";
   for (int k = 0; k < n; ++k) {
     text += fixfmt::F(yr[k], 8, d);
     if (k % 10 == 9 || k == n - 1) text += "\n";
@@ -83,8 +84,9 @@ void Write_XYS_Pattern(Graviel2006_Job& G) {
   if (name.empty()) return;
   Diffraction_Pattern* p = shown_pattern(G);
   if (!p) return;
-  std::string text = "XYDATA\nTITLE: " + trim_right(p->title) + "\n! File saved from Graviel-2006\n! File name: " + name +
-                     "\n! Scattering variable: " + trim_right(p->scat_var) + "\n! " + trim_right(p->scat_var) +
+  const std::string scat_var = trim_right(p->scat_var.substr(0, 20));
+  std::string text = "XYDATA\nTITLE: " + trim_right(p->title.substr(0, 180)) + "\n! File saved from Graviel-2006\n! File name: " + name +
+                     "\n! Scattering variable: " + scat_var + "\n! " + scat_var +
                      "     Intensity\n";
   for (int i = 0; i < p->npts; ++i) text += fixfmt::F(p->x[i], 14, 4) + "  " + fixfmt::F(p->y[i], 14, 3) + "\n";
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write XY Pattern File!");

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "graviel2006/io/pattern_export.h"
 #include "graviel2006_test_support.h"
@@ -195,6 +196,41 @@ TEST(PatternExport, LeadingBlanksOfTitleAndNameAreKept) {
   const std::string first = read_file(" lead.dat");
   EXPECT_EQ(first.substr(0, first.find('\n')),
             "      10.000000       0.500000      22.000000    indented title");
+}
+
+// The title is a text of 180 characters and the scattering variable one of 20: both files
+// carry them cut to their lengths.
+TEST(PatternExport, TitleAndScatteringVariableAreCutToTheirLengths) {
+  Session session("export_cut", platform::Script{}.file("cut").file("cut"), false);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  auto& p = G.Store.Profiles[1].pattern;
+  p.title = std::string(180, 't') + "CUT";
+  p.scat_var = std::string(20, 'v') + "CUT";
+  Write_XYS_Pattern(G);
+  Write_Free_Pattern(G);
+  EXPECT_TRUE(session.errors().empty());
+  const std::string xys = read_file("cut.xys");
+  EXPECT_NE(xys.find("TITLE: " + std::string(180, 't') + "\n"), std::string::npos);
+  EXPECT_NE(xys.find("! Scattering variable: " + std::string(20, 'v') + "\n! " + std::string(20, 'v') + "     Intensity\n"),
+            std::string::npos);
+  EXPECT_EQ(xys.find("CUT"), std::string::npos);
+  const std::string dat = read_file("cut.dat");
+  EXPECT_EQ(dat.substr(0, dat.find('\n')).substr(47), std::string(180, 't'));
+}
+
+// A name of blanks confirmed in the selector has no "." and takes the extension: the file ".dat"
+// (".xys") is written, no refusal.
+TEST(PatternExport, ABlankNameBecomesTheExtensionAlone) {
+  Session session("export_blank", platform::Script{}.file("   ").file("   "), false);
+  Graviel2006_Job& G = session.G;
+  load_profiles(G);
+  Write_Free_Pattern(G);
+  Write_XYS_Pattern(G);
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_TRUE(std::filesystem::exists(".dat"));
+  EXPECT_TRUE(std::filesystem::exists(".xys"));
+  EXPECT_NE(read_file(".xys").find("! File name: .xys\n"), std::string::npos);
 }
 
 }  // namespace

@@ -277,7 +277,9 @@ TEST(PlotAssembly, XspaceCommandsFollowTheScatteringVariables) {
     const char* second;  // nullptr: one profile
     bool enabled_42, enabled_43;
   } cases[] = {{"2theta", nullptr, true, true}, {"TOF", nullptr, true, true}, {"2theta", "TOF", false, false},
-               {"d-space", nullptr, false, false}};
+               {"d-space", nullptr, false, false},
+               // The variable loses its trailing blanks only: a leading blank makes another one.
+               {"2theta  ", nullptr, true, true}, {" 2theta", nullptr, false, false}, {"2theta", " 2theta", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.first) + (c.second ? std::string("+") + c.second : std::string()));
     G.Store.nperfiles = 1;
@@ -438,6 +440,24 @@ std::vector<std::string> texts() {
 }
 
 bool has(const std::vector<std::string>& v, const std::string& t) { return std::find(v.begin(), v.end(), t) != v.end(); }
+
+// The empty window's texts are cut to their lengths (title, version and date 30, subtitles 100)
+// and lose their trailing blanks only.
+TEST(PlotAssembly, TheEmptyWindowCutsItsTextsAndKeepsTheirLeadingBlanks) {
+  Session session("empty_texts");
+  Graviel2006_Job& G = session.G;
+  G.Config.Program_Title = " Graviel-2006" + std::string(20, ' ') + "TAIL";
+  G.Config.Program_Subtitle_1 = " first" + std::string(94, '.') + "CUT";
+  G.Config.Program_Subtitle_2 = " second";
+  G.Config.Version_Text = " Version: 0.50  ";
+  G.Config.Date_Text = " June 2013" + std::string(20, ' ') + "X";
+  Plot_Empty(G);
+  const auto t = texts();
+  EXPECT_TRUE(has(t, " Graviel-2006"));
+  EXPECT_TRUE(has(t, " first" + std::string(94, '.')));
+  EXPECT_TRUE(has(t, " second"));
+  EXPECT_TRUE(has(t, " Version: 0.50   June 2013"));
+}
 
 TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Session session("plot2d");
@@ -1369,6 +1389,24 @@ TEST(ThreeDimensionalViews, SurfaceTextsStayInTheWindowAndApart) {
   EXPECT_DOUBLE_EQ(Surface_Azimuth(-90), 270 + 1e-6);
   EXPECT_DOUBLE_EQ(Surface_Azimuth(-30), 330);
   EXPECT_DOUBLE_EQ(Surface_Azimuth(45), 45);
+}
+
+// The titles of both views are texts of 50 characters and the x label one of 30.
+TEST(ThreeDimensionalViews, TitlesAndTheXLabelAreCutToTheirLengths) {
+  Session session("graph3d_cut");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 6; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  G.Store.xaxis_label = std::string(30, 'x') + "CUT";
+  G.Preferences.DisplayPreferences.Graph3DTitle = std::string(50, 'c') + "CUT";
+  G.Preferences.DisplayPreferences.SurfaceTitle = std::string(50, 's') + "CUT";
+  for (const auto& [command, title] : {std::pair{40028, std::string(50, 'c')}, std::pair{40125, std::string(50, 's')}}) {
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, command));
+    const auto t = texts();
+    EXPECT_TRUE(has(t, title)) << command;
+    EXPECT_TRUE(has(t, std::string(30, 'x'))) << command;
+    for (const std::string& s : t) EXPECT_EQ(s.find("CUT"), std::string::npos) << command << ": " << s;
+  }
 }
 
 // Both views stand in the plot area 0.15 .. 0.85 of the page; the curves' title and axis titles
