@@ -306,6 +306,8 @@ std::optional<std::string> choose_data_file(Graviel_Job& G, const std::string& t
                                             std::string& seed) {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(title, filter, dialog_start(G, seed));
   if (!chosen) return std::nullopt;
+  // The name chosen is kept whole, not cut to 256 characters: cut, a long name would have the
+  // reader load another file than the one chosen, and the plot show its data as this file's.
   seed = *chosen;
   get_name_directory(*chosen, G.Links.fichier_reduit, G.Plot_State.data_directory);
   G.Plot_State.current_file_name = *chosen;

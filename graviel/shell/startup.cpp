@@ -72,6 +72,9 @@ void install_program_hooks(Graviel_Job& G) {
 
 void read_dimensions(Graviel_Job& G) {
   const std::string sep(1, path_separator());
+  // The folders the variables name, and the names made from them, are kept whole, not cut to
+  // 256 characters: cut, a long folder would have the settings read from another folder than the
+  // one named, and graviel.dir written at each reset over the file of that other folder.
   read_tavrel_environment(G);
   G.Plot_State.graviel_path_name = platform::environment_variable("GRAVIEL");
   if (!trim(G.Plot_State.graviel_path_name).empty()) {

@@ -348,6 +348,28 @@ TEST(GravielMenus, ToolbarPairsToggle) {
   EXPECT_TRUE(bar[9].hidden && bar[21].hidden);
 }
 
+// A file chosen whose full name runs past 256 characters is read whole: not the file its first
+// 256 characters name.
+TEST(GravielDispatcher, AChosenFileIsReadByItsWholeName) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("long_name") / std::string(100, 'f');
+  const std::filesystem::path file = dir / (std::string(200, 'x') + ".xy");
+  ASSERT_GT(file.string().size(), 256u);
+  const std::filesystem::path cut = file.string().substr(0, 256);
+  ASSERT_EQ(cut.parent_path(), dir);  // the cut falls inside the file's own name
+  std::filesystem::create_directories(dir);
+  graviel_test::write_file(file, "10 1\n11 2\n12 3\n");
+  graviel_test::write_file(cut, "10 70\n11 80\n12 90\n");
+  platform::Script s;
+  s.dialog(3520, {}, 1).file(file.string());
+  graviel_test::start(G, std::move(s));
+  EXPECT_TRUE(rw_control(G, 101));
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Plot_State.current_file_name, file.string());
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 1.0);
+}
+
 // With the store full (the count at the limit, or above it) the pattern and raw-data opens show
 // the Max_Patterns warning and open no chooser.
 TEST(GravielDispatcher, AFullStoreOpensNoChooser) {

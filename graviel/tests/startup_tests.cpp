@@ -135,6 +135,32 @@ TEST(GravielStartup, LauncherFolder) {
   EXPECT_EQ(G.Plot_State.data_directory, "/data/next/");
 }
 
+// A folder named by GRAVIEL past 256 characters is taken whole: its own settings give the
+// limits, not those of the folder its first 256 characters name.
+TEST(GravielStartup, AFolderPastTheFieldLengthIsTakenWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("long_folder");
+  const fs::path folder = dir / std::string(100, 'a') / std::string(200, 'b');
+  const std::string sep(1, path_separator());
+  ASSERT_GT(folder.string().size(), 256u);
+  const fs::path cut = folder.string().substr(0, 256);
+  ASSERT_EQ(cut.parent_path(), folder.parent_path());  // the cut falls inside the last name
+  fs::create_directories(folder);
+  fs::create_directories(cut);
+  graviel_test::write_file(folder / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 20 !\n");
+  graviel_test::write_file(cut / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 7 !\n");
+  platform::use_scripted_backend(platform::Script());
+  ::setenv("GRAVIEL", folder.string().c_str(), 1);
+  ::unsetenv("TAVREL");
+  read_dimensions(G);
+  EXPECT_EQ(G.Plot_State.graviel_path_name, folder.string());
+  EXPECT_EQ(G.Plot_State.graviel_dir, folder.string() + sep + "graviel.dir");
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, folder.string() + sep + "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 20);
+}
+
 TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
