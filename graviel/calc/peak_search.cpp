@@ -425,7 +425,6 @@ void automatic_search(Graviel_Job& G) {
       G.Graviel_Params.data_file(G.Plot_State.Npat).title = "background";
       set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);
     }
-    G.Calc_State.BG_num = nb_bg;
     return;
   }
 

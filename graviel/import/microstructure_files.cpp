@@ -36,7 +36,9 @@ void set_hkl(graviel::Graviel_Job& G, int i, int h, int k, int l) {
 }
 
 void renew_h_ref(graviel::Graviel_Job& G) {
-  // One record a point, never fewer than the reflections of the store.
+  // One record a point, but never fewer than the store's reflection count MaxRefl: a result file
+  // loaded later grows the records only past that count, and would write its reflections past
+  // the end of fewer records.
   G.Graviel_Params.H_ref = ksx::Array<Reflection_Record, 1>(std::max(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl));
 }
 
@@ -159,7 +161,6 @@ void lecture_mic_file(Graviel_Job& G) {
     give_back();
     return;
   }
-  G.Plot_State.file_type.MIC = true;
   std::string bare, folder;
   get_name_directory(name, bare, folder);
   G.Graviel_Params.data_file(slot).title = bare;

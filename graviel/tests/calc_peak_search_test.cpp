@@ -55,6 +55,8 @@ struct GravielPeakSearch : Store {
     std::filesystem::current_path(dir);
     G.Plot_State.nb_iter = 1;
     G.Plot_State.X_space = 1;
+    // The background window routine counts the points it shows, as in the program.
+    G.Calc_State.calc_services.write_background_window = [this](int n) { write_background_window(G, n); };
   }
   void TearDown() override {
     std::filesystem::current_path(previous);
@@ -273,6 +275,23 @@ TEST_F(GravielPeakSearch, BackgroundCountIsFreedWithItsLists) {
   const std::size_t boxes = platform::Scripted.of("box").size();
   save_background_points(G);
   EXPECT_EQ(platform::Scripted.of("box").size(), boxes);
+}
+
+// The background window counts the points; it shows nothing while the peak-search flag stands,
+// as after a peak search (the automatic background leaves that flag), and the count is then left.
+TEST_F(GravielPeakSearch, BackgroundCountIsTheWindowsOnly) {
+  simulate({{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}}, 1.0);
+  platform::use_scripted_backend(platform::Script().box());
+  for (const bool after_peaks : {false, true}) {
+    G.Plot_State.Npat = 1;
+    G.Calc_State.BG_num = 0;
+    G.Plot_State.background_search = true;
+    G.Calc_State.peaks_search_on = after_peaks;
+    automatic_search(G);
+    ASSERT_EQ(G.Plot_State.Npat, 2) << after_peaks;
+    ASSERT_GT(G.Calc_State.background_X.extent(1), 1) << after_peaks;
+    EXPECT_EQ(G.Calc_State.BG_num, after_peaks ? 0 : G.Graviel_Params.nombre_de_points(2)) << after_peaks;
+  }
 }
 
 // The background pattern is named "background" in full too: the slot's earlier name, another

@@ -64,6 +64,7 @@ TEST(GravielMicrostructure, MicFileSavedAsWhpAndReadBack) {
   EXPECT_EQ(G.Graviel_Params.H_ref(4).hkl, "(  2  1 -1)");
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "d* (A-1)");
   EXPECT_EQ(G.Graviel_Params.sigma(1), 0);
+  EXPECT_FALSE(G.Plot_State.file_type.MIC);  // the kind of plot is the calling command's to set
   // Written as WHP, read back: the same points from the last to the first, the same hkl.
   G.Links.fichier_reduit = "other";
   save_as_mic_file(G);

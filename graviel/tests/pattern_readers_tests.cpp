@@ -946,6 +946,32 @@ TEST(GravielPatternReaders, KindOfDataDialogs) {
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_TRUE(graviel_test::box_texts().empty());
 }
+
+// A GSAS file that begins with an ALT bank of RALF binning is not asked the kind of data (its x
+// do not depend on it); the first bank of another type fixes the kind from the flags as they
+// stand, here time of flight from the RALF bank's start.
+TEST(GravielPatternReaders, RalfBankIsNotAskedTheKindOfData) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("ralf_kind");
+  graviel_test::start(G, platform::Script(), 6, 50);
+  char alt[96];
+  std::snprintf(alt, sizeof alt, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
+  const std::string ralf = std::string("BANK 1 2 1 RALF 32000 64 0 0 ALT\n") + alt;
+  graviel_test::write_file(dir / "r.gsa", "title\n" + ralf);
+  ASSERT_TRUE(load(G, dir / "r.gsa", 11)) << last_box();
+  EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 0);
+  EXPECT_TRUE(G.Plot_State.data_tof);  // 32000 / 32 = 1000 > 180
+  graviel_test::start(G, platform::Script(), 6, 50);
+  G.Plot_State.data_tof = false;
+  graviel_test::write_file(dir / "rf.gsa", "title\n" + ralf + "BANK 2 2 1 CONST 1000 2 0 0 FXY\n1000 5\n1002 6\n");
+  ASSERT_TRUE(load(G, dir / "rf.gsa", 11)) << last_box();
+  EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, -1);
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 1002.0);  // time of flight: x as read
+  for (const platform::Record& r : platform::Scripted.of("dialog-show"))
+    EXPECT_NE(r.detail.rfind("3525 ", 0), 0u) << r.detail;
+}
 }  // namespace
 
 // The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads
