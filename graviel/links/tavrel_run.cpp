@@ -116,6 +116,10 @@ void last_tavrel_folder(Graviel_Job& G, std::string* code) {
   std::string folder;
   if (next(folder)) {
     G.Plot_State.data_directory = folder;
+    // The working folder ends with its separator, as the names joined onto it need: a line
+    // without one would join the run's names onto the folder's last word and read or write
+    // another file than the run's.
+    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
     if (!code || next(*code)) return;
   }
   // An end of file is no error: a short file leaves what it does not hold as it was.

@@ -584,8 +584,9 @@ TEST_F(Links, AnEmptyLastRunFileIsNoError) {
   }
 }
 
-// The folder line of the last-run file becomes the working folder as it stands: the single and
-// the sequential run and the structure viewer neither left-adjust it nor add a separator.
+// The folder line of the last-run file becomes the working folder as it stands, leading blanks
+// kept, in the single and the sequential run and the structure viewer; a separator it lacks is
+// added, so that the names joined onto it stay in that folder.
 TEST_F(Links, TheLastRunFolderIsTakenAsTheLineHoldsIt) {
   const std::vector<std::pair<std::string, std::function<void(Graviel_Job&)>>> commands = {
       {"run", [](Graviel_Job& J) { run_tavrel(J); }},
@@ -605,7 +606,7 @@ TEST_F(Links, TheLastRunFolderIsTakenAsTheLineHoldsIt) {
       platform::Scripted.next = 0;
       platform::Scripted.records.clear();
       command(G);
-      EXPECT_EQ(G.Plot_State.data_directory, folder) << name;
+      EXPECT_EQ(G.Plot_State.data_directory, left_blank ? folder : folder + "/") << name;
     }
   }
 }
