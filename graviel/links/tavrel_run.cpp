@@ -106,15 +106,19 @@ std::string lower_ext(const std::string& name, std::size_t n) {
 void last_tavrel_folder(Graviel_Job& G, std::string* code) {
   if (!platform::file_exists(trim(G.Plot_State.tavrel_dir))) return;
   std::ifstream in(trim(G.Plot_State.tavrel_dir));
+  // Each line is taken as it stands (its trailing blanks are the field's padding).
   auto next = [&](std::string& s) {
     if (!in || !file_units::get_line(in, s)) return false;
     if (!s.empty() && s.back() == '\r') s.pop_back();
-    s = adjustl(trim(s));
+    s = trim(s);
     return true;
   };
   std::string folder;
   if (next(folder)) {
     G.Plot_State.data_directory = folder;
+    // The working folder ends with its separator, as the names joined onto it need: a line
+    // without one would join the run's names onto the folder's last word and read or write
+    // another file than the run's.
     if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
     if (!code || next(*code)) return;
   }

@@ -584,6 +584,33 @@ TEST_F(Links, AnEmptyLastRunFileIsNoError) {
   }
 }
 
+// The folder line of the last-run file becomes the working folder as it stands, leading blanks
+// kept, in the single and the sequential run and the structure viewer; a separator it lacks is
+// added, so that the names joined onto it stay in that folder.
+TEST_F(Links, TheLastRunFolderIsTakenAsTheLineHoldsIt) {
+  const std::vector<std::pair<std::string, std::function<void(Graviel_Job&)>>> commands = {
+      {"run", [](Graviel_Job& J) { run_tavrel(J); }},
+      {"sequential", [](Graviel_Job& J) { run_tv_seq(J); }},
+      {"viewer", [](Graviel_Job& J) { launch_vistrel(J, "manu"); }},
+  };
+  for (const auto& [name, command] : commands) {
+    for (const bool left_blank : {false, true}) {
+      begin("asheld", platform::Script{});
+      const std::string folder = left_blank ? "  " + dir.string() + "/sub/" : dir.string() + "/sub";
+      fs::create_directories(dir / "suite");
+      write_file(dir / "suite" / "tavrel.dir", folder + "  \nlab6\n");
+      ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+      read_tavrel_environment(G);
+      G.Links.file_name.VZM.clear();
+      platform::Scripted.script = platform::Script{}.cancel_file();
+      platform::Scripted.next = 0;
+      platform::Scripted.records.clear();
+      command(G);
+      EXPECT_EQ(G.Plot_State.data_directory, left_blank ? folder : folder + "/") << name;
+    }
+  }
+}
+
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
 // opener.
 TEST_F(Links, TheDefaultEditorIsTheUsers) {
