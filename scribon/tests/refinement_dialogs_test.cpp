@@ -77,10 +77,19 @@ TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
   EXPECT_EQ(J.Control.Ste(1), 2);
 }
 
-// The cycles field takes 0 to 100000: a larger count held is shown, and stored, at the top.
-TEST(RefinementHub, CyclesFieldRange) {
-  edit_pbso4(Script{}.push(104, 1), [] { tavrel::job::Current().Control.NCY = 250000; });
-  EXPECT_EQ(tavrel::job::Current().Control.NCY, 100000);
+// The cycles field takes 0 to 100000 and the reduction factor 0 to 1000; a loaded value beyond
+// them widens the range, so an OK that changed nothing stores the loaded value (a spin box held
+// to the range would show, and give back, the nearer end).
+TEST(RefinementHub, CyclesAndReductionFieldsKeepALoadedValueBeyondTheirRange) {
+  auto& J = tavrel::job::Current();
+  edit_pbso4(Script{}.push(104, 1), [] {
+    tavrel::job::Current().Control.NCY = 250000;
+    tavrel::job::Current().Control.Ste(1) = 5000;
+  });
+  EXPECT_EQ(J.Control.NCY, 250000);
+  EXPECT_EQ(J.Control.Ste(1), 5000);
+  edit_pbso4(Script{}.push(104, 1), [] { tavrel::job::Current().Control.Ste(1) = -3; });
+  EXPECT_EQ(J.Control.Ste(1), -3);
 }
 
 TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
