@@ -1,5 +1,6 @@
 // The refinement-information hub (dialog 104): cycles, convergence and relaxation factors, and
 // per pattern and per phase the pages that open the parameter dialogs.
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <string>
@@ -97,7 +98,10 @@ void Fill_Pattern_Page(Scribon_State& S, int p) {
   pull_kit::WDialogSelect(Dialog);
   pull_kit::WDialogSetTab(Pattern_Tab, page);
   pull_kit::WDialogSelect(page);
-  pull_kit::WDialogRangeInteger(1094, 0, 1000);
+  // The reader takes any reduction factor: held at 0 to 1000 the field would show a loaded one
+  // outside at the nearer end, and an OK that changed nothing would store that end in its place
+  // (loaded work changed). The range grows to hold the loaded value.
+  pull_kit::WDialogRangeInteger(1094, std::min(0, J.Control.Ste(p)), std::max(1000, J.Control.Ste(p)));
   pull_kit::WDialogPutInteger(1094, J.Control.Ste(p));
   const int iwg = J.Control.Iwg(p);
   if (iwg >= 0 && iwg <= 2) pull_kit::WDialogPutRadioButton(1209 + iwg);
@@ -165,7 +169,10 @@ void Edit_Refinement_Info(Scribon_State& S) {
   for (int q = J.Control.Nph + 1; q <= 8; ++q)
     pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
   pull_kit::WDialogPutInteger(1045, J.Control.NCY);
-  pull_kit::WDialogRangeInteger(1045, 0, 100000);
+  // The reader takes any count of cycles: held at 100000 the field would show a larger loaded
+  // count at the top, and an OK that changed nothing would store 100000 in its place (loaded
+  // work changed). The range grows to hold the loaded count.
+  pull_kit::WDialogRangeInteger(1045, 0, std::max(100000, J.Control.NCY));
   pull_kit::WDialogPutReal(1049, J.Control.Eps);
   pull_kit::WDialogPutReal(1052, J.Control.R_at);
   pull_kit::WDialogPutReal(1054, J.Control.R_an);
@@ -231,8 +238,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
           pull_kit::WDialogGetReal(1055, J.Control.R_gl);
           int which = 0;
           pull_kit::WDialogGetRadioButton(1212, which);
-          // No button on (place 0) would store -1, which no ordering has: the stored value stays.
-          if (which >= 1) J.Control.Ias = which - 1;
+          J.Control.Ias = which - 1;
           int bragg = 0;
           pull_kit::WDialogGetCheckBox(1059, bragg);
           if (bragg != 0) {
@@ -248,7 +254,7 @@ void Edit_Refinement_Info(Scribon_State& S) {
             pull_kit::WDialogGetInteger(1094, J.Control.Ste(p));
             int w = 0;
             pull_kit::WDialogGetRadioButton(1209, w);
-            if (w >= 1) J.Control.Iwg(p) = w - 1;
+            J.Control.Iwg(p) = w - 1;
           }
           pull_kit::WDialogSelect(Dialog);
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);

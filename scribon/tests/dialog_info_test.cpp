@@ -4,6 +4,7 @@
 // program runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -359,6 +360,32 @@ TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
                   Push_Button(Btn_Patterns);
                   EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), before);
                 });
+}
+
+// The weight field takes 0 to 1; a loaded weight beyond it widens the range for the pattern
+// shown (the window's field would show, and give back, 1 for a loaded 2.5), so moves and OK that
+// changed nothing keep the loaded weights; a weight inside shows the range 0 to 1.
+TEST(PatternsInfo, AWeightBeyondTheFieldRangeIsKept) {
+  const fs::path dir = example_folder("patterns_weight_range", "tof_two_banks");
+  edit_and_save(dir, "twobanks", Script{}.push(107, 1140).push(107, 1136).push(107, 1), [] {
+    auto& J = tavrel::job::Current();
+    J.Control.W_PAT(1) = 2.5;
+    J.Control.W_PAT(2) = 0.5;
+    std::vector<std::pair<double, double>> ranges;
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 107 && f.id == 1132 && f.low && f.high) ranges.emplace_back(*f.low, *f.high);
+      recorded(d, f);
+    };
+    Push_Button(Btn_Patterns);
+    b.field_changed = recorded;
+    EXPECT_DOUBLE_EQ(J.Control.W_PAT(1), 2.5);
+    EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), 0.5);
+    ASSERT_FALSE(ranges.empty());
+    EXPECT_EQ(ranges.back(), std::make_pair(0.0, 2.5));
+    EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::make_pair(0.0, 1.0)), ranges.end());
+  });
 }
 
 // An added pattern has room in the pattern arrays (their columns follow the count): with the

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <optional>
 
 #include "scribon/editor.h"
 #include "scribon/refine_dialogs.h"
@@ -77,10 +78,38 @@ TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
   EXPECT_EQ(J.Control.Ste(1), 2);
 }
 
-// The cycles field takes 0 to 100000: a larger count held is shown, and stored, at the top.
-TEST(RefinementHub, CyclesFieldRange) {
-  edit_pbso4(Script{}.push(104, 1), [] { tavrel::job::Current().Control.NCY = 250000; });
-  EXPECT_EQ(tavrel::job::Current().Control.NCY, 100000);
+// The cycles field takes 0 to 100000 and the reduction factor 0 to 1000; a loaded value beyond
+// them widens the range, so an OK that changed nothing stores the loaded value. The window's spin
+// box takes the field's range when the value is put: held to 1000 it would show, and give back,
+// 1000 for a loaded 5000.
+TEST(RefinementHub, CyclesAndReductionFieldsKeepALoadedValueBeyondTheirRange) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("ranges");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  Session s(dir, Script{}.push(104, 1).push(104, 1));
+  Start_Editor(Scribon(), {"pbso4.pcr"});
+  struct Case {
+    int ncy, ste;
+  };
+  for (const Case c : {Case{250000, 5000}, Case{30, -3}}) {
+    J.Control.NCY = c.ncy;
+    J.Control.Ste(1) = c.ste;
+    std::optional<double> low, high;
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 124 && f.id == 1094) low = f.low, high = f.high;
+      recorded(d, f);
+    };
+    Push_Button(Btn_Refinement);
+    b.field_changed = recorded;
+    EXPECT_EQ(J.Control.NCY, c.ncy);
+    EXPECT_EQ(J.Control.Ste(1), c.ste);
+    ASSERT_TRUE(low && high);
+    EXPECT_LE(*low, c.ste);
+    EXPECT_GE(*high, c.ste);
+  }
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 TEST(RefinementHub, BraggBoxStoresStopCriterionThreeAndCancelStoresNothing) {
