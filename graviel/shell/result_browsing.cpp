@@ -10,7 +10,6 @@
 #include "graviel/base/menu_state.h"
 #include "graviel/base/plot_state.h"
 #include "graviel/import/data_import.h"
-#include "graviel/import/pattern_readers.h"
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
@@ -45,8 +44,6 @@ void read_cif_profile(Graviel_Job& G, int target, bool rewind) {
     lecture_fichier_cif_profile(G);
     if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;  // the file holds fewer profiles
   }
-  // Only the profile to be shown, once read: those read on the way to it are not shown.
-  if (G.Plot_State.Lecture_ok) refuse_single_point_profile(G);
   G.Data_Import.data_unit.close();
   if (G.Plot_State.Lecture_ok) dessin(G);
 }
