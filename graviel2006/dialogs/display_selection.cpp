@@ -33,7 +33,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
   // The PRF profile's name is taken only from a loaded slot: a PRF flag left on without its slot
   // (0) would read before the store (a crash); the box then stays as with none loaded.
   if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive >= 1 && G.Store.ProfilePRFactive <= G.Store.nperfiles) {
-    pk::WDialogPutString(1032, "File PRF loaded : " + trim(Slot(G, G.Store.ProfilePRFactive).display.file_name) + " ");
+    pk::WDialogPutString(1032, "File PRF loaded : " + trim_right(Slot(G, G.Store.ProfilePRFactive).display.file_name) + " ");
     for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 1);
     pk::WDialogPutCheckBox(1040, G.Store.PRF_Curve_Switches[0] ? 1 : 0);
     pk::WDialogPutCheckBox(1042, G.Store.PRF_Curve_Switches[1] ? 1 : 0);

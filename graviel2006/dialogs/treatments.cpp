@@ -57,7 +57,7 @@ void fill_tick_grid(Graviel2006_Job& G, int grid, int tick_column, bool prf_lock
   pk::WGridRows(grid, G.Store.nperfiles);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
-    pk::WGridPutCellString(grid, 1, i, trim(Slot(G, i).display.file_name));
+    pk::WGridPutCellString(grid, 1, i, trim_right(Slot(G, i).display.file_name));
     if (tick_column == 3) pk::WGridPutCellString(grid, 2, i, kind10(Slot(G, i).display));
     pk::WGridPutCellCheckBox(grid, tick_column, i, 0);
     if (prf_locked && is_prf(Slot(G, i).display)) pk::WGridStateCell(grid, tick_column, i, 0);
@@ -197,7 +197,7 @@ void Fill_Excluded_Region_Tree(Graviel2006_Job& G) {
   pk::WDialogClearField(1319);
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Display_Record& r = Slot(G, i).display;
-    const int node = pk::WDialogPutTreeNode(1319, 0, trim(r.file_name), i * 1000);
+    const int node = pk::WDialogPutTreeNode(1319, 0, trim_right(r.file_name), i * 1000);
     if (r.nexcl == 0) pk::WDialogPutTreeNode(1319, node, "No excluded regions", -1);
     for (int j = 1; j <= r.nexcl; ++j)
       pk::WDialogPutTreeNode(1319, node,
@@ -239,12 +239,12 @@ void Admin_Excluded_Regions(Graviel2006_Job& G) {
       Profile_Display_Record& r = Slot(G, i).display;
       if (r.nexcl == 0) continue;
       if (j >= 1 && j <= r.nexcl) {
-        if (!confirm("Do you want to delete the excluded region\rNo " + fixfmt::I(j, 3) + " of profile: " + trim(r.file_name) + " ?"))
+        if (!confirm("Do you want to delete the excluded region\rNo " + fixfmt::I(j, 3) + " of profile: " + trim_right(r.file_name) + " ?"))
           continue;
         for (int k = j; k < r.nexcl; ++k) r.excl_min[u(k - 1)] = r.excl_min[u(k)], r.excl_max[u(k - 1)] = r.excl_max[u(k)];
         --r.nexcl;
       } else if (j == 0) {
-        if (!confirm("Do you want to delete ALL excluded regions\rof profile: " + trim(r.file_name) + " ?")) continue;
+        if (!confirm("Do you want to delete ALL excluded regions\rof profile: " + trim_right(r.file_name) + " ?")) continue;
         r.nexcl = 0;
         r.excl_min.fill(0.0), r.excl_max.fill(0.0);
       }
@@ -268,11 +268,11 @@ void Delete_Profiles(Graviel2006_Job& G) {
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Slot& s = Slot(G, i);
     pk::WGridLabelRow(1220, i, fixfmt::I(i, 4));
-    pk::WGridPutCellString(1220, 1, i, trim(s.display.file_name));
+    pk::WGridPutCellString(1220, 1, i, trim_right(s.display.file_name));
     pk::WGridPutCellCheckBox(1220, 2, i, 0);
     pk::WGridPutCellString(1220, 3, i, kind10(s.display));
-    pk::WGridPutCellString(1220, 4, i, trim(s.pattern.scat_var));
-    pk::WGridPutCellString(1220, 5, i, trim(s.pattern.title));
+    pk::WGridPutCellString(1220, 4, i, trim_right(s.pattern.scat_var));
+    pk::WGridPutCellString(1220, 5, i, trim_right(s.pattern.title));
   }
   pk::WDialogShow(-1, -1, 0, pk::Semi_Modeless);
   for (;;) {
@@ -288,7 +288,7 @@ void Delete_Profiles(Graviel2006_Job& G) {
     if (n_ticked == 0) break;
     std::string text = "The following profiles will be delete:\r\r";
     for (int i = 1; i <= G.Store.nperfiles; ++i)
-      if (ticks[u(i - 1)]) text += trim(Slot(G, i).display.file_name) + "\r";
+      if (ticks[u(i - 1)]) text += trim_right(Slot(G, i).display.file_name) + "\r";
     text += "\rAre you sure?";
     text = text.substr(0, std::min<std::size_t>(text.size(), 500));
     pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Exclamation, 2, text, "Warning");
@@ -326,8 +326,8 @@ void Sort_Profiles(Graviel2006_Job& G) {
     pk::WGridRows(1290, G.Store.nperfiles);
     for (int i = 1; i <= G.Store.nperfiles; ++i) {
       pk::WGridLabelRow(1290, i, fixfmt::I(i, 4));
-      pk::WGridPutCellString(1290, 1, i, trim(Slot(G, i).display.file_name));
-      pk::WGridPutCellString(1290, 2, i, trim(Slot(G, i).pattern.title));
+      pk::WGridPutCellString(1290, 1, i, trim_right(Slot(G, i).display.file_name));
+      pk::WGridPutCellString(1290, 2, i, trim_right(Slot(G, i).pattern.title));
       pk::WGridPutCellReal(1290, 3, i, Slot(G, i).pattern.t_sample);
       pk::WGridPutCellReal(1290, 4, i, i);
     }

@@ -166,6 +166,8 @@ int Read_GDF_Lines(Graviel2006_Job& G, const std::vector<std::string>& lines, st
         const std::optional<double> a = number_words::whole_real(items[0]), b = number_words::whole_real(items[1]);
         if (!a || !b) return message = "Error reading data!", 1;
         g.X[k] = *a, g.Y[k] = *b;
+        // The store holds 40 curve names: the label of a point beyond the 40th would be written
+        // past them (a write out of range), so it is not kept.
         if (i <= Max_Generic_Curves) g.curve_name[u(i - 1)] = count >= 3 ? cut(items[2], 40) : std::string();
       } else {
         std::vector<double> values(40);

@@ -5,6 +5,7 @@
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "platform/core/backend.h"
 
 namespace graviel2006::testing {
 namespace {
@@ -45,7 +46,19 @@ TEST(DisplaySelection, ApplySetsTheCurveSwitchesAndTheShownProfiles) {
   load(G, 3);
   G.Store.ProfilePRFloaded = true, G.Store.ProfilePRFactive = 1;
   Slot(G, 1).display.kind = "PRF";
+  Slot(G, 1).display.file_name = " calc.prf  ";
+  // The texts put into the group box, as the kit is given them.
+  std::vector<std::string> captions;
+  const auto recorded = platform::backend().field_changed;
+  platform::backend().field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    if (d.id == 119 && f.id == 1032) captions.push_back(f.text);
+    if (recorded) recorded(d, f);
+  };
   ShowProfile_Config(G);
+  platform::backend().field_changed = recorded;
+  // The box names the PRF file without its trailing blanks; a leading blank stays.
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.back(), "File PRF loaded :  calc.prf ");
   EXPECT_FALSE(G.Store.PRF_Curve_Switches[0]);
   EXPECT_TRUE(G.Store.PRF_Curve_Switches[1] && G.Store.PRF_Curve_Switches[2]);
   // "Deselect all" takes effect at once, even when "Return" follows.

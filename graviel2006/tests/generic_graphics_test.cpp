@@ -86,6 +86,15 @@ TEST(GenericData, PieLabelsReplaceTheCurveNames) {
   EXPECT_EQ(G.Generic_Graphics.Generic.curve_name[1], "Quartz");
   EXPECT_EQ(G.Generic_Graphics.Generic.curve_name[2], "");
   EXPECT_DOUBLE_EQ(G.Generic_Graphics.Generic.y(2, 1), 30);
+  // A pie of more points than the store has names reads them all and names the first 40.
+  std::vector<std::string> lines{"N_PLOTS 1", "PLOT_TYPE piech", "{/ many", "N_POINTS 41"};
+  for (int i = 1; i <= 41; ++i) lines.push_back(std::to_string(i) + " 1 s" + std::to_string(i));
+  lines.push_back("/}");
+  std::string message;
+  ASSERT_EQ(Read_GDF_Lines(G, lines, message), 0) << message;
+  EXPECT_EQ(G.Generic_Graphics.Generic.point_count[0], 41);
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_name[39], "s40");
+  EXPECT_DOUBLE_EQ(G.Generic_Graphics.Generic.x(41, 1), 41);
 }
 
 // A pie line is read by its blank-separated items, a quote being a character of its item; a

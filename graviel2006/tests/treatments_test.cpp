@@ -1,5 +1,7 @@
 // Operations on the set of loaded profiles, checked against values computed here.
 #include "graviel2006/dialogs/treatments.h"
+
+#include <algorithm>
 #include "graviel2006_test_support.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -249,6 +251,43 @@ TEST(ProfileSet, NormalisationToAMonitorScalesByItsRatio) {
   G.Store.Multi_File_Set_Loaded = false;
   Normalize_Profiles(G, status, message);
   EXPECT_EQ(message, "Normalization impossible: non-uniform profiles");
+}
+
+// Names and titles lose their trailing blanks only: a leading blank stays in the region tree,
+// the grids of the delete, sort and selection dialogs and the delete question.
+TEST(ProfileSet, NamesAndTitlesKeepTheirLeadingBlanks) {
+  Session session("lead_blanks", platform::Script{}
+                                     .push(142, 1)
+                                     .push(121, 2)
+                                     .change_cell(138, 1220, 2, 1, "1")
+                                     .push(138, 1)
+                                     .box(platform::Answer_No)
+                                     .push(138, 2));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 2);
+  Slot(G, 1).display.file_name = "  lead.dat  ";
+  Slot(G, 1).pattern.title = " Silicon  ";
+  ASSERT_TRUE(pull_kit::WDialogLoad(110));
+  pull_kit::WDialogSelect(110);
+  Fill_Excluded_Region_Tree(G);
+  const platform::Field* tree = pull_kit::Current_Dialog()->field(1319);
+  ASSERT_NE(tree, nullptr);
+  ASSERT_FALSE(tree->parts.nodes.empty());
+  EXPECT_EQ(tree->parts.nodes[0].label, "  lead.dat");
+  pull_kit::WDialogUnload(110);
+  Sort_Profiles(G);
+  int status = 0;
+  std::string message;
+  Add_Excluded_Region(G, 0, 0, status, message);
+  Delete_Profiles(G);
+  std::vector<std::string> cells;
+  for (const auto& r : platform::Scripted.of("cell")) cells.push_back(r.detail);
+  for (const char* cell : {"142/1290(1,1)=  lead.dat", "142/1290(2,1)= Silicon", "121/1228(1,1)=  lead.dat",
+                           "138/1220(1,1)=  lead.dat", "138/1220(5,1)= Silicon"})
+    EXPECT_NE(std::find(cells.begin(), cells.end(), cell), cells.end()) << cell;
+  EXPECT_EQ(platform::Scripted.of("box")[0].box.text,
+            "The following profiles will be delete:\r\r  lead.dat\r\rAre you sure?");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
 }  // namespace
