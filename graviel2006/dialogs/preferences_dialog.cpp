@@ -229,9 +229,7 @@ void apply(Graviel2006_Job& G) {
     Plot_QuickView_Profile(G, G.Quick_View.QuickViewFullLimits[0], G.Quick_View.QuickViewFullLimits[1], G.Quick_View.QuickViewFullLimits[2], G.Quick_View.QuickViewFullLimits[3]);
   if (G.Store.Plot_Mode != "graph_2dcontour") {
     // The extent of all profiles in both directions: a zoomed y window would clip the peaks.
-    // With no profile loaded there is no extent: taken, the limits would be the bounds of the
-    // real range (a plainly wrong result), so they stay as they are.
-    if (G.Store.nperfiles > 0) Calc_Global_XRange(G), Calc_Global_YRange(G);
+    Calc_Global_XRange(G), Calc_Global_YRange(G);
     Plot_Redraw(G);
   }
 }

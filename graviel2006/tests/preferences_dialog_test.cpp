@@ -112,10 +112,22 @@ TEST(PreferencesDialog, ApplyTakesTheEnvironmentTextsAsTyped) {
   Set_Default_Preferences(G);
   Preferences_Dialog(G);
   EXPECT_EQ(G.Config.SuiteDir, "  /opt/suite");
-  // No profile is loaded: the limits keep their values.
-  EXPECT_LT(G.View.Limits.view_xmin, 1.0e30);
-  EXPECT_GT(G.View.Limits.view_xmax, -1.0e30);
   EXPECT_EQ(G.Config.ConsolePrefix, " " + std::string(29, 'p'));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// "Apply" with no profile loaded still takes the extent of the loaded profiles: over none, the
+// x range is left empty (first above last), and the plot is redrawn without a fault.
+TEST(PreferencesDialog, ApplyWithNoProfileTakesTheEmptyExtent) {
+  Session session("prefs_apply_empty", platform::Script{}.push(115, 1).push(115, 2));
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  ASSERT_EQ(G.Store.nperfiles, 0);
+  ASSERT_EQ(G.Store.Plot_Mode, "none");
+  Preferences_Dialog(G);
+  EXPECT_GT(G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax);
+  EXPECT_GT(G.View.Limits.view_xmin, G.View.Limits.view_xmax);
+  EXPECT_EQ(session.errors().size(), 0u);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
