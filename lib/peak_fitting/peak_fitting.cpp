@@ -442,6 +442,7 @@ void Fit_TOF_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::ve
   const int npk = (np - 8) / 6;
   auto& tof = fit.tof;
   auto& p = tof.full;
+  // Also before any pass has built the vector: reading it would run past its end.
   if (i == 1 || static_cast<int>(p.size()) != np) {
     expand_values(v, p, np, values);
     bool lorentz = std::abs(p[5]) > 1e-5 || v.code[5] == 1;
