@@ -30,6 +30,7 @@ void Swap_Profile_Records(Profile_Display_Record& a, Profile_Display_Record& b) 
 
 void Sort_Profile_Slots(Graviel2006_Job& G, int mode, std::vector<double>& key) {
   if (mode != 1 && mode != 2) return;
+  // A key shorter than the store would be read past its end: only the slots it covers move.
   const int n = std::min(G.Store.nperfiles, static_cast<int>(key.size()));
   for (int pass = 1; pass <= n; ++pass)
     for (int j = 1; j < n; ++j) {

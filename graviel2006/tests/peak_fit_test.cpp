@@ -1106,6 +1106,84 @@ TEST(CwPeakFit, AZeroRatioGivesTheSlopeOfTheModelByTheRatio) {
   EXPECT_GT(std::fabs(d[0] + (y - background)), 1.0);  // the Ka2 part is there
 }
 
+// A peak of intensity 0 has the derivative by its intensity that any other intensity gives
+// there (the model is linear in it), Ka2 included: not 0/0 and not 0.
+TEST(CwPeakFit, AZeroIntensityGivesTheSlopeOfTheModelByThatIntensity) {
+  Session session("cwfit_intensity0", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"zero", {{40.0, 0.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.5, 0.0, 0.0, 39.2, 41.0};
+  set_up(G, c);
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
+  for (int k = 0; k < v.np; ++k) v.code[k] = 1;
+  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+  std::vector<double> vals(v.pv.begin(), v.pv.begin() + v.np);
+  ASSERT_EQ(vals[12], 0.0);
+  const auto slope_at = [&](double intensity, double x) {
+    std::vector<double> w = vals, d;
+    w[12] = intensity;
+    double y = 0.0;
+    cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, w, &d);
+    return d[12];
+  };
+  // On the Ka1 line and on the Ka2 line.
+  for (const double x : {40.0, 40.107}) {
+    const double expected = slope_at(100.0, x);
+    EXPECT_GT(expected, 0.1) << x;
+    EXPECT_NEAR(slope_at(0.0, x), expected, 1e-9 * expected) << x;
+  }
+}
+
+// A peak whose width has gone below 0 keeps its term: the profile routine is called with that
+// width as with any other (only a width of exactly 0 is left out).
+TEST(CwPeakFit, ANegativeWidthKeepsItsTerm) {
+  Session session("cwfit_negative_width", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54056, 0.0, 0.0, 0.0, 39.2, 41.0};
+  set_up(G, c);
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
+  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+  // The width shift -0.2 on the Caglioti width 0.1: a FWHM of -0.1.
+  v.pv[13] = -0.2;
+  std::vector<double> vals;
+  for (int k = 0; k < v.np; ++k)
+    if (v.code[k] != 0) vals.push_back(v.pv[k]);
+  const double x = 40.02;
+  double y = 0.0;
+  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, nullptr);
+  ASSERT_NEAR(G.Fitting.Peak_Fit.cw.ka1[0].fwhm, -0.1, 1e-12);
+  double dt, dg, de, ds, dd, phi;
+  KSX_PowderProfiles_Finger::prof_val(G.Fitting.Peak_Fit.cw.ka1[0].eta, -0.1, 0.0, 0.0, x, v.pv[11], dt, dg, de, ds,
+                                      dd, phi, false, true);
+  ASSERT_NE(phi, 0.0);
+  const double s = (x - c.x1) / (c.x2 - c.x1);
+  const double background = v.pv[9] + s * (v.pv[10] - v.pv[9]);
+  EXPECT_NEAR(y - background, phi * v.pv[12], 1e-9 * std::fabs(phi * v.pv[12]));
+}
+
+// A Ka2 sine just below 1 gives its own angle; only a sine of 1 or more is held below 1.
+TEST(CwPeakFit, AKa2SineJustBelowOneGivesItsOwnAngle) {
+  Session session("cwfit_ka2_sine", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{100.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54439, 0.5, 0.0, 0.0, 99.0, 101.0};
+  set_up(G, c);
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
+  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+  std::vector<double> vals;
+  for (int k = 0; k < v.np; ++k)
+    if (v.code[k] != 0) vals.push_back(v.pv[k]);
+  const double theta = v.pv[11] / 2.0 / 57.29578;
+  for (const double sine : {0.9999995, 1.2}) {
+    SCOPED_TRACE(sine);
+    G.Fitting.Peak_Fit.Fit_Lambda_Ratio = sine / std::sin(theta);
+    double y = 0.0;
+    cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, 100.0, y, vals, nullptr);
+    const double product = G.Fitting.Peak_Fit.Fit_Lambda_Ratio * std::sin(theta);
+    const double held = product >= 1.0 ? 0.999999 : product;
+    EXPECT_NEAR(G.Fitting.Peak_Fit.cw.ka2[0].twoth, std::asin(held) * 114.59156, 1e-9);
+    EXPECT_TRUE(std::isfinite(y));
+  }
+}
+
 // The root search ends only when half the bracket is below its tolerance: at equality it goes on.
 TEST(CwPeakFit, BrentRootGoesOnWhileHalfTheBracketEqualsTheTolerance) {
   bool bracketed = false;

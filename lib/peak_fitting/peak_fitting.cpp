@@ -93,6 +93,7 @@ void pack_derivatives(const LSQ::Lsq_State& v, const std::vector<double>& d,
 
 // Where x stands between the two background points (0 at the first, 1 at the second).
 double background_fraction(const std::array<double, 2>& bx, double x) {
+  // Two points at one x would divide by zero.
   return bx[1] != bx[0] ? (x - bx[0]) / (bx[1] - bx[0]) : 0.0;
 }
 
@@ -154,6 +155,9 @@ void run_cycles(Peak_Fit_Type& fit, Model model, Fit_Work& work, int lun,
     if (!ask_continue || !ask_continue()) break;
     LSQ::marquardt_fit_v1(of_fit, work.x, work.y, work.w, work.yc, n, c, v, lun, fit.Fit_Chi2);
   }
+  // The model once more at the values the fit kept: a cycle that failed leaves the curve and the
+  // peak widths of a rejected trial, which the plot and the resolution rows would show beside
+  // the refined positions (a wrong result).
   std::vector<double> fv;
   for (int k = 0; k < v.np; ++k)
     if (v.code[k] != 0) fv.push_back(v.pv[k]);
@@ -189,8 +193,8 @@ Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
     const double var = j < static_cast<int>(variance.size()) ? variance[j] : 0.0;
     f.x.push_back(x[j]);
     f.y.push_back(y[j]);
-    // A point without a positive sigma would get an infinite weight and a NaN fit (garbage):
-    // it is weighted 1.
+    // A point without a positive sigma would get an infinite weight and a NaN fit, or a negative
+    // weight that a misfit there lowers the sum of squares by (garbage): it is weighted 1.
     f.w.push_back(var > 0.0 ? 1.0 / var : 1.0);
   }
   f.yc.assign(f.x.size(), 0.0);
@@ -234,6 +238,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
   auto& cw = fit.cw;
   auto& p = cw.full;
   const int npk = (np - cw.first_peak + 1) / 4;
+  // Also before any pass has built the vector: reading it would run past its end.
   if (i == 1 || static_cast<int>(p.size()) != np) {
     expand_values(fit.Fit_State, p, np, values);
     const double R = p[0], f = 1.0 / (1.0 + R);
@@ -250,8 +255,10 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
       c1.eta = eta0 + X * P + e;
       c1.intensity = I0 * f;
       Component& c2 = cw.ka2[k];
-      // A Ka2 angle beyond 90 degrees has no arcsine: kept just below it, not NaN (garbage).
-      const double s2 = std::clamp(fit.Fit_Lambda_Ratio * std::sin(theta), -0.999999, 0.999999);
+      // A Ka2 sine of 1 or more has no arcsine (NaN, garbage) or a slope divided by zero: it is
+      // kept just below 1.
+      double s2 = fit.Fit_Lambda_Ratio * std::sin(theta);
+      if (std::abs(s2) >= 1.0) s2 = std::copysign(0.999999, s2);
       const double theta2 = std::asin(s2);
       c2.twoth = theta2 * 114.59156;
       c2.dtt = fit.Fit_Lambda_Ratio * std::cos(theta) / std::sqrt(1.0 - s2 * s2);
@@ -275,7 +282,7 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
     const double I0 = p[b + 1];
     for (int comp = 0; comp < (cw.doublet == 1 ? 2 : 1); ++comp) {
       const Component& c = comp == 0 ? cw.ka1[k] : cw.ka2[k];
-      if (c.fwhm <= 0.0) continue;  // no width: the window test would divide by zero
+      if (c.fwhm == 0.0) continue;  // no width: the window test would divide by zero
       const double r = std::abs(2.0 * (x - c.twoth) / c.fwhm);
       if (comp == 0 ? !(r < 80.0) : !(r <= 80.0)) continue;
       const double eta = comp == 0 ? std::max(c.eta, 1e-6) : c.eta;
@@ -289,7 +296,9 @@ void Fit_CW_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::vec
       if (!derivatives) continue;
       const double ci = c.intensity;
       d[b] += dt * ci * (comp == 0 ? 1.0 : c.dtt);
-      if (I0 != 0.0) d[b + 1] += term / I0;  // an intensity of 0 would give 0/0 (NaN, garbage)
+      // An intensity of 0 would give 0/0 (NaN, garbage): its limit, the term without its
+      // intensity, is taken instead.
+      d[b + 1] += I0 != 0.0 ? term / I0 : phi * (comp == 0 ? f : f * R);
       d[b + 2] += dg * ci;
       d[b + 3] += de * ci;
       d[1] += ds * ci;
@@ -433,6 +442,7 @@ void Fit_TOF_Model(Peak_Fit_Type& fit, int i, double x, double& y, const std::ve
   const int npk = (np - 8) / 6;
   auto& tof = fit.tof;
   auto& p = tof.full;
+  // Also before any pass has built the vector: reading it would run past its end.
   if (i == 1 || static_cast<int>(p.size()) != np) {
     expand_values(v, p, np, values);
     bool lorentz = std::abs(p[5]) > 1e-5 || v.code[5] == 1;
