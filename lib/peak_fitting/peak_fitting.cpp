@@ -194,7 +194,7 @@ Fit_Work Work_Points(const std::vector<double>& x, const std::vector<double>& y,
     f.x.push_back(x[j]);
     f.y.push_back(y[j]);
     // A point without a positive sigma would get an infinite weight and a NaN fit, or a negative
-    // weight that a misfit there lowers the sum of squares by (garbage): it is weighted 1.
+    // weight, by which a misfit there would lower the sum of squares (garbage): it is weighted 1.
     f.w.push_back(var > 0.0 ? 1.0 / var : 1.0);
   }
   f.yc.assign(f.x.size(), 0.0);
