@@ -10,6 +10,7 @@
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <iomanip>
 
 #include "platform/qt/qt_parts.h"
 #include "qt_test_helpers.h"
@@ -161,7 +162,7 @@ void expect_loaded_back(const char* how) {
     } else {
       WDialogGetReal(c.field, back);
     }
-    EXPECT_EQ(back, c.back) << how << ", field " << c.field;
+    EXPECT_EQ(back, c.back) << how << ", field " << c.field << std::setprecision(17) << ": " << back;
   }
 }
 
