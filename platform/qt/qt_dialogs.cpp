@@ -142,6 +142,24 @@ double unit_x(int dialog) {
 const char* Dialog_Property = "ksx_dialog";
 const char* Field_Property = "ksx_field";
 
+// A number box holds its value snapped to its range and rounded to its decimals, so its value is
+// not always the one the program put. Each box keeps the value put and the text it then showed:
+// while it still shows that text the user has not changed it, and it gives back the value put;
+// else an OK (or an Enter) that changed nothing would change a loaded value in the store.
+const char* Put_Value = "ksx_put_value";
+const char* Shown_Text = "ksx_shown_text";
+
+void keep_put(QAbstractSpinBox* s, const QVariant& put) {
+  s->setProperty(Put_Value, put);
+  s->setProperty(Shown_Text, s->text());
+}
+
+bool shows_put(const QAbstractSpinBox* s) { return s->text() == s->property(Shown_Text).toString(); }
+
+int integer_given(const QSpinBox* s) { return shows_put(s) ? s->property(Put_Value).toInt() : s->value(); }
+
+double real_given(const QDoubleSpinBox* s) { return shows_put(s) ? s->property(Put_Value).toDouble() : s->value(); }
+
 // A dialog left open beside the program: closing it by its frame is a Cancel (button 2) for
 // the program to act on; it stays until the program hides or unloads it.
 struct Open_Dialog : QDialog {
@@ -214,6 +232,7 @@ void show_value(QWidget* w, const Field& f) {
       s->setRange(f.low ? int(*f.low) : INT_MIN, f.high ? int(*f.high) : INT_MAX);
       s->setSingleStep(f.parts.small_step);
       s->setValue(f.int_value);
+      keep_put(s, f.int_value);
       break;
     }
     case Field_Kind::Real: {
@@ -221,6 +240,7 @@ void show_value(QWidget* w, const Field& f) {
       s->setRange(f.low ? *f.low : -1e300, f.high ? *f.high : 1e300);
       if (f.real_step > 0) s->setSingleStep(f.real_step);
       s->setValue(f.real_value);
+      keep_put(s, f.real_value);
       break;
     }
     case Field_Kind::Check:
@@ -373,8 +393,8 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       auto* s = new Integer_Box(parent);
       if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
       if (open) {
-        QObject::connect(s, &QSpinBox::valueChanged, [dialog, id](int v) {
-          if (Field* x = live_field(dialog, id)) x->int_value = v;
+        QObject::connect(s, &QSpinBox::valueChanged, [dialog, id, s] {
+          if (Field* x = live_field(dialog, id)) x->int_value = integer_given(s);
         });
         if (f.spin) s->stepped = [dialog, id] { changed_inside(dialog, id); };
       }
@@ -386,8 +406,8 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
       s->setDecimals(6);
       if (!f.spin) s->setButtonSymbols(QAbstractSpinBox::NoButtons);
       if (open) {
-        QObject::connect(s, &QDoubleSpinBox::valueChanged, [dialog, id](double v) {
-          if (Field* x = live_field(dialog, id)) x->real_value = v;
+        QObject::connect(s, &QDoubleSpinBox::valueChanged, [dialog, id, s] {
+          if (Field* x = live_field(dialog, id)) x->real_value = real_given(s);
         });
         if (f.spin) s->stepped = [dialog, id] { changed_inside(dialog, id); };
       }
@@ -546,9 +566,9 @@ void read_back(Dialog_Store& d) {
         else
           f.text = static_cast<QLineEdit*>(w)->text().toStdString();
         break;
-      case Field_Kind::Integer: f.int_value = static_cast<QSpinBox*>(w)->value(); break;
+      case Field_Kind::Integer: f.int_value = integer_given(static_cast<QSpinBox*>(w)); break;
       case Field_Kind::Real:
-        f.real_value = static_cast<QDoubleSpinBox*>(w)->value();
+        f.real_value = real_given(static_cast<QDoubleSpinBox*>(w));
         f.real_unreadable = !static_cast<QDoubleSpinBox*>(w)->hasAcceptableInput();
         break;
       case Field_Kind::Check: f.int_value = static_cast<QCheckBox*>(w)->isChecked() ? 1 : 0; break;

@@ -3,13 +3,16 @@
 #include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStyleOptionViewItem>
 #include <QTableWidget>
+#include <iomanip>
 
+#include "platform/qt/qt_parts.h"
 #include "qt_test_helpers.h"
 
 using namespace platform;
@@ -91,4 +94,139 @@ TEST(QtFieldLimits, PresetChoiceBackgroundLengthAndRangedCells) {
   EXPECT_EQ(choice, 2);
   EXPECT_EQ(s, "abcde");
   EXPECT_EQ(cell, 25);
+}
+
+namespace {
+
+const char* Loaded_Fixture = R"(
+dialog 210 "Loaded" size 300 200
+  integer 1 at 5 5 size 40 12 range 0 9
+  integer 2 at 5 20 size 40 12 range 0 9
+  integer 3 at 5 35 size 40 12 range 0 9 spin
+  real 4 at 5 50 size 60 12
+  real 5 at 5 65 size 60 12
+  real 6 at 5 80 size 60 12 range 0 1
+  real 7 at 5 95 size 60 12 format F8.3
+  real 8 at 5 110 size 60 12
+  real 10 at 5 125 size 60 12 range 0 1
+  grid 11 rows 2 at 80 5 size 200 60 column 1 real "a" min 0
+  button 9 "OK" at 5 150 size 40 14
+end
+)";
+
+// A number put into a field, what the user does there (nothing, Enter alone, or a text typed
+// over the field's), and what the field gives back.
+struct Loaded_Case {
+  int field;
+  bool integer;
+  double put;
+  const char* typed;
+  double back;
+};
+
+const Loaded_Case Loaded_Cases[] = {
+    {1, true, 40, nullptr, 40},  // outside the range, untouched
+    {2, true, -3, "\r", -3},     // outside the range, Enter alone
+    {3, true, 40, "5", 5},
+    {4, false, 1.2345e-05, nullptr, 1.2345e-05},
+    {5, false, 0.123456789, "\r", 0.123456789},
+    {6, false, 2.5, nullptr, 2.5},
+    {7, false, 0.123456789, "\r", 0.123456789},  // shown as F8.3
+    {8, false, 0.5, "0.1234567", 0.123456},      // the box takes six decimals
+    {10, false, 2.5, "0.75", 0.75},
+};
+
+void type_into(QAbstractSpinBox* box, const char* typed) {
+  if (std::string(typed) != "\r") box->selectAll();
+  for (const char* c = typed; *c; ++c) {
+    const int key = *c == '\r' ? int(Qt::Key_Return) : *c == '.' ? int(Qt::Key_Period) : int(Qt::Key_0) + (*c - '0');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, *c == '\r' ? QString() : QString(QChar(*c)));
+    QApplication::sendEvent(box, &press);
+  }
+}
+
+void put_loaded() {
+  for (const Loaded_Case& c : Loaded_Cases) {
+    if (c.integer) WDialogPutInteger(c.field, int(c.put));
+    else WDialogPutReal(c.field, c.put);
+  }
+}
+
+void expect_loaded_back(const char* how) {
+  for (const Loaded_Case& c : Loaded_Cases) {
+    double back = 0;
+    if (c.integer) {
+      int n = 0;
+      WDialogGetInteger(c.field, n);
+      back = n;
+    } else {
+      WDialogGetReal(c.field, back);
+    }
+    EXPECT_EQ(back, c.back) << how << ", field " << c.field << std::setprecision(17) << ": " << back;
+  }
+}
+
+}  // namespace
+
+TEST(QtFieldLimits, ANumberFieldTheUserLeftGivesBackTheValuePut) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(Loaded_Fixture, "loaded.res", Resources)) << Resource_Error_Text;
+  ASSERT_TRUE(WDialogLoad(210));
+  put_loaded();
+  when_modal([](QWidget* w) {
+    for (const Loaded_Case& c : Loaded_Cases) {
+      auto* box = w->findChild<QAbstractSpinBox*>(QString("field_%1").arg(c.field));
+      ASSERT_NE(box, nullptr) << c.field;
+      if (c.typed) type_into(box, c.typed);
+    }
+    w->findChild<QPushButton*>("field_9")->click();
+  });
+  WDialogShow();
+  expect_loaded_back("modal");
+  EXPECT_FALSE(WDialogRealUnreadable(7));
+  WDialogUnload(210);
+
+  // An open dialog keeps what the user does at once: Enter alone changes nothing there either.
+  ASSERT_TRUE(WDialogLoad(210));
+  put_loaded();
+  WDialogShow(-1, -1, 0, Semi_Modeless);
+  QWidget* dlg = qt_parts::dialog_widget(210);
+  ASSERT_NE(dlg, nullptr);
+  for (const Loaded_Case& c : Loaded_Cases) {
+    auto* box = dlg->findChild<QAbstractSpinBox*>(QString("field_%1").arg(c.field));
+    ASSERT_NE(box, nullptr) << c.field;
+    if (c.typed) type_into(box, c.typed);
+  }
+  WDialogSelect(210);
+  expect_loaded_back("open");
+  WDialogUnload(210);
+}
+
+TEST(QtFieldLimits, ARealCellEditorClosedAsOpenedLeavesTheCell) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(Loaded_Fixture, "loaded.res", Resources)) << Resource_Error_Text;
+  ASSERT_TRUE(WDialogLoad(210));
+  WGridPutCellReal(11, 1, 1, 0.123456789);
+  WGridPutCellReal(11, 1, 2, 1.2345e-05);
+  when_modal([](QWidget* w) {
+    auto* t = w->findChild<QTableWidget*>("field_11");
+    ASSERT_NE(t, nullptr);
+    QAbstractItemDelegate* d = t->itemDelegateForColumn(0);
+    ASSERT_NE(d, nullptr);
+    for (int row = 0; row < 2; ++row) {
+      auto* e = qobject_cast<QDoubleSpinBox*>(open_editor(t, row, 0));
+      ASSERT_NE(e, nullptr);
+      if (row == 1) e->setValue(0.5);  // a change goes into the cell
+      d->setModelData(e, t->model(), t->model()->index(row, 0));
+      delete e;
+    }
+    w->findChild<QPushButton*>("field_9")->click();
+  });
+  WDialogShow();
+  double first = 0, second = 0;
+  WGridGetCellReal(11, 1, 1, first);
+  WGridGetCellReal(11, 1, 2, second);
+  EXPECT_EQ(first, 0.123456789);
+  EXPECT_EQ(second, 0.5);
+  WDialogUnload(210);
 }
