@@ -75,7 +75,9 @@ std::string trim(const std::string& s) {
 
 std::string first(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
-// The lines of a text file, without their line ends; false when it cannot be opened.
+// The lines of a text file, without their line ends; false when it cannot be opened. Lines
+// are read whole, not cut to 80 or 132 characters: a cut line would drop the values past the
+// cut without a word (a CIF loop then reads every later value one column off).
 bool file_lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
