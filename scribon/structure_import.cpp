@@ -193,7 +193,7 @@ std::string read_shelx(const std::vector<std::string>& lines, const std::string&
   int n = 1;
   std::string title;
   inp::Get_Shx_Title(lines, n, last, title);
-  s.Title = trim(title);
+  s.Title = fixfmt::trimmed(title);
   double lambda = 0.0;
   inp::Get_Shx_Cell(lines, n, last, s.Cell, nullptr, &lambda);
   // Without a CELL card the card reader leaves its defaults, which are no cell.
@@ -250,7 +250,7 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
   int n = 1;
   std::string title;
   inp::Get_Cif_Title(lines, n, last, title);
-  s.Title = trim(title);
+  s.Title = fixfmt::trimmed(title);
   n = 1;
   inp::Get_Cif_Cell(lines, n, last, s.Cell);
   // Without the six items the item reader leaves its defaults, which are no cell. An item counts
@@ -342,7 +342,7 @@ std::string read_ascii(const std::vector<std::string>& lines, const std::string&
   int n = 1;
   std::string text;
   su::read_key_str(lines, n, last, "title", text);
-  s.Title = trim(text);
+  s.Title = fixfmt::trimmed(text);
   n = 1;
   std::vector<double> values;
   std::vector<int> ints;

@@ -470,6 +470,25 @@ TEST(StructureImport, CifLinesAreReadWhole) {
   fs::remove_all(dir);
 }
 
+// The title is taken as the file gives it, leading blanks included: "COMM " and the title.
+TEST(StructureImport, CifTitleKeepsItsLeadingBlanks) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("cif_title");
+  write_file(dir / "t.cif",
+             "data_t\n_publ_section_title '  Lead sulphate'\n"
+             "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
+             "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+             "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "O1 0.0 0.5 0.3\n");
+  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
+  Menu_Command(Cmd::Cif_Pcr);
+  ASSERT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Title), "COMM   Lead sulphate");
+  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "  Lead sulphate");
+  fs::remove_all(dir);
+}
+
 // A tetragonal CIF of one atom.
 const std::string One_Atom_Cif =
     "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
