@@ -165,6 +165,7 @@ std::string check_structure(const Imported_Structure& s, const std::string& file
              " has no " + (trim(a.Label).empty() ? "label" : "scattering type") + "\r" +
              where(file, trim(a.Label).empty() ? 0 : line_of(lines, trim(a.Label)));
   }
+  // The atom table holds 830 atoms: more would be stored past its end.
   if (s.Atoms.size() > static_cast<std::size_t>(Max_Atoms))
     return "Too many atoms: " + std::to_string(s.Atoms.size()) + " (at most " + std::to_string(Max_Atoms) + ")\r" +
            where(file, 0);
@@ -203,6 +204,8 @@ std::string read_shelx(const std::vector<std::string>& lines, const std::string&
   s.Lambda = lambda;
   int latt = 1;
   inp::Get_Shx_Latt(lines, n, last, latt);
+  // Operator texts are kept whole, not cut to 40 characters: a cut operator would build another
+  // group, or none.
   std::vector<std::string> ops(48);
   int nsymm = 0;
   inp::Get_Shx_Symm(lines, n, last, nsymm, ops);
@@ -292,6 +295,7 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
       sym::Set_SpaceGroup(hall, g, nullptr, std::nullopt, "HAL");
       built = !sym::Symm_Error;
     } else {
+      // Kept whole, as the SHELX operators are.
       std::vector<std::string> ops(192);
       int nops = 0;
       n = 1;

@@ -489,6 +489,25 @@ TEST(StructureImport, CifTitleKeepsItsLeadingBlanks) {
   fs::remove_all(dir);
 }
 
+// Operator texts are taken whole, also past 40 characters: cut, the last one would lose its z
+// and build another group.
+TEST(StructureImport, CifOperatorsAreTakenWhole) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("cif_long_operator");
+  write_file(dir / "t.cif",
+             "data_t\n"
+             "_cell_length_a 4.0\n_cell_length_b 4.5\n_cell_length_c 5.0\n"
+             "_cell_angle_alpha 80\n_cell_angle_beta 85\n_cell_angle_gamma 95\n"
+             "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x          ,          -y          ,          -z'\n"
+             "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+             "O1 0.1 0.2 0.3\n");
+  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
+  Menu_Command(Cmd::Cif_Pcr);
+  ASSERT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(su_upper(J.Control.Spg_Symbol(1)), "P -1");
+  fs::remove_all(dir);
+}
+
 // A tetragonal CIF of one atom.
 const std::string One_Atom_Cif =
     "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
