@@ -432,9 +432,9 @@ void Save_Control_File_As(Scribon_State& S) {
     S.Editor_State.LastDirectory = folder_of(S, name);
     set_code(S, code_of(name));
   }
-  if (!S.Editor_State.File_Code.empty() && write_model(fixfmt::trimmed(S.Editor_State.File_Code))) {
+  if (!S.Editor_State.File_Code.empty()) {
+    if (write_model(fixfmt::trimmed(S.Editor_State.File_Code))) take_baseline(S);
     S.Editor_State.Pcr_Stamp = File_Stamp(pcr_name(S));
-    take_baseline(S);
   }
   Update_Status_Bar(S);
 }

@@ -75,7 +75,9 @@ std::string trim(const std::string& s) {
 
 std::string first(const std::string& s, std::size_t n) { return s.substr(0, std::min(n, s.size())); }
 
-// The lines of a text file, without their line ends; false when it cannot be opened.
+// The lines of a text file, without their line ends; false when it cannot be opened. Lines
+// are read whole, not cut to 80 or 132 characters: a cut line would drop the values past the
+// cut without a word (a CIF loop then reads every later value one column off).
 bool file_lines(const std::string& file, std::vector<std::string>& lines) {
   std::ifstream in(file, std::ios::binary);
   if (!in) return false;
@@ -163,6 +165,7 @@ std::string check_structure(const Imported_Structure& s, const std::string& file
              " has no " + (trim(a.Label).empty() ? "label" : "scattering type") + "\r" +
              where(file, trim(a.Label).empty() ? 0 : line_of(lines, trim(a.Label)));
   }
+  // The atom table holds 830 atoms: more would be stored past its end.
   if (s.Atoms.size() > static_cast<std::size_t>(Max_Atoms))
     return "Too many atoms: " + std::to_string(s.Atoms.size()) + " (at most " + std::to_string(Max_Atoms) + ")\r" +
            where(file, 0);
@@ -191,7 +194,7 @@ std::string read_shelx(const std::vector<std::string>& lines, const std::string&
   int n = 1;
   std::string title;
   inp::Get_Shx_Title(lines, n, last, title);
-  s.Title = trim(title);
+  s.Title = fixfmt::trimmed(title);
   double lambda = 0.0;
   inp::Get_Shx_Cell(lines, n, last, s.Cell, nullptr, &lambda);
   // Without a CELL card the card reader leaves its defaults, which are no cell.
@@ -201,6 +204,8 @@ std::string read_shelx(const std::vector<std::string>& lines, const std::string&
   s.Lambda = lambda;
   int latt = 1;
   inp::Get_Shx_Latt(lines, n, last, latt);
+  // Operator texts are kept whole, not cut to 40 characters: a cut operator would build another
+  // group, or none.
   std::vector<std::string> ops(48);
   int nsymm = 0;
   inp::Get_Shx_Symm(lines, n, last, nsymm, ops);
@@ -248,7 +253,7 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
   int n = 1;
   std::string title;
   inp::Get_Cif_Title(lines, n, last, title);
-  s.Title = trim(title);
+  s.Title = fixfmt::trimmed(title);
   n = 1;
   inp::Get_Cif_Cell(lines, n, last, s.Cell);
   // Without the six items the item reader leaves its defaults, which are no cell. An item counts
@@ -290,6 +295,7 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
       sym::Set_SpaceGroup(hall, g, nullptr, std::nullopt, "HAL");
       built = !sym::Symm_Error;
     } else {
+      // Kept whole, as the SHELX operators are.
       std::vector<std::string> ops(192);
       int nops = 0;
       n = 1;
@@ -340,7 +346,7 @@ std::string read_ascii(const std::vector<std::string>& lines, const std::string&
   int n = 1;
   std::string text;
   su::read_key_str(lines, n, last, "title", text);
-  s.Title = trim(text);
+  s.Title = fixfmt::trimmed(text);
   n = 1;
   std::vector<double> values;
   std::vector<int> ints;

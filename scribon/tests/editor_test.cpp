@@ -1023,3 +1023,22 @@ TEST(EditorFiles, NewMakesTheArraysOnceWhenNoneAreMade) {
   New_Control_File(Scribon());
   EXPECT_EQ(J.Arrays.WGHT(1).Coeff[0], 7.0);
 }
+
+// Save As renews the stamp from the file under the new code even when it could not be written:
+// a file that appears there later is then no change of the file read.
+TEST(EditorFiles, SaveAsRenewsTheStampAlsoWhenTheWriteFails) {
+  const fs::path dir = scratch("saveas_fails");
+  copy_example(dir);
+  {
+    const std::string chosen = (dir / "no_such_folder" / "copy.pcr").string();
+    Session s(dir, platform::Script{}.file(chosen).box());
+    Start_Editor(Scribon(), {"pbso4"});
+    ASSERT_GE(Scribon().Editor_State.Pcr_Stamp[0], 1);
+    Save_Control_File_As(Scribon());
+    ASSERT_EQ(box_texts().size(), 1u);
+    EXPECT_NE(box_texts()[0].find("Error writing file"), std::string::npos) << box_texts()[0];
+    EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "no_such_folder" / "copy").string());
+    EXPECT_EQ(Scribon().Editor_State.Pcr_Stamp[0], -1);
+  }
+  fs::remove_all(dir);
+}
