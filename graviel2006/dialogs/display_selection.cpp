@@ -30,9 +30,9 @@ void ShowProfile_Config(Graviel2006_Job& G) {
   pk::WDialogSelect(id);
   for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 0);
   pk::WDialogPutString(1032, "File PRF loaded : <<< none >>> ");
-  // The PRF profile's name is taken only from a loaded slot: a PRF flag left on without its slot
-  // (0) would read before the store (a crash); the box then stays as with none loaded.
-  if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive >= 1 && G.Store.ProfilePRFactive <= G.Store.nperfiles) {
+  // A PRF flag left on without its slot (0) would read the name before the store (a crash): the
+  // box then stays as with none loaded.
+  if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive >= 1) {
     pk::WDialogPutString(1032, "File PRF loaded : " + trim_right(Slot(G, G.Store.ProfilePRFactive).display.file_name) + " ");
     for (int f : {1032, 1040, 1042, 1044}) pk::WDialogFieldState(f, 1);
     pk::WDialogPutCheckBox(1040, G.Store.PRF_Curve_Switches[0] ? 1 : 0);

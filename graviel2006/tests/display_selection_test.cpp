@@ -1,5 +1,9 @@
 // Which profiles are drawn: the "GRAPH SHOW" dialog and the player, through the scripted backend.
 #include "graviel2006/dialogs/display_selection.h"
+
+#include <map>
+#include <utility>
+
 #include "graviel2006/io/preferences.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/graphics/plot.h"
@@ -76,6 +80,35 @@ TEST(DisplaySelection, PrfFlagWithoutItsProfileShowsNone) {
   G.Store.PRF_Curve_Switches = {true, true, true};
   ShowProfile_Config(G);
   EXPECT_EQ(G.Store.PRF_Curve_Switches, (std::array<bool, 3>{true, true, true}));
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// A PRF flag whose profile stands above the loaded ones still names that slot and shows its
+// switches.
+TEST(DisplaySelection, PrfFlagAboveTheLoadedProfilesNamesItsSlot) {
+  Session session("show_prf_above", platform::Script{}.push(119, 2));
+  Graviel2006_Job& G = session.G;
+  load(G, 3);
+  Slot(G, 3).display.file_name = "calc.prf";
+  G.Store.nperfiles = 2;
+  G.Store.ProfilePRFloaded = true, G.Store.ProfilePRFactive = 3;
+  G.Store.PRF_Curve_Switches = {true, false, true};
+  // The group box's caption and the last value and state given to each switch box.
+  std::vector<std::string> captions;
+  std::map<int, std::pair<int, int>> boxes;
+  const auto recorded = platform::backend().field_changed;
+  platform::backend().field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    if (d.id == 119 && f.id == 1032) captions.push_back(f.text);
+    if (d.id == 119 && (f.id == 1040 || f.id == 1042 || f.id == 1044)) boxes[f.id] = {f.int_value, f.state};
+    if (recorded) recorded(d, f);
+  };
+  ShowProfile_Config(G);
+  platform::backend().field_changed = recorded;
+  ASSERT_FALSE(captions.empty());
+  EXPECT_EQ(captions.back(), "File PRF loaded : calc.prf ");
+  EXPECT_EQ(boxes[1040], std::make_pair(1, int(platform::Field_Enabled)));
+  EXPECT_EQ(boxes[1042], std::make_pair(0, int(platform::Field_Enabled)));
+  EXPECT_EQ(boxes[1044], std::make_pair(1, int(platform::Field_Enabled)));
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
