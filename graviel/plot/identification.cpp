@@ -17,6 +17,7 @@
 #include "graviel/import/raw_readers.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/reflection_lists.h"
 #include "graviel/plot/selected_points.h"
 #include "text/fixed_format.h"
 #include "platform/core/backend.h"
@@ -439,7 +440,7 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
     single_crystal_points(G, fx, fy, true);
   } else if (crystal && (G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)) {
     single_crystal_points(G, fx, fy, false);
-  } else if (G.Graviel_Params.trace_pattern.extent(1) >= 5 && G.Graviel_Params.trace_pattern(5) && G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100) {
+  } else if (G.Graviel_Params.trace_pattern.extent(1) >= 5 && G.Graviel_Params.trace_pattern(5) && cvx_file_shown(G)) {
     fitted_peaks(G, fx, fy);
   } else if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.file_type.MIC && G.Raw_Readers.hkl_columns) {
     microstructure_points(G, fx, fy);

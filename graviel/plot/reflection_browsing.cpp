@@ -14,6 +14,7 @@
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/identification.h"
 #include "graviel/plot/plot_driver.h"
+#include "graviel/plot/reflection_lists.h"
 #include "text/fixed_format.h"
 
 namespace graviel {
@@ -48,7 +49,7 @@ Source reflection_source(Graviel_Job& G, int& j, bool forward) {
     j = 4;
     return Source::Profile;
   }
-  const bool peaks = drawn(5) && G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100;
+  const bool peaks = drawn(5) && cvx_file_shown(G);
   j = 1;
   if (forward && crystal(G)) return Source::Crystal;
   if (peaks) {

@@ -75,6 +75,8 @@ bool close_list(graviel::Graviel_Job& G, const std::string& name) {
 
 }  // namespace
 
+bool cvx_file_shown(Graviel_Job& G) { return G.Data_Import.cvx_loaded && G.Graviel_Params.data_file(1).format == 100; }
+
 double shown_wavelength(Graviel_Job& G) {
   if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1) return G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen);
   for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1); ++p)
@@ -122,7 +124,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
           : profile     ? 4
           : list_over_profile ? G.Plot_State.nb_pattern_to_plot + 1
           : G.Calc_State.peaks_search_on ? G.Plot_State.Npat
-          : G.Plot_State.file_type.CVX   ? 5
+          : cvx_file_shown(G) ? 5
           : labelled        ? G.Plot_Files.special_pat
                             : G.Plot_State.nb_pattern_to_plot + 1;
   if (j < 1 || j > G.Graviel_Params.MaxCourbes) return;
@@ -286,7 +288,7 @@ void display_liste_reflexions(Graviel_Job& G) {
   int j = G.Reflection_Lists.previous_list_pattern;
   if (prf)
     j = 4;
-  else if (G.Plot_State.file_type.CVX)
+  else if (cvx_file_shown(G))
     j = 5;
   else if (G.Calc_State.peaks_search_on)
     j = 2;
@@ -299,7 +301,7 @@ void display_liste_reflexions(Graviel_Job& G) {
       const double x = G.Graviel_Params.X(i, j);
       if (!listed(G, x)) continue;
       // A fitted peak's integrated intensity; else the point's height.
-      const bool fitted = j == 5 && G.Plot_State.file_type.CVX && i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
+      const bool fitted = j == 5 && cvx_file_shown(G) && i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
       const double intensity = fitted ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)].intensity : G.Graviel_Params.Y(i, j);
       const double lambda = prf && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);

@@ -11,6 +11,9 @@ namespace graviel {
 
 struct Graviel_Job;
 
+// A Corvek-type peak-fitting file is shown, whether the file menu, the command line or a fit
+// read it: its fitted peaks are pattern 5.
+bool cvx_file_shown(Graviel_Job& G);
 // The wavelength of the patterns shown: the selected pattern's when one file is shown, else the
 // first drawn pattern's.
 double shown_wavelength(Graviel_Job& G);

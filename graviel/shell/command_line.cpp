@@ -152,8 +152,9 @@ void ligne_commande(Graviel_Job& G) {
   int number = 0;
   int selected = 0;
   bool one_item = false;  // the one item's name is compared lowered, two or more as given
-  if (items.size() == 1) {
-    G.Plot_State.current_file_name = items[0];
+  // The count of the line's items decides: with one, the name is the first item read.
+  if (ncol == 1) {
+    if (!items.empty()) G.Plot_State.current_file_name = items[0];
     // The name is lowered for the comparisons only: the file is opened by the name as given,
     // which a case-sensitive file system needs.
     const std::string lowered = l_case(G.Plot_State.current_file_name);

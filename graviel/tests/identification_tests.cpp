@@ -468,6 +468,37 @@ std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& 
   return texts;
 }
 
+// A Corvek-type file opened by the file menu: its fitted peaks, pattern 5, are listed with their
+// integrated intensities and labelled with their positions.
+TEST(GravielReflectionLists, FittedPeaksOfACorvekFileReadByTheMenu) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 50, 10);
+  const auto dir = graviel_test::scratch("cvx_positions");
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 5;
+  G.Data_Import.cvx_loaded = true;  // what the reader of format 100 leaves, the command line's switch not set
+  G.Graviel_Params.data_file(1).format = 100;
+  G.Graviel_Params.nombre_de_points(5) = 2;
+  G.Graviel_Params.X(1, 5) = 0.3, G.Graviel_Params.Y(1, 5) = 5.0;
+  G.Graviel_Params.X(2, 5) = 0.4, G.Graviel_Params.Y(2, 5) = 5.0;
+  G.Pattern_Readers.cvx_peaks = {Cvx_Peak{1000.0, 0.1, 0.5}, Cvx_Peak{2000.0, 0.1, 0.5}};
+  G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  display_liste_reflexions(G);
+  fs::current_path(here);
+  const std::vector<std::string> lst = file_lines(dir / "reflections_positions.lst");
+  ASSERT_EQ(lst.size(), 4u);
+  EXPECT_EQ(lst[3], " " + fixfmt::I(2, 3) + " " + fixfmt::F(0.4, 16, 5) + " " + fixfmt::F(2000.0, 16, 5));
+  G.Reflection_Lists.write_position = true;
+  platform::Drawing d;
+  const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.2, 2.0, 0.01);
+  ASSERT_EQ(texts.size(), 2u);
+  EXPECT_EQ(texts[1]->text, "      0.4000");
+  G.Reflection_Lists.write_position = G.Data_Import.cvx_loaded = false;
+  fs::remove_all(dir);
+}
+
 // The labels' wavelength: that of the one pattern shown, else of the first drawn pattern, and
 // with none drawn that of the pattern found the time before (not pattern 1's).
 TEST(GravielReflectionLists, WavelengthOfTheFirstDrawnPatternOrTheOneFoundBefore) {

@@ -922,6 +922,9 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
       {(dir / "sample").string(), "! Erroneous format in command line !"},
       // Two numbers: the first order that reads is file then format, so 500 is the file.
       {"500 1", "! No extension in the data file name !"},
+      // Items are counted after the last double quote: a format before a quoted name makes one
+      // item, and its name, the number, holds no ".".
+      {"1 \"" + dir.string() + "/my a.xy\"", "! No extension in the data file name !"},
   };
   for (const Case& c : cases) {
     graviel_test::start(G, platform::Script().box());
@@ -1020,10 +1023,10 @@ TEST(GravielCommandLine, FileNamesWithBlanksAndCaseAreOneItem) {
   };
   const Case cases[] = {
       {{plain}, plain, 3, 250.0},
-      {{"1", plain}, plain, 3, 250.0},
+      {{plain, "1"}, plain, 3, 250.0},
       {{plain, "1", "1"}, plain, 3, 250.0},
       {{comma}, comma, 2, 9.0},
-      {{"1", quote}, quote, 4, 2.0},
+      {{quote, "1"}, quote, 4, 2.0},
   };
   for (const Case& c : cases) {
     const std::string label = c.args.back();
