@@ -1,6 +1,7 @@
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006/text_helpers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -38,6 +39,10 @@ std::vector<std::string> suite(Graviel2006_Job& G, int entry) { return {Suite_Pr
 std::string document(Graviel2006_Job& G, const std::string& name) {
   return trim(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
 }
+
+// An address as its 100-character field holds it; the blanks around it only separate it on the
+// command line.
+std::string address(const std::string& stored) { return trim(stored.substr(0, std::min<std::size_t>(stored.size(), 100))); }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {
   if (!argv.empty()) pk::IOsCommand(argv, false, wait);
@@ -138,9 +143,9 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     case 40076: return with_file(words(G.Config.EditorCommand), document(G, "graviel-2006_news.txt"));
     case 40121: return with_file(words(G.Config.EditorCommand), document(G, "tavrelc.inf"));
     case 40156: return with_file(words(G.Config.BrowserCommand), document(G, "Tavrel_News.htm"));
-    case 40130: return with_file(words(G.Config.BrowserCommand), trim(G.Launches.Home_Page_Url));
+    case 40130: return with_file(words(G.Config.BrowserCommand), address(G.Launches.HomePageUrl));
     case 40080:
-    case 40079: return with_file(words(G.Config.BrowserCommand), trim(G.Launches.Download_Url));
+    case 40079: return with_file(words(G.Config.BrowserCommand), address(G.Launches.DownloadUrl));
     default: return {};
   }
 }

@@ -12,7 +12,9 @@ namespace graviel2006 {
 struct Launches_Block {
   std::string Explorer_Command = "nautilus";
   std::string Console_Command = "xterm";
-  std::string Home_Page_Url, Download_Url;
+  // The addresses of the suite's home page and download page (100 characters each), set at
+  // start-up and taken from the settings.
+  std::string HomePageUrl, DownloadUrl;
   int TextEditorWindow = 0;
 };
 

@@ -213,10 +213,37 @@ TEST(Launches, DefaultsAreTheSystemsTools) {
   // around them separate and reach the viewer as no part of the name.
   G.Config.SuiteDir = " suite  ";
   EXPECT_EQ(Launch_Arguments(G, 40085), (Argv{"acroread", "suite/docs/Tavrel_Manual.pdf"}));
-  G.Launches.Home_Page_Url = "  http://home.example/  ";
-  G.Launches.Download_Url = " http://get.example/";
+  G.Launches.HomePageUrl = "  http://home.example/  ";
+  G.Launches.DownloadUrl = " http://get.example/";
   EXPECT_EQ(Launch_Arguments(G, 40130), (Argv{"firefox", "http://home.example/"}));
   EXPECT_EQ(Launch_Arguments(G, 40079), (Argv{"firefox", "http://get.example/"}));
+}
+
+// The home page and both download commands open the browser on the addresses set at start-up,
+// each as its 100-character field holds it.
+TEST(Launches, TheWebPagesAreTheAddressesAsStored) {
+  Session session("launch_web");
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  const std::string home = "https://tavrel.example.org";
+  const std::string download = home + "/sites/tavrel/php/downloads.html";
+  const std::string long_home = "http://home.example/" + std::string(100, 'h');
+  const std::string long_download = "http://get.example/" + std::string(100, 'd');
+  struct Case {
+    int command;
+    std::string expected, after_cut;
+  };
+  for (const Case& c : {Case{40130, home, long_home.substr(0, 100)}, Case{40080, download, long_download.substr(0, 100)},
+                        Case{40079, download, long_download.substr(0, 100)}}) {
+    init_configure(G);
+    EXPECT_EQ(Launch_Arguments(G, c.command), (Argv{"firefox", c.expected})) << c.command;
+    platform::Scripted.records.clear();
+    ASSERT_TRUE(Launch_Command(G, c.command));
+    EXPECT_EQ(processes(), (std::vector<Argv>{{"firefox", c.expected}})) << c.command;
+    G.Launches.HomePageUrl = long_home;
+    G.Launches.DownloadUrl = long_download;
+    EXPECT_EQ(Launch_Arguments(G, c.command), (Argv{"firefox", c.after_cut})) << c.command;
+  }
 }
 
 }  // namespace

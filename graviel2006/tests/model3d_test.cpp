@@ -133,6 +133,25 @@ TEST(Model3DWindow, ARenderCommandSetsTheMethodForTheNextRedraw) {
   Model3D_Event(G, platform::Event_Menu, 40041, w, 0, 0);
 }
 
+// Web site: the browser on the home page's address as its 100-character field holds it.
+TEST(Model3DWindow, TheWebSiteCommandOpensTheHomePage) {
+  Session session("model_web");
+  Graviel2006_Job& G = session.G;
+  open_model(G);
+  const int w = G.Model3D_View.Model3D.Model3D_Handle;
+  const std::string page = "http://home.example/" + std::string(100, 'h');
+  for (const std::string& stored : {std::string("https://tavrel.example.org"), page}) {
+    G.Launches.HomePageUrl = stored;
+    platform::Scripted.records.clear();
+    Model3D_Event(G, platform::Event_Menu, 40065, w, 0, 0);
+    const auto started = platform::Scripted.of("process");
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].argv, (std::vector<std::string>{"firefox", stored.substr(0, 100)}));
+  }
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(w);
+}
+
 TEST(Model3DWindow, DragWheelAnimationAndScale) {
   Session session("model_window", platform::Script{}
                                       .dialog(131, {{1308, "0.19"}}, 1)
