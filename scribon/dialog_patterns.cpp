@@ -105,8 +105,8 @@ struct Patterns_View {
     WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Current().Control.Pattern_Count, 1));
   }
   // The reader takes any weight: held at 0 to 1 the window's field would show a loaded weight
-  // outside at the nearer end, and the next store (a move, OK) would put that end in its place
-  // though nothing was typed (loaded work changed). The range grows to hold the weight shown.
+  // outside at the nearer end, a weight the control data do not hold. The range grows to hold
+  // the weight shown.
   void show_weight() {
     if (cur < 1) return;
     const double w = tavrel::job::Current().Control.W_PAT(cur);

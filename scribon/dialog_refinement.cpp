@@ -99,8 +99,8 @@ void Fill_Pattern_Page(Scribon_State& S, int p) {
   pull_kit::WDialogSetTab(Pattern_Tab, page);
   pull_kit::WDialogSelect(page);
   // The reader takes any reduction factor: held at 0 to 1000 the field would show a loaded one
-  // outside at the nearer end, and an OK that changed nothing would store that end in its place
-  // (loaded work changed). The range grows to hold the loaded value.
+  // outside at the nearer end, a value the control data do not hold, and the spin arrows would
+  // step from that end. The range grows to hold the loaded value.
   pull_kit::WDialogRangeInteger(1094, std::min(0, J.Control.Ste(p)), std::max(1000, J.Control.Ste(p)));
   pull_kit::WDialogPutInteger(1094, J.Control.Ste(p));
   const int iwg = J.Control.Iwg(p);
@@ -170,8 +170,8 @@ void Edit_Refinement_Info(Scribon_State& S) {
     pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
   pull_kit::WDialogPutInteger(1045, J.Control.NCY);
   // The reader takes any count of cycles: held at 100000 the field would show a larger loaded
-  // count at the top, and an OK that changed nothing would store 100000 in its place (loaded
-  // work changed). The range grows to hold the loaded count.
+  // count as 100000, a count the control data do not hold, and the spin arrows would step from
+  // there. The range grows to hold the loaded count.
   pull_kit::WDialogRangeInteger(1045, 0, std::max(100000, J.Control.NCY));
   pull_kit::WDialogPutReal(1049, J.Control.Eps);
   pull_kit::WDialogPutReal(1052, J.Control.R_at);
