@@ -224,6 +224,33 @@ TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
   EXPECT_TRUE(greyed(40095));  // profile fitting is not offered for a calculated pattern
 }
 
+// The y range of a window over a calculated pattern: the band from the widened range, the lower
+// limit by the curves switched on (the difference curve, else the last phase's ticks, else none).
+TEST(PlotAssembly, TheWindowBelowACalculatedPatternFollowsItsCurves) {
+  const struct {
+    bool difference, ticks;
+    double ymin;
+  } cases[] = {{true, true, 100.5 - 0.2 * 99.0},
+               {true, false, 100.5 - 0.2 * 99.0},
+               {false, true, 100.5 - 0.14 * 99.0 + 0.14 * 99.0 - 25.0 * 0.14 * 99.0 / 36.0},
+               {false, false, 100.5}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.difference) + std::to_string(c.ticks));
+    Session session("prf_window");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 10.0, 0.5, 21, ramp, "PRF");  // y 100..200
+    Slot(G, 1).display.nphases = 2;
+    Plot_ReMake(G);
+    G.Store.PRF_Curve_Switches = {true, c.difference, c.ticks};
+    Calc_Global_YRange(G);  // points strictly inside 10..20: y 105..195, widened to 100.5..199.5
+    EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 199.5);
+    EXPECT_NEAR(G.View.Limits.prf_band, 0.14 * 99.0, 1e-9);
+    EXPECT_NEAR(G.View.Limits.diff_baseline, 100.5 - 0.14 * 99.0, 1e-9);
+    EXPECT_NEAR(G.View.Limits.tick_step, 0.14 * 99.0 / 36.0, 1e-9);
+    EXPECT_NEAR(G.View.Limits.view_ymin, c.ymin, 1e-9);
+  }
+}
+
 TEST(PlotAssembly, MenuStatesOfTheEmptyWindowAndThePlotModes) {
   Session session("menus");
   Graviel2006_Job& G = session.G;

@@ -233,3 +233,97 @@ TEST(PreferencesDialog, AnExposeRepaintsTheSwatchesOfEveryTab) {
 
 }  // namespace
 }  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// The page the dialog opens on, by the plot mode, a loaded PRF profile and an open Quick View
+// window (pages in the order of the tab control: 118, 111, 112, 114, 116, 117, 113, 125).
+TEST(PreferencesDialog, TheFirstPageFollowsThePlotMode) {
+  const std::vector<int> pages = {118, 111, 112, 114, 116, 117, 113, 125};
+  const struct {
+    const char* mode;
+    bool prf, quick_view;
+    int page;
+  } cases[] = {{"none", false, false, 118},           {"single", false, false, 111},
+               {"multi", true, false, 117},           {"graph2dcontour", false, false, 125},
+               {"graph_2dcontour", false, false, 125}, {"graph3d", false, false, 112},
+               {"graph3dsurf", false, false, 114},     {"graph3dsurf", false, true, 113},
+               {"single", true, true, 113},           {"calculation", true, false, 118}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.mode) + (c.prf ? " prf" : "") + (c.quick_view ? " quick view" : ""));
+    Session session("prefs_first_page", platform::Script{}.push(115, 2));
+    Graviel2006_Job& G = session.G;
+    Set_Default_Preferences(G);
+    G.Store.Plot_Mode = c.mode;
+    if (c.prf) G.Store.nperfiles = 1, G.Store.ProfilePRFloaded = true, G.Store.ProfilePRFactive = 1;
+    G.Quick_View.QuickViewOpen = c.quick_view;
+    Preferences_Dialog(G);
+    std::string shown = "1";  // the control's first page unless another is chosen
+    for (const platform::Record& r : platform::Scripted.of("field"))
+      if (r.detail.rfind("115/1075=", 0) == 0) shown = r.detail.substr(9);
+    EXPECT_EQ(pages.at(static_cast<std::size_t>(std::stoi(shown) - 1)), c.page);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
+
+namespace graviel2006::testing {
+namespace {
+
+// The contour tab when the dialog opens: the record's contour levels clamped and kept so, the
+// fill colours beyond the count grey with their buttons disabled; "Palette A" of 20 colours.
+TEST(PreferencesDialog, ContourTabLevelsFillCountAndPaletteA) {
+  Session session("prefs_contour_tab", {}, false);
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  G.Preferences.DisplayPreferences.ContourLevels = 60;
+  G.Preferences.DisplayPreferences.FillColourCount = 6;  // shown as 4
+  pull_kit::WDialogLoad(115);
+  Fill_Preferences_Dialog(G);
+  EXPECT_EQ(G.Preferences.DisplayPreferences.ContourLevels, 50);
+  const platform::Dialog_Store& d = *platform::loaded_dialog(125);
+  EXPECT_EQ(d.field(1484)->int_value, 50);
+  EXPECT_EQ(d.field(1442)->int_value, 1);
+  const int grey = 192 + 256 * 192 + 65536 * 192;
+  for (int k = 1; k <= 20; ++k) {
+    EXPECT_EQ(d.field(1463 + k)->state, k <= 4 ? platform::Field_Enabled : platform::Field_Disabled) << k;
+    EXPECT_EQ(d.field(1443 + k)->parts.back == grey, k > 4) << k;
+  }
+  G.Preferences_Dialog.Working_Prefs.FillColourCount = 20;
+  Set_Palette_A(G);
+  const int red = 255;
+  for (int k : {16, 20}) EXPECT_EQ(G.Preferences_Dialog.Working_Prefs.FillColours[static_cast<std::size_t>(k - 1)], red) << k;
+  EXPECT_EQ(G.Preferences_Dialog.Working_Prefs.FillColours[13], 255 + 65536 * 137);  // colour 14
+}
+
+// The "All" style line: "DotDotDash" sets style 4 in every row and refills the rows with six
+// styles; "-None-" disables every row's pitch and the "All" pitch.
+TEST(PreferencesDialog, TheAllStyleLineSetsEveryRow) {
+  for (const int entry : {7, 2}) {
+    SCOPED_TRACE(entry);
+    Session session("prefs_all_style", {}, false);
+    Graviel2006_Job& G = session.G;
+    Set_Default_Preferences(G);
+    pull_kit::WDialogLoad(115);
+    Fill_Preferences_Dialog(G);
+    pull_kit::WDialogSelect(116);
+    pull_kit::WDialogPutOption(1189, entry);
+    Pref_Field_Changed(G, 1189, 1189);
+    const platform::Dialog_Store& d = *platform::loaded_dialog(116);
+    for (int r = 0; r < 12; ++r)
+      EXPECT_EQ(G.Preferences_Dialog.Working_Prefs.ProfileStyles[static_cast<std::size_t>(r)].LineStyle, entry - 3) << r;
+    for (int style : {1108, 1205, 1186 - 6}) {
+      EXPECT_EQ(d.field(style)->items.size(), 6u) << style;
+      EXPECT_EQ(d.field(style)->int_value, entry - 1) << style;
+    }
+    for (int pitch : {1109, 1209, 1181, 1190})
+      EXPECT_EQ(d.field(pitch)->state, entry == 2 ? platform::Field_Disabled : platform::Field_Enabled) << pitch;
+    EXPECT_EQ(d.field(1189)->int_value, 1);
+  }
+}
+
+}  // namespace
+}  // namespace graviel2006::testing
