@@ -1193,6 +1193,37 @@ TEST(CwPeakFit, BrentRootGoesOnWhileHalfTheBracketEqualsTheTolerance) {
   EXPECT_EQ(root, 0.5);
 }
 
+// A fit that has not converged asks in the question box (question symbol, no title, Yes the
+// default) and goes on after every answer but No: a box closed without Yes or No goes on too.
+TEST(CwPeakFit, TheConvergenceQuestionStopsOnlyOnNo) {
+  const std::string question = "Convergence not reached!. Do you want continue?";
+  Session session("cwfit_question",
+                  platform::Script{}.box(platform::Answer_Cancel).box(platform::Answer_Yes).box(platform::Answer_No),
+                  false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 5u);
+  set_up(G, c);
+  G.Fitting.Peak_Fit.Fit_Settings.cycles = 1;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[0].position = 30.1;
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  G.Fitting.Ask_Continue_Fit = nullptr;
+  int status = 0;
+  Fit_CW_Run(G, "sim.dat", pattern, status);
+  EXPECT_EQ(status, 0);
+  std::vector<platform::Box_Request> asked;
+  for (const auto& r : platform::Scripted.of("box"))
+    if (r.box.text == question) asked.push_back(r.box);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  for (const auto& b : asked) {
+    EXPECT_EQ(b.buttons, platform::Buttons_Yes_No);
+    EXPECT_EQ(b.icon, platform::Icon_Question);
+    EXPECT_EQ(b.default_button, 1);
+    EXPECT_EQ(b.title, "");
+  }
+}
+
 // The chosen resolution file loses its trailing blanks only: a name with a leading blank is
 // the file it names.
 TEST(TofFitSetup, TheChosenResolutionFileKeepsItsLeadingBlank) {
