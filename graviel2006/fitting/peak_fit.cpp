@@ -15,6 +15,7 @@
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
 #include "math/ksx_math_general.h"
+#include "platform/pull_kit/pull_kit.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -125,9 +126,13 @@ void show_fit(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pa
   G.Store.ProfilePRFloaded = false;
 }
 
-// The question after a fit that did not converge: the hook, else the Yes/No box.
+// The question after a fit that did not converge: the hook, else the question box (question
+// symbol, Yes and No, no title, Yes the default); every answer but No goes on.
 bool ask_continue(Graviel2006_Job& G) {
-  return G.Fitting.Ask_Continue_Fit ? G.Fitting.Ask_Continue_Fit() : Ask_Yes_No("Convergence not reached!. Do you want continue?", "");
+  if (G.Fitting.Ask_Continue_Fit) return G.Fitting.Ask_Continue_Fit();
+  pull_kit::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Question, 1,
+                        "Convergence not reached!. Do you want continue?", "");
+  return pull_kit::WInfoDialog(pull_kit::Exit_Button) != 2;
 }
 
 bool report_close(int u, const std::string& path) {

@@ -363,6 +363,31 @@ TEST(CwPeakFit, AZeroFirstWavelengthPutsTheTwoLinesTogether) {
   EXPECT_NEAR(zero_first, together, 1e-9 * together);
 }
 
+// A ratio of 1 with one wavelength: each peak is two equal halves at one position, the same as
+// one line of the whole intensity (ratio 0), with and without asymmetry.
+TEST(CwPeakFit, ARatioOfOneWithOneWavelengthIsOnePeak) {
+  auto model_at = [](double ratio, double S_L, double D_L, double x) {
+    const auto job = std::make_unique<Graviel2006_Job>();
+    Graviel2006_Job& G = *job;
+    Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, ratio, S_L, D_L, 29.0, 31.0};
+    set_up(G, c);
+    cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+    std::vector<double> free;
+    const auto& v = G.Fitting.Peak_Fit.Fit_State;
+    for (int k = 0; k < v.np; ++k)
+      if (v.code[k] != 0) free.push_back(v.pv[k]);
+    double y = 0.0;
+    cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, free, nullptr);
+    return y;
+  };
+  for (const auto& [S_L, D_L] : {std::pair{0.0, 0.0}, std::pair{0.03, 0.02}})
+    for (const double x : {29.9, 30.0, 30.02, 30.1}) {
+      SCOPED_TRACE(::testing::Message() << S_L << " " << x);
+      const double one_line = model_at(0.0, S_L, D_L, x);
+      EXPECT_NEAR(model_at(1.0, S_L, D_L, x), one_line, 1e-9 * one_line);
+    }
+}
+
 TEST(CwPeakFit, ParameterNames) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;
@@ -1191,6 +1216,37 @@ TEST(CwPeakFit, BrentRootGoesOnWhileHalfTheBracketEqualsTheTolerance) {
   const double root = Brent_Root([](double x) { return x - 0.45; }, 1.0, 0.0, 1.0, bracketed);
   EXPECT_TRUE(bracketed);
   EXPECT_EQ(root, 0.5);
+}
+
+// A fit that has not converged asks in the question box (question symbol, no title, Yes the
+// default) and goes on after every answer but No: a box closed without Yes or No goes on too.
+TEST(CwPeakFit, TheConvergenceQuestionStopsOnlyOnNo) {
+  const std::string question = "Convergence not reached!. Do you want continue?";
+  Session session("cwfit_question",
+                  platform::Script{}.box(platform::Answer_Cancel).box(platform::Answer_Yes).box(platform::Answer_No),
+                  false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{30.0, 400.0, 0.15, 0.4}}, 1.5406, 1.5406, 0.0, 0.0, 0.0, 29.0, 31.0};
+  auto pattern = simulate(c, 5u);
+  set_up(G, c);
+  G.Fitting.Peak_Fit.Fit_Settings.cycles = 1;
+  G.Fitting.Peak_Fit.Fit_Peak_Table[0].position = 30.1;
+  cw_diffraction_pv::Lay_CW_Vector(G.Fitting.Peak_Fit);
+  G.Fitting.Ask_Continue_Fit = nullptr;
+  int status = 0;
+  Fit_CW_Run(G, "sim.dat", pattern, status);
+  EXPECT_EQ(status, 0);
+  std::vector<platform::Box_Request> asked;
+  for (const auto& r : platform::Scripted.of("box"))
+    if (r.box.text == question) asked.push_back(r.box);
+  ASSERT_EQ(asked.size(), 3u);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  for (const auto& b : asked) {
+    EXPECT_EQ(b.buttons, platform::Buttons_Yes_No);
+    EXPECT_EQ(b.icon, platform::Icon_Question);
+    EXPECT_EQ(b.default_button, 1);
+    EXPECT_EQ(b.title, "");
+  }
 }
 
 // The chosen resolution file loses its trailing blanks only: a name with a leading blank is

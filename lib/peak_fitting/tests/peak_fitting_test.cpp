@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "peak_fitting/ksx_peak_fitting.h"
+#include "refine_support/tof_profiles.h"
 #include "text/file_units.h"
 #include "tests/scratch_folders.h"
 
@@ -182,6 +183,70 @@ TEST(PeakFit, EachRecordKeepsItsOwnFit) {
     EXPECT_EQ(e1, eta);
     EXPECT_GT(std::abs(f2 - f1), 1e-3 * f1);
     EXPECT_EQ(listing(first, k, dir / "first.lst"), kept_listing);
+  }
+}
+
+// The time-of-flight model: a point left of a peak lies in the window of the rising rate alpha,
+// a point right of it in that of the decaying rate beta; a negative variance with its shift
+// gives the width of its absolute value; the Lorentzian switch is on only for an eta or an eta
+// shift above 1e-5 or refined.
+TEST(TofModel, WindowsWidthAndLorentzianSwitch) {
+  Peak_Fit_Type fit;
+  Reset_Peak_Fit_Table(fit);
+  auto& s = fit.Fit_Settings;
+  s.d_to_tof = 1000.0;
+  s.background[0] = {9000.0, 10.0, true};
+  s.background[1] = {11000.0, 30.0, true};
+  // alpha 0.01, beta 1, Sig-0 4 only: the Gaussian FWHM 2.35482 * 2.
+  s.profile = {0.01, 1.0, 0.0, 0.0, 4.0, 0.0};
+  s.peak_count = 1;
+  auto& r = fit.Fit_Peak_Table[0];
+  r.position = 10000.0, r.height = 500.0, r.refine = {0, 0, 0, 0, 0, 0};
+  tof_diffraction::Lay_TOF_Vector(fit);
+  tof_diffraction::Prepare_TOF_Run(fit);
+  auto& v = fit.Fit_State;
+  const std::vector<double> none;
+  const auto net = [&](double x) {
+    double y = 0.0;
+    tof_diffraction::Fit_TOF_Model(fit, 1, x, y, none, nullptr);
+    return y - (10.0 + (x - 9000.0) / 2000.0 * 20.0);
+  };
+  const auto profile = [](double dt, double alpha, double beta, double h) {
+    double phi = 0.0;
+    tof_profiles::tof_jorgensen_vondreele(dt, alpha, beta, h, 0.0, phi, nullptr);
+    return phi;
+  };
+  const double h = 2.35482 * 2.0;
+  // Just beyond the beta window on each side: inside alpha's on the left, outside on the right.
+  const double reach = 15.0 * (1.3862944 / 1.0 + h) + 0.5;
+  EXPECT_NEAR(net(10000.0 - reach), 500.0 * profile(-reach, 0.01, 1.0, h), 1e-9);
+  EXPECT_GT(net(10000.0 - reach), 0.0);
+  EXPECT_EQ(net(10000.0 + reach), 0.0);
+  EXPECT_FALSE(fit.tof.lorentz);
+
+  // Sigma shift -5 on the variance 4: the FWHM of the variance 1.
+  v.pv[10] = -5.0;
+  EXPECT_NEAR(net(10001.0), 500.0 * profile(1.0, 0.01, 1.0, 2.35482), 1e-9);
+  v.pv[10] = 0.0;
+
+  struct Switch_Case {
+    double eta, eta_shift;
+    int eta_code, shift_code;
+    bool on;
+  };
+  for (const Switch_Case& c : {Switch_Case{0.0, 0.0, 0, 0, false}, Switch_Case{1e-5, -1e-5, 0, 0, false},
+                               Switch_Case{2e-5, 0.0, 0, 0, true}, Switch_Case{0.0, -2e-5, 0, 0, true},
+                               Switch_Case{0.0, 0.0, 1, 0, true}, Switch_Case{0.0, 0.0, 0, 1, true}}) {
+    SCOPED_TRACE(testing::Message() << c.eta << " " << c.eta_shift << " " << c.eta_code << " " << c.shift_code);
+    v.pv[5] = c.eta, v.pv[13] = c.eta_shift;
+    v.code[5] = c.eta_code, v.code[13] = c.shift_code;
+    std::vector<double> free;
+    for (int k = 0; k < v.np; ++k)
+      if (v.code[k] != 0) free.push_back(v.pv[k]);
+    double y = 0.0;
+    tof_diffraction::Fit_TOF_Model(fit, 1, 10000.0, y, free, nullptr);
+    EXPECT_EQ(fit.tof.lorentz, c.on);
+    EXPECT_EQ(tof_profiles::with_lorentzian, c.on);
   }
 }
 
