@@ -50,7 +50,15 @@ void read_cif_profile(Graviel_Job& G, int target, bool rewind) {
 
 // "run_2.prf" with index 3 gives "run_3.prf".
 std::string numbered_name(const std::string& first, int index) {
-  const std::size_t u = first.rfind('_'), dot = first.rfind('.');
+  // The "_" and the "." are looked for in the file's own name, and a name without "_" keeps its
+  // whole text before the number. Taken in the whole path, a "_" of a folder would name a file of
+  // another folder, and a name without any would be a bare "3.prf" of the program's working
+  // folder: either way another job's file shown as this series' pattern without a word.
+  const std::size_t sep = first.rfind(path_separator());
+  const std::size_t own = sep == std::string::npos ? 0 : sep + 1;
+  std::size_t u = first.rfind('_'), dot = first.rfind('.');
+  if (u != std::string::npos && u < own) u = std::string::npos;
+  if (dot != std::string::npos && dot < own) dot = std::string::npos;
   const std::string head = u == std::string::npos ? first : first.substr(0, u + 1);
   const std::string tail = dot == std::string::npos || (u != std::string::npos && dot < u) ? "" : first.substr(dot);
   return head + std::to_string(index) + tail;

@@ -657,6 +657,19 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
   ASSERT_TRUE(rw_control(G, 2016));  // the last of the series: nothing more
   EXPECT_EQ(graviel_test::box_texts().size(), 1u);
+
+  // The "_" is looked for in the file's own name: one of its folder would name a file elsewhere
+  // ("old_2.prf" beside the folder); a name without one keeps its text before the number.
+  const fs::path sub = dir / "old_runs";
+  G.Plot_State.multi_pattern = true;
+  G.Links.multi_NPAT = 3;
+  G.Plot_State.index_prf = 1;
+  G.Graviel_Params.data_file(1).name = (sub / "run.prf").string();
+  platform::Scripted.records.clear();
+  ASSERT_TRUE(rw_control(G, 2016));
+  EXPECT_EQ(G.Plot_State.current_file_name, (sub / "run.prf2.prf").string());
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>{" ! The " + (sub / "run.prf2.prf").string() + "doesn't exist !"});
   G.Plot_State.multi_pattern = false;
   G.Links.multi_NPAT = 0;
 }
