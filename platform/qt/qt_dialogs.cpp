@@ -160,6 +160,19 @@ int integer_given(const QSpinBox* s) { return shows_put(s) ? s->property(Put_Val
 
 double real_given(const QDoubleSpinBox* s) { return shows_put(s) ? s->property(Put_Value).toDouble() : s->value(); }
 
+// A trackbar holds its value within its range in the same way: while it stands where the value
+// put left it, it gives back the value put.
+const char* Shown_Position = "ksx_shown_position";
+
+void keep_put(QSlider* s, int put) {
+  s->setProperty(Put_Value, put);
+  s->setProperty(Shown_Position, s->value());
+}
+
+int trackbar_given(const QSlider* s) {
+  return s->value() == s->property(Shown_Position).toInt() ? s->property(Put_Value).toInt() : s->value();
+}
+
 // A dialog left open beside the program: closing it by its frame is a Cancel (button 2) for
 // the program to act on; it stays until the program hides or unloads it.
 struct Open_Dialog : QDialog {
@@ -279,6 +292,7 @@ void show_value(QWidget* w, const Field& f) {
       s->setSingleStep(f.parts.small_step);
       s->setPageStep(f.parts.large_step);
       s->setValue(f.int_value);
+      keep_put(s, f.int_value);
       break;
     }
     case Field_Kind::Progress: {
@@ -464,8 +478,8 @@ QWidget* build_field(Dialog_Store& d, Field& f, QWidget* parent, QDialog* top, b
     case Field_Kind::Trackbar: {
       auto* s = new QSlider(Qt::Horizontal, parent);
       if (open)
-        QObject::connect(s, &QSlider::valueChanged, [dialog, id](int v) {
-          if (Field* x = live_field(dialog, id)) x->int_value = v;
+        QObject::connect(s, &QSlider::valueChanged, [dialog, id, s] {
+          if (Field* x = live_field(dialog, id)) x->int_value = trackbar_given(s);
           changed_inside(dialog, id);
         });
       w = s;
@@ -575,7 +589,7 @@ void read_back(Dialog_Store& d) {
       case Field_Kind::Radio: f.int_value = static_cast<QRadioButton*>(w)->isChecked() ? 1 : 0; break;
       case Field_Kind::Option: f.int_value = static_cast<QComboBox*>(w)->currentIndex() + 1; break;
       case Field_Kind::List: f.int_value = static_cast<QListWidget*>(w)->currentRow() + 1; break;
-      case Field_Kind::Trackbar: f.int_value = static_cast<QSlider*>(w)->value(); break;
+      case Field_Kind::Trackbar: f.int_value = trackbar_given(static_cast<QSlider*>(w)); break;
       case Field_Kind::Grid: read_grid(static_cast<QTableWidget*>(w), f); break;
       case Field_Kind::Tab:
         f.int_value = static_cast<QTabWidget*>(w)->currentIndex() + 1;

@@ -110,12 +110,16 @@ dialog 210 "Loaded" size 300 200
   real 8 at 5 110 size 60 12
   real 10 at 5 125 size 60 12 range 0 1
   grid 11 rows 2 at 80 5 size 200 60 column 1 real "a" min 0
+  trackbar 12 at 80 70 size 60 12 range 0 40
+  trackbar 13 at 80 85 size 60 12 range 2 40
+  trackbar 14 at 80 100 size 60 12 range 0 40
+  trackbar 15 at 80 115 size 60 12 range 0 40
   button 9 "OK" at 5 150 size 40 14
 end
 )";
 
-// A number put into a field, what the user does there (nothing, Enter alone, or a text typed
-// over the field's), and what the field gives back.
+// A number put into a field, what the user does there (nothing, Enter alone, a text typed over
+// the field's, or a trackbar's left and right keys), and what the field gives back.
 struct Loaded_Case {
   int field;
   bool integer;
@@ -134,14 +138,23 @@ const Loaded_Case Loaded_Cases[] = {
     {7, false, 0.123456789, "\r", 0.123456789},  // shown as F8.3
     {8, false, 0.5, "0.1234567", 0.123456},      // the box takes six decimals
     {10, false, 2.5, "0.75", 0.75},
+    {12, true, 150, nullptr, 150},  // a trackbar beyond its range, untouched
+    {13, true, -3, "<", -3},        // pressed towards its end, where it stands already
+    {14, true, 150, "<", 39},
+    {15, true, 150, "<>", 150},  // moved back to where the value put left it
 };
 
-void type_into(QAbstractSpinBox* box, const char* typed) {
-  if (std::string(typed) != "\r") box->selectAll();
+void type_into(QWidget* field, const char* typed) {
+  if (auto* box = qobject_cast<QAbstractSpinBox*>(field); box && std::string(typed) != "\r") box->selectAll();
   for (const char* c = typed; *c; ++c) {
-    const int key = *c == '\r' ? int(Qt::Key_Return) : *c == '.' ? int(Qt::Key_Period) : int(Qt::Key_0) + (*c - '0');
-    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, *c == '\r' ? QString() : QString(QChar(*c)));
-    QApplication::sendEvent(box, &press);
+    const bool digit = *c >= '0' && *c <= '9';
+    const int key = *c == '\r'  ? int(Qt::Key_Return)
+                    : *c == '.' ? int(Qt::Key_Period)
+                    : *c == '<' ? int(Qt::Key_Left)
+                    : *c == '>' ? int(Qt::Key_Right)
+                                : int(Qt::Key_0) + (*c - '0');
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, digit || *c == '.' ? QString(QChar(*c)) : QString());
+    QApplication::sendEvent(field, &press);
   }
 }
 
@@ -175,7 +188,7 @@ TEST(QtFieldLimits, ANumberFieldTheUserLeftGivesBackTheValuePut) {
   put_loaded();
   when_modal([](QWidget* w) {
     for (const Loaded_Case& c : Loaded_Cases) {
-      auto* box = w->findChild<QAbstractSpinBox*>(QString("field_%1").arg(c.field));
+      auto* box = w->findChild<QWidget*>(QString("field_%1").arg(c.field));
       ASSERT_NE(box, nullptr) << c.field;
       if (c.typed) type_into(box, c.typed);
     }
@@ -193,7 +206,7 @@ TEST(QtFieldLimits, ANumberFieldTheUserLeftGivesBackTheValuePut) {
   QWidget* dlg = qt_parts::dialog_widget(210);
   ASSERT_NE(dlg, nullptr);
   for (const Loaded_Case& c : Loaded_Cases) {
-    auto* box = dlg->findChild<QAbstractSpinBox*>(QString("field_%1").arg(c.field));
+    auto* box = dlg->findChild<QWidget*>(QString("field_%1").arg(c.field));
     ASSERT_NE(box, nullptr) << c.field;
     if (c.typed) type_into(box, c.typed);
   }
