@@ -224,7 +224,7 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
     pk::WDialogPutReal(1435, p.wavelength2);
   } else if (xs == "d-space" || xs == "q-space" || xs == "s-space") {
     state({1020, 1021, 1421, 1422, 1435}, platform::Field_Disabled);
-    const std::string v = trim(p.scat_var);
+    const std::string v = trim_right(p.scat_var);
     if (v == "2theta") pk::WDialogPutReal(1421, p.wavelength1);
     if (v == "TOF") pk::WDialogPutReal(1422, p.wavelength1), pk::WDialogPutReal(1435, p.wavelength2);
   } else {

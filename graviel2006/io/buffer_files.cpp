@@ -75,11 +75,11 @@ void Write_Buffer_File(Graviel2006_Job& G) {
 }
 
 void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
-  std::string name = trim(name_in);
+  std::string name = trim_right(name_in);
   if (name.empty()) {
     pull_kit::WSelectFile("Buffer Data File (*.buf)|*.buf|", 0, name, "Load Buffer Data File");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) return;
-    name = trim(name);
+    name = trim_right(name);
   }
   std::error_code ec;
   if (!std::filesystem::exists(name, ec)) {

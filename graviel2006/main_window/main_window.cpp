@@ -255,7 +255,7 @@ void Open_Main_Window(Graviel2006_Job& G) {
   int w = G.Config.Window_Width, h = G.Config.Window_Height;
   if (w < 1) w = pull_kit::WInfoScreen(1) * 8 / 10;
   if (h < 1) h = pull_kit::WInfoScreen(2) * 8 / 10;
-  pull_kit::WindowOpen(trim(G.Config.Program_Title) + " " + trim(G.Config.Version_Text) + "-2012", w, h, 30001);
+  pull_kit::WindowOpen(trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text) + "-2012", w, h, 30001);
   pull_kit::WMenuToolbar(30101, 1);
   pull_kit::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   pull_kit::WMenu(30001);

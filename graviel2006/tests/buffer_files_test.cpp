@@ -195,5 +195,18 @@ TEST(BufferFiles, ABufferNamedWithoutAFolderFindsItsNamesInTheCurrentFolder) {
   EXPECT_EQ(Slot(G, 1).display.file_name, "a.xys");
 }
 
+// The name handed over loses its trailing blanks only: a leading blank is part of the name.
+TEST(BufferFiles, TheBufferFilesNameKeepsItsLeadingBlank) {
+  Session session("buffer_lead", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "a.xys", pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / " here.buf", "a.xys\n");
+  Load_Buffer_File(G, " here.buf  ");
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "a.xys");
+  EXPECT_EQ(G.Config.Recent_Files[0], " here.buf");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

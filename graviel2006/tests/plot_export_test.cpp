@@ -4,12 +4,15 @@
 #include <memory>
 #include <gtest/gtest.h>
 
+#include "graviel2006/generic/generic_graphics.h"
+#include "graviel2006/graphics/detector_viewer.h"
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/graphics/plot_export.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "graviel2006/main_window/main_window.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 
 namespace graviel2006 {
@@ -141,6 +144,39 @@ TEST(PlotExport, TheStampKeepsLeadingBlanks) {
   ASSERT_TRUE(pull_kit::Hardcopy_Written());
   EXPECT_NE(read_file("stamp.svg").find("> Graviel-2006 Version: 0.50<"), std::string::npos);
   EXPECT_TRUE(session.errors().empty());
+}
+
+// The program's texts on the main window's title, the generic mode's banner and the viewer's
+// title page lose their trailing blanks only.
+TEST(ProgramTexts, TheTitleAndVersionKeepTheirLeadingBlanks) {
+  Session session("program_texts_lead");
+  Graviel2006_Job& G = session.G;
+  G.Config.Program_Title = " Graviel-2006  ";
+  G.Config.Version_Text = " Version: 0.50 ";
+  G.Config.Date_Text = " June 2013 ";
+  Open_Main_Window(G);
+  const auto windows = platform::Scripted.of("window");
+  ASSERT_FALSE(windows.empty());
+  const std::string& opened = windows.back().detail;
+  EXPECT_EQ(opened.substr(opened.find(' ') + 1), " Graviel-2006  Version: 0.50-2012");
+
+  auto texts = [](const std::vector<platform::Primitive>& primitives) {
+    std::vector<std::string> out;
+    for (const platform::Primitive& p : primitives)
+      if (p.kind == platform::Primitive_Kind::Text) out.push_back(p.text);
+    return out;
+  };
+  const std::vector<std::string> detector_page = {" Graviel-2006", "2D/3D Image Visualisation of 2D-detectors",
+                                                  " Version: 0.50   June 2013"};
+  G.Detector.Viewer = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(G.Detector.Viewer.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  Title_Page(G);
+  EXPECT_EQ(texts(platform::window(G.Detector.Viewer.Win2D_Handle)->drawing.primitives), detector_page);
+  int generic = 0;
+  pull_kit::WindowOpenChild(generic, pull_kit::Child_Window{"Generic", -1, -1, 800, 600});
+  Draw_Generic_Banner(G);
+  EXPECT_EQ(texts(platform::window(generic)->drawing.primitives),
+            (std::vector<std::string>{" Graviel-2006", "Generic Graphics Mode", " Version: 0.50   June 2013"}));
 }
 
 // The number after name=" in an element.

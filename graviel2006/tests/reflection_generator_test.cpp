@@ -243,6 +243,29 @@ TEST(HklGenWindow, SetupRefusalsAndTheFixedParametersOfAMonoclinicGroup) {
   EXPECT_EQ(message, "xspace not permitted for this operation");
 }
 
+// In d-space the set-up shows the pattern's wavelength when its own scattering variable is
+// "2theta", compared as stored: trailing blanks do not count, a leading blank does.
+TEST(HklGenWindow, ThePatternsScatteringVariableIsComparedAsStored) {
+  const struct {
+    const char* scat_var;
+    bool shown;
+  } cases[] = {{"2theta  ", true}, {" 2theta", false}};
+  for (const auto& c : cases) {
+    Session session("hkl_scat_var", platform::Script{}.dialog(157, {{1424, "P 1"}}, 1));
+    Graviel2006_Job& G = session.G;
+    load_pattern(G, 1.54);
+    Slot(G, 1).pattern.scat_var = c.scat_var;
+    G.Store.xspace = "d-space";
+    bool error = true;
+    std::string message;
+    HKLGen_Setup(G, error, message);
+    ASSERT_FALSE(error) << message;
+    bool put = false;
+    for (const auto& r : platform::Scripted.of("field")) put = put || r.detail == "157/1421=1.54";
+    EXPECT_EQ(put, c.shown) << "\"" << c.scat_var << "\"";
+  }
+}
+
 // A Hall symbol that the library names by no Hermann-Mauguin symbol ("P 1 2" is P 1 2 1): the
 // marks are those of the group typed, not an empty list.
 TEST(HklGenWindow, AGroupTypedByItsHallSymbolGivesItsMarks) {
