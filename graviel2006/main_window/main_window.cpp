@@ -75,7 +75,7 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.Date_Text = "June 2013";
   G.Config.Program_Subtitle_1 = "a Powder Diffraction graphic tool";
   G.Config.Program_Subtitle_2 = "for Windows, Linux and MacOS";
-  // The suite's pages on its web host, as the launcher names them.
+  // The suite's pages on its web host, as the launcher names them (fixed at start-up).
   G.Launches.HomePageUrl = "https://tavrel.example.org";
   G.Launches.DownloadUrl = "https://tavrel.example.org/sites/tavrel/php/downloads.html";
   G.Config.Window_Width = 800;
@@ -135,23 +135,15 @@ void Read_Configuration(Graviel2006_Job& G) {
       Show_Error_Box("The file: quorbar.set, cannot be opened!");
       return;
     }
-    // The first LASTD line gives the last folder; the lines HomePageUrl and DownloadUrl, wherever
-    // they stand, the addresses (100 characters each).
     std::string line;
-    bool last_read = false;
     while (file_units::get_line(in, line)) {
       line = trim(line.substr(0, 132));
       if (line.empty() || line[0] == '!') continue;
-      const std::string key = upper(line.substr(0, 5));
+      if (upper(line.substr(0, 5)) != "LASTD") continue;
       const auto eq = line.find('=');
-      const std::string value = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
-      if (key == "HOMEP") G.Launches.HomePageUrl = trim_right(value.substr(0, std::min<std::size_t>(value.size(), 100)));
-      else if (key == "DOWNL") G.Launches.DownloadUrl = trim_right(value.substr(0, std::min<std::size_t>(value.size(), 100)));
-      else if (key == "LASTD" && !last_read) {
-        last_read = true;
-        G.Config.Last_Directory = value;
-        if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
-      }
+      G.Config.Last_Directory = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+      if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
+      break;
     }
   }
   if (fs::exists(sd + "graviel.dir", ec)) {

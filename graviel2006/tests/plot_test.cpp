@@ -1629,9 +1629,9 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   EXPECT_EQ(platform::Scripted.of("box").back().box.text, "Are you sure?");
 }
 
-// The addresses of the web pages: the defaults, then the HomePageUrl and DownloadUrl lines of
-// quorbar.set (any case, also after the LASTD line), each kept as its first 100 characters.
-TEST(StartUp, TheWebAddressesComeFromTheLauncherSettings) {
+// The addresses of the web pages are fixed at start-up: quorbar.set gives the last folder alone,
+// whatever address lines it holds before or after its LASTD line.
+TEST(StartUp, TheLauncherSettingsGiveTheLastFolderAlone) {
   Session session("web_addresses", platform::Script{}, false);
   Graviel2006_Job& G = session.G;
   namespace fs = std::filesystem;
@@ -1639,16 +1639,11 @@ TEST(StartUp, TheWebAddressesComeFromTheLauncherSettings) {
   fs::create_directories(tvs);
   setenv("TAVREL", session.dir.c_str(), 1);
   init_configure(G);
-  write_file(tvs / "quorbar.set", "! Last Working Directory\n  LastDirectory = " + session.dir.string() + "\n \n");
+  write_file(tvs / "quorbar.set", "  HomePageUrl = http://home.example/\n  LastDirectory = " + session.dir.string() +
+                                      "\n  DOWNLOADURL=  http://get.example/  \n");
   Read_Configuration(G);
   EXPECT_EQ(G.Launches.HomePageUrl, "https://tavrel.example.org");
   EXPECT_EQ(G.Launches.DownloadUrl, "https://tavrel.example.org/sites/tavrel/php/downloads.html");
-  const std::string page = "http://home.example/" + std::string(100, 'h');
-  write_file(tvs / "quorbar.set", "  HomePageUrl = " + page + "\n  LastDirectory = " + session.dir.string() +
-                                      "\n  DOWNLOADURL=  http://get.example/  \n");
-  Read_Configuration(G);
-  EXPECT_EQ(G.Launches.HomePageUrl, page.substr(0, 100));
-  EXPECT_EQ(G.Launches.DownloadUrl, "http://get.example/");
   EXPECT_EQ(fs::current_path(), session.dir);
 }
 
