@@ -114,7 +114,8 @@ void increase_maxpoints(Graviel_Job& G, long long n) {
 }
 
 void lecture_fichier_tampon(Graviel_Job& G) {
-  const std::string name = trim(adjustl(G.Plot_State.current_file_name));
+  // The name as it stands: a leading blank is part of it.
+  const std::string name = trim(G.Plot_State.current_file_name);
   KSX_Pattern_Layouts::Buffer_Source source;
   std::string reason;
   if (!KSX_Pattern_Layouts::load_file(name, source, reason)) {

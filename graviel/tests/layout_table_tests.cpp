@@ -217,4 +217,30 @@ TEST(GravielBufferList, TitlesRunToTheEndOfTheLinesReadLength) {
   }
 }
 
+// The buffer file is opened by its name as it stands, trailing blanks aside: a leading blank is
+// part of the name, so that name is another file (here none) and the box names it so.
+TEST(GravielBufferList, OpensTheNameAsItStandsLeadingBlanksKept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, answering());
+  const auto dir = graviel_test::scratch("buffer_name");
+  graviel_test::write_file(dir / "set.buf", "run1.xy\n");
+  const std::string path = (dir / "set.buf").string();
+  const struct {
+    std::string name;
+    bool opens;
+  } cases[] = {{path + "   ", true}, {" " + path, false}};
+  for (const auto& c : cases) {
+    platform::Scripted.records.clear();
+    G.Plot_State.current_file_name = c.name;
+    G.Plot_State.nb_pattern_to_plot = 0;
+    graviel::lecture_fichier_tampon(G);
+    EXPECT_EQ(G.Plot_State.Lecture_ok, c.opens) << "[" << c.name << "]";
+    EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, c.opens ? 1 : 0) << "[" << c.name << "]";
+    if (!c.opens) {
+      EXPECT_NE(boxes().find("! ERROR OPENING THE  " + path + " FILE !"), std::string::npos) << boxes();
+    }
+  }
+}
+
 }  // namespace
