@@ -223,7 +223,10 @@ void apply(Graviel2006_Job& G) {
   for (const Env_Field& e : env_fields(G)) {
     std::string text;
     pk::WDialogGetString(e.field, text);
-    *e.value = cut(trim_right(text), e.width);
+    // A setting with a selector names a folder or a program, kept whole: cut to its width, the
+    // suite folder or the program named would be another one, or none, and the launches would
+    // start another program than the one set, or nothing, without a word.
+    *e.value = e.button != 0 ? trim_right(text) : cut(trim_right(text), e.width);
   }
   if (G.Quick_View.QuickViewOpen)
     Plot_QuickView_Profile(G, G.Quick_View.QuickViewFullLimits[0], G.Quick_View.QuickViewFullLimits[1], G.Quick_View.QuickViewFullLimits[2], G.Quick_View.QuickViewFullLimits[3]);
@@ -516,7 +519,8 @@ void Pref_Button_Pressed(Graviel2006_Job& G, int button) {
     if (e.folder) pk::WSelectDir(0, name, e.title);
     else pk::WSelectFile(e.button == 1564 ? "Input executable Tavrel File |*.exe|" : "Programs files|*.exe;*|", 0, name, e.title);
     if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
-    *e.value = cut(cut(name, 180), e.width);
+    // The chosen folder or program is kept whole (see "Apply"): a cut name would be another one.
+    *e.value = name;
     pk::WDialogSelect(118);
     pk::WDialogPutString(e.field, *e.value);
     return;

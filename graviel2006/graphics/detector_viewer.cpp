@@ -282,9 +282,11 @@ void Title_Page(Graviel2006_Job& G) {
     pk::WGrTextFont(101, 0, w, h);
     pk::IGrCharOut(600.0, y * 800.0, text);
   };
-  centred(0.6, 0.05, 0.07, trim_right(G.Config.Program_Title));
+  // The title, version and date are texts of 30 characters, shown without trailing blanks.
+  auto text30 = [](const std::string& t) { return trim_right(t.substr(0, std::min<std::size_t>(t.size(), 30))); };
+  centred(0.6, 0.05, 0.07, text30(G.Config.Program_Title));
   centred(0.5, 0.02, 0.04, "2D/3D Image Visualisation of 2D-detectors");
-  centred(0.2, 0.015, 0.03, trim_right(G.Config.Version_Text) + "  " + trim_right(G.Config.Date_Text));
+  centred(0.2, 0.015, 0.03, text30(G.Config.Version_Text) + "  " + text30(G.Config.Date_Text));
   pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }

@@ -372,7 +372,7 @@ void Model3D_Build(Graviel2006_Job& G) {
                                                       : G.Plot.Grid.x.front() + f * (G.Plot.Grid.x[static_cast<std::size_t>(nx - 1)] - G.Plot.Grid.x.front());
     flat_text(label(v), -W / 2 + f * W, -H / 3, 0.625 * D, 0.05, 0.12, 0.08, false);
   }
-  flat_text(trim(G.Store.xaxis_label), 0, -H / 3, 0.7 * D, 0.08, 0.15, 0.10, false);
+  flat_text(trim_right(G.Store.xaxis_label.substr(0, 30)), 0, -H / 3, 0.7 * D, 0.08, 0.15, 0.10, false);
   // Profile rod: turned +90 degrees about x.
   pk::W3dReset();
   pk::W3dRotate(1, 90);

@@ -333,6 +333,25 @@ TEST(DetectorViewer, LeadingBlanksOfTheDataFolderAndTheInstrumentNameAreKept) {
   ID::Current_Instrm = saved;
 }
 
+// The title page shows the program title, version and date cut to 30 characters each, without
+// their trailing blanks; their leading blanks stay.
+TEST(DetectorViewer, TheTitlePageCutsItsTextsToThirtyCharacters) {
+  Session session("viewer_title_page");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  v = Detector_Viewer_State{};
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  G.Config.Program_Title = " Graviel-2006" + std::string(20, ' ') + "TAIL";
+  G.Config.Version_Text = " Version: 0.50  ";
+  G.Config.Date_Text = " June 2013" + std::string(20, ' ') + "X";
+  Title_Page(G);
+  std::vector<std::string> texts;
+  for (const platform::Primitive& pr : platform::window(v.Win2D_Handle)->drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text) texts.push_back(pr.text);
+  EXPECT_EQ(texts, (std::vector<std::string>{" Graviel-2006", "2D/3D Image Visualisation of 2D-detectors",
+                                             " Version: 0.50   June 2013"}));
+}
+
 TEST(DetectorViewer, OpensOnItsTitlePageAndLeavesToTheEmptyMainWindow) {
   Session session("viewer_loop", platform::Script{}
                                      .menu(40169)

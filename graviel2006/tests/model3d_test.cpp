@@ -113,6 +113,26 @@ TEST(Model3DBuild, LabelsTooWideForTheirFieldShowAsterisks) {
   EXPECT_EQ(t[4], std::string(20, '*'));
 }
 
+// The x-axis title is a text of 30 characters shown without its trailing blanks: a longer
+// title is cut, its leading blanks stay.
+TEST(Model3DBuild, TheXAxisTitleIsCutToThirtyCharacters) {
+  Session session("model_x_title");
+  Graviel2006_Job& G = session.G;
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 10, 4);
+  G.Model3D_View.Model3D = Model3D_State{};
+  const struct {
+    std::string title, shown;
+  } cases[] = {{"  Q (1/A)   ", "  Q (1/A)"}, {" " + std::string(40, 'q'), " " + std::string(29, 'q')}};
+  for (const auto& c : cases) {
+    G.Store.xaxis_label = c.title;
+    Model3D_Build(G);
+    const auto t = texts();
+    ASSERT_GE(t.size(), 6u);
+    EXPECT_EQ(t[5], c.shown) << c.title;
+  }
+}
+
 // A render command sets the method and its check mark only; the next redraw (an expose here)
 // draws the model with it.
 TEST(Model3DWindow, ARenderCommandSetsTheMethodForTheNextRedraw) {

@@ -116,6 +116,26 @@ TEST(PreferencesDialog, ApplyTakesTheEnvironmentTextsAsTyped) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A folder or program chosen or typed for a setting with a selector is kept whole, past the
+// setting's width: cut, the launches would start another program than the one set.
+TEST(PreferencesDialog, ChosenAndTypedProgramPathsAreKeptWhole) {
+  const std::string program = "/opt/crystallography/suite/bin/" + std::string(20, 'r') + "/tavrelw";
+  const std::string browser = "/opt/" + std::string(200, 'b') + "/firefox";
+  Session session("prefs_env_paths", platform::Script{}
+                                         .push(118, 1564)
+                                         .file(program)
+                                         .change(118, 1234, browser)
+                                         .push(115, 1)
+                                         .push(115, 2));
+  Graviel2006_Job& G = session.G;
+  Set_Default_Preferences(G);
+  ASSERT_GT(program.size(), 30u);
+  Preferences_Dialog(G);
+  EXPECT_EQ(G.Config.SuiteExeName, program);
+  EXPECT_EQ(G.Config.BrowserCommand, browser);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // "Apply" with no profile loaded still takes the extent of the loaded profiles: over none, the
 // x range is left empty (first above last), and the plot is redrawn without a fault.
 TEST(PreferencesDialog, ApplyWithNoProfileTakesTheEmptyExtent) {
