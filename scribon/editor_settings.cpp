@@ -114,7 +114,9 @@ std::string Settings_File_Name(Scribon_State& S) {
   } else {
     name = fixfmt::trimmed(pull_kit::IOsVariable("HOME")) + sep + ".tvs" + sep + "scribon.set";
   }
-  return name.substr(0, 250);
+  // The name is kept whole, not cut to 250 characters: a cut name would read the settings from,
+  // and write them at exit over, another file than the settings file.
+  return name;
 }
 
 void Read_Settings(Scribon_State& S) {

@@ -198,6 +198,10 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
+  // A name past 250 characters is the settings file still, not a name cut inside it.
+  const std::string suite = (dir / std::string(240, 's')).string();
+  Scribon().Editor_State.Suite_Dir = suite;
+  EXPECT_EQ(Settings_File_Name(Scribon()), suite + "/scribon.set");
 }
 
 // A line that cannot be read ends the reading without a word: what was read before it stays,
