@@ -204,6 +204,18 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   EXPECT_EQ(Settings_File_Name(Scribon()), suite + "/scribon.set");
 }
 
+// A suite folder longer than 80 characters is the folder of the help pages, whole.
+TEST(EditorSettings, ALongSuiteFolderIsKeptWhole) {
+  const fs::path dir = scratch("settings_long_suite");
+  Session s(dir);
+  const std::string suite = (home.dir / std::string(100, 's')).string();
+  ::setenv("TAVREL", suite.c_str(), 1);
+  Read_Settings(Scribon());
+  ::unsetenv("TAVREL");
+  EXPECT_EQ(Scribon().Editor_State.Suite_Dir, suite);
+  EXPECT_EQ(Scribon().Editor_State.Help_Dir, suite + "/scribon_htman/");
+}
+
 // A line that cannot be read ends the reading without a word: what was read before it stays,
 // the rest is not read, and the file written at exit keeps the settings read.
 // A line holding control characters is a line like any other: the reading goes on after it.
