@@ -537,6 +537,8 @@ void View_Run_File(Scribon_State& S, const std::string& ext) {
   const fs::path code = fixfmt::trimmed(S.Editor_State.File_Code);
   const fs::path dir = code.has_parent_path() ? code.parent_path() : fs::path(".");
   const std::string stem = code.filename().string();
+  // The name found is kept whole, not cut to 250 characters: a cut name would show another file,
+  // or none, in place of the output asked for.
   std::string file;
   std::error_code ec;
   for (const auto& e : fs::directory_iterator(dir, ec)) {
@@ -563,6 +565,8 @@ void View_Unsaved_Control_File(Scribon_State& S) {
 void Show_Structure_Picture(const Scribon_State& S) {
   if (S.Editor_State.File_Code.empty()) return;
   const std::string code = fixfmt::trimmed(S.Editor_State.File_Code);
+  // The picture's name is kept whole, not cut to 255 characters: a cut name would load another
+  // file, or none, as the structure's picture.
   std::string picture;
   if (platform::file_exists(code + ".png")) picture = code + ".png";
   else if (platform::file_exists(code + ".bmp")) picture = code + ".bmp";

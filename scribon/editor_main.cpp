@@ -84,7 +84,10 @@ platform::Menu_Item* find_popup(std::vector<platform::Menu_Item>& items, int id)
 void Get_Command_Line_Code(Scribon_State& S, const std::vector<std::string>& args) {
   S.Editor_State.File_Code.clear();
   if (args.empty()) return;
-  std::string a = args[0].substr(0, 250);
+  // The argument is kept whole, not cut to a buffer of 250 characters: a longer path cut there
+  // would leave part of a folder's name or of the file's, and the editor would open another
+  // control file than the one named, or report the named one missing.
+  std::string a = args[0];
   const auto sep = a.find_last_of(S.Editor_State.Dir_Sep);
   if (sep != std::string::npos) a = a.substr(sep + 1);
   const auto dot = a.find('.');

@@ -114,10 +114,14 @@ std::string Settings_File_Name(Scribon_State& S) {
   } else {
     name = fixfmt::trimmed(pull_kit::IOsVariable("HOME")) + sep + ".tvs" + sep + "scribon.set";
   }
-  return name.substr(0, 250);
+  // The name is kept whole, not cut to 250 characters: a cut name would read the settings from,
+  // and write them at exit over, another file than the settings file.
+  return name;
 }
 
 void Read_Settings(Scribon_State& S) {
+  // The suite folder is kept whole, not cut to 80 characters: a cut folder would make the editor
+  // read and write its settings, and look for its help pages, in another folder.
   S.Editor_State.Suite_Dir = fixfmt::trimmed(pull_kit::IOsVariable("TAVREL"));
   const platform::OS_Info os = platform::os_info();
   S.Editor_State.Op_System = os.type == 6 ? "WIND" : "UNIX";

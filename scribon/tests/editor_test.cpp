@@ -194,7 +194,9 @@ TEST(EditorStart, CommandLineCodeAndMissingFile) {
   const fs::path dir = scratch("code");
   Session s(dir, platform::Script{}.box());
   const std::pair<std::string, std::string> cases[] = {
-      {"/work/run/abc.def.pcr", "abc"}, {"abc", "abc"}, {"x.pcr", "x"}, {"run.1/test", "test"}};
+      {"/work/run/abc.def.pcr", "abc"}, {"abc", "abc"}, {"x.pcr", "x"}, {"run.1/test", "test"},
+      // A path longer than 250 characters still gives the file named at its end.
+      {"/" + std::string(260, 'd') + "/abc.pcr", "abc"}};
   for (const auto& [arg, code] : cases) {
     Get_Command_Line_Code(Scribon(), {arg});
     EXPECT_EQ(Scribon().Editor_State.File_Code, code) << arg;

@@ -198,6 +198,22 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
+  // A name past 250 characters is the settings file still, not a name cut inside it.
+  const std::string suite = (dir / std::string(240, 's')).string();
+  Scribon().Editor_State.Suite_Dir = suite;
+  EXPECT_EQ(Settings_File_Name(Scribon()), suite + "/scribon.set");
+}
+
+// A suite folder longer than 80 characters is the folder of the help pages, whole.
+TEST(EditorSettings, ALongSuiteFolderIsKeptWhole) {
+  const fs::path dir = scratch("settings_long_suite");
+  Session s(dir);
+  const std::string suite = (home.dir / std::string(100, 's')).string();
+  ::setenv("TAVREL", suite.c_str(), 1);
+  Read_Settings(Scribon());
+  ::unsetenv("TAVREL");
+  EXPECT_EQ(Scribon().Editor_State.Suite_Dir, suite);
+  EXPECT_EQ(Scribon().Editor_State.Help_Dir, suite + "/scribon_htman/");
 }
 
 // A line that cannot be read ends the reading without a word: what was read before it stays,
