@@ -202,6 +202,9 @@ std::string choose_output(const std::string& filter, const std::string& title, c
   std::string name = start;
   pk::WSelectFile(filter, 0, name, title, true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
+  // Kept whole, not cut to the 200 characters of the name being written: a cut name is another
+  // file, which would be written in place of the one chosen (over it, once the question is
+  // answered for the name as cut).
   name = trim_right(name);
   std::error_code ec;
   if (std::filesystem::exists(name, ec) &&

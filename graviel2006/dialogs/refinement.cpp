@@ -191,7 +191,9 @@ void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& s
         pull_kit::WDialogGetCheckBox(box, ticked);
         add(ticked ? "Y" : "N");
       }
-      answer = answer.substr(0, std::min<std::size_t>(answer.size(), 250));
+      // The line is not cut to its 250 characters: two long codes would push the last words out
+      // (the data code, the numbers, the switches), and the series would run other files or keep
+      // other results than the ones asked, with nothing said.
       status = 0;
       pull_kit::WDialogUnload(151);
       return;

@@ -329,7 +329,9 @@ void Open_Generic_File(Graviel2006_Job& G, int& status) {
   std::string name = ".gdf";
   pk::WSelectFile("Generic Data Files|*.gdf;*.seq|", 0, name, "Generic Data Files");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;
-  G.Generic_Graphics.Generic.file_name = name.substr(0, std::min<std::size_t>(name.size(), 255));
+  // Kept whole, not cut to 255 characters: Reload reads the stored name, and a cut one would read
+  // another file than the one opened, or none.
+  G.Generic_Graphics.Generic.file_name = name;
   const std::string ext = extension_of(name);
   if (ext == ".gdf") return Read_GDF_File(G, name, status);
   if (ext == ".seq") return Read_SEQ_File(G, name, true, status);

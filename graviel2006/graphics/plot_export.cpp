@@ -66,7 +66,9 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
   if (G.Config.OS_Tag == "LINU" || G.Config.OS_Tag == "MACO") {
     pk::IGrHardCopySelect(1, 2);
     pk::WHardCopyOptions(name);
-    name = name.substr(0, std::min<std::size_t>(name.size(), 250));  // the export name's 250 characters
+    // The name is kept whole, not cut to the 250 characters of the export name: a cut name is
+    // another file, which would be written over without being asked, and the file chosen would
+    // not be written.
     if (trim(name).empty()) {
       Show_Error_Box("Incorrect Filename");
       return false;
@@ -115,7 +117,7 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   pk::IGrHardCopySelect(1, drivers[which - 1]);
   name = "filename";
   pk::WHardCopyOptions(name);
-  name = name.substr(0, std::min<std::size_t>(name.size(), 250));  // the export name's 250 characters
+  // Kept whole, not cut to 250 characters: a cut name would write over another file unasked.
   if (trim(name).empty()) {
     Show_Error_Box("Incorrect Filename ");
     return false;

@@ -312,7 +312,9 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     pk::WDialogGetMenu(1664, choice, text);
     r.instrument = cut(trim(text), 4);
     pk::WDialogGetString(1659, r.data_folder);
-    r.data_folder = trim_right(cut(r.data_folder, 512));
+    // Kept whole, not cut to 512 characters: a cut folder would read the numors of another
+    // folder, or name it in the input file.
+    r.data_folder = trim_right(r.data_folder);
     pk::WDialogGetInteger(1661, r.first);
     pk::WDialogGetInteger(1662, r.last);
     if (r.last < r.first) {
@@ -351,7 +353,9 @@ void Harvel_Input_Dialog(Graviel2006_Job& G, Harvel_Dialog_Result& r) {
     if (adding == 3) line += " -add ";
     if (adding == 4) line += " -add T " + left(fixfmt::F(dT, 8, 3));
     line = fixfmt::trimmed(line);
-    file_name = trim_right(cut(file_name, 40));
+    // Kept whole, not cut to 40 characters: a cut name is another file, which would be replaced
+    // unasked while the file named is not written.
+    file_name = trim_right(file_name);
     // The folder and the name are joined with this system's separator: a "\" here would name a
     // file beside the folder chosen, not in it, and report it created there (failure reported
     // as success).

@@ -27,9 +27,11 @@ std::string choose_file(Graviel2006_Job& G, const std::string& filter, const std
   std::string name;
   pull_kit::WSelectFile(filter, 0, name, "Export Pattern File", true);
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return std::string();
-  // The name holds 255 characters, the extension appended included.
-  name = trim_right(name.substr(0, std::min<std::size_t>(name.size(), 255)));
-  if (name.find('.') == std::string::npos) name = (name + ext).substr(0, std::min<std::size_t>(name.size() + ext.size(), 255));  // a dot anywhere, a folder's too, keeps the name
+  // The name is kept whole, not cut to its 255 characters (the extension appended included): a
+  // cut name is another file, which would be written in place of the one chosen (over it, when
+  // it exists and the question is answered for the name as cut).
+  name = trim_right(name);
+  if (name.find('.') == std::string::npos) name += ext;  // a dot anywhere, a folder's too, keeps the name
   // Not in the writers as designed: a name that is one of the profiles open would overwrite that
   // data file, an input of the session (damage to an input).
   if (Export_Refused(G, name)) return std::string();

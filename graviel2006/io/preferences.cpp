@@ -42,13 +42,17 @@ std::vector<Line> layout(Graviel2006_Job& G) {
                "Error reading main window preferences values"});
   l.push_back({5, "", {}, "<-- Environment Preferences -->", "Error reading title section environment"});
   l.push_back({6, "(2l3)", {&G.Config.AlwaysSaveContext, &G.Config.UseInternalEditor}, "", ""});
-  l.push_back({7, "", {&G.Config.SuiteDir}, "", "", 512});
-  l.push_back({8, "", {&G.Config.EditorCommand}, "", "", 200});
-  l.push_back({9, "", {&G.Config.BrowserCommand}, "", "", 200});
-  l.push_back({10, "", {&G.Config.PdfReaderCommand}, "", "", 200});
-  l.push_back({11, "", {&G.Config.CifViewerCommand}, "", "", 200});
-  l.push_back({12, "", {&G.Config.PsViewerCommand}, "", "", 200});
-  l.push_back({13, "", {&G.Config.CompressionCommand}, "", "Error reading enviroment preferences values", 200});
+  // The suite folder and the tool commands are read whole, not cut to their 512 and 200
+  // characters: a cut folder or command would start another program, or hand it another file,
+  // than the one set.
+  constexpr std::size_t whole = std::string::npos;
+  l.push_back({7, "", {&G.Config.SuiteDir}, "", "", whole});
+  l.push_back({8, "", {&G.Config.EditorCommand}, "", "", whole});
+  l.push_back({9, "", {&G.Config.BrowserCommand}, "", "", whole});
+  l.push_back({10, "", {&G.Config.PdfReaderCommand}, "", "", whole});
+  l.push_back({11, "", {&G.Config.CifViewerCommand}, "", "", whole});
+  l.push_back({12, "", {&G.Config.PsViewerCommand}, "", "", whole});
+  l.push_back({13, "", {&G.Config.CompressionCommand}, "", "Error reading enviroment preferences values", whole});
   l.push_back({14, "", {&G.Config.SuiteExeName}, "", "Error reading enviroment preferences values", 30});
   l.push_back({15, "", {&G.Config.ConsolePrefix}, "", "Error reading enviroment preferences values", 30});
   l.push_back({16, "", {}, "<-- Profile Data Preferences -->", "Error reading title section profiles data"});

@@ -81,7 +81,8 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
 }
 
 void Open_Raw_Data_File(Graviel2006_Job& G, const std::string& name_in) {
-  std::string name = name_in.substr(0, std::min<std::size_t>(name_in.size(), 250));
+  // Kept whole, not cut to 250 characters: a cut name would read another file than the one chosen.
+  std::string name = name_in;
   if (!name.empty() && name.back() == '\0') name.pop_back();
   if (name.find('\0') != std::string::npos) {
     Show_Error_Box("Trying to select more than one file!");

@@ -227,7 +227,8 @@ void Set_Program_Hooks(Graviel2006_Job& G) {
 void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args) {
   G.Config.Command_Line_File.clear();
   if (!args.empty()) {
-    std::string f = args[0].substr(0, std::min<std::size_t>(args[0].size(), 256));
+    // Kept whole, not cut to 256 characters: a cut name would load another file than the one named.
+    std::string f = args[0];
     if (!f.empty() && f.front() == '"') f[0] = ' ';
     const auto last = f.find_last_not_of(' ');
     if (last != std::string::npos && f[last] == '"') f[last] = ' ';

@@ -449,6 +449,26 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A name beyond 255 characters is stored whole, so that Reload reads the file opened again.
+TEST(GenericMode, ReloadReadsAFileOfALongNameAgain) {
+  const auto base = std::filesystem::temp_directory_path() / ("graviel2006_generic_long_" + std::to_string(::getpid()));
+  const auto file = base / std::string(120, 'l') / std::string(120, 'm') / (std::string(40, 'n') + ".gdf");
+  ASSERT_GT(file.string().size(), 255u);
+  Session session("generic_long", platform::Script{}.file(file.string()));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(file.parent_path());
+  write_file(file, Two_Curves);
+  int status = 1;
+  Generic_Graphics_Menu(G, 40200, status);
+  ASSERT_EQ(status, 0);
+  G.Generic_Graphics.Generic.curve_count = 0;
+  Generic_Graphics_Menu(G, 40198, status);
+  EXPECT_EQ(status, 0);
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_EQ(G.Generic_Graphics.Generic.curve_count, 2);
+  std::filesystem::remove_all(base / std::string(120, 'l'));
+}
+
 // The reader is chosen by the last dot of the whole name, a folder's dot included.
 TEST(GenericMode, OpenTakesTheExtensionFromTheLastDotOfTheName) {
   const auto base = std::filesystem::temp_directory_path() / ("graviel2006_generic_ext_" + std::to_string(::getpid()));

@@ -177,6 +177,23 @@ namespace {
 
 // The command: the drevin dialog starts from the title's markers and the data's variable, the
 // file chosen is written and read by the search program; refusals give their messages.
+// A name beyond 200 characters is written whole: the file written is the one chosen.
+TEST(IndexingInputs, ALongFileNameIsWrittenWhole) {
+  const std::string folder = std::string(120, 'p') + "/" + std::string(100, 'q');
+  const std::string chosen = folder + "/peaks.aps";
+  Session session("indexing_long", platform::Script{}.file(chosen), false);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  std::filesystem::create_directories(folder);
+  int status = 1;
+  std::string message, written;
+  Write_Indexing_Input(G, "FreeFormat", status, message, &written);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(written, chosen);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  std::filesystem::remove_all(std::string(120, 'p'));
+}
+
 TEST(IndexingInputs, SavePeaksCommand) {
   Session session("save_peaks", platform::Script{}
                                     .dialog(164, {{1572, "1"}}, 1)

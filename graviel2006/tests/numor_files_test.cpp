@@ -458,6 +458,28 @@ TEST(Numors, DataRetrievalInputFileHoldsTheOptionLine) {
   EXPECT_NE(session.errors().back().find("loaded.dat"), std::string::npos);
 }
 
+// A long input-file name and a long data folder are taken whole: the file written is the one
+// named, and the folder read is the one typed.
+TEST(Numors, DataRetrievalTakesLongNamesWhole) {
+  Session session("numor_harvel_long");
+  Graviel2006_Job& G = session.G;
+  const std::string name = std::string(46, 'h') + ".inp";
+  const std::string folder = "/" + std::string(600, 'd');
+  write_file(session.dir / name.substr(0, 40), "kept\n");
+  platform::Scripted.script.change(182, 1661, "1")
+      .change(182, 1662, "2")
+      .change(182, 1659, folder)
+      .change(182, 1667, "1")
+      .change(182, 1670, name)
+      .push(182, 1)
+      .box();
+  Harvel_Dialog_Result r;
+  Harvel_Input_Dialog(G, r);
+  EXPECT_EQ(r.data_folder, folder);
+  EXPECT_EQ(read_file(session.dir / name), "-ins QB3 -dir \"" + folder + "\" -num 1       2 -nor 10000.00 -fmt 1\n");
+  EXPECT_EQ(read_file(session.dir / name.substr(0, 40)), "kept\n");
+}
+
 // The typed texts lose their trailing blanks only: a code text and a data folder typed with
 // leading blanks keep them in the option line.
 TEST(Numors, DataRetrievalOptionLineKeepsLeadingBlanksOfTypedTexts) {
@@ -494,10 +516,10 @@ TEST(Numors, BrowsingTheDataFolderWidensTheNumorRange) {
   }
   EXPECT_TRUE(first && last);
   EXPECT_EQ(r.instrument, "");  // cancelled
-  // The data folder is a text of 512 characters.
+  // A data folder beyond its 512 characters is kept whole: cut, it would be another folder.
   platform::Scripted.script.change(182, 1659, std::string(600, 'd')).push(182, 1);
   Harvel_Input_Dialog(G, r);
-  EXPECT_EQ(r.data_folder, std::string(512, 'd'));
+  EXPECT_EQ(r.data_folder, std::string(600, 'd'));
 }
 
 }  // namespace

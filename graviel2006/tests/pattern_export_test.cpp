@@ -126,23 +126,24 @@ TEST(PatternExport, ANameWithADotAnywhereKeepsItsForm) {
   EXPECT_TRUE(std::filesystem::exists("v1.0/points.xy"));  // a name with its own dot is kept
 }
 
-// The file name holds 255 characters: a longer name is cut to them, and an extension appended
-// to a name of 253 characters keeps what fits.
-TEST(PatternExport, TheFileNameIsCutTo255Characters) {
+// A name longer than 255 characters is kept whole, the extension appended too: the file
+// written is the one chosen, not another one whose name is the chosen one cut short.
+TEST(PatternExport, ALongFileNameIsKeptWhole) {
   const std::string folder = std::string(100, 'd') + "/" + std::string(100, 'e');
-  const std::string kept = folder + "/" + std::string(53, 'a');
+  const std::string chosen = folder + "/" + std::string(53, 'a') + "xyz.dat";
   const std::string short_name = folder + "/" + std::string(51, 'b');
-  Session session("export_long", platform::Script{}.file(kept + "xyz.dat").file(short_name), false);
+  Session session("export_long", platform::Script{}.file(chosen).file(short_name), false);
   Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(folder);
   load_profiles(G);
   Write_Free_Pattern(G);
   Write_XYS_Pattern(G);
   EXPECT_TRUE(session.errors().empty());
-  EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_FALSE(std::filesystem::exists(kept + "xyz.dat"));
-  EXPECT_TRUE(std::filesystem::exists(short_name + ".x"));
-  EXPECT_NE(read_file(short_name + ".x").find("! File name: " + short_name + ".x\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
+  EXPECT_FALSE(std::filesystem::exists(chosen.substr(0, 255)));
+  EXPECT_FALSE(std::filesystem::exists(short_name + ".x"));
+  ASSERT_TRUE(std::filesystem::exists(short_name + ".xys"));
+  EXPECT_NE(read_file(short_name + ".xys").find("! File name: " + short_name + ".xys\n"), std::string::npos);
 }
 
 TEST(PatternExport, ResamplingDecimalsAndRefusal) {

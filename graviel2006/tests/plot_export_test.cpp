@@ -115,23 +115,23 @@ TEST(PlotExport, TheWindowKeepsItsPlotAndTheNameIsTakenAsTyped) {
   EXPECT_TRUE(session.errors().empty());
 }
 
-// The export name holds 250 characters: a longer name from the options dialog is cut to them.
-TEST(PlotExport, TheExportNameIsCutTo250Characters) {
+// A name from the options dialog longer than 250 characters is kept whole: cut, it would name
+// another file, which the export would write over without asking.
+TEST(PlotExport, ALongExportNameIsKeptWhole) {
   const std::string folder = std::string(100, 'd') + "/" + std::string(100, 'e');
-  const std::string kept = folder + "/" + std::string(48, 'a');
-  Session session("plot_export_long",
-                  platform::Script{}.dialog(122, {{1021, "1"}}, 1).file(kept + "xyz").file(kept + "xyz"));
+  const std::string other = folder + "/" + std::string(48, 'a');
+  const std::string chosen = other + "xyz";
+  Session session("plot_export_long", platform::Script{}.dialog(122, {{1021, "1"}}, 1).file(chosen).file(chosen + "ps"));
   Graviel2006_Job& G = session.G;
   std::filesystem::create_directories(folder);
+  testing::write_file(other, "kept\n");
   Plot_Redraw(G);
   Export_Graphics(G);
-  EXPECT_TRUE(std::filesystem::exists(kept));
-  EXPECT_FALSE(std::filesystem::exists(kept + "xyz"));
-  std::filesystem::remove(kept);
+  EXPECT_TRUE(std::filesystem::exists(chosen));
   Export_PostScript(G);
-  ASSERT_TRUE(std::filesystem::exists(kept));
-  EXPECT_EQ(read_file(kept).substr(0, 4), "%!PS");
-  EXPECT_FALSE(std::filesystem::exists(kept + "xyz"));
+  ASSERT_TRUE(std::filesystem::exists(chosen + "ps"));
+  EXPECT_EQ(read_file(chosen + "ps").substr(0, 4), "%!PS");
+  EXPECT_EQ(read_file(other), "kept\n");
   EXPECT_TRUE(session.errors().empty());
 }
 

@@ -1487,6 +1487,8 @@ TEST(StartUp, CommandLineFileAndWindowSize) {
       {{"\"my run.prf\"", "9x9", "600"}, "my run.prf", 800, 600},  // quotes go; a bad number keeps its default
       // Each size is the first item of a free-format read of its text.
       {{"run.dat", "1000,700", " 640 480"}, "run.dat", 1000, 640},
+      // A name beyond 256 characters is kept whole, so that the file named is the one loaded.
+      {{"\"" + std::string(300, 'r') + ".dat\""}, std::string(300, 'r') + ".dat", 800, 500},
   };
   for (const auto& c : cases) {
     G.Config.Window_Width = 800, G.Config.Window_Height = 500;

@@ -68,6 +68,18 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   // Written again, the file is the same.
   Write_Preferences(G, error, message, "global");
   EXPECT_EQ(read_file(Preferences_Path(G)), text);
+
+  // A suite folder and tool commands beyond their 512 and 200 characters read back whole.
+  const std::string folder = "/" + std::string(600, 's');
+  const std::string command = "viewer " + std::string(250, 'a') + ".pdf";
+  G.Config.SuiteDir = folder, G.Config.PdfReaderCommand = command, G.Config.CompressionCommand = command;
+  Write_Preferences(G, error, message, "global");
+  G.Config.SuiteDir.clear(), G.Config.PdfReaderCommand.clear(), G.Config.CompressionCommand.clear();
+  Read_Preferences(G, Preferences_Path(G), error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(G.Config.SuiteDir, folder);
+  EXPECT_EQ(G.Config.PdfReaderCommand, command);
+  EXPECT_EQ(G.Config.CompressionCommand, command);
 }
 
 TEST(PreferencesFile, OlderFilesAndDamagedFiles) {

@@ -124,6 +124,26 @@ TEST(RawScan, AFolderBeyondTwoHundredAndFiftyCharactersIsKeptWhole) {
   std::filesystem::remove_all(std::filesystem::absolute(session.dir) / std::string(60, 'f'));
 }
 
+// The menu's open keeps the whole name too: cut to 250 characters it would name another file,
+// here one holding the start of the chosen file's name, which would be read in its place.
+TEST(RawScan, ALongNameOpensTheFileChosen) {
+  Session session("raw_long_name", platform::Script{}.dialog(158, {}, 1), false);
+  Graviel2006_Job& G = session.G;
+  std::filesystem::path folder = std::filesystem::absolute(session.dir) / std::string(100, 'f');
+  folder /= std::string(100, 'g');
+  std::filesystem::create_directories(folder);
+  const std::string file = (folder / std::string(80, 's')).string() + ".7W4";
+  ASSERT_GT(file.size(), 250u);
+  write_file(file, scan_file());
+  write_file(file.substr(0, 250), "Raw scan\n");
+  G.Store.nperfiles = 0;
+  Open_Raw_Data_File(G, file);
+  ASSERT_EQ(G.Store.nperfiles, 20);
+  EXPECT_EQ(Slot(G, 1).display.file_name, std::string(80, 's') + ".7W4");
+  G.Store.nperfiles = 0;
+  std::filesystem::remove_all(std::filesystem::absolute(session.dir) / std::string(100, 'f'));
+}
+
 TEST(RawScan, NoRoomForFiftyDetectorsLoadsNothing) {
   Session session("raw_full", platform::Script{}.dialog(158, {}, 1).box());
   Graviel2006_Job& G = session.G;

@@ -291,6 +291,12 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   Sequential_Refinement_Setup(G, answer, status, message);
   EXPECT_EQ(answer, "cyc  job   run.dat      1      2 N N N N");
 
+  // Two long codes fill more than 250 characters: the line keeps its last words.
+  const std::string long_code = "/" + std::string(150, 'j') + "/job";
+  platform::Scripted.script.change(151, 1326, long_code).change(151, 1407, long_code + ".dat").push(151, 1);
+  Sequential_Refinement_Setup(G, answer, status, message);
+  EXPECT_EQ(answer, "cyc " + long_code + " " + long_code + ".dat      1      2 N N N N");
+
   platform::Scripted.script.push(151, 2);
   Sequential_Refinement_Setup(G, answer, status, message);
   EXPECT_EQ(status, -1);
