@@ -42,9 +42,9 @@ std::vector<Line> layout(Graviel2006_Job& G) {
                "Error reading main window preferences values"});
   l.push_back({5, "", {}, "<-- Environment Preferences -->", "Error reading title section environment"});
   l.push_back({6, "(2l3)", {&G.Config.AlwaysSaveContext, &G.Config.UseInternalEditor}, "", ""});
-  // The suite folder and the tool commands are read whole, not cut to their 512 and 200
-  // characters: a cut folder or command would start another program, or hand it another file,
-  // than the one set.
+  // The suite folder, the tool commands and the refinement program are read whole, not cut to
+  // their 512, 200 and 30 characters: a cut folder, command or program would start another
+  // program, or hand it another file, than the one set. The console prefix, a typed word, is cut.
   constexpr std::size_t whole = std::string::npos;
   l.push_back({7, "", {&G.Config.SuiteDir}, "", "", whole});
   l.push_back({8, "", {&G.Config.EditorCommand}, "", "", whole});
@@ -53,7 +53,7 @@ std::vector<Line> layout(Graviel2006_Job& G) {
   l.push_back({11, "", {&G.Config.CifViewerCommand}, "", "", whole});
   l.push_back({12, "", {&G.Config.PsViewerCommand}, "", "", whole});
   l.push_back({13, "", {&G.Config.CompressionCommand}, "", "Error reading enviroment preferences values", whole});
-  l.push_back({14, "", {&G.Config.SuiteExeName}, "", "Error reading enviroment preferences values", 30});
+  l.push_back({14, "", {&G.Config.SuiteExeName}, "", "Error reading enviroment preferences values", whole});
   l.push_back({15, "", {&G.Config.ConsolePrefix}, "", "Error reading enviroment preferences values", 30});
   l.push_back({16, "", {}, "<-- Profile Data Preferences -->", "Error reading title section profiles data"});
   for (int k = 0; k < 12; ++k) {

@@ -69,14 +69,19 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   Write_Preferences(G, error, message, "global");
   EXPECT_EQ(read_file(Preferences_Path(G)), text);
 
-  // A suite folder and tool commands beyond their 512 and 200 characters read back whole.
+  // A suite folder, tool commands and a refinement program beyond their 512, 200 and 30
+  // characters read back whole.
   const std::string folder = "/" + std::string(600, 's');
   const std::string command = "viewer " + std::string(250, 'a') + ".pdf";
+  const std::string program = "/opt/" + std::string(40, 'p') + "/tavrelw";
   G.Config.SuiteDir = folder, G.Config.PdfReaderCommand = command, G.Config.CompressionCommand = command;
+  G.Config.SuiteExeName = program;
   Write_Preferences(G, error, message, "global");
   G.Config.SuiteDir.clear(), G.Config.PdfReaderCommand.clear(), G.Config.CompressionCommand.clear();
+  G.Config.SuiteExeName.clear();
   Read_Preferences(G, Preferences_Path(G), error, message);
   ASSERT_FALSE(error) << message;
+  EXPECT_EQ(G.Config.SuiteExeName, program);
   EXPECT_EQ(G.Config.SuiteDir, folder);
   EXPECT_EQ(G.Config.PdfReaderCommand, command);
   EXPECT_EQ(G.Config.CompressionCommand, command);
