@@ -445,6 +445,8 @@ void get_value_esd(std::string& s, double& value, double& esd) {
   value = read_real(vt).value_or(0.0);
   const std::size_t dot = vt.find('.');
   const int d = dot == std::string::npos ? 0 : static_cast<int>(vt.size() - dot - 1);
+  // The decimal count goes in with all its digits: in one digit, ten decimals or more would give
+  // an exponent that does not read, and no deviation at all for the value.
   esd = dt.empty() ? 0.0 : read_real(dt + "E-" + std::to_string(d)).value_or(0.0);
 }
 

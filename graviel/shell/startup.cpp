@@ -106,7 +106,9 @@ void read_dimensions(Graviel_Job& G) {
       std::string line;
       if (file_units::get_line(in, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.size() > 132) line.resize(132);
+        // The folder is taken whole, not cut at 132 characters: this program writes it whole at
+        // each reset, and cut on the way back it would name another folder, whose settings (or
+        // none) the start-up would then read without a word.
         G.Plot_State.data_directory = trim(adjustl(line));
         if (G.Plot_State.data_directory.empty() || (G.Plot_State.data_directory.back() != '\\' && G.Plot_State.data_directory.back() != '/'))
           G.Plot_State.data_directory += sep;

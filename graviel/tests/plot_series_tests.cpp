@@ -642,7 +642,7 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
-  for (int i = 0; i < 4; ++i) s.box();
+  for (int i = 0; i < 5; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("multiprf");
   G.Plot_State.multi_pattern = true;
@@ -670,6 +670,14 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   EXPECT_EQ(G.Plot_State.current_file_name, (sub / "run.prf2.prf").string());
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{" ! The " + (sub / "run.prf2.prf").string() + "doesn't exist !"});
+  // Past 99 the number keeps all its digits: run_99 is followed by run_100.
+  G.Plot_State.multi_pattern = true;
+  G.Links.multi_NPAT = 100;
+  G.Plot_State.index_prf = 99;
+  G.Graviel_Params.data_file(1).name = (dir / "run_99.prf").string();
+  platform::Scripted.records.clear();
+  ASSERT_TRUE(rw_control(G, 2016));
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "run_100.prf").string());
   G.Plot_State.multi_pattern = false;
   G.Links.multi_NPAT = 0;
 }

@@ -161,6 +161,30 @@ TEST(GravielStartup, AFolderPastTheFieldLengthIsTakenWhole) {
   EXPECT_EQ(G.Graviel_Params.MaxCourbes, 20);
 }
 
+TEST(GravielStartup, AWorkingFolderPastTheLineLengthOfGravielDirIsTakenWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("long_dir_line");
+  const std::string sep(1, path_separator());
+  const fs::path work = dir / std::string(60, 'w') / std::string(100, 'x');
+  ASSERT_GT(work.string().size(), 132u);
+  const fs::path cut = work.string().substr(0, 132);
+  ASSERT_EQ(cut.parent_path(), work.parent_path());  // the cut falls inside the last name
+  fs::create_directories(work);
+  fs::create_directories(cut);
+  graviel_test::write_file(dir / "graviel.dir", work.string() + "\n");
+  graviel_test::write_file(work / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 20 !\n");
+  graviel_test::write_file(cut / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 7 !\n");
+  platform::use_scripted_backend(platform::Script());
+  ::setenv("GRAVIEL", dir.string().c_str(), 1);
+  ::unsetenv("TAVREL");
+  read_dimensions(G);
+  EXPECT_EQ(G.Plot_State.data_directory, work.string() + sep);
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, work.string() + sep + "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 20);
+}
+
 TEST(GravielStartup, SettingsDefaultsAndSections) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

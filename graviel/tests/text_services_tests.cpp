@@ -142,7 +142,9 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
     double value, esd;
   };
   for (const Esd& c : {Esd{"0.12345(67)", 0.12345, 0.00067}, Esd{"1.234(5)", 1.234, 0.005},
-                       Esd{"12(3)", 12.0, 3.0}, Esd{"5.0", 5.0, 0.0}, Esd{"  2.50()", 2.5, 0.0}}) {
+                       Esd{"12(3)", 12.0, 3.0}, Esd{"5.0", 5.0, 0.0}, Esd{"  2.50()", 2.5, 0.0},
+                       // ten decimals: the deviation's exponent has two digits
+                       Esd{"1.0123456789(5)", 1.0123456789, 5e-10}}) {
     std::string s = c.text;
     double v = 0, e = -1;
     get_value_esd(s, v, e);
