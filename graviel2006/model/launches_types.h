@@ -12,8 +12,8 @@ namespace graviel2006 {
 struct Launches_Block {
   std::string Explorer_Command = "nautilus";
   std::string Console_Command = "xterm";
-  // The addresses of the suite's home page and download page (100 characters each), set at
-  // start-up and taken from the settings.
+  // The addresses of the suite's home page and download page (100 characters each), fixed at
+  // start-up.
   std::string HomePageUrl, DownloadUrl;
   int TextEditorWindow = 0;
 };
