@@ -104,14 +104,8 @@ struct Patterns_View {
   void label() {
     WDialogPutString(1035, "Pattern: " + fixfmt::I(cur, 1) + "/" + fixfmt::I(tavrel::job::Current().Control.Pattern_Count, 1));
   }
-  // The reader takes any weight: held at 0 to 1 the window's field would show a loaded weight
-  // outside at the nearer end, a weight the control data do not hold. The range grows to hold
-  // the weight shown.
   void show_weight() {
-    if (cur < 1) return;
-    const double w = tavrel::job::Current().Control.W_PAT(cur);
-    WDialogRangeReal(1132, std::min(0.0, w), std::max(1.0, w));
-    WDialogPutReal(1132, w);
+    if (cur > 0) WDialogPutReal(1132, tavrel::job::Current().Control.W_PAT(cur));
   }
   // A disabled weight field (the single-pattern layout has no weights) holds no weight: reading
   // it would give the pattern the empty field's weight 0, which drops it from the refinement.

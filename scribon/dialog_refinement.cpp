@@ -98,10 +98,7 @@ void Fill_Pattern_Page(Scribon_State& S, int p) {
   pull_kit::WDialogSelect(Dialog);
   pull_kit::WDialogSetTab(Pattern_Tab, page);
   pull_kit::WDialogSelect(page);
-  // The reader takes any reduction factor: held at 0 to 1000 the field would show a loaded one
-  // outside at the nearer end, a value the control data do not hold, and the spin arrows would
-  // step from that end. The range grows to hold the loaded value.
-  pull_kit::WDialogRangeInteger(1094, std::min(0, J.Control.Ste(p)), std::max(1000, J.Control.Ste(p)));
+  pull_kit::WDialogRangeInteger(1094, 0, 1000);
   pull_kit::WDialogPutInteger(1094, J.Control.Ste(p));
   const int iwg = J.Control.Iwg(p);
   if (iwg >= 0 && iwg <= 2) pull_kit::WDialogPutRadioButton(1209 + iwg);
@@ -168,11 +165,10 @@ void Edit_Refinement_Info(Scribon_State& S) {
     pull_kit::WDialogTabState(Pattern_Tab, Pattern_Pages[static_cast<std::size_t>(std::max(p, 1) - 1)], 0);
   for (int q = J.Control.Nph + 1; q <= 8; ++q)
     pull_kit::WDialogTabState(Phase_Tab, Phase_Pages[static_cast<std::size_t>(std::max(q, 1) - 1)], 0);
+  // The range goes before the count: set after, it would hold a larger loaded count at 100000,
+  // and an OK that changed nothing would store 100000 in its place.
+  pull_kit::WDialogRangeInteger(1045, 0, 100000);
   pull_kit::WDialogPutInteger(1045, J.Control.NCY);
-  // The reader takes any count of cycles: held at 100000 the field would show a larger loaded
-  // count as 100000, a count the control data do not hold, and the spin arrows would step from
-  // there. The range grows to hold the loaded count.
-  pull_kit::WDialogRangeInteger(1045, 0, std::max(100000, J.Control.NCY));
   pull_kit::WDialogPutReal(1049, J.Control.Eps);
   pull_kit::WDialogPutReal(1052, J.Control.R_at);
   pull_kit::WDialogPutReal(1054, J.Control.R_an);

@@ -4,7 +4,6 @@
 // program runs.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -362,9 +361,7 @@ TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
                 });
 }
 
-// The weight field takes 0 to 1; a loaded weight beyond it widens the range for the pattern
-// shown (the window's field would show, and give back, 1 for a loaded 2.5), so moves and OK that
-// changed nothing keep the loaded weights; a weight inside shows the range 0 to 1.
+// The weight field takes 0 to 1; moves and OK that changed nothing keep a loaded weight beyond it.
 TEST(PatternsInfo, AWeightBeyondTheFieldRangeIsKept) {
   const fs::path dir = example_folder("patterns_weight_range", "tof_two_banks");
   edit_and_save(dir, "twobanks", Script{}.push(107, 1140).push(107, 1136).push(107, 1), [] {
@@ -383,8 +380,7 @@ TEST(PatternsInfo, AWeightBeyondTheFieldRangeIsKept) {
     EXPECT_DOUBLE_EQ(J.Control.W_PAT(1), 2.5);
     EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), 0.5);
     ASSERT_FALSE(ranges.empty());
-    EXPECT_EQ(ranges.back(), std::make_pair(0.0, 2.5));
-    EXPECT_NE(std::find(ranges.begin(), ranges.end(), std::make_pair(0.0, 1.0)), ranges.end());
+    for (const auto& r : ranges) EXPECT_EQ(r, std::make_pair(0.0, 1.0));
   });
 }
 

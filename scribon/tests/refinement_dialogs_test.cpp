@@ -78,10 +78,8 @@ TEST(RefinementHub, GlobalItemsAndTheFilledPatternPageAreStored) {
   EXPECT_EQ(J.Control.Ste(1), 2);
 }
 
-// The cycles field takes 0 to 100000 and the reduction factor 0 to 1000; a loaded value beyond
-// them widens the range, so an OK that changed nothing stores the loaded value. The window's spin
-// box takes the field's range when the value is put: held to 1000 it would show, and give back,
-// 1000 for a loaded 5000.
+// The cycles field takes 0 to 100000 and the reduction factor 0 to 1000; an OK that changed
+// nothing stores a loaded value beyond them as it was loaded.
 TEST(RefinementHub, CyclesAndReductionFieldsKeepALoadedValueBeyondTheirRange) {
   auto& J = tavrel::job::Current();
   const fs::path dir = scratch("ranges");
@@ -106,8 +104,8 @@ TEST(RefinementHub, CyclesAndReductionFieldsKeepALoadedValueBeyondTheirRange) {
     EXPECT_EQ(J.Control.NCY, c.ncy);
     EXPECT_EQ(J.Control.Ste(1), c.ste);
     ASSERT_TRUE(low && high);
-    EXPECT_LE(*low, c.ste);
-    EXPECT_GE(*high, c.ste);
+    EXPECT_EQ(*low, 0);
+    EXPECT_EQ(*high, 1000);
   }
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }

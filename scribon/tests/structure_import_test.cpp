@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <regex>
 #include <set>
@@ -445,12 +446,24 @@ TEST(StructureImport, CifAtomsTakeTheControlFileConventions) {
   EXPECT_EQ(Scribon().Editor_State.File_Code, (dir / "t").string());
 }
 
+// Imports the CIF text as t.cif in a scratch folder of that name (Cancel in the template), checks
+// that no box was shown and runs the checks on the imported data; the folder is removed after.
+void import_cif(const std::string& name, const std::string& cif, const std::function<void()>& check) {
+  const fs::path dir = scratch(name);
+  write_file(dir / "t.cif", cif);
+  {
+    Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
+    Menu_Command(Cmd::Cif_Pcr);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{});
+    if (box_texts().empty()) check();
+  }
+  fs::remove_all(dir);
+}
+
 // A CIF line longer than 132 characters is read whole: the values past column 132 belong to
 // its atom, and the next atom keeps its own.
 TEST(StructureImport, CifLinesAreReadWhole) {
-  auto& J = tavrel::job::Current();
-  const fs::path dir = scratch("cif_long_line");
-  write_file(dir / "t.cif",
+  import_cif("cif_long_line",
              "data_t\n"
              "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
              "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
@@ -458,54 +471,44 @@ TEST(StructureImport, CifLinesAreReadWhole) {
              "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
              "_atom_site_fract_z\n_atom_site_U_iso_or_equiv\n"
              "O1 O 0.0 0.5 0.3" + std::string(130, ' ') + "0.02\n"
-             "Ba1 Ba 0 0 0 0.01\n");
-  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
-  Menu_Command(Cmd::Cif_Pcr);
-  ASSERT_EQ(box_texts(), std::vector<std::string>{});
-  ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 2);
-  const double eight_pi2 = 8 * std::acos(-1.0) * std::acos(-1.0);
-  EXPECT_NEAR(J.Control.Atom_Params.Value(1, tavrel::Slot_Biso), eight_pi2 * 0.02, 6e-6);
-  EXPECT_EQ(su_upper(J.Control.Atom_Label(2)), "BA1");
-  EXPECT_NEAR(J.Control.Atom_Params.Value(2, tavrel::Slot_Biso), eight_pi2 * 0.01, 6e-6);
-  fs::remove_all(dir);
+             "Ba1 Ba 0 0 0 0.01\n",
+             [] {
+               auto& J = tavrel::job::Current();
+               ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 2);
+               const double eight_pi2 = 8 * std::acos(-1.0) * std::acos(-1.0);
+               EXPECT_NEAR(J.Control.Atom_Params.Value(1, tavrel::Slot_Biso), eight_pi2 * 0.02, 6e-6);
+               EXPECT_EQ(su_upper(J.Control.Atom_Label(2)), "BA1");
+               EXPECT_NEAR(J.Control.Atom_Params.Value(2, tavrel::Slot_Biso), eight_pi2 * 0.01, 6e-6);
+             });
 }
 
 // The title is taken as the file gives it, leading blanks included: "COMM " and the title.
 TEST(StructureImport, CifTitleKeepsItsLeadingBlanks) {
-  auto& J = tavrel::job::Current();
-  const fs::path dir = scratch("cif_title");
-  write_file(dir / "t.cif",
+  import_cif("cif_title",
              "data_t\n_publ_section_title '  Lead sulphate'\n"
              "_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
              "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
              "_symmetry_space_group_name_H-M 'P 4/m m m'\n"
              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-             "O1 0.0 0.5 0.3\n");
-  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
-  Menu_Command(Cmd::Cif_Pcr);
-  ASSERT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Title), "COMM   Lead sulphate");
-  EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "  Lead sulphate");
-  fs::remove_all(dir);
+             "O1 0.0 0.5 0.3\n",
+             [] {
+               auto& J = tavrel::job::Current();
+               EXPECT_EQ(fixfmt::trimmed(J.Control.Title), "COMM   Lead sulphate");
+               EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(1)), "  Lead sulphate");
+             });
 }
 
 // Operator texts are taken whole, also past 40 characters: cut, the last one would lose its z
 // and build another group.
 TEST(StructureImport, CifOperatorsAreTakenWhole) {
-  auto& J = tavrel::job::Current();
-  const fs::path dir = scratch("cif_long_operator");
-  write_file(dir / "t.cif",
+  import_cif("cif_long_operator",
              "data_t\n"
              "_cell_length_a 4.0\n_cell_length_b 4.5\n_cell_length_c 5.0\n"
              "_cell_angle_alpha 80\n_cell_angle_beta 85\n_cell_angle_gamma 95\n"
              "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-x          ,          -y          ,          -z'\n"
              "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
-             "O1 0.1 0.2 0.3\n");
-  Session s(dir, platform::Script{}.file((dir / "t.cif").string()).push(Template, 2));
-  Menu_Command(Cmd::Cif_Pcr);
-  ASSERT_EQ(box_texts(), std::vector<std::string>{});
-  EXPECT_EQ(su_upper(J.Control.Spg_Symbol(1)), "P -1");
-  fs::remove_all(dir);
+             "O1 0.1 0.2 0.3\n",
+             [] { EXPECT_EQ(su_upper(tavrel::job::Current().Control.Spg_Symbol(1)), "P -1"); });
 }
 
 // A tetragonal CIF of one atom.
