@@ -102,6 +102,7 @@ void Fill_Pattern_Page(Scribon_State& S, int p) {
   pull_kit::WDialogPutInteger(1094, J.Control.Ste(p));
   const int iwg = J.Control.Iwg(p);
   if (iwg >= 0 && iwg <= 2) pull_kit::WDialogPutRadioButton(1209 + iwg);
+  pull_kit::WDialogGetRadioButton(1209, S.Hub.weighting_shown[static_cast<std::size_t>(p - 1)]);
   if (Signed_Nba(p) == -2) pull_kit::WDialogFieldState(Btn_Background, 0);
   if (J.Control.Cry != 0)
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption}) pull_kit::WDialogFieldState(f, 0);
@@ -250,7 +251,11 @@ void Edit_Refinement_Info(Scribon_State& S) {
             pull_kit::WDialogGetInteger(1094, J.Control.Ste(p));
             int w = 0;
             pull_kit::WDialogGetRadioButton(1209, w);
-            J.Control.Iwg(p) = w - 1;
+            // A weighting model the three radios do not show (3, the user weights) is kept while
+            // the radios stand as the page showed them: read back, an OK that changed nothing
+            // would replace the file's model by least squares and lose its weights line.
+            const bool unshown = J.Control.Iwg(p) < 0 || J.Control.Iwg(p) > 2;
+            if (!(unshown && w == S.Hub.weighting_shown[static_cast<std::size_t>(p - 1)])) J.Control.Iwg(p) = w - 1;
           }
           pull_kit::WDialogSelect(Dialog);
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);

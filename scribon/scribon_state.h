@@ -58,10 +58,12 @@ struct Output_Dialog_Block {
   pull_kit::Win_Message Last_Change;
 };
 
-// The refinement dialog's current pattern and phase pages and the pattern pages filled.
+// The refinement dialog's current pattern and phase pages, the pattern pages filled and the
+// weighting radio each filled page showed.
 struct Refinement_Hub_Block {
   int pattern = 0, phase = 0;
   std::array<bool, 7> filled{};
+  std::array<int, 7> weighting_shown{};
 };
 
 struct Restraints_Dialog_Block {

@@ -843,6 +843,23 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   J.Control.Pattern_Count = 1;
 }
 
+// A weighting model the radios do not show (3, the user weights) is kept by an OK that left
+// the radios as they stood; a radio the user checks is stored.
+TEST(RefinementHub, AWeightingModelTheRadiosDoNotShowIsKeptUntouched) {
+  auto& J = tavrel::job::Current();
+  for (const bool clicked : {false, true}) {
+    const fs::path dir = scratch("unshown_weights");
+    fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+    Script script;
+    if (clicked) script.change(124, 1211, "1");
+    Session s(dir, script.push(104, 1));
+    Start_Editor(Scribon(), {"pbso4.pcr"});
+    J.Control.Iwg(1) = 3;
+    Push_Button(Btn_Refinement);
+    EXPECT_EQ(J.Control.Iwg(1), clicked ? 2 : 3) << clicked;
+  }
+}
+
 // A saved vector with -k opens again as one vector with the box checked; OK keeps both.
 TEST(PropagationVectors, SavedMinusKOpensAsOneVectorWithTheBoxChecked) {
   auto& J = tavrel::job::Current();
