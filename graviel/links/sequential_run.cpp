@@ -118,11 +118,14 @@ void get_tvseq_arguments(Graviel_Job& G, char& prf, char& hkl, char& mic, char& 
   pull_kit::WDialogGetString(item(4), text);
   text = trim(adjustl(text));
   const auto dot = text.find('.');
+  // The code is kept whole, not cut to the 256 characters of its store: it names the data files
+  // the program refines and the lists written here, and a cut code would run the series on other
+  // files and write its lists under another name.
   if (dot != std::string::npos) {
-    G.Sequential_Run.SEQ_dat_code = trim(text.substr(0, dot).substr(0, 256));  // the code holds 256 characters
+    G.Sequential_Run.SEQ_dat_code = trim(text.substr(0, dot));
     G.Sequential_Run.SEQ_dat_extension = adjustl(text.substr(dot)).substr(0, 10);
   } else {
-    G.Sequential_Run.SEQ_dat_code = trim(text.substr(0, 256));
+    G.Sequential_Run.SEQ_dat_code = text;
     G.Sequential_Run.SEQ_dat_extension = ".dat";
   }
   if (trim(G.Sequential_Run.SEQ_dat_code).empty()) return message(G, " ! Please fill the data file code !");

@@ -1382,7 +1382,8 @@ TEST_F(Links, SequentialRunPlotsTheMicrostructureOfTheSeries) {
 
 // The message names the last name with leading zeros tried, less its last character; with an
 // eight-digit number none is tried and it names the code and eight zeros.
-// The dialog's control file, data-file code and external parameter hold 256 characters each.
+// The dialog's control file and external parameter hold 256 characters each; the data-file
+// code, which names the files of the series, is kept whole.
 TEST_F(Links, SequentialDialogCutsItsTextsTo256Characters) {
   begin("seq_cut", platform::Script{});
   const std::string pcr(300, 'p'), code(300, 'c'), legend(300, 'T');
@@ -1396,7 +1397,7 @@ TEST_F(Links, SequentialDialogCutsItsTextsTo256Characters) {
     get_tvseq_arguments(G, prf, hkl, mic, dis, results, hkls, dist, micro);
     ASSERT_TRUE(G.Plot_State.click_on_ok);
     EXPECT_EQ(G.Links.file_name.PCR, pcr.substr(0, 256));
-    EXPECT_EQ(G.Sequential_Run.SEQ_dat_code, code.substr(0, 256));
+    EXPECT_EQ(G.Sequential_Run.SEQ_dat_code, code);
     EXPECT_EQ(G.Text_Fonts.legend_X.text, legend.substr(0, 256));
   }
 }
