@@ -28,18 +28,24 @@ inline bool load_cif(graviel::Graviel_Job& G, const std::filesystem::path& p) {
 // A Gaussian peak of height 50 at 30 on a background of 100.
 inline double peak(double x) { return 100.0 + 50.0 * std::exp(-(x - 30.0) * (x - 30.0)); }
 
-// A powder CIF with three diffractograms; profile k has observed counts 100 k + i.
-inline std::string three_profile_cif() {
+// A powder CIF of several diffractograms; profile k has observed counts 100 k + i and two
+// reflections, the last profile one only when asked.
+inline std::string cif_profiles(int profiles, bool last_has_one_reflection = false) {
   std::ostringstream o;
-  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n c\n\n";
-  for (int k = 1; k <= 3; ++k) {
+  o << "data_global\n_pd_block_diffractogram_id\n";
+  for (int k = 1; k <= profiles; ++k) o << " " << static_cast<char>('a' + k - 1) << "\n";
+  o << "\n";
+  for (int k = 1; k <= profiles; ++k) {
     o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
       << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
     for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
-    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n0 1 " << k << " 1.5\n\n";
+    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n";
+    if (k < profiles || !last_has_one_reflection) o << "0 1 " << k << " 1.5\n";
+    o << "\n";
   }
   return o.str();
 }
+inline std::string three_profile_cif() { return cif_profiles(3); }
 
 // One scan of a multiscan UXD file: steps of 0.5 from start, time seconds a step.
 inline std::string uxd_scan(double start, double time, const std::vector<double>& counts) {

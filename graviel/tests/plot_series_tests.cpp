@@ -388,6 +388,15 @@ namespace fs = std::filesystem;
 
 using graviel_test::three_profile_cif;
 
+// A several-diffractogram CIF loaded as a result file.
+void load_cif(graviel::Graviel_Job& G, const fs::path& file) {
+  G.Plot_State.current_file_name = file.string();
+  G.Plot_State.Num_file_format = 105;
+  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
+  G.Plot_State.prof_fit_type.CIF = true;
+  lecture_rietveld_file(G);
+}
+
 // The zero line of the difference curve runs between its first and last drawn points; the
 // user's horizontal and vertical lines run from the frame's left and bottom edges.
 TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
@@ -565,11 +574,7 @@ TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {
   G.Data_Import.refinement_prf_mode = false;
   const auto dir = graviel_test::scratch("cifseries");
   graviel_test::write_file(dir / "m.cif", three_profile_cif());
-  G.Plot_State.current_file_name = (dir / "m.cif").string();
-  G.Plot_State.Num_file_format = 105;
-  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
-  G.Plot_State.prof_fit_type.CIF = true;
-  lecture_rietveld_file(G);
+  load_cif(G, dir / "m.cif");
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 3);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "profile1");
@@ -610,23 +615,9 @@ TEST(GravielPlotSeries, CifProfileWithOneReflectionIsShownWhenSteppedTo) {
   for (int i = 0; i < 6; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   G.Data_Import.refinement_prf_mode = false;
-  std::ostringstream o;
-  o << "data_global\n_pd_block_diffractogram_id\n a\n b\n\n";
-  for (int k = 1; k <= 2; ++k) {
-    o << "data_" << k << "\n_pd_block_id profile" << k << "\n_diffrn_radiation_wavelength 1.5406\nloop_\n"
-      << "_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n_pd_calc_intensity_total\n";
-    for (int i = 0; i < 5; ++i) o << 10 + i << " " << 100 * k + i << " " << 100 * k << "\n";
-    o << "\nloop_\n_refln_index_h\n_refln_index_k\n_refln_index_l\n_refln_d_spacing\n1 0 " << k << " 2.0\n";
-    if (k == 1) o << "0 1 1 1.5\n";
-    o << "\n";
-  }
   const auto dir = graviel_test::scratch("cifonerefl");
-  graviel_test::write_file(dir / "m.cif", o.str());
-  G.Plot_State.current_file_name = (dir / "m.cif").string();
-  G.Plot_State.Num_file_format = 105;
-  G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
-  G.Plot_State.prof_fit_type.CIF = true;
-  lecture_rietveld_file(G);
+  graviel_test::write_file(dir / "m.cif", graviel_test::cif_profiles(2, true));
+  load_cif(G, dir / "m.cif");
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   ASSERT_EQ(G.Raw_Readers.n_refinement_prf, 2);
   ASSERT_TRUE(rw_control(G, 2016));
