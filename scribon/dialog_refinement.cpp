@@ -102,7 +102,11 @@ void Fill_Pattern_Page(Scribon_State& S, int p) {
   pull_kit::WDialogPutInteger(1094, J.Control.Ste(p));
   const int iwg = J.Control.Iwg(p);
   if (iwg >= 0 && iwg <= 2) pull_kit::WDialogPutRadioButton(1209 + iwg);
-  pull_kit::WDialogGetRadioButton(1209, S.Hub.weighting_shown[static_cast<std::size_t>(p - 1)]);
+  // The radio the file's model left standing is taken at the page's first fill only: a model the
+  // radios do not show puts none, so a later fill leaves the user's choice standing, and taken
+  // again it would count that choice as untouched and lose it at the OK.
+  if (!S.Hub.filled[static_cast<std::size_t>(p - 1)])
+    pull_kit::WDialogGetRadioButton(1209, S.Hub.weighting_shown[static_cast<std::size_t>(p - 1)]);
   if (Signed_Nba(p) == -2) pull_kit::WDialogFieldState(Btn_Background, 0);
   if (J.Control.Cry != 0)
     for (int f : {Btn_Background, Btn_Instrumental, Btn_Microabsorption}) pull_kit::WDialogFieldState(f, 0);
