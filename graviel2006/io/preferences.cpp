@@ -204,7 +204,10 @@ void Read_Preferences(Graviel2006_Job& G, const std::string& path, bool& error, 
       if (line.number == 15 && head.find('<') != std::string::npos) continue;
       ++next;
       if (line.number == 15 && trim(head).empty()) continue;
-      parse(line, head);
+      // The refinement program is taken from the whole line, not its first 100 characters: the
+      // dialog keeps a chosen program's path whole, and a cut path would start another program,
+      // or none, than the one set.
+      parse(line, line.number == 14 ? text : head);
       continue;
     }
     ++next;

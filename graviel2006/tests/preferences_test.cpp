@@ -69,11 +69,11 @@ TEST(PreferencesFile, WrittenAndReadBackGivesTheSameValues) {
   Write_Preferences(G, error, message, "global");
   EXPECT_EQ(read_file(Preferences_Path(G)), text);
 
-  // A suite folder, tool commands and a refinement program beyond their 512, 200 and 30
-  // characters read back whole.
+  // A suite folder, tool commands and a refinement program beyond their 512, 200 and 30 (and
+  // the line's first 100) characters read back whole.
   const std::string folder = "/" + std::string(600, 's');
   const std::string command = "viewer " + std::string(250, 'a') + ".pdf";
-  const std::string program = "/opt/" + std::string(40, 'p') + "/tavrelw";
+  const std::string program = "/opt/tavrel/" + std::string(120, 'p') + "/tavrelw";
   G.Config.SuiteDir = folder, G.Config.PdfReaderCommand = command, G.Config.CompressionCommand = command;
   G.Config.SuiteExeName = program;
   Write_Preferences(G, error, message, "global");
