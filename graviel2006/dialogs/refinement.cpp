@@ -57,8 +57,9 @@ std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::strin
   std::vector<std::string> argv;
   if (!windowed) argv = words(G.Config.ConsolePrefix);
   argv.push_back(program);
-  argv.push_back(trim(code));
-  if (!trim(data_word).empty()) argv.push_back(trim(data_word));
+  // A code or data word with a blank goes in quotes, so a leading blank stays part of the name.
+  argv.push_back(trim_right(code));
+  if (!trim_right(data_word).empty()) argv.push_back(trim_right(data_word));
   if (!windowed) argv.push_back("lprompt");
   return argv;
 }
@@ -82,10 +83,10 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
 
 void Run_Refinement(Graviel2006_Job& G, int& status) {
   status = -1;
-  std::string pcr = trim(G.Config.Current_Control_File).substr(0, 256);
+  std::string pcr = trim_right(G.Config.Current_Control_File).substr(0, 256);
   pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
-  pcr = trim(pcr);
+  pcr = trim_right(pcr);
   follow_folder(G, pcr);
   const bool no_data = Control_File_Needs_No_Data(pcr);
   std::string code = pcr;
@@ -107,11 +108,11 @@ void Run_Refinement(Graviel2006_Job& G, int& status) {
       data = code;
       G.Config.Last_Data_File = code + ".int";
     } else {
-      std::string chosen = trim(G.Config.Last_Data_File);
+      std::string chosen = trim_right(G.Config.Last_Data_File);
       pull_kit::WSelectFile("Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 0, chosen,
                             "Tavrel Program");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(chosen).empty()) return;
-      data = trim(chosen);
+      data = trim_right(chosen);
       G.Config.Last_Data_File = data;
       follow_folder(G, data);
     }

@@ -257,6 +257,45 @@ TEST(RefinementLaunch, CancelledSelectorRunsNothing) {
   EXPECT_FALSE(G.Store.ProfileShown[0]);
 }
 
+// The names offered and chosen keep their leading blanks: " job.pcr" and "job.pcr" are two files.
+TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
+  Session session("leading_blanks", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  std::vector<std::string> offered;
+  std::vector<std::optional<std::string>> answers;
+  platform::backend().select_file = [&](const platform::File_Request& r) -> std::optional<std::string> {
+    offered.push_back(r.name);
+    if (answers.empty()) return std::nullopt;
+    const auto answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  // The offered names: the control file trimmed of its trailing blanks, the data file as stored.
+  write_file(session.dir / "job.pcr", "x\n");
+  G.Config.Current_Control_File = " job.pcr  ";
+  G.Config.Last_Data_File = " run.dat";
+  answers = {(session.dir / "job.pcr").string()};
+  int status = 0;
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(offered, (std::vector<std::string>{" job.pcr", " run.dat"}));
+
+  // A chosen " job.pcr" beside its " job.dat": that data file, without a second selector.
+  write_file(session.dir / " job.pcr", "x\n");
+  write_file(session.dir / " job.dat", "x\n");
+  offered.clear();
+  answers = {std::string(" job.pcr")};
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);  // no .prf: "PRF File not found"
+  EXPECT_EQ(offered.size(), 1u);
+  EXPECT_EQ(G.Config.Last_Data_File, " job.dat");
+  EXPECT_EQ(G.Config.Current_Control_File, " job.pcr");
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", " job", " job"}));
+}
+
 TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   Session session("sequential", platform::Script{}
                                     .change(151, 1326, "job")
