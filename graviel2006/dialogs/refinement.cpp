@@ -57,7 +57,8 @@ std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::strin
   std::vector<std::string> argv;
   if (!windowed) argv = words(G.Config.ConsolePrefix);
   argv.push_back(program);
-  // A code or data word with a blank goes in quotes, so a leading blank stays part of the name.
+  // The code and the data word are one argument each, so a leading blank stays part of the name
+  // (as the quotes around a name with a blank keep it on a command line).
   argv.push_back(trim_right(code));
   if (!trim_right(data_word).empty()) argv.push_back(trim_right(data_word));
   if (!windowed) argv.push_back("lprompt");
