@@ -290,7 +290,7 @@ void Draw_Generic_Banner(Graviel2006_Job& G) {
   pk::WGrTextFont(101, 1, 0.015, 0.03);
   pk::IGrCharOut(0.5, 0.2, trim_right(G.Config.Version_Text) + "  " + trim_right(G.Config.Date_Text));
   pk::IGrCharJustify("L");
-  pk::WGrTextFont(101, 0);
+  pk::WGrTextFont(0, 0);  // the kit's default family and style
 }
 
 void Redraw_Generic_Plot(Graviel2006_Job& G) {

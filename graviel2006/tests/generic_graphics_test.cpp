@@ -5,6 +5,7 @@
 #include "graviel2006_test_support.h"
 #include "tests/scratch_folders.h"
 #include "graviel2006/job/graviel2006_job.h"
+#include "platform/pull_kit/pull_kit.h"
 
 #include <optional>
 
@@ -447,6 +448,21 @@ TEST(GenericMode, OpensTheBannerReadsAFileAndLeavesByExit) {
   EXPECT_TRUE(banner);
   EXPECT_TRUE(curve);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// The banner's texts are in the fixed-pitch family; after them the text font is the kit's
+// default again, so a text drawn later without a font of its own is not in the banner's.
+TEST(GenericMode, TheBannerLeavesTheKitsDefaultFont) {
+  Session session("generic_banner_font");
+  Graviel2006_Job& G = session.G;
+  int win = 0;
+  pull_kit::WindowOpenChild(win, pull_kit::Child_Window{"Generic", -1, -1, 800, 600});
+  Draw_Generic_Banner(G);
+  pull_kit::IGrCharOut(0.5, 0.9, "after");
+  std::vector<int> families;
+  for (const platform::Primitive& p : platform::window(win)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) families.push_back(p.font_family);
+  EXPECT_EQ(families, (std::vector<int>{101, 101, 101, 0}));
 }
 
 // A name beyond 255 characters is stored whole, so that Reload reads the file opened again.
