@@ -130,10 +130,10 @@ void lecture_fichier_tampon(Graviel_Job& G) {
   if (list.title) G.Plot_State.legend_buf_text = *list.title;
   int n = 0;
   for (const std::string& listed : list.names) {
-    // Names are relative to the folder of the buffer file, which is put in front of each.
-    std::string file = folder + listed;
-    if (file.size() > 256) file.resize(256);
-    G.Graviel_Params.data_file(++n).name = file;
+    // Names are relative to the folder of the buffer file, which is put in front of each. The
+    // name made is kept whole, not cut to 256 characters: cut, a name in a long folder would be
+    // another file ("p.xy" for "p.xye"), loaded and shown as the pattern the buffer lists.
+    G.Graviel_Params.data_file(++n).name = folder + listed;
   }
   G.Plot_State.nb_pattern_to_plot = n;
   G.Plot_State.sup_file = n != G.Graviel_Params.MaxCourbes;

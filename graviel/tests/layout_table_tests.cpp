@@ -217,6 +217,29 @@ TEST(GravielBufferList, TitlesRunToTheEndOfTheLinesReadLength) {
   }
 }
 
+// A listed name put after a long folder is kept whole: cut at 256 characters it would be
+// another file of that folder.
+TEST(GravielBufferList, ANameInALongFolderIsKeptWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, answering());
+  const auto top = graviel_test::scratch("buffer_long");
+  std::string folder = (top / "").string();
+  folder += std::string(251 - folder.size(), 'f');
+  const std::string sep(1, path_separator());
+  std::filesystem::create_directories(folder);
+  const std::string whole = folder + sep + "p.xye";
+  ASSERT_EQ(whole.size(), 257u);  // cut at 256 it would be p.xy, which is there too
+  graviel_test::write_file(folder + sep + "p.xy", "10 1\n");
+  graviel_test::write_file(whole, "10 1 1\n");
+  graviel_test::write_file(folder + sep + "set.buf", "p.xye\n");
+  G.Plot_State.current_file_name = folder + sep + "set.buf";
+  graviel::lecture_fichier_tampon(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 1);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, whole);
+}
+
 // The buffer file is opened by its name as it stands, trailing blanks aside: a leading blank is
 // part of the name, so that name is another file (here none) and the box names it so.
 TEST(GravielBufferList, OpensTheNameAsItStandsLeadingBlanksKept) {

@@ -633,7 +633,7 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
-  for (int i = 0; i < 5; ++i) s.box();
+  for (int i = 0; i < 6; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("multiprf");
   G.Plot_State.multi_pattern = true;
@@ -661,6 +661,14 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   EXPECT_EQ(G.Plot_State.current_file_name, (sub / "run.prf2.prf").string());
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{" ! The " + (sub / "run.prf2.prf").string() + "doesn't exist !"});
+  // The text from the last "." goes after the number, also where that "." comes before the "_".
+  G.Plot_State.multi_pattern = true;
+  G.Links.multi_NPAT = 3;
+  G.Plot_State.index_prf = 1;
+  G.Graviel_Params.data_file(1).name = (dir / "run.x_1").string();
+  platform::Scripted.records.clear();
+  ASSERT_TRUE(rw_control(G, 2016));
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "run.x_2.x_1").string());
   // Past 99 the number keeps all its digits: run_99 is followed by run_100.
   G.Plot_State.multi_pattern = true;
   G.Links.multi_NPAT = 100;
