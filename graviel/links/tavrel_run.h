@@ -11,8 +11,8 @@ namespace graviel {
 struct Graviel_Job;
 
 // The folder of the last run (line 1 of tavrel.dir, when that file exists) becomes the data
-// folder as the line holds it, with its separator; line 2, the run's code, is read into code when it is given. A file
-// that cannot be opened or read is reported; an end of file is not.
+// folder as the line holds it, with its separator; line 2, the run's code, is read into code
+// when it is given. A file that cannot be opened or read is reported; an end of file is not.
 void last_tavrel_folder(Graviel_Job& G, std::string* code);
 // "Run Tavrel" (command 917).
 void run_tavrel(Graviel_Job& G);

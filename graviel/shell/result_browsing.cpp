@@ -61,8 +61,8 @@ std::string numbered_name(const std::string& first, int index) {
   if (dot != std::string::npos && dot < own) dot = std::string::npos;
   const std::string head = u == std::string::npos ? first : first.substr(0, u + 1);
   const std::string tail = dot == std::string::npos ? "" : first.substr(dot);
-  // The number is written with all its digits: in two places, the 100th file of a series would
-  // be named with asterisks, a file that cannot be there, and the series would end at 99.
+  // The number is written with all its digits: in a field of two, the 100th file of a series
+  // would be named with asterisks, a file that cannot be there, and the series would end at 99.
   return head + std::to_string(index) + tail;
 }
 

@@ -51,14 +51,14 @@ struct Number_Cell_Editor : QStyledItemDelegate {
       s->setValue(cell_integer(text).value_or(0));
     else if (auto* d = qobject_cast<QDoubleSpinBox*>(editor))
       d->setValue(cell_real(text).value_or(0));
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor)) s->setProperty("shown_text", s->text());
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor)) s->setProperty("ksx_shown_text", s->text());
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     // The spin box holds the cell's number snapped to the range and rounded to its decimals: an
     // editor closed as it was opened leaves the cell's text, or looking into a cell would change
     // the loaded number in it.
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor); s && s->text() == s->property("shown_text").toString())
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor); s && s->text() == s->property("ksx_shown_text").toString())
       return;
     QString text;
     if (auto* s = qobject_cast<QSpinBox*>(editor)) {
