@@ -16,6 +16,7 @@
 #include "graviel/plot/plot_driver.h"
 #include "graviel/shell/dispatcher.h"
 #include "platform/core/environment.h"
+#include "text/file_names.h"
 #include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
@@ -54,11 +55,9 @@ std::string numbered_name(const std::string& first, int index) {
   // whole text before the number. Taken in the whole path, a "_" of a folder would name a file of
   // another folder, and a name without any would be a bare "3.prf" of the program's working
   // folder: either way another job's file shown as this series' pattern without a word.
-  const std::size_t sep = first.rfind(path_separator());
-  const std::size_t own = sep == std::string::npos ? 0 : sep + 1;
-  std::size_t u = first.rfind('_'), dot = first.rfind('.');
-  if (u != std::string::npos && u < own) u = std::string::npos;
-  if (dot != std::string::npos && dot < own) dot = std::string::npos;
+  std::size_t u = first.rfind('_');
+  if (u != std::string::npos && u < file_names::name_start(first)) u = std::string::npos;
+  const std::size_t dot = file_names::last_dot(first);
   const std::string head = u == std::string::npos ? first : first.substr(0, u + 1);
   const std::string tail = dot == std::string::npos ? "" : first.substr(dot);
   // The number is written with all its digits: in a field of two, the 100th file of a series
