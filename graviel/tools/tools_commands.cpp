@@ -67,18 +67,17 @@ std::string create_buffer_file(Graviel_Job& G) {
   const fs::path folder = folder_text.empty() ? fs::current_path() : fs::path(folder_text);
   const std::string buffer_name = "data_" + extension + ".buf";
   const std::string name = (folder / buffer_name).string();
+  const auto matches = [&](const std::string& n) { return ::fnmatch(pattern.c_str(), n.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0; };
   std::vector<std::string> names;
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
     if (!e.is_regular_file(ec)) continue;
     const std::string n = e.path().filename().string();
-    if (::fnmatch(pattern.c_str(), n.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0) names.push_back(n);
+    if (matches(n)) names.push_back(n);
   }
   // The listing went into the buffer file, which exists before the folder is listed: a pattern
   // that matches its name lists it too, also on the first run.
-  if (::fnmatch(pattern.c_str(), buffer_name.c_str(), FNM_NOESCAPE | FNM_CASEFOLD) == 0 &&
-      std::find(names.begin(), names.end(), buffer_name) == names.end())
-    names.push_back(buffer_name);
+  if (matches(buffer_name) && std::find(names.begin(), names.end(), buffer_name) == names.end()) names.push_back(buffer_name);
   std::sort(names.begin(), names.end());
 
   if (names.empty()) {
