@@ -151,7 +151,6 @@ void ligne_commande(Graviel_Job& G) {
   const std::vector<std::string> items = free_items(line);
   int number = 0;
   int selected = 0;
-  bool one_item = false;  // the one item's name is compared lowered, two or more as given
   // The count of the line's items decides: with one, the name is the first item read.
   if (ncol == 1) {
     if (!items.empty()) G.Plot_State.current_file_name = items[0];
@@ -172,7 +171,6 @@ void ligne_commande(Graviel_Job& G) {
       throw Program_Stop{};  // the program ends after its command file
     } else {
       get_numero_format(G, lowered, number);
-      one_item = true;
     }
   } else {
     // The orders (file, format, pattern), (format, file, pattern), (file, format) and (format,
@@ -227,9 +225,10 @@ void ligne_commande(Graviel_Job& G) {
   }
   // ".buf" is looked for in the file's own name: a data file in a folder whose name holds
   // ".buf" would otherwise be read as a list of data files, its pattern misread and the run
-  // started on nothing it was given (a failure reported as success).
+  // started on nothing it was given (a failure reported as success). A single item's name is
+  // compared lowered, two or more items' names as given.
   const std::string& name = G.Plot_State.current_file_name;
-  if ((one_item ? l_case(name) : name).find(".buf", file_names::name_start(name)) != std::string::npos) {
+  if ((ncol == 1 ? l_case(name) : name).find(".buf", file_names::name_start(name)) != std::string::npos) {
     lecture_fichier_tampon(G);
     if (!G.Plot_State.Lecture_ok) {
       G.Plot_State.run_Graviel_by_command_line = false;
