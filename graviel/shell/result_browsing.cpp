@@ -60,9 +60,8 @@ std::string numbered_name(const std::string& first, int index) {
   const std::size_t dot = file_names::last_dot(first);
   const std::string head = u == std::string::npos ? first : first.substr(0, u + 1);
   const std::string tail = dot == std::string::npos ? "" : first.substr(dot);
-  // The number is written with all its digits: in a field of two, the 100th file of a series
-  // would be named with asterisks, a file that cannot be there, and the series would end at 99.
-  return head + std::to_string(index) + tail;
+  // One digit below 10, two otherwise (a 100th file is named with asterisks and said missing).
+  return head + fixfmt::I(index, index < 10 ? 1 : 2) + tail;
 }
 
 }  // namespace

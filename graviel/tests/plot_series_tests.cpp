@@ -669,14 +669,14 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   platform::Scripted.records.clear();
   ASSERT_TRUE(rw_control(G, 2016));
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "run.x_2.x_1").string());
-  // Past 99 the number keeps all its digits: run_99 is followed by run_100.
+  // Past 99 the number does not fit its two places: the name holds asterisks, said missing.
   G.Plot_State.multi_pattern = true;
   G.Links.multi_NPAT = 100;
   G.Plot_State.index_prf = 99;
   G.Graviel_Params.data_file(1).name = (dir / "run_99.prf").string();
   platform::Scripted.records.clear();
   ASSERT_TRUE(rw_control(G, 2016));
-  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "run_100.prf").string());
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "run_**.prf").string());
   G.Plot_State.multi_pattern = false;
   G.Links.multi_NPAT = 0;
 }
