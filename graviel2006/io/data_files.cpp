@@ -173,7 +173,7 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
         "Select data files to open");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   }
-  list = list.substr(0, std::min<std::size_t>(list.size(), 600));
+  list = cut(list, 600);
   while (!list.empty() && list.back() == '\0') list.pop_back();
   const auto nul = list.find('\0');
   // Multiple selection (folder NUL name NUL name ...): the names after the folder are kept to
