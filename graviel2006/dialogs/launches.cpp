@@ -1,7 +1,6 @@
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006/text_helpers.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
