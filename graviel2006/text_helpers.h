@@ -4,6 +4,7 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "text/fixed_format.h"
@@ -20,6 +21,9 @@ inline std::string trim(const std::string& s) {
 
 // The text without trailing blanks.
 inline std::string trim_right(const std::string& s) { return fixfmt::trimmed(s); }
+
+// The first n characters of the text (all of it when shorter).
+inline std::string cut(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
 
 inline std::string lower(const std::string& s) { return KSX_String_Utilities::l_case(s); }
 inline std::string upper(const std::string& s) { return KSX_String_Utilities::u_case(s); }

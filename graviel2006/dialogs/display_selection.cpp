@@ -44,7 +44,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
     const Profile_Slot& s = Slot(G, i);
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
     pk::WGridPutCellString(grid, 1, i, s.display.file_name);
-    pk::WGridPutCellString(grid, 2, i, s.display.kind.substr(0, std::min<std::size_t>(s.display.kind.size(), 10)));
+    pk::WGridPutCellString(grid, 2, i, cut(s.display.kind, 10));
     pk::WGridPutCellCheckBox(grid, 3, i, G.Store.ProfileShown[u(i - 1)] ? 1 : 0);
     pk::WGridPutCellString(grid, 4, i, s.pattern.title);
   }

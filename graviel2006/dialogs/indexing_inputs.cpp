@@ -139,7 +139,7 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
                              "! INSTRM: " + instrument_text(G)};
   l.push_back("! WAVE: " + (" " + F(v.wave_comment[0], 8, 5)) + " " + F(v.wave_comment[1], 8, 5) +
               " " + F(v.wave_comment[2], 8, 5));
-  l.push_back(" " + trim_right(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30))));
+  l.push_back(" " + trim_right(cut(v.title, 30)));
   std::string l7 = " " + I(std::min(n, v.lines_used), 3) + " " + I(v.itype, 3);
   for (int s : v.systems) l7 += " " + I(s, 3);
   l.push_back(l7 + X(22) + "! N,ITYPE,JC,JT,JH,JO,JM,JTR");
@@ -158,7 +158,7 @@ std::string Write_Dicvol_File(Graviel2006_Job& G, const std::string& path, const
 
 std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const Ito_Dialog_Values& v) {
   if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
-  std::string title = trim_right(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
+  std::string title = trim_right(cut(v.title, 30));
   if (title.empty()) title = "ITO input parameters";
   std::vector<std::string> l{title};
   if (v.wavelength < 0.001) {
@@ -177,7 +177,7 @@ std::string Write_Ito_File(Graviel2006_Job& G, const std::string& path, const It
 
 std::string Write_Treor_File(Graviel2006_Job& G, const std::string& path, const Treor_Dialog_Values& v) {
   if (G.Indexing.PeakList.peaks.empty()) return "No peaks has been selected";
-  std::string title = trim_right(v.title.substr(0, std::min<std::size_t>(v.title.size(), 30)));
+  std::string title = trim_right(cut(v.title, 30));
   if (title.empty()) title = "Treor input parameters";
   std::vector<std::string> l{title};
   for (const auto& q : G.Indexing.PeakList.peaks)

@@ -1,7 +1,6 @@
 #include "graviel2006/dialogs/launches.h"
 #include "graviel2006/text_helpers.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <sstream>
 
@@ -42,7 +41,7 @@ std::string document(Graviel2006_Job& G, const std::string& name) {
 
 // An address as its 100-character field holds it; the blanks around it only separate it on the
 // command line.
-std::string address(const std::string& stored) { return trim(stored.substr(0, std::min<std::size_t>(stored.size(), 100))); }
+std::string address(const std::string& stored) { return trim(cut(stored, 100)); }
 
 void start(const std::vector<std::string>& argv, bool wait = false) {
   if (!argv.empty()) pk::IOsCommand(argv, false, wait);

@@ -467,7 +467,7 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
   bool error = false;
   std::string message;
   search_peaks(G, false, true, error, message);
-  message = message.substr(0, std::min<std::size_t>(message.size(), 80));
+  message = cut(message, 80);
   if (error) {
     if (trim(message) != "Cancelled") Show_Error_Box(message);
     return;

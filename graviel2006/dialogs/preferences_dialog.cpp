@@ -25,8 +25,6 @@ namespace pk = pull_kit;
 
 int rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
-
 // The four colours of the contour tab, in the order of their buttons and swatches.
 int& contour_colour(Display_Preferences& p, int k) {
   return k == 0 ? p.ContourBackColour : k == 1 ? p.ContourForeColour : k == 2 ? p.ContourMinZColour : p.ContourMaxZColour;

@@ -71,7 +71,7 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
   std::vector<std::string> lines;
   std::string line;
   // Six lines are examined; the seventh is read only as the value line of a "!Job" on the sixth.
-  for (int i = 0; i < 7 && file_units::get_line(in, line); ++i) lines.push_back(line.substr(0, std::min<std::size_t>(line.size(), 256)));
+  for (int i = 0; i < 7 && file_units::get_line(in, line); ++i) lines.push_back(cut(line, 256));
   for (std::size_t i = 0; i < lines.size() && i < 4; ++i)
     if (lines[i].find("NPATT") != std::string::npos) return true;
   for (std::size_t i = 0; i + 1 < lines.size() && i < 6; ++i)
@@ -184,8 +184,8 @@ void Sequential_Refinement_Setup(Graviel2006_Job& G, std::string& answer, int& s
       answer = "cyc";
       // Each piece follows the trimmed line after one blank: the codes go in as typed (their
       // trailing blanks go with the next trimming), the numbers keep their leading blanks.
-      add(pcr.substr(0, std::min<std::size_t>(pcr.size(), 200)));
-      add(dat.substr(0, std::min<std::size_t>(dat.size(), 200)));
+      add(cut(pcr, 200));
+      add(cut(dat, 200));
       add(fixfmt::I(first, 6));
       add(fixfmt::I(last, 6));
       for (int box = 1403; box <= 1406; ++box) {

@@ -58,7 +58,7 @@ void y_limits(Diffraction_Pattern& p) {
 
 void name_derived(Profile_Slot& s, const std::string& kind, const std::string& title, const std::string& name) {
   s.display.kind = fixfmt::pad(kind, 10);
-  s.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
+  s.pattern.title = cut(title, 180);
   s.display.file_name = name;
 }
 
@@ -304,7 +304,7 @@ void Difference_Profiles(Graviel2006_Job& G, bool& error, std::string& message) 
   std::vector<std::string> items;
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const std::string item = fixfmt::I(i, 5) + ". " + fixfmt::trimmed(Slot(G, i).display.file_name);
-    items.push_back(item.substr(0, std::min<std::size_t>(item.size(), 20)));
+    items.push_back(cut(item, 20));
   }
   const int id = 139;
   pk::WDialogLoad(id);

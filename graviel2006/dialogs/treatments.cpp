@@ -20,7 +20,7 @@ namespace {
 
 namespace pk = pull_kit;
 
-std::string kind10(const Profile_Display_Record& r) { return r.kind.substr(0, std::min<std::size_t>(r.kind.size(), 10)); }
+std::string kind10(const Profile_Display_Record& r) { return cut(r.kind, 10); }
 
 bool is_prf(const Profile_Display_Record& r) {
   const std::string k = profile_kind(r);
@@ -290,7 +290,7 @@ void Delete_Profiles(Graviel2006_Job& G) {
     for (int i = 1; i <= G.Store.nperfiles; ++i)
       if (ticks[u(i - 1)]) text += trim_right(Slot(G, i).display.file_name) + "\r";
     text += "\rAre you sure?";
-    text = text.substr(0, std::min<std::size_t>(text.size(), 500));
+    text = cut(text, 500);
     pk::WMessageBox(platform::Buttons_Yes_No, platform::Icon_Exclamation, 2, text, "Warning");
     if (pk::WInfoDialog(pk::Exit_Button) != 1) {
       pk::WDialogSelect(138);

@@ -188,7 +188,7 @@ int begin_listing(Graviel2006_Job& G, const std::string& base, const std::string
   }
   const int lun = open_listing(out_path, status);
   if (lun < 0) return -1;
-  write_listing(G.Fitting.Peak_Fit, lun, title.substr(0, std::min<std::size_t>(title.size(), 180)),
+  write_listing(G.Fitting.Peak_Fit, lun, cut(title, 180),
                 "              (peak fitting of graviel-2006)", npk);
   return lun;
 }
@@ -340,7 +340,7 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     return;
   }
   auto& d = G.Fitting.IRF_Data;
-  d.title = left_adjusted(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+  d.title = left_adjusted(cut(line, 150));
   if (const auto at = d.title.find("ireso"); at != std::string::npos) {
     std::string rest = left_adjusted(d.title.substr(at));
     const auto sp = rest.find(' ');
@@ -350,7 +350,7 @@ void Load_IRF_File(Graviel2006_Job& G, const std::string& name, int& error) {
     if (getnum_count(rest, nums, ints) == 1) d.ireso = ints[0];
   }
   while (file_units::read_line(u, line) == file_units::IO_OK) {
-    line = left_adjusted(line.substr(0, std::min<std::size_t>(line.size(), 150)));
+    line = left_adjusted(cut(line, 150));
     if (line.empty() || line[0] == '!' || line[0] == '#') continue;
     std::string key = line.substr(0, 5);
     if (const auto b = key.find(' '); b != std::string::npos) key = key.substr(0, b);

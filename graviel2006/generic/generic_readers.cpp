@@ -21,8 +21,6 @@ namespace pk = pull_kit;
 
 std::size_t u(int i) { return static_cast<std::size_t>(i); }
 
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
-
 // The lines of a file, each cut to 132 characters.
 std::vector<std::string> file_lines(const std::string& name) {
   std::vector<std::string> out;

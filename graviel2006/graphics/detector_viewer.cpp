@@ -72,7 +72,7 @@ constexpr std::array<Instrument, 8> Instruments = {{{"", 0, 0, false},
 // A status-bar text is built in a work text of 100 characters and passed without its trailing
 // blanks (a blank part gets the empty text).
 void Viewer_Status(Graviel2006_Job& G, int part, const std::string& text) {
-  platform::set_status_text(G.Detector.Viewer.Win2D_Handle, part, trim_right(text.substr(0, std::min<std::size_t>(text.size(), 100))));
+  platform::set_status_text(G.Detector.Viewer.Win2D_Handle, part, trim_right(cut(text, 100)));
 }
 
 void select_graphics(Graviel2006_Job& G) {
@@ -142,7 +142,7 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
   if (s.Load_Instrm_Settings) {
     s.NPix_X = ID::Current_Instrm.np_horiz, s.NPix_Y = ID::Current_Instrm.np_vert;
     const std::string name = ID::Current_Instrm.name;
-    s.Instrm_Name2D = trim_right(name.substr(0, std::min<std::size_t>(name.size(), 12)));
+    s.Instrm_Name2D = trim_right(cut(name, 12));
     s.Detector_Known = true;
   }
   detector_arrays(s);
@@ -167,7 +167,7 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   }
   std::sort(names.begin(), names.end());
   for (std::string name : names) {
-    name = name.substr(0, std::min<std::size_t>(name.size(), 60));
+    name = cut(name, 60);
     // A whole number, signed or not, within the range of an integer; any other name -1.
     values.push_back(number_words::whole_int(name).value_or(-1));
     G.Detector.Viewer.Dir_Files.push_back(name);
@@ -225,7 +225,7 @@ void Panel_Field_Changed(Graviel2006_Job& G, int field, int current_field) {
         ID::Reset_Instrm_Data_Error();
       }
       pk::WDialogSelect(Panel);
-      pk::WDialogPutString(1579, ID::Instrm_Dir.substr(0, std::min<std::size_t>(ID::Instrm_Dir.size(), 512)));
+      pk::WDialogPutString(1579, cut(ID::Instrm_Dir, 512));
       Scan_Data_Directory(G, false);
       return;
     }
@@ -283,7 +283,7 @@ void Title_Page(Graviel2006_Job& G) {
     pk::IGrCharOut(600.0, y * 800.0, text);
   };
   // The title, version and date are texts of 30 characters, shown without trailing blanks.
-  auto text30 = [](const std::string& t) { return trim_right(t.substr(0, std::min<std::size_t>(t.size(), 30))); };
+  auto text30 = [](const std::string& t) { return trim_right(cut(t, 30)); };
   centred(0.6, 0.05, 0.07, text30(G.Config.Program_Title));
   centred(0.5, 0.02, 0.04, "2D/3D Image Visualisation of 2D-detectors");
   centred(0.2, 0.015, 0.03, text30(G.Config.Version_Text) + "  " + text30(G.Config.Date_Text));
@@ -372,7 +372,7 @@ void Plot_Frame_Contour(Graviel2006_Job& G) {
   // The image title is the preferences' contour title (120 characters), which the drawing shows.
   auto set_title = [&](const std::string& t) {
     s.Plot_Title = t;
-    G.Preferences.DisplayPreferences.ContourTitle = t.substr(0, std::min<std::size_t>(t.size(), 120));
+    G.Preferences.DisplayPreferences.ContourTitle = cut(t, 120);
   };
   if (!s.Recip_Space) {
     if (s.Projection_All) set_title("2D contour plot of projection for all frames");

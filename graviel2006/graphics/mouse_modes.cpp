@@ -156,7 +156,7 @@ double contour_y(Graviel2006_Job& G, double gy) { return G.Plot.Grid.ymin + (gy 
 bool confirm_for_ticked(Graviel2006_Job& G, std::string text, const std::vector<int>& ticks) {
   for (int i = 1; i <= G.Store.nperfiles && i <= static_cast<int>(ticks.size()); ++i)
     if (ticks[u(i - 1)]) text += trim_right(Slot(G, i).display.file_name) + "\r";
-  text = text.substr(0, std::min<std::size_t>(text.size(), 500));
+  text = cut(text, 500);
   pk::WMessageBox(platform::Buttons_OK_Cancel, platform::Icon_Question, 1, text, "Confirmation");
   return pk::WInfoDialog(pk::Exit_Button) == 1;
 }
@@ -248,7 +248,7 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
       label = t <= static_cast<int>(r.refl_label.size()) ? fixfmt::trimmed(r.refl_label[u(t - 1)]) : "";
     }
     block = trim_right(fixfmt::I(i, 4)) + ") " + fixfmt::F(position, 10, 4) + label + "\n" + block;
-    block = block.substr(0, std::min<std::size_t>(block.size(), 2000));
+    block = cut(block, 2000);
   }
   pk::WDialogPutString(1264, fixfmt::trimmed(block) + "---------\n" + previous);
 }
@@ -295,7 +295,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
         for (int k = 0; k < c.hits.count; ++k) {
           const int t = c.hits.index[u(k)];
           const std::string l = t <= static_cast<int>(r.refl_label.size()) ? r.refl_label[u(t - 1)] : "";
-          labels.push_back(l.substr(0, std::min<std::size_t>(l.size(), 30)));
+          labels.push_back(cut(l, 30));
         }
         Plot_Repaint(G);
         Draw_Peak_Marks(G, c.hits);
@@ -599,7 +599,7 @@ void scale_mode(Graviel2006_Job& G, bool along_x, int kind, int button, double g
       return b == std::string::npos ? t : t.substr(b) + std::string(b, ' ');
     };
     std::string equation = fixfmt::trimmed(axis + "' = " + shift_left(factor) + axis + " ") + shift_left(zero);
-    equation = equation.substr(0, std::min<std::size_t>(equation.size(), 50));
+    equation = cut(equation, 50);
     std::string text = "The following profiles will be scaling at " + axis + " according\rto following equation: " +
                        fixfmt::trimmed(equation) + "\r";
     if (confirm_for_ticked(G, text, ticks)) {

@@ -210,7 +210,7 @@ void read_ub(Graviel2006_Job& G) {
     if (m.value == 1) {
       std::string text;
       pk::WDialogGetString(1655, text);
-      text = text.substr(0, std::min<std::size_t>(text.size(), 256));
+      text = cut(text, 256);
       const auto first = text.find(eol), last = text.rfind(eol);
       std::array<std::string, 3> lines;
       if (first == std::string::npos) lines[2] = text;
@@ -319,8 +319,8 @@ void Show_Numor_Info(Graviel2006_Job& G) {
   const ID::SXTAL_Numor_Type* n = current(G);
   if (!n) return;
   pk::WDialogSelect(Panel);
-  pk::WDialogPutString(1587, n->header.substr(0, std::min<std::size_t>(n->header.size(), 32)));
-  pk::WDialogPutString(1588, n->title.substr(0, std::min<std::size_t>(n->title.size(), 32)));
+  pk::WDialogPutString(1587, cut(n->header, 32));
+  pk::WDialogPutString(1588, cut(n->title, 32));
   // The indices in their fixed columns (asterisks for a value that does not fit).
   auto reals = [](const std::array<double, 3>& h) { return fixfmt::F(h[0], 5, 1) + fixfmt::F(h[1], 5, 1) + fixfmt::F(h[2], 5, 1); };
   if (trim_right(n->scan_type) != "q-scan")
@@ -423,7 +423,7 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       ID::Reset_Instrm_Data_Error();
       ID::Read_Current_Instrm(file);
       if (ID::Instrm_Data_Error) {
-        Show_Error_Box(ID::Instrm_Data_Error_Text.substr(0, std::min<std::size_t>(ID::Instrm_Data_Error_Text.size(), 150)));
+        Show_Error_Box(cut(ID::Instrm_Data_Error_Text, 150));
         ID::Reset_Instrm_Data_Error();
         return;
       }

@@ -158,7 +158,7 @@ void select_directory(Graviel2006_Job& G) {
     if (error) {
       G.Quick_View.QuickViewFiles.pop_back();
       bad = trim_right(bad) + "\r" + trim_right(n);
-      bad = bad.substr(0, std::min<std::size_t>(bad.size(), 250));
+      bad = cut(bad, 250);
     }
   }
   pk::WDialogUnload(120);
@@ -197,7 +197,7 @@ void set_to_main(Graviel2006_Job& G) {
   std::string message;
   Convert_Xspace(G, pattern, record, error, message);
   if (error) {
-    Show_Error_Box(trim_right(message.substr(0, std::min<std::size_t>(message.size(), 200))));
+    Show_Error_Box(trim_right(cut(message, 200)));
     return;
   }
   if (G.Store.ProfilePRFloaded) {

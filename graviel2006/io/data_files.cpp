@@ -60,14 +60,16 @@ bool admit(Graviel2006_Job& G, Profile_Slot& slot, const std::string& name, cons
 
 // Reads one file into new profiles; false when the store filled up, so that no further file is read.
 bool read_one(Graviel2006_Job& G, const std::string& folder, const std::string& name, int format) {
-  const std::string path = trim_right(folder) + G.Config.Path_Separator + trim_right(name);
+  // The names without their trailing blanks; leading blanks stay.
+  const std::string file = trim_right(name), dir = trim_right(folder);
+  const std::string path = dir + G.Config.Path_Separator + file;
   const std::string& keyword = keywords[static_cast<std::size_t>(format - 1)];
   if (format == 14) {
     std::vector<Diffraction_Pattern> banks(7);
     int count = 7;
     kdp::Read_Pattern_Multi(path, banks, count, keyword);
     if (kdp::Pattern_Error) {
-      Show_Error_Box("ERROR in file: " + trim_right(name) + "\n" + kdp::Pattern_Error_Message());
+      Show_Error_Box("ERROR in file: " + file + "\n" + kdp::Pattern_Error_Message());
       return true;
     }
     bool any = false, full = false;
@@ -80,14 +82,14 @@ bool read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
       ++G.Store.nperfiles;
       Profile_Slot& slot = Slot(G, G.Store.nperfiles);
       slot.pattern = banks[static_cast<std::size_t>(b)];
-      slot.pattern.file_name = trim_right(name);
-      const std::string bad = check_profile(slot.pattern, trim_right(name), true);
+      slot.pattern.file_name = file;
+      const std::string bad = check_profile(slot.pattern, file, true);
       if (!bad.empty()) {
         Show_Error_Box(bad);
         --G.Store.nperfiles;
         continue;
       }
-      if (!admit(G, slot, trim_right(name), trim_right(folder), keyword)) {
+      if (!admit(G, slot, file, dir, keyword)) {
         --G.Store.nperfiles;
         continue;
       }
@@ -102,15 +104,15 @@ bool read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
   kdp::Read_Diffraction_Pattern(path, slot.pattern, keyword);
   std::string bad;
   if (kdp::Pattern_Error)
-    bad = "ERROR in file: " + trim_right(name) + "\n" + kdp::Pattern_Error_Message();
+    bad = "ERROR in file: " + file + "\n" + kdp::Pattern_Error_Message();
   else
-    bad = check_profile(slot.pattern, trim_right(name), false);
+    bad = check_profile(slot.pattern, file, false);
   if (!bad.empty()) {
     Show_Error_Box(bad);
     --G.Store.nperfiles;
     return true;
   }
-  if (!admit(G, slot, trim_right(name), trim_right(folder), keyword)) {
+  if (!admit(G, slot, file, dir, keyword)) {
     --G.Store.nperfiles;
     return true;
   }
@@ -173,7 +175,7 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
         "Select data files to open");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   }
-  list = list.substr(0, std::min<std::size_t>(list.size(), 600));
+  list = cut(list, 600);
   while (!list.empty() && list.back() == '\0') list.pop_back();
   const auto nul = list.find('\0');
   // Multiple selection (folder NUL name NUL name ...): the names after the folder are kept to
@@ -221,9 +223,9 @@ std::string Export_Refusal(Graviel2006_Job& G, const std::string& name) {
   std::vector<std::string> open_files;
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Display_Record& r = Slot(G, i).display;
-    if (trim_right(r.file_name).empty()) continue;
-    open_files.push_back(trim_right(r.directory).empty() ? trim_right(r.file_name)
-                                                   : trim_right(r.directory) + G.Config.Path_Separator + trim_right(r.file_name));
+    const std::string file = trim_right(r.file_name), dir = trim_right(r.directory);
+    if (file.empty()) continue;
+    open_files.push_back(dir.empty() ? file : dir + G.Config.Path_Separator + file);
   }
   const std::string clash = file_units::open_file_clash_text(open_files, trim(name));
   return clash.empty() ? clash : " => Error writing file: " + trim(name) + " (" + clash + ")";

@@ -30,8 +30,6 @@ namespace pk = pull_kit;
 namespace id = KSX_Instrm_Data;
 namespace kdp = KSX_Diffraction_Patterns;
 
-std::string cut(const std::string& s, std::size_t n) { return s.substr(0, std::min(s.size(), n)); }
-
 std::string sep(Graviel2006_Job& G) { return std::string(1, G.Config.Path_Separator); }
 
 std::string temp_folder(Graviel2006_Job& G) {

@@ -117,7 +117,7 @@ std::string record(const Line& line) {
 bool parse(const Line& line, const std::string& text) {
   if (line.refs.empty()) return true;
   if (line.format.empty()) {
-    *std::get<std::string*>(line.refs[0]) = trim_right(text.substr(0, std::min(text.size(), line.length)));
+    *std::get<std::string*>(line.refs[0]) = trim_right(cut(text, line.length));
     return true;
   }
   // Straight into the values: a record that fails keeps what it read before the failing field.
@@ -194,7 +194,7 @@ void Read_Preferences(Graviel2006_Job& G, const std::string& path, bool& error, 
     const std::string text = have ? lines[next] : std::string();
     if (line.number == 14 || line.number == 15) {
       // Both are read as texts of up to 100 characters before their tests.
-      const std::string head = text.substr(0, std::min<std::size_t>(text.size(), 100));
+      const std::string head = cut(text, 100);
       if (!have) {
         message = line.message;
         return;

@@ -298,7 +298,7 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
     message = "Error reading headings of columns";
     return false;
   }
-  const std::string heading = trim_right(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200))));
+  const std::string heading = trim_right(cut(line, 200));
   if (heading.size() != 46 && heading.size() != 52) {
     message = ("Error! Prf is not => Prf=+3 or Prf=-3!\rLine read: " + heading).substr(0, 200);
     return false;
@@ -518,7 +518,7 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
     return;
   }
   // Without its trailing blanks; a leading blank (the refinement program's title after COMM) stays.
-  pattern.title = trim_right(std::string(line.substr(0, std::min<std::size_t>(line.size(), 200)))).substr(0, 180);
+  pattern.title = trim_right(cut(line, 200)).substr(0, 180);
   if (!source.next(line)) {
     message = "ERROR: Reading line 2";
     return;

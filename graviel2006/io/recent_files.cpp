@@ -31,7 +31,7 @@ void Read_Recent_Files(Graviel2006_Job& G) {
   std::string line;
   for (std::size_t k = 0; k < 5 && file_units::get_line(in, line); ++k) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    G.Config.Recent_Files[k] = line.substr(0, std::min<std::size_t>(line.size(), 200));
+    G.Config.Recent_Files[k] = cut(line, 200);
   }
 }
 

@@ -167,8 +167,8 @@ void Read_Configuration(Graviel2006_Job& G) {
     std::string l1, l2;
     file_units::get_line(in, l1);
     const bool second = static_cast<bool>(file_units::get_line(in, l2));
-    l1 = trim_right(l1.substr(0, std::min<std::size_t>(l1.size(), 512)));
-    l2 = trim_right(l2.substr(0, std::min<std::size_t>(l2.size(), 132)));
+    l1 = trim_right(cut(l1, 512));
+    l2 = trim_right(cut(l2, 132));
     if (!second || l2.empty())
       G.Config.Current_Control_File.clear();
     else if (l2.find(G.Config.Path_Separator) != std::string::npos)
@@ -237,7 +237,7 @@ void Read_Command_Line(Graviel2006_Job& G, const std::vector<std::string>& args)
   if (args.size() >= 3) {
     // A free-format read of the 30-character text: its first item.
     auto read_int = [](const std::string& s, int& v) {
-      if (const std::optional<int> x = number_words::first_int(s.substr(0, std::min<std::size_t>(s.size(), 30)))) v = *x;
+      if (const std::optional<int> x = number_words::first_int(cut(s, 30))) v = *x;
     };
     read_int(args[1], G.Config.Window_Width);
     read_int(args[2], G.Config.Window_Height);
@@ -322,7 +322,7 @@ void exit_program_files(Graviel2006_Job& G) {
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   // The last folder is a text of 512 characters, written trimmed.
   const std::string work_dir = current_dir();
-  const std::string last_folder = trim_right(work_dir.substr(0, std::min<std::size_t>(work_dir.size(), 512))) + "\n";
+  const std::string last_folder = trim_right(cut(work_dir, 512)) + "\n";
   platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir", last_folder);
 }
 
@@ -409,7 +409,7 @@ void copy_profile(Graviel2006_Job& G) {
   Init_Profile_Record(target.display);
   Profile_Slot copy = Slot(G, 1);
   std::string title = "Copy of " + trim_right(copy.display.file_name);
-  copy.pattern.title = title.substr(0, std::min<std::size_t>(title.size(), 180));
+  copy.pattern.title = cut(title, 180);
   copy.display.file_name = "<copy>";
   copy.display.kind = "COPY";
   ++G.Store.nperfiles;
