@@ -89,12 +89,6 @@ const Harmonic_Row* harmonic_of_entry(int entry) {
   return nullptr;
 }
 
-std::vector<int> columns_list(int n) {
-  std::vector<int> l(static_cast<std::size_t>(n));
-  for (int j = 0; j < n; ++j) l[static_cast<std::size_t>(j)] = j + 1;
-  return l;
-}
-
 void put_slots(int grid, int first_slot, int n, int ph, int p, const std::string& format) {
   for (int j = 0; j < n; ++j) put_pair(grid, 2 * j + 1, 1, QV(ph, first_slot + j, p), QC(ph, first_slot + j, p), format);
 }
@@ -121,7 +115,8 @@ void Set_Strain_Laue_Layout(int strain_model) {
   if (!r) return;
   const int n = static_cast<int>(r->labels.size());
   pull_kit::WDialogPutOption(Quartic_Laue, r->entry);
-  pull_kit::WGridColumns(Quartic_Grid, std::max(2 * n, 8), columns_list(std::max(2 * n, 8)));
+  const int columns = std::max(2 * n, 8);
+  pull_kit::WGridColumns(Quartic_Grid, columns, resource_columns(columns, columns));
   for (int j = 0; j < std::max(n, 4); ++j) pull_kit::WGridLabelColumn(Quartic_Grid, 2 * j + 1, j < n ? r->labels[static_cast<std::size_t>(j)] : " ");
   for (int c = 2 * n + 1; c <= 8; ++c) pull_kit::WGridState(Quartic_Grid, c, 2);
 }
@@ -131,7 +126,7 @@ void Set_Size_Harmonics_Layout(int size_model) {
   if (!r) return;
   const int n = static_cast<int>(r->labels.size());
   pull_kit::WDialogPutOption(Harmonic_Laue, r->shown);
-  pull_kit::WGridColumns(Harmonic_Grid, 2 * n, columns_list(2 * n));
+  pull_kit::WGridColumns(Harmonic_Grid, 2 * n, resource_columns(2 * n, 2 * n));
   for (int j = 0; j < n; ++j) pull_kit::WGridLabelColumn(Harmonic_Grid, 2 * j + 1, r->labels[static_cast<std::size_t>(j)]);
 }
 
@@ -194,7 +189,7 @@ void Fill_Strain_Tab(int phase, int pattern) {
   } else if (a == 0 && sm >= 9) {
     pull_kit::WDialogSetTab(Strain_Tab, Additional_Page);
     pull_kit::WDialogSelect(Additional_Page);
-    pull_kit::WGridColumns(Additional_Grid, 10, columns_list(10));
+    pull_kit::WGridColumns(Additional_Grid, 10, resource_columns(10, 10));
     put_slots(Additional_Grid, 21, 5, phase, pattern, "(f14.5)");
   } else if (a == 0) {
     show_disabled(Strain_Tab, Axial_Page);

@@ -25,6 +25,7 @@
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/exports/control_file_writer.h"
 #include "tavrel/messages.h"
+#include "tavrel/model/control_limits.h"
 #include "tavrel/reader/reader_data.h"
 #include "tavrel/reader/control_file_reader.h"
 #include "tavrel/run_state.h"
@@ -42,7 +43,7 @@ namespace met = KSX_Crystal_Metrics;
 namespace inp = KSX_Structure_Input;
 namespace su = KSX_String_Utilities;
 
-constexpr int Max_Atoms = 830;
+constexpr int Max_Atoms = tavrel::NATS;
 // 8 pi^2 itself: the 78.956825 of the older table disagrees with it from the fifth decimal on
 // (a plainly wrong Biso for a large U).
 const double Eight_Pi2 = 8.0 * std::acos(-1.0) * std::acos(-1.0);
@@ -165,7 +166,7 @@ std::string check_structure(const Imported_Structure& s, const std::string& file
              " has no " + (trim(a.Label).empty() ? "label" : "scattering type") + "\r" +
              where(file, trim(a.Label).empty() ? 0 : line_of(lines, trim(a.Label)));
   }
-  // The atom table holds 830 atoms: more would be stored past its end.
+  // The atom table holds Max_Atoms atoms: more would be stored past its end.
   if (s.Atoms.size() > static_cast<std::size_t>(Max_Atoms))
     return "Too many atoms: " + std::to_string(s.Atoms.size()) + " (at most " + std::to_string(Max_Atoms) + ")\r" +
            where(file, 0);

@@ -482,11 +482,10 @@ Panalytical_Scan parse_csv(Line_Source& in, const Csv_Options& options) {
         if (step_read) r.step = v;
       } else if (options.short_values_kept) {
         ok = first_value(key_value(line, "Scan step size"), r.step, r, n, "Scan step size", step_read);
-        if (ok && !step_read) continue;
       } else {
         ok = needed_value(key_value(line, "Scan step size"), r.step, r, n, "Scan step size");
       }
-      if (!step_read) continue;
+      if (ok && !step_read) continue;
       // Read quietly, only a step of 0 is refused (a negative one is taken as written).
       if (ok && !options.any_step && (options.quiet_values ? !(r.step != 0.0) : !(r.step > 0.0))) {
         fail(r, Failure_Code::Bad_Step, n, "Scan step size", options.quiet_values ? "the step is zero" : "the step is zero or negative");

@@ -16,6 +16,10 @@ namespace platform::qt_parts {
 
 namespace {
 
+// The text a cell's spin box showed when it opened (the dialogs' number boxes keep it under the
+// same name).
+const char* Shown_Text = "ksx_shown_text";
+
 QColor cell_colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
 QString cell_name(int column, int row) { return QString("cell_%1_%2").arg(column).arg(row); }
@@ -51,14 +55,14 @@ struct Number_Cell_Editor : QStyledItemDelegate {
       s->setValue(cell_integer(text).value_or(0));
     else if (auto* d = qobject_cast<QDoubleSpinBox*>(editor))
       d->setValue(cell_real(text).value_or(0));
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor)) s->setProperty("ksx_shown_text", s->text());
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor)) s->setProperty(Shown_Text, s->text());
   }
 
   void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
     // The spin box holds the cell's number snapped to the range and rounded to its decimals: an
     // editor closed as it was opened leaves the cell's text, or looking into a cell would change
     // the loaded number in it.
-    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor); s && s->text() == s->property("ksx_shown_text").toString())
+    if (auto* s = qobject_cast<QAbstractSpinBox*>(editor); s && s->text() == s->property(Shown_Text).toString())
       return;
     QString text;
     if (auto* s = qobject_cast<QSpinBox*>(editor)) {

@@ -143,6 +143,22 @@ TEST(LayoutPanalytical, CsvWithoutCountRunsToTheEndOrABlankLine) {
   }
 }
 
+TEST(LayoutPanalytical, CsvShortValueKeptButAStepThatIsNoNumberEndsTheRead) {
+  pl::Csv_Options o;
+  o.short_values_kept = true;
+  const std::string points = "No. of points,2\n[Scan points]\nAngle,Intensity\n10,1\n10.5,2\n";
+  pl::Line_Source empty("Scan step size,\n" + points, "a.csv");
+  const pl::Layout_Result kept = pl::parse_csv(empty, o);
+  ASSERT_TRUE(kept.ok()) << kept.failure.detail;
+  EXPECT_EQ(kept.points(), 2u);
+
+  pl::Line_Source bad("Scan step size,abc\n" + points, "a.csv");
+  const pl::Layout_Result r = pl::parse_csv(bad, o);
+  EXPECT_EQ(r.failure.code, pl::Failure_Code::Bad_Value);
+  EXPECT_EQ(r.failure.line, 1);
+  EXPECT_EQ(r.points(), 0u);  // nothing is read past the failing line
+}
+
 TEST(LayoutPanalytical, JcpBlockNeedsItsCountAndStepAndIgnoresWhatFollows) {
   const std::string head = "## TITLE= Quartz \n## DELTAX=0.5\n## NPOINTS=3\n## XYDATA= X++<Y..Y>\n";
   // The fields are f11.3: a count written without a decimal point has three implied decimals.
