@@ -52,8 +52,12 @@ std::string Suite_Program_Path(Graviel2006_Job& G, const std::string& name) { re
 // the code or the data word, or drop "lprompt", and the program would run another job than the
 // one chosen, with nothing said (a failure reported as success).
 std::vector<std::string> Refinement_Command(Graviel2006_Job& G, const std::string& code, const std::string& data_word) {
-  const std::string program = trim(G.Config.SuiteExeName);
-  const bool windowed = (!program.empty() && program[0] == 'w') || program.rfind("tavrelw", 0) == 0;
+  // The name as set, less its trailing blanks, tells the build: a name that begins with a blank
+  // begins with neither "w" nor "tavrelw". On the command line its leading blanks only separate
+  // words, so the program word itself is the name without them.
+  const std::string name = trim_right(G.Config.SuiteExeName);
+  const bool windowed = (!name.empty() && name[0] == 'w') || name.rfind("tavrelw", 0) == 0;
+  const std::string program = trim(name);
   std::vector<std::string> argv;
   if (!windowed) argv = words(G.Config.ConsolePrefix);
   argv.push_back(program);
@@ -87,6 +91,9 @@ void Run_Refinement(Graviel2006_Job& G, int& status) {
   std::string pcr = trim_right(G.Config.Current_Control_File).substr(0, 256);
   pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
+  // The chosen names (this one and the data file's) are not cut to 256 characters: a longer
+  // path cut there names another file or none, and the run would read, copy and run another job
+  // than the one chosen, with nothing said.
   pcr = trim_right(pcr);
   follow_folder(G, pcr);
   const bool no_data = Control_File_Needs_No_Data(pcr);

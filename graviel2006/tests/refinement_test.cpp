@@ -38,6 +38,10 @@ TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
       // Console builds: the console's program first, "lprompt" last; an upper-case W is a console build.
       {"tavrelc", "job", "run.dat", {"xterm", "-e", "tavrelc", "job", "run.dat", "lprompt"}},
       {"Wtavrel", "job; rm -rf x", "", {"xterm", "-e", "Wtavrel", "job; rm -rf x", "lprompt"}},
+      // A name set with a leading blank begins with neither "w" nor "tavrelw": a console build,
+      // the program word without the blank.
+      {" wtavrel", "job", "", {"xterm", "-e", "wtavrel", "job", "lprompt"}},
+      {" tavrelw ", "job", "run.dat", {"xterm", "-e", "tavrelw", "job", "run.dat", "lprompt"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.program);
@@ -294,6 +298,28 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", " job", " job"}));
+}
+
+// A control file whose path is longer than 256 characters is the one read and run: cut there,
+// its name would be another file (its NPATT unread, a data file asked for, another code run).
+TEST(RefinementLaunch, AChosenPathLongerThanItsFieldIsReadWhole) {
+  Session session("long_path", {}, false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  const fs::path deep = session.dir / std::string(120, 'a') / std::string(120, 'b');
+  fs::create_directories(deep);
+  write_file(deep / "job.pcr", "COMM long\nNPATT 1\n");
+  ASSERT_GT((deep / "job.pcr").string().size(), 256u);
+  platform::Scripted.script.file((deep / "job.pcr").string()).box();
+  int status = 0;
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);  // no .prf: "PRF File not found"
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"PRF File not found"}));
+  EXPECT_EQ(G.Config.Current_Control_File, "job.pcr");
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", "job"}));
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), deep));
 }
 
 TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
