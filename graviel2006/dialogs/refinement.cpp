@@ -38,8 +38,10 @@ void follow_folder(Graviel2006_Job& G, const std::string& path) {
   fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
 }
 
-// A program of the suite folder: the folder, the separator and the name (blanks around the
-// folder or the name only separate words on a command line, so they are no part of the path).
+// A program of the suite folder: the folder, the separator and the name. The name is joined
+// without its leading blanks: on a command line a blank after the separator would split the
+// command there, and the run would start the folder, not the program, and fail without a word
+// (the folder's own leading blanks only begin the command line).
 std::string program_path(Graviel2006_Job& G, const std::string& name) {
   return trim(G.Config.SuiteDir) + G.Config.Path_Separator + trim(name);
 }

@@ -151,9 +151,10 @@ void Setup_Detector_Arrays(Graviel2006_Job& G) {
 void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
   const std::string dir = trim_right(ID::Instrm_Dir);
   if (dir.empty()) return;
-  // The folder is listed by its path and not made the current folder: it may be given relative
-  // to the current folder, and every later scan (a new range, another instrument) would then
-  // miss its folder and list the first one's again, a wrong numor range.
+  // The folder is listed by its path and not made the current folder: a data folder given
+  // relative to the current folder would then be looked for inside this one, so the next
+  // instrument's folder, which exists, is reported missing and the panel keeps this folder's
+  // numor range, and the numors read later by folder and name would name no file.
   pk::WDialogSelect(Panel);
   std::error_code ec;
   std::vector<int> values;

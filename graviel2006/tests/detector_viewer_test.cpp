@@ -232,13 +232,14 @@ TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   EXPECT_EQ(to, 1005);  // the second of the four names listed: position 4/2
   EXPECT_EQ(pull_kit::WInfoField(1584, 1), platform::Field_Enabled);
   // The data folders are relative to the current folder, which the scan leaves alone: the
-  // next instrument's folder is listed, not the first one's again.
+  // next instrument's folder is found and listed (no error box), not reported missing.
   const auto here = std::filesystem::current_path();
   const auto qf4 = session.dir / "data" / "QF4";
   std::filesystem::create_directories(qf4);
   write_file(qf4 / "2001", "x\n");
   pull_kit::WDialogPutOption(1577, 5);
   Panel_Field_Changed(G, 1577, 1577);
+  EXPECT_TRUE(session.errors().empty());
   EXPECT_EQ(std::filesystem::current_path(), here);
   pull_kit::WDialogGetInteger(1580, first);
   pull_kit::WDialogGetInteger(1581, last);

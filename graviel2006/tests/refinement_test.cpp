@@ -344,6 +344,9 @@ TEST(RefinementLaunch, SequentialSeriesFromTheDialogAnswers) {
   // The series runs the refinement program the preferences name, as the single run does.
   G.Config.SuiteExeName = "tavrelc";
   EXPECT_EQ(Sequential_Command(G, answer)[0], "/opt/suite/tavrelc");
+  // A name set with a leading blank is still the program in the suite folder, not the folder.
+  G.Config.SuiteExeName = " tavrelc";
+  EXPECT_EQ(Sequential_Command(G, answer)[0], "/opt/suite/tavrelc");
   G.Config.SuiteExeName = "tavrelw";
 
   // No suite folder (start-up has said so): the blank folder, the separator and the name.
