@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <thread>
 
 #include "graviel/base/graviel_params.h"
@@ -379,14 +380,10 @@ void decode_rgb_color(const std::string& s, int& colour, int& ok) {
   // text from the first character, and a missing "," or ")" leaves a component empty.
   auto at = [](std::size_t p) { return p == std::string::npos ? std::size_t{0} : p + 1; };
   const std::size_t open = at(s.find('(')), c1 = at(s.find(',')), c2 = at(s.rfind(',')), close = at(s.find(')'));
-  // The text between positions a and b, read as a free-format integer (its first item); one
-  // outside 0-255 is no colour component (it would overflow the packed value or stand for
-  // another colour).
+  // The text between positions a and b, read as a free-format integer (its first item).
   auto component = [&](std::size_t a, std::size_t b) -> std::optional<int> {
     const std::vector<std::string> items = b > a + 1 ? free_items(s.substr(a, b - a - 1)) : std::vector<std::string>();
-    const std::optional<int> v = items.empty() ? std::nullopt : read_int(items.front());
-    if (v && *v >= 0 && *v <= 255) return v;
-    return std::nullopt;
+    return items.empty() ? std::nullopt : read_int(items.front());
   };
   const std::optional<int> r = component(open, c1);
   if (!r) return;
@@ -394,7 +391,11 @@ void decode_rgb_color(const std::string& s, int& colour, int& ok) {
   if (!g) return;
   const std::optional<int> b = component(c2, close);
   if (!b) return;
-  colour = *r + 256 * *g + 65536 * *b;
+  // Components too large for the packed value are not read: their sum would overflow an
+  // integer (undefined behaviour), a colour of no component written.
+  const long long packed = static_cast<long long>(*r) + 256LL * *g + 65536LL * *b;
+  if (packed < std::numeric_limits<int>::min() || packed > std::numeric_limits<int>::max()) return;
+  colour = static_cast<int>(packed);
   ok = 1;
 }
 
@@ -442,12 +443,17 @@ void get_value_esd(std::string& s, double& value, double& esd) {
   const std::string vt = trim(s.substr(0, i));
   const std::size_t close = s.find(')', i);
   const std::string dt = trim(s.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
-  value = read_real(vt).value_or(0.0);
+  // Both texts are read in free format: their first items.
+  auto first_real = [](const std::string& t) {
+    const std::vector<std::string> items = free_items(t);
+    return items.empty() ? 0.0 : read_real(items[0]).value_or(0.0);
+  };
+  value = first_real(vt);
   const std::size_t dot = vt.find('.');
   const int d = dot == std::string::npos ? 0 : static_cast<int>(vt.size() - dot - 1);
   // The decimal count goes in with all its digits: in one digit, ten decimals or more would give
   // an exponent that does not read, and no deviation at all for the value.
-  esd = dt.empty() ? 0.0 : read_real(dt + "E-" + std::to_string(d)).value_or(0.0);
+  esd = dt.empty() ? 0.0 : first_real(dt + "E-" + std::to_string(d));
 }
 
 }  // namespace graviel

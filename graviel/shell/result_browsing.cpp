@@ -43,7 +43,9 @@ void read_cif_profile(Graviel_Job& G, int target, bool rewind) {
   while (G.Plot_State.Lecture_ok && G.Raw_Readers.cif_pattern_index < target) {
     const int before = G.Raw_Readers.cif_pattern_index;
     lecture_fichier_cif_profile(G);
-    if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;  // the file holds fewer profiles
+    // A read that reaches no further profile (the file holds fewer) ends the stepping: reading
+    // on until the count matched would never end.
+    if (G.Raw_Readers.cif_pattern_index == before) G.Plot_State.Lecture_ok = false;
   }
   G.Data_Import.data_unit.close();
   if (G.Plot_State.Lecture_ok) dessin(G);
@@ -68,6 +70,9 @@ std::string numbered_name(const std::string& first, int index) {
 
 void load_previous_next_prf(Graviel_Job& G, int step) {
   const char* line = step < 0 ? "> Load previous PRF file" : "> Load next PRF file";
+  // A powder CIF of several diffractograms steps by the count its reader keeps, not by
+  // multi_pattern, which that reader does not set: by multi_pattern alone the file's later
+  // diffractograms could never be shown, a file of several shown as one without a word.
   if (G.Plot_State.prof_fit_type.CIF && G.Data_Import.cif_loaded && G.Data_Import.refinement_prf_mode && G.Raw_Readers.n_refinement_prf > 1) {
     const int target = G.Data_Import.prf_index + step;
     if (target < 1 || target > G.Raw_Readers.n_refinement_prf) return;

@@ -1,6 +1,7 @@
 // Text and format services of the plotting program.
 #include <optional>
 #include <sstream>
+#include <utility>
 
 #include "graviel/base/macros.h"
 #include "graviel/testing/all_units.h"
@@ -143,6 +144,8 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   };
   for (const Esd& c : {Esd{"0.12345(67)", 0.12345, 0.00067}, Esd{"1.234(5)", 1.234, 0.005},
                        Esd{"12(3)", 12.0, 3.0}, Esd{"5.0", 5.0, 0.0}, Esd{"  2.50()", 2.5, 0.0},
+                       // the value text is read in free format: its first item
+                       Esd{"12 34(5)", 12.0, 5.0},
                        // ten decimals: the deviation's exponent has two digits
                        Esd{"1.0123456789(5)", 1.0123456789, 5e-10}}) {
     std::string s = c.text;
@@ -170,7 +173,16 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
     EXPECT_EQ(ok, 1) << good;
     EXPECT_EQ(colour, 12 + 256 * 34 + 65536 * 56) << good;
   }
-  for (const char* bad : {"RGB(0,x,255)", "RGB(0,0,333333333)", "RGB(256,0,0)", "RGB(0,-1,0)", "RGB(1,2,3",
+  // Components are packed as read, also outside 0-255; only a packed value beyond the integer
+  // range is refused.
+  for (const auto& [text, packed] : {std::pair<const char*, int>{"RGB(256,0,0)", 256}, {"RGB(0,-1,0)", -256},
+                                     {"RGB(0,0,32767)", 65536 * 32767}}) {
+    colour = 7;
+    decode_rgb_color(text, colour, ok);
+    EXPECT_EQ(ok, 1) << text;
+    EXPECT_EQ(colour, packed) << text;
+  }
+  for (const char* bad : {"RGB(0,x,255)", "RGB(0,0,333333333)", "RGB(0,0,32768)", "RGB(1,2,3",
                           "RGB(1,2)", "RGB(,2,3)"}) {
     colour = 7;
     decode_rgb_color(bad, colour, ok);
