@@ -22,11 +22,6 @@ namespace {
 namespace kdp = KSX_Diffraction_Patterns;
 namespace kpl = KSX_Pattern_Layouts;
 
-// The list of a buffer file. Header lines, before the first file line, are told on the line
-// left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
-// character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
-// the first file line. Every further line up to the first blank one is a file line, also one whose
-// first item is empty (a line led by a comma): that name is sought, and fails.
 // The first item of a free-format read of a file line: a name in quotes or in apostrophes may
 // hold blanks.
 std::string first_item(std::string_view line) {
@@ -37,6 +32,11 @@ std::string first_item(std::string_view line) {
   return kpl::first_buffer_item(line);
 }
 
+// The list of a buffer file. Header lines, before the first file line, are told on the line
+// left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
+// character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
+// the first file line. Every further line up to the first blank one is a file line, also one whose
+// first item is empty (a line led by a comma): that name is sought, and fails.
 kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
   kpl::Buffer_List list;
   std::string_view raw;
