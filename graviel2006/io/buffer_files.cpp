@@ -22,6 +22,16 @@ namespace {
 namespace kdp = KSX_Diffraction_Patterns;
 namespace kpl = KSX_Pattern_Layouts;
 
+// The first item of a free-format read of a file line: a name in quotes or in apostrophes may
+// hold blanks.
+std::string first_item(std::string_view line) {
+  if (!line.empty() && line[0] == '\'') {
+    const std::size_t e = line.find('\'', 1);
+    return std::string(line.substr(1, e == std::string_view::npos ? std::string_view::npos : e - 1));
+  }
+  return kpl::first_buffer_item(line);
+}
+
 // The list of a buffer file. Header lines, before the first file line, are told on the line
 // left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
 // character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
@@ -44,7 +54,7 @@ kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
     }
     const std::string_view line = kpl::left_adjusted(raw, " \t");
     if (kpl::trimmed(line).empty()) break;
-    list.names.push_back(kpl::first_buffer_item(line));
+    list.names.push_back(first_item(line));
     list.lines.emplace_back(line);
   }
   return list;
@@ -115,19 +125,19 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     // a bare name is found in the buffer file's folder and keeps no folder of its own.
     const std::string line = trim(list.lines[i]);
     const auto s = line.rfind(G.Config.Path_Separator);
-    const std::string file = s == std::string::npos ? list.names[i] : KSX_Pattern_Layouts::first_buffer_item(line.substr(s + 1));
+    const std::string file = s == std::string::npos ? list.names[i] : first_item(line.substr(s + 1));
     const std::string folder = s == std::string::npos ? std::string() : line.substr(0, s);
     const std::string path = s == std::string::npos ? buffer_folder + G.Config.Path_Separator + file : line;
     ++G.Store.nperfiles;
     Profile_Slot& slot = Slot(G, G.Store.nperfiles);
     Init_Pattern(slot.pattern);
-    kdp::Read_Diffraction_Pattern(trim(path), slot.pattern, Format_Keyword(format));
+    kdp::Read_Diffraction_Pattern(trim_right(path), slot.pattern, Format_Keyword(format));
     if (kdp::Pattern_Error) {
       // The profiles of this list are dropped and the files after the bad one are not read, but
       // the profiles the store held before the load stay (the store is not emptied): they may
       // carry the user's unsaved edits (excluded regions, treatments), which one unreadable
       // listed file would destroy without a question (damage to unsaved work).
-      Show_Error_Box("ERROR Opening file: " + trim(file) + "\n" + kdp::Pattern_Error_Message());
+      Show_Error_Box("ERROR Opening file: " + trim_right(file) + "\n" + kdp::Pattern_Error_Message());
       G.Store.nperfiles = held_before;
       break;
     }

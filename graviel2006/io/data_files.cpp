@@ -82,7 +82,7 @@ bool read_one(Graviel2006_Job& G, const std::string& folder, const std::string& 
       ++G.Store.nperfiles;
       Profile_Slot& slot = Slot(G, G.Store.nperfiles);
       slot.pattern = banks[static_cast<std::size_t>(b)];
-      slot.pattern.file_name = file;
+      slot.pattern.file_path = file;
       const std::string bad = check_profile(slot.pattern, file, true);
       if (!bad.empty()) {
         Show_Error_Box(bad);

@@ -174,6 +174,8 @@ void Read_Configuration(Graviel2006_Job& G) {
     else if (l2.find(G.Config.Path_Separator) != std::string::npos)
       G.Config.Current_Control_File = l2;
     else
+      // Folder and name joined whole, not cut to the 512 characters of the control file: a cut
+      // path would hand the refinement launch another control file, or none, than the one kept.
       G.Config.Current_Control_File = l1 + l2;
   }
 }

@@ -208,5 +208,38 @@ TEST(BufferFiles, TheBufferFilesNameKeepsItsLeadingBlank) {
   EXPECT_EQ(G.Config.Recent_Files[0], " here.buf");
 }
 
+// A name in apostrophes is one item as a name in quotes is: its blank stays in the name.
+TEST(BufferFiles, ANameInApostrophesMayHoldBlanks) {
+  Session session("buffer_apostrophes", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  write_file(session.dir / "run 2.xys", pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "quoted.buf", "'run 2.xys' 20K\n");
+  Load_Buffer_File(G, (session.dir / "quoted.buf").string());
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "run 2.xys");
+}
+
+// The path of a listed name and the name in the open message lose their trailing blanks only: a
+// buffer file in a folder whose name begins with a blank finds its bare names there, and a quoted
+// name's leading blank is shown.
+TEST(BufferFiles, ListedPathsAndNamesKeepTheirLeadingBlanks) {
+  Session session("buffer_lead_paths", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(session.dir / " lists");
+  for (const char* n : {" lists/a.xys", " lists/ b.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / " lists" / "set.buf", "a.xys\n\" b.xys\"\n");
+  Load_Buffer_File(G, " lists/set.buf");
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 2).display.file_name, " b.xys");
+
+  write_file(session.dir / " lists" / "bad.buf", "\" c.xys\"\n");
+  platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
+  Load_Buffer_File(G, " lists/bad.buf");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0].rfind("ERROR Opening file:  c.xys\n", 0), 0u) << session.errors()[0];
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

@@ -72,6 +72,10 @@ TEST(OpeningDataFiles, IsisFileGivesOneProfilePerBank) {
   ASSERT_EQ(G.Store.nperfiles, 3);
   for (int b = 1; b <= 3; ++b) {
     EXPECT_EQ(Slot(G, b).display.file_name, "banks.dat");
+    // The bank's path field takes the file's name; its name field stays as the reader gave it,
+    // as that of a file of one pattern does.
+    EXPECT_EQ(Slot(G, b).pattern.file_path, "banks.dat");
+    EXPECT_EQ(Slot(G, b).pattern.file_name, (session.dir / "banks.dat").string());
     EXPECT_DOUBLE_EQ(Slot(G, b).pattern.x[0], 1000.0 * b);
     EXPECT_DOUBLE_EQ(Slot(G, b).pattern.y[2], 30.0 * b);
   }

@@ -1614,6 +1614,11 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   write_file(tvs / "tavrel.dir", "/data/runs/\n  \n");
   Read_Configuration(G);
   EXPECT_EQ(G.Config.Current_Control_File, "");
+  // A folder near its 512 characters and the name are joined whole: the path names the file kept.
+  const std::string deep = "/data/" + std::string(504, 'r') + "/";
+  write_file(tvs / "tavrel.dir", deep + "\npbso4.pcr\n");
+  Read_Configuration(G);
+  EXPECT_EQ(G.Config.Current_Control_File, deep + "pbso4.pcr");
   write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
 
   // Exit: the folder is kept in graviel.dir, then the question; No goes back to the loop.
