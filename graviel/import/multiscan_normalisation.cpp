@@ -157,7 +157,9 @@ void constant_time_normalization(Graviel_Job& G, const std::string& origin) {
   G.Plot_State.Num_file_format = G.Plot_State.file_format.XY;
   G.Plot_State.Npat = 0;
   G.Plot_State.nb_pattern_to_plot = 0;
-  G.Plot_State.current_file_name = out_path.substr(0, 256);
+  // The merged file is read back by its whole name, not cut to 256 characters: cut, a name in a
+  // long folder would be another file ("ms_INSTRM10.d"), loaded and shown as the merged pattern.
+  G.Plot_State.current_file_name = out_path;
   lecture_fichier(G);
   if (G.Plot_State.Lecture_ok) {
     modification_menus(G);

@@ -91,8 +91,10 @@ bool find_tag(Xrdml_Lines& in, const std::string& tag, const std::string& messag
 bool collect_intensities(Xrdml_Lines& in, std::string line, const std::string& open, std::string& values) {
   const std::string close = "</intensities>";
   auto append = [&](const std::string& piece) {
+    // The values are kept whole, not cut to 256,000 characters: cut, the counts past the cut of a
+    // scan split over many lines would be dropped without a word and the step spread over the
+    // points left (a failure reported as success).
     values = trim(values) + " " + piece;
-    if (values.size() > Buffer_Length) values.resize(Buffer_Length);
   };
   std::size_t from = line.find(open) + open.size();
   for (;;) {

@@ -149,3 +149,31 @@ TEST(GravielNormalisation, SameNamedScansInTwoFoldersKeepTheirOwnMergedFiles) {
 }
 
 }  // namespace
+
+// A merged file in a long folder is read back by its whole name: cut to 256 characters, the name
+// would be another file of that folder, loaded in its place.
+TEST(GravielNormalisation, TheMergedFileOfALongFolderIsReadBackWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start_for_multiscans(G, 6);
+  const auto top = graviel_test::scratch("norm_long");
+  std::string folder = (top / "").string();
+  ASSERT_LT(folder.size(), 240u);
+  folder += std::string(242 - folder.size(), 'f');
+  fs::create_directories(folder);
+  const fs::path dir(folder);
+  const std::string whole = (dir / "ms_INSTRM10.dat").string();
+  ASSERT_EQ(whole.size(), 258u);  // cut at 256 it would be ms_INSTRM10.d, which is there too
+  graviel_test::write_file(dir / "ms_INSTRM10.d", "10.0 1.0 1.0\n10.5 2.0 1.0\n");
+  graviel_test::write_file(dir / "ms.uxd", uxd_scan(10.0, 1.0, {10.0, 40.0, 90.0}) + uxd_scan(11.0, 3.0, {30.0, 120.0, 300.0}));
+  G.Plot_State.current_file_name = (dir / "ms.uxd").string();
+  G.Plot_State.Num_file_format = G.Plot_State.file_format.UXD_multi;
+  lecture_fichier(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  constant_time_normalization(G, "");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.current_file_name, whole);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 5);  // the merged scans, not the two points of the other file
+  EXPECT_NEAR(G.Graviel_Params.Y(4, 1), 80.0, 1e-5);
+}

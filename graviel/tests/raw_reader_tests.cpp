@@ -620,6 +620,28 @@ TEST(GravielPANalytical, NoCountInTheFileTakesNoCountFromBefore) {
   }
 }
 
+// A scan whose counts, split over many lines, hold more than 256,000 characters keeps every
+// count: cut there, the counts past the cut would be dropped without a word.
+TEST(GravielPANalytical, XrdmlCountsPastTheBufferLengthAreKept) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::size_t n = 28001;  // 10 characters each: 280,010 characters
+  start_store(G, 2, static_cast<int>(n) + 10);
+  const auto dir = graviel_test::scratch("pan_long");
+  std::string text = xrdml({std::vector<double>(n, 0.0)});
+  const std::size_t at = text.find("<intensities unit=\"counts\">") + 27;
+  std::string v;
+  std::vector<double> c;
+  for (std::size_t i = 0; i < n; ++i) {
+    c.push_back(100000000.0 + static_cast<double>(i));
+    v += std::to_string(100000000 + i) + ((i % 1000 == 999 && i + 1 < n) ? " !\n" : " ");
+  }
+  text.replace(at, text.find("</intensities>") - at, v);
+  graviel_test::write_file(dir / "long.xrdml", text);
+  ASSERT_TRUE(load(G, dir / "long.xrdml", 13));
+  expect_counts(G, 1, c, Start, Step);
+}
+
 TEST(GravielPANalytical, MultiscanXrdmlAndOldPhilips) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
