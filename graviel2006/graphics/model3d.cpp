@@ -43,13 +43,15 @@ std::vector<std::pair<double, double>> tick_rod(double L) {
 // run along +Z.
 void flat_text(const std::string& text, double x, double y, double z, double sx, double sy, double sz, bool along_z) {
   pk::W3dReset();
-  if (along_z) pk::W3dRotate(3, -90);
+  // The kit's rotations act in the frame the previous ones made: the scene's turn of -90 degrees
+  // about z and then about x is called about x first.
   pk::W3dRotate(1, -90);
+  if (along_z) pk::W3dRotate(3, -90);
   pk::W3dScale(sx, sy, sz);
   // The position expressed in the rotated frame: -90 degrees about x maps a frame vector (u, v,
   // w) to (u, w, -v) of the scene, and -90 about z maps (u, v, w) to (v, -u, w).
   double fx = x, fy = -z, fz = y;
-  if (along_z) fx = -y, fy = -z, fz = x;
+  if (along_z) fx = z, fy = x, fz = y;
   pk::W3dTranslate(fx / sx, fy / sy, fz / sz);
   pk::W3dText(text);
 }

@@ -133,6 +133,40 @@ TEST(Model3DBuild, TheXAxisTitleIsCutToThirtyCharacters) {
   }
 }
 
+// Every label and title lies flat on the floor plane, its face up: the x labels and the x title
+// read along +X, the profile labels too, and the profile title runs along +Z.
+TEST(Model3DBuild, EveryTextLiesFlatAndTheProfileTitleRunsAlongZ) {
+  Session session("model_flat_texts");
+  Graviel2006_Job& G = session.G;
+  pull_kit::Reset_Gl_Kit();
+  make_grid(G, 10, 5);
+  G.Store.nperfiles = 5;
+  G.Model3D_View.Model3D = Model3D_State{};
+  Model3D_Build(G);
+  const auto& texts = pull_kit::Model_3D().texts;
+  ASSERT_EQ(texts.size(), 12u);
+  for (std::size_t k = 0; k < texts.size(); ++k) {
+    const auto& place = texts[k].place;
+    const platform::Vec3 o = place.point({0, 0, 0}), a = place.point({1, 0, 0}), u = place.point({0, 1, 0});
+    const platform::Vec3 along{a.x - o.x, a.y - o.y, a.z - o.z}, up{u.x - o.x, u.y - o.y, u.z - o.z};
+    EXPECT_NEAR(o.y, -2.5 / 3, 1e-12) << k;
+    EXPECT_NEAR(along.y, 0, 1e-12) << k;
+    EXPECT_NEAR(up.y, 0, 1e-12) << k;
+    EXPECT_GT(along.z * up.x - along.x * up.z, 0) << k;  // the face looks up
+    if (k + 1 < texts.size()) {
+      EXPECT_GT(along.x, 0) << k;
+      EXPECT_NEAR(along.z, 0, 1e-12) << k;
+    } else {
+      EXPECT_EQ(texts[k].text, "Pattern");
+      EXPECT_NEAR(along.x, 0, 1e-12);
+      EXPECT_NEAR(along.z, 0.08, 1e-12);
+      EXPECT_NEAR(up.x, 0.15, 1e-12);
+      EXPECT_NEAR(o.x, -2.1, 1e-12);
+      EXPECT_NEAR(o.z, 0, 1e-12);
+    }
+  }
+}
+
 // A render command sets the method and its check mark only; the next redraw (an expose here)
 // draws the model with it.
 TEST(Model3DWindow, ARenderCommandSetsTheMethodForTheNextRedraw) {
