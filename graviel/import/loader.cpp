@@ -201,6 +201,10 @@ void lecture_fichier(Graviel_Job& G) {
   }
   G.Graviel_Params.data_file(slot).format = G.Plot_State.Num_file_format;
   G.Graviel_Params.data_file(slot).name = name;
+  // The label is cleared for the reader: a GSAS file is labelled by whether its reader gave a
+  // label, and one left by the pattern the slot held before would be taken for it, so that the
+  // new pattern would be shown as a bank it is not, or from slot 100 on under the other file's
+  // name (a plainly wrong result).
   G.Graviel_Params.data_file(slot).title.clear();
   G.Plot_State.Lecture_ok = true;
   const int fmt = G.Plot_State.Num_file_format;

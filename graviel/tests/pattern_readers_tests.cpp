@@ -612,6 +612,29 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   }
 }
 
+// A slot that held a pattern before (here the second pattern, taken out when pattern 1 is put
+// back after a profile fit) is labelled by the file now read into it: the label that pattern
+// left does not count as one the GSAS reader gave.
+TEST(GravielPatternReaders, AGsasBankInAUsedSlotIsLabelledByItsFile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 8, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("used_slot");
+  graviel_test::write_file(dir / "one.dat", "10.0 0.5 11.0\n1 2 3\n");
+  graviel_test::write_file(dir / "two.dat", "10.0 0.5 11.0\n4 5 6\n");
+  ASSERT_TRUE(load(G, dir / "one.dat", 2));
+  ASSERT_TRUE(load(G, dir / "two.dat", 2));
+  ASSERT_EQ(G.Graviel_Params.data_file(2).title, "two.dat");
+  graviel::harvel_file_features(G);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  graviel_test::write_file(dir / "s.gsa", "title\nBANK 1 2 1 CONST 2000 2 0 0 STD\n 1   400 4   100\n");
+  ASSERT_TRUE(load(G, dir / "s.gsa", 11)) << last_box();
+  EXPECT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "s.gsa");
+  fs::remove_all(dir);
+}
+
 TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
