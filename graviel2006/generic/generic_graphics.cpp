@@ -9,6 +9,7 @@
 
 #include "graviel2006/dialogs/preferences_dialog.h"
 #include "graviel2006/graphics/plot.h"
+#include "graviel2006/graphics/plot_export.h"
 #include "graviel2006/io/preferences.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/startup/boxes.h"
@@ -360,6 +361,9 @@ void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format) {
   pk::IGrHardCopy(name);
   Redraw_Generic_Plot(G);
   pk::IGrHardCopy("S");
+  // Not in the export as designed: a file the hardcopy could not write is said, so that a plot
+  // not saved never passes as saved (failure reported as success).
+  if (!pk::Hardcopy_Written()) Report_Hardcopy_Not_Written(name);
 }
 
 void Generic_Graphics_Menu(Graviel2006_Job& G, int command, int& status) {

@@ -515,6 +515,21 @@ TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
   EXPECT_FALSE(std::filesystem::exists(base / "run.ps"));  // what the folder's dot would give
 }
 
+// An export the hardcopy could not write (its folder does not exist) says so, naming the file:
+// the plot is not taken as saved.
+TEST(GenericMode, AnExportNotWrittenIsReported) {
+  Session session("generic_export_unwritten", platform::Script{}
+                                                  .event(platform::Event{platform::Event_Menu, 40195, 1})
+                                                  .file("missing/plot")
+                                                  .box()
+                                                  .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Graviel2006_Job& G = session.G;
+  Generic_Graphics_Main(G);
+  EXPECT_FALSE(std::filesystem::exists("missing"));
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_EQ(session.errors()[0].rfind(" => Error writing file: missing/plot.ps", 0), 0u) << session.errors()[0];
+}
+
 // An export named onto the data file of a profile open is refused: the box names it and the
 // data file keeps its content.
 TEST(GenericMode, ExportOntoAnOpenDataFileIsRefused) {
