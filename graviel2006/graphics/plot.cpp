@@ -490,8 +490,9 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       profile_set(m, xs, ys, i2 - i1 + 1, style, mono, G.Preferences.DisplayPreferences.ExclColour);
     }
   }
-  // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
-  std::string title = n >= 1 ? Slot(G, n).pattern.title : std::string();
+  // Title: the pattern title of profile n (its 180 characters) cut before "CELL:", or the titles
+  // of the preferences.
+  std::string title = n >= 1 ? cut(Slot(G, n).pattern.title, 180) : std::string();
   if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
   // The single and multi titles are texts of 50 characters; the single title counts by its
   // length without trailing blanks, leading blanks are its own.

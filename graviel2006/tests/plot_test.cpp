@@ -516,6 +516,14 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), long_title.substr(0, 50)));
   EXPECT_FALSE(has(texts(), long_title));
+  // The pattern title is a text of 180 characters: a "CELL:" beyond them is not part of it.
+  G.Preferences.DisplayPreferences.Title2DSingle = "";
+  const std::string wide = std::string(185, 'T') + " CELL: 8.47";
+  Slot(G, 1).pattern.title = wide;
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), wide.substr(0, 180)));
+  EXPECT_FALSE(has(texts(), wide.substr(0, 185)));
+  Slot(G, 1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
 
   // An excluded region redrawn in its colour over the points inside it.
   Slot(G, 1).display.nexcl = 1;
