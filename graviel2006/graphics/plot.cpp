@@ -599,8 +599,15 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
                     G.Preferences.DisplayPreferences.LegendSize / 1000.0, 2.0 * G.Preferences.DisplayPreferences.LegendSize / 1000.0);
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
+      // The key: a solid line in the row's line colour with the row's marker in its marker colour.
+      const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
+      if (style.MarkerType > 1) {
+        pk::IGrColour(style.MarkerColour);
+        pk::IGrCircle(lx + 15, ly + 5, std::max(1.0, 0.4 * style.MarkerSize));
+        pk::IGrColour(profile_colour(G, i));
+      }
       pk::IGrCharOut(lx + 36, ly, trim_right(Slot(G, i).display.file_name.substr(0, 250)));
     }
   }

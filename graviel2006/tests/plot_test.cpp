@@ -623,6 +623,30 @@ TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
   }
 }
 
+// A legend entry's key shows its row's marker colour beside the line colour, with the row's
+// marker (none for the marker type "-none-").
+TEST(ProfilePlot, TheLegendKeyShowsTheMarkerColourOfItsRow) {
+  const int marker = platform::rgb(10, 20, 30);
+  Session session("legend_marker");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = marker;
+  G.Preferences.DisplayPreferences.LegendPos = 3;  // the column at 840
+  for (int type : {2, 1}) {
+    G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerType = type;
+    Plot_ReMake(G);
+    int keys = 0, lines = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.points.empty() || pr.points[0].y < 620 || pr.points[0].x < 830 || pr.points[0].x > 900) continue;
+      keys += pr.kind == platform::Primitive_Kind::Circle && pr.colour == marker;
+      lines += pr.kind != platform::Primitive_Kind::Circle && pr.kind != platform::Primitive_Kind::Text &&
+               pr.colour == G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour;
+    }
+    EXPECT_EQ(keys, type == 2 ? 1 : 0) << type;
+    EXPECT_GE(lines, 1) << type;
+  }
+}
+
 // The calculated and difference curves of a PRF profile with the line style "-None-" draw no
 // line; with a style of 0 or more they do.
 TEST(ProfilePlot, CalculatedCurvesWithoutALineStyleDrawNothing) {
