@@ -462,6 +462,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     const Profile_Slot& s = Slot(G, i);
     const Diffraction_Pattern& p = s.pattern;
     const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
+    // A point count beyond the arrays the profile holds would read past them (a crash): the
+    // points drawn are those that exist, and a profile without its sigma array draws no bars.
     const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
     const bool mono = profile_kind(s.display) == "MONO";
     profile_set(m, p.x, p.y, np, style, mono);
