@@ -462,6 +462,8 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
     const Profile_Slot& s = Slot(G, i);
     const Diffraction_Pattern& p = s.pattern;
     const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
+    // A point count beyond the arrays the profile holds would read past them (a crash): the
+    // points drawn are those that exist, and a profile without its sigma array draws no bars.
     const int np = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
     const bool mono = profile_kind(s.display) == "MONO";
     profile_set(m, p.x, p.y, np, style, mono);
@@ -490,8 +492,9 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
       profile_set(m, xs, ys, i2 - i1 + 1, style, mono, G.Preferences.DisplayPreferences.ExclColour);
     }
   }
-  // Title: the pattern title of profile n cut before "CELL:", or the titles of the preferences.
-  std::string title = n >= 1 ? Slot(G, n).pattern.title : std::string();
+  // Title: the pattern title of profile n (its 180 characters) cut before "CELL:", or the titles
+  // of the preferences.
+  std::string title = n >= 1 ? cut(Slot(G, n).pattern.title, 180) : std::string();
   if (title.find("CELL:") != std::string::npos) title = title.substr(0, title.find("CELL:"));
   // The single and multi titles are texts of 50 characters; the single title counts by its
   // length without trailing blanks, leading blanks are its own.
@@ -598,8 +601,15 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
                     G.Preferences.DisplayPreferences.LegendSize / 1000.0, 2.0 * G.Preferences.DisplayPreferences.LegendSize / 1000.0);
     for (int i = 1; i <= n; ++i) {
       const double ly = (0.8 - 0.02 * (i - 1)) * 800.0;
+      // The key: a solid line in the row's line colour with the row's marker in its marker colour.
+      const Profile_Style& style = Profile_Style_Of(G.Preferences, i);
       pk::IGrColour(profile_colour(G, i));
       pk::IGrMoveTo(lx, ly + 5), pk::IGrLineTo(lx + 30, ly + 5);
+      if (style.MarkerType > 1) {
+        pk::IGrColour(style.MarkerColour);
+        pk::IGrCircle(lx + 15, ly + 5, std::max(1.0, 0.4 * style.MarkerSize));
+        pk::IGrColour(profile_colour(G, i));
+      }
       pk::IGrCharOut(lx + 36, ly, trim_right(Slot(G, i).display.file_name.substr(0, 250)));
     }
   }

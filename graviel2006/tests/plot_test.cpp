@@ -516,6 +516,14 @@ TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Plot_Redraw(G);
   EXPECT_TRUE(has(texts(), long_title.substr(0, 50)));
   EXPECT_FALSE(has(texts(), long_title));
+  // The pattern title is a text of 180 characters: a "CELL:" beyond them is not part of it.
+  G.Preferences.DisplayPreferences.Title2DSingle = "";
+  const std::string wide = std::string(185, 'T') + " CELL: 8.47";
+  Slot(G, 1).pattern.title = wide;
+  Plot_Redraw(G);
+  EXPECT_TRUE(has(texts(), wide.substr(0, 180)));
+  EXPECT_FALSE(has(texts(), wide.substr(0, 185)));
+  Slot(G, 1).pattern.title = "PbSO4 run    CELL: 8.47 5.39 6.95";
 
   // An excluded region redrawn in its colour over the points inside it.
   Slot(G, 1).display.nexcl = 1;
@@ -612,6 +620,30 @@ TEST(ProfilePlot, LegendTextsInTheLineColourOfTheirRow) {
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
       if (pr.kind == platform::Primitive_Kind::Text && pr.text == "p1") text = pr.colour;
     EXPECT_EQ(text, yellow) << position;
+  }
+}
+
+// A legend entry's key shows its row's marker colour beside the line colour, with the row's
+// marker (none for the marker type "-none-").
+TEST(ProfilePlot, TheLegendKeyShowsTheMarkerColourOfItsRow) {
+  const int marker = platform::rgb(10, 20, 30);
+  Session session("legend_marker");
+  Graviel2006_Job& G = session.G;
+  add_profile(G, 1, 10.0, 0.5, 21, flat);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = marker;
+  G.Preferences.DisplayPreferences.LegendPos = 3;  // the column at 840
+  for (int type : {2, 1}) {
+    G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerType = type;
+    Plot_ReMake(G);
+    int keys = 0, lines = 0;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+      if (pr.points.empty() || pr.points[0].y < 620 || pr.points[0].x < 830 || pr.points[0].x > 900) continue;
+      keys += pr.kind == platform::Primitive_Kind::Circle && pr.colour == marker;
+      lines += pr.kind != platform::Primitive_Kind::Circle && pr.kind != platform::Primitive_Kind::Text &&
+               pr.colour == G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour;
+    }
+    EXPECT_EQ(keys, type == 2 ? 1 : 0) << type;
+    EXPECT_GE(lines, 1) << type;
   }
 }
 
