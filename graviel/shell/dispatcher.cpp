@@ -655,8 +655,9 @@ void reinitialisation(Graviel_Job& G) {
   read_graviel_set(G, false);
   definition_couleurs(G);
   general_status_bar(G);
-  // What described the data just released goes with it: left set, the empty plot would draw
-  // legends, excluded regions and profile marks of patterns no longer there (a wrong plot).
+  // What described the data just released goes with it: left set, the data loaded next would be
+  // drawn under the released file's title and legends, with its excluded regions (their points
+  // left out) and its profile marks (a wrong plot).
   G.Text_Fonts.legend_main.text.clear();
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
