@@ -196,6 +196,24 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                 });
 }
 
+// A loaded count of switchable coefficients above the twelve switches is stored as shown by an
+// OK that changed nothing, with the twelve switches as they were.
+TEST(GeneralInfo, SwitchCountAboveTwelveIsStoredAsShown) {
+  const fs::path dir = example_folder("general_switch_count", "pbso4_annealing");
+  edit_and_save(dir, "pbso4sa", Script{}.push(103, 1040).push(146, 1).push(103, 1), [] {
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Cry, 3);
+    J.Control.Var_Real_Imag = 20;
+    J.Reader.Real_Imag_Switch.fill(1);
+    J.Reader.Real_Imag_Switch[11] = 0;
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Var_Real_Imag, 20);
+    EXPECT_EQ(J.Reader.Real_Imag_Switch[0], 1);
+    EXPECT_EQ(J.Reader.Real_Imag_Switch[11], 0);
+    J.Control.Var_Real_Imag = 0;
+  });
+}
+
 // The switch grid of the annealing options holds 25 rows as loaded, before a count sets them.
 TEST(GeneralInfo, SwitchGridLoadsWithItsResourceRows) {
   const fs::path dir = example_folder("general_switch_rows", "pbso4_annealing");
