@@ -112,9 +112,10 @@ void Edit_SA_Options(Scribon_State& S) {
       J.Reader.Seed_Random = get_int(1029);
       const int n = get_int(1230);
       if (n > 0) {
-        // The control data hold twelve switches: a larger count is kept at twelve.
-        J.Control.Var_Real_Imag = std::min(n, Max_Switches);
-        for (int i = 1; i <= J.Control.Var_Real_Imag; ++i) {
+        J.Control.Var_Real_Imag = n;
+        // The control data hold twelve switches: the rows past the twelfth are not read, reading
+        // on would store past them.
+        for (int i = 1; i <= std::min(n, Max_Switches); ++i) {
           int v = 0;
           WGridGetCellCheckBox(1231, 1, i, v);
           J.Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] = v != 0 ? 1 : 0;

@@ -595,13 +595,13 @@ void region_rows(int n) {
 
 void Edit_Excluded_Regions(Scribon_State& S, int& i) {
   auto& J = tavrel::job::Current();
-  // The dialog offers 25 regions; a file that holds more (the control data keep 30) keeps them:
-  // with the count's range at 25 the kit would show 25, and an OK that changed nothing would
-  // drop the loaded regions past the 25th (loaded work changed).
-  const int Max_Regions = std::min(std::max(25, J.Control.Nex(i)), tavrel::Max_Excluded);
+  // The count field gives back a loaded count above its range of 25 as put, so an OK keeps the
+  // regions past the 25th that the control data hold. A count beyond their 30 is held to them:
+  // the grid would be read and the regions stored past the arrays.
+  const int Max_Regions = tavrel::Max_Excluded;
   WDialogLoad(119);
   WDialogColour(1181, -1, 65535);
-  WDialogRangeInteger(1181, 0, Max_Regions);
+  WDialogRangeInteger(1181, 0, 25);
   WDialogTitle("Exclude Regions: " + pattern_word(i));
   const int nex = std::min(J.Control.Nex(i), Max_Regions);
   WDialogPutInteger(1181, nex);

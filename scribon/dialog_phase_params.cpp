@@ -86,12 +86,11 @@ void Edit_Further_Parameters(Scribon_State& S, int q, int k) {
   pull_kit::WDialogSelect(Dialog);
   pull_kit::WDialogTitle("Futher Parameters: " + dialog_support::phase_title(q) + " " + dialog_support::pattern_title(k));
   pull_kit::WDialogColour(Count, -1, 65535);
-  // A file may hold more further parameters than the hundred the count offers (the reader takes
-  // them up to the last slot): with the range at 100 the kit would show 100, and an OK that
-  // changed nothing would drop the loaded parameters past the hundredth (loaded work changed).
-  // A count beyond the last slot is cut to it: reading on would go past the slots.
-  const int high = std::clamp(J.Control.Phase_Flags(q).Furth, 100, tavrel::MPAR - 97);
-  pull_kit::WDialogRangeInteger(Count, 0, high);
+  pull_kit::WDialogRangeInteger(Count, 0, 100);
+  // The count field gives back a loaded count above its range as put, so an OK keeps the
+  // parameters past the hundredth that the reader takes. A count beyond the last slot is cut to
+  // it: reading on would go past the slots.
+  const int high = tavrel::MPAR - 97;
   const int furth = std::clamp(J.Control.Phase_Flags(q).Furth, 0, high);
   if (furth == 0) {
     pull_kit::WDialogFieldState(Grid, 0);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
@@ -195,6 +196,24 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                 });
 }
 
+// A loaded count of switchable coefficients above the twelve switches is stored as shown by an
+// OK that changed nothing, with the twelve switches as they were.
+TEST(GeneralInfo, SwitchCountAboveTwelveIsStoredAsShown) {
+  const fs::path dir = example_folder("general_switch_count", "pbso4_annealing");
+  edit_and_save(dir, "pbso4sa", Script{}.push(103, 1040).push(146, 1).push(103, 1), [] {
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Cry, 3);
+    J.Control.Var_Real_Imag = 20;
+    J.Reader.Real_Imag_Switch.fill(1);
+    J.Reader.Real_Imag_Switch[11] = 0;
+    Push_Button(Btn_General);
+    EXPECT_EQ(J.Control.Var_Real_Imag, 20);
+    EXPECT_EQ(J.Reader.Real_Imag_Switch[0], 1);
+    EXPECT_EQ(J.Reader.Real_Imag_Switch[11], 0);
+    J.Control.Var_Real_Imag = 0;
+  });
+}
+
 // The switch grid of the annealing options holds 25 rows as loaded, before a count sets them.
 TEST(GeneralInfo, SwitchGridLoadsWithItsResourceRows) {
   const fs::path dir = example_folder("general_switch_rows", "pbso4_annealing");
@@ -330,11 +349,22 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                   Edit_Background_Type(Scribon(), i);
                   EXPECT_EQ(edited.Control.Nba(1), 20);
                   Edit_Background_Type(Scribon(), i);
-                  // More regions than the dialog offers, as the control data hold them, are kept.
+                  // More regions than the dialog offers, as the control data hold them, are kept;
+                  // the count keeps its range of 0 to 25.
                   const double low = edited.Control.LowT(1, 1);
                   edited.Control.Nex(1) = 28;
                   for (int r = 2; r <= 28; ++r) edited.Control.LowT(r, 1) = r, edited.Control.HighT(r, 1) = r + 0.5;
+                  std::optional<double> from, to;
+                  auto& b = platform::backend();
+                  const auto recorded = b.field_changed;
+                  b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+                    if (d.id == 119 && f.id == 1181) from = f.low, to = f.high;
+                    recorded(d, f);
+                  };
                   Edit_Excluded_Regions(Scribon(), i);
+                  b.field_changed = recorded;
+                  EXPECT_EQ(from, 0.0);
+                  EXPECT_EQ(to, 25.0);
                   EXPECT_EQ(edited.Control.Nex(1), 28);
                   EXPECT_DOUBLE_EQ(edited.Control.LowT(1, 1), low);
                   EXPECT_DOUBLE_EQ(edited.Control.HighT(28, 1), 28.5);

@@ -4,7 +4,9 @@
 
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <utility>
 
 #include "scribon/editor.h"
 #include "scribon/refine_dialogs.h"
@@ -367,10 +369,16 @@ TEST(FurtherParameters, OkKeepsTheLoadedDecimals) {
 }
 
 // A file with more further parameters than the hundred the count offers keeps them all on an
-// OK that changed nothing.
+// OK that changed nothing; the count keeps its range of 0 to 100.
 TEST(FurtherParameters, OkKeepsMoreThanAHundredLoaded) {
   auto& J = tavrel::job::Current();
-  edit_and_save("pbso4_rigid", "pbso4r.pcr", Script{}.push(263, 1396).push(172, 1).push(104, 1), [] {
+  const auto range = std::make_shared<std::pair<double, double>>(-1, -1);
+  edit_and_save("pbso4_rigid", "pbso4r.pcr", Script{}.push(263, 1396).push(172, 1).push(104, 1), [range] {
+    auto& b = platform::backend();
+    b.field_changed = [range, recorded = b.field_changed](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 172 && f.id == 1274) *range = {f.low.value_or(-1), f.high.value_or(-1)};
+      if (recorded) recorded(d, f);
+    };
     auto& edited = tavrel::job::Current();
     const int furth = edited.Control.Phase_Flags(1).Furth;
     for (int i = furth + 1; i <= 120; ++i) {
@@ -380,6 +388,7 @@ TEST(FurtherParameters, OkKeepsMoreThanAHundredLoaded) {
     edited.Control.Phase_Flags(1).Furth = 120;
     edited.Control.Last_Further_Slot(1) = 97 + 120;
   });
+  EXPECT_EQ(*range, (std::pair<double, double>(0, 100)));
   EXPECT_EQ(J.Control.Phase_Flags(1).Furth, 120);
   EXPECT_EQ(fixfmt::trimmed(J.Control.Further_Param_Name(97 + 120, 1)), "P120");
   EXPECT_DOUBLE_EQ(J.Control.Phase_Pattern_Params.Value(1, 97 + 120, 1), 60.0);
