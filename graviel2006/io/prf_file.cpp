@@ -85,7 +85,7 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   for (int m = 0; m < 2 * n8; ++m) {
     long long v = 0;
     if (!pl::fixed_int(line, 1 + 5 * static_cast<std::size_t>(m), 5, v)) return false;
-    counts.push_back(static_cast<int>(std::clamp<long long>(v, -1, INT_MAX)));
+    counts.push_back(static_cast<int>(v));
   }
   r.reflections_per_phase.assign(counts.begin(), counts.begin() + n8);
   r.vectors_per_phase.assign(counts.begin() + n8, counts.end());
@@ -97,21 +97,17 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
     r.reflections_per_phase.insert(r.reflections_per_phase.end(), more.begin(), more.begin() + n);
     r.vectors_per_phase.insert(r.vectors_per_phase.end(), more.begin() + n, more.begin() + 2 * n);
   }
+  // The reflections are the sum of the counts, none when it is below 1 (a negative count is taken
+  // as it stands). A large vector count needs no limit, as the vectors are read before they are
+  // sized.
   long long nrefl = 0;
-  for (int p = 0; p < r.nphases; ++p) {
-    const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
-    // Negative counts cannot be sized (the reflection and vector arrays would get a negative
-    // size): the file is refused. A large vector count needs no limit, as the vectors are read
-    // before they are sized.
-    if (ic < 0 || nv < 0) return false;
-    nrefl += ic;
-  }
+  for (int ic : r.reflections_per_phase) nrefl += ic;
   if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
   message = "ERROR: reading Yobs values";
   if (!read_block(in, npts, 8, 7, 0, 8, r.yobs)) return false;
   message = "ERROR: reading Ycalc values";
   if (!read_block(in, npts, 8, 7, 0, 8, r.ycalc)) return false;
-  std::vector<int> codes, indices(static_cast<std::size_t>(nrefl), 0);
+  std::vector<int> codes, indices(static_cast<std::size_t>(std::max(nrefl, 0LL)), 0);
   std::vector<double> positions;
   message = "ERROR: loading reflection codes";
   if (!read_block(in, nrefl, 8, 10, 0, 10, codes)) return false;
@@ -134,16 +130,17 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   for (int v : r.vectors_per_phase) nvk += v;
   if (nvk != 0) {
     message = "ERROR: reading propagation vectors";
-    for (long long j = 0; j < nvk; ++j) {
-      std::vector<double> v;
-      if (!read_block(in, 3, 3, 10, 5, 10, v)) return false;
-      r.vectors.push_back({v[0], v[1], v[2]});
-    }
+    for (int count : r.vectors_per_phase)
+      for (int j = 0; j < count; ++j) {
+        std::vector<double> v;
+        if (!read_block(in, 3, 3, 10, 5, 10, v)) return false;
+        r.vectors.push_back({v[0], v[1], v[2]});
+      }
     message = "ERROR: reading indices of propagation vectors";
     if (!read_block(in, nrefl, 24, 3, 0, 3, indices)) return false;
   }
   message.clear();
-  r.reflections.resize(static_cast<std::size_t>(nrefl));
+  r.reflections.resize(indices.size());
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     pl::Prf_Reflection& f = r.reflections[j];
     f.code = codes[j], f.position = positions[j], f.vk = indices[j];
@@ -449,6 +446,8 @@ void single_crystal(const pl::Profile_Result& r, Diffraction_Pattern& pattern, P
   const std::size_t n = r.x.size();
   pattern.npts = static_cast<int>(n);
   pattern.x = r.x, pattern.y = r.yobs, pattern.ycalc = r.ycalc, pattern.sigma = r.sigma;
+  // Flags for exactly the four arrays made: the background is not made, and flagged as allocated
+  // it would send a reader of the flag past the end of an empty array (a read out of range).
   pattern.x_allocated = pattern.y_allocated = pattern.ycalc_allocated = pattern.sigma_allocated = true;
   record.nphases = 1;
   size_reflections(record, n);
