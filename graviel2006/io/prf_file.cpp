@@ -69,16 +69,16 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   }
   // Beyond the limits of the records (16 phases, the points a pattern holds) the file is refused:
   // its counts would be read into, and its arrays sized for, more than the records hold (a write
-  // out of range).
-  if (nphases < 0 || nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
+  // out of range). A phase count below 1 reads no counts.
+  if (nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
   r.nphases = static_cast<int>(nphases);
   r.npts_declared = static_cast<int>(npts);
   // Counts: the reflections then the vectors of phases 1..8, each in a field of 5, as the
   // refinement program writes them (16i5); phases 9.. on a second line of n fields of 5 for each
-  // and one more of 5 (n = nphases - 8). Read as (8i5,8i3), the vector counts of phases 5 to 8
-  // would be taken from the wrong columns of that line and the vector blocks after them read out
-  // of step (a plainly wrong reading of the suite's own file).
-  const int n8 = std::min(r.nphases, 8);
+  // and one more of 5 (n = nphases - 8). Read as (8i5,8i3), the vector counts that fall past the
+  // eighth field would be taken from the wrong columns of that line and the vector blocks after
+  // them read out of step (a plainly wrong reading of the suite's own file).
+  const int n8 = std::clamp(r.nphases, 0, 8);
   message = r.nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
   if (!in.next(line)) return false;
   std::vector<int> counts;

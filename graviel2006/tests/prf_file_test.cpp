@@ -489,8 +489,8 @@ TEST(PrfFile, AnOlderFilesVectorIndicesAreKeptAndLabelled) {
 }
 
 // An older file's counts are taken as they stand, a negative one too: the reflections read are
-// their sum (none when it is below 1, the blocks still taking their line), and the vectors are
-// read phase by phase, none for a phase with a negative count.
+// their sum (none when it is below 1, the blocks still taking their line), the vectors are read
+// phase by phase, none for a phase with a negative count, and a phase count below 1 reads none.
 TEST(PrfFile, AnOlderFilesNegativeCountsAreReadAsTheyStand) {
   Session session("prf_older_negative", {}, false);
   Graviel2006_Job& G = session.G;
@@ -517,6 +517,14 @@ TEST(PrfFile, AnOlderFilesNegativeCountsAreReadAsTheyStand) {
   ASSERT_FALSE(none.error) << none.message;
   EXPECT_EQ(none.r.nrefl, 0);
   EXPECT_EQ(none.p.npts, 3);
+
+  // A phase count below 1: the count line reads no counts, and no reflections follow.
+  const Read_Result no_phase = read(G, session, head + fixfmt::write("(i3,i7,5f10.5)", -1, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                                                    "\n" + points + "\n\n" + fixfmt::I(0, 8) + "\n");
+  ASSERT_FALSE(no_phase.error) << no_phase.message;
+  EXPECT_EQ(no_phase.r.nphases, -1);
+  EXPECT_EQ(no_phase.r.nrefl, 0);
+  EXPECT_DOUBLE_EQ(no_phase.p.y[2], 300.0);
 }
 
 // An older time-of-flight file (first abscissa above 180) loses its zero only: its two further
