@@ -373,10 +373,12 @@ void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool
 // 2theta form of the shift (a plainly wrong result): its constants are time-of-flight ones, and
 // the cosine and sine terms taken of microseconds would move every abscissa by a meaningless
 // amount.
-// The kind is that of the first abscissa corrected by the 2theta form, as the file's first
-// point stands after the shift.
+// For the same reason the kind is told by the first abscissa less its zero: the 2theta form, taken
+// of those constants, can bring a time-of-flight file's first point below 180 (a first time of
+// 1500 with dtt1 = 5000 goes to about -2830), and the file would be shown as 2theta with every
+// abscissa moved by thousands. A 2theta file starts below 180 degrees either way.
 void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
-  const bool tof = r.thmin - Prf_Shift(r.thmin, r.zero, r.c1, r.c2) > 180.0;
+  const bool tof = r.thmin - r.zero > 180.0;
   auto corrected = [&](double x) { return tof ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
   pattern.xmin = r.thmin, pattern.xmax = r.thmax;
   pattern.wavelength1 = r.lambda1, pattern.wavelength2 = r.lambda2;

@@ -529,7 +529,8 @@ TEST(PrfFile, AnOlderFilesNegativeCountsAreReadAsTheyStand) {
 
 // An older time-of-flight file (first abscissa above 180) loses its zero only: its two further
 // constants are time-of-flight ones, which the 2theta form of the shift would take as angle terms
-// and move every abscissa and region limit by thousands of microseconds.
+// and move every abscissa and region limit by thousands of microseconds; the kind is told by the
+// first time less its zero.
 TEST(PrfFile, AnOlderTimeOfFlightFileLosesItsZeroOnly) {
   Session session("prf_older_tof", {}, false);
   Graviel2006_Job& G = session.G;
@@ -546,6 +547,16 @@ TEST(PrfFile, AnOlderTimeOfFlightFileLosesItsZeroOnly) {
   ASSERT_EQ(r.r.nexcl, 1);
   EXPECT_NEAR(r.r.excl_min[0], 1000.0, 1e-9);
   EXPECT_NEAR(r.r.excl_max[0], 1005.0, 1e-9);
+
+  // A first time that the 2theta form would bring below 180 is a time of flight all the same.
+  const std::string later = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 1520.0, 1500.0, 10.0, 8, 1) +
+                            "\n" + fixfmt::write("(i3,i7,5f10.5)", 1, 3, 0.0, 0.0, 5.0, 5000.0, -2.0) + "\n" + fixfmt::I(0, 5) +
+                            fixfmt::I(0, 5) + "\n  100.0   200.0   300.0\n  101.0   201.0   301.0\n\n\n" + fixfmt::I(0, 8) + "\n";
+  const Read_Result t = read(G, session, later, "later.prf");
+  ASSERT_FALSE(t.error) << t.message;
+  EXPECT_EQ(t.p.scat_var, "TOF");
+  ASSERT_EQ(t.p.npts, 3);
+  EXPECT_NEAR(t.p.x[0], 1495.0, 1e-9);
 }
 
 // The shift undone is the one the refinement program applied: zero + c1 cos(theta) + c2 sin(2theta),
