@@ -69,23 +69,23 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   }
   // Beyond the limits of the records (16 phases, the points a pattern holds) the file is refused:
   // its counts would be read into, and its arrays sized for, more than the records hold (a write
-  // out of range).
-  if (nphases < 0 || nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
+  // out of range). A phase count below 1 reads no counts.
+  if (nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
   r.nphases = static_cast<int>(nphases);
   r.npts_declared = static_cast<int>(npts);
   // Counts: the reflections then the vectors of phases 1..8, each in a field of 5, as the
   // refinement program writes them (16i5); phases 9.. on a second line of n fields of 5 for each
-  // and one more of 5 (n = nphases - 8). Read as (8i5,8i3), the vector counts of phases 5 to 8
-  // would be taken from the wrong columns of that line and the vector blocks after them read out
-  // of step (a plainly wrong reading of the suite's own file).
-  const int n8 = std::min(r.nphases, 8);
+  // and one more of 5 (n = nphases - 8). Read as (8i5,8i3), the vector counts that fall past the
+  // eighth field would be taken from the wrong columns of that line and the vector blocks after
+  // them read out of step (a plainly wrong reading of the suite's own file).
+  const int n8 = std::clamp(r.nphases, 0, 8);
   message = r.nphases <= 8 ? "ERROR: reading nphases <= 8" : "ERROR: reading nphases > 8 (Part 1)";
   if (!in.next(line)) return false;
   std::vector<int> counts;
   for (int m = 0; m < 2 * n8; ++m) {
     long long v = 0;
     if (!pl::fixed_int(line, 1 + 5 * static_cast<std::size_t>(m), 5, v)) return false;
-    counts.push_back(static_cast<int>(std::clamp<long long>(v, -1, INT_MAX)));
+    counts.push_back(static_cast<int>(v));
   }
   r.reflections_per_phase.assign(counts.begin(), counts.begin() + n8);
   r.vectors_per_phase.assign(counts.begin() + n8, counts.end());
@@ -97,21 +97,17 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
     r.reflections_per_phase.insert(r.reflections_per_phase.end(), more.begin(), more.begin() + n);
     r.vectors_per_phase.insert(r.vectors_per_phase.end(), more.begin() + n, more.begin() + 2 * n);
   }
+  // The reflections are the sum of the counts, none when it is below 1 (a negative count is taken
+  // as it stands). A large vector count needs no limit, as the vectors are read before they are
+  // sized.
   long long nrefl = 0;
-  for (int p = 0; p < r.nphases; ++p) {
-    const int ic = r.reflections_per_phase[static_cast<std::size_t>(p)], nv = r.vectors_per_phase[static_cast<std::size_t>(p)];
-    // Negative counts cannot be sized (the reflection and vector arrays would get a negative
-    // size): the file is refused. A large vector count needs no limit, as the vectors are read
-    // before they are sized.
-    if (ic < 0 || nv < 0) return false;
-    nrefl += ic;
-  }
+  for (int ic : r.reflections_per_phase) nrefl += ic;
   if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
   message = "ERROR: reading Yobs values";
   if (!read_block(in, npts, 8, 7, 0, 8, r.yobs)) return false;
   message = "ERROR: reading Ycalc values";
   if (!read_block(in, npts, 8, 7, 0, 8, r.ycalc)) return false;
-  std::vector<int> codes, indices(static_cast<std::size_t>(nrefl), 0);
+  std::vector<int> codes, indices(static_cast<std::size_t>(std::max(nrefl, 0LL)), 0);
   std::vector<double> positions;
   message = "ERROR: loading reflection codes";
   if (!read_block(in, nrefl, 8, 10, 0, 10, codes)) return false;
@@ -134,16 +130,17 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
   for (int v : r.vectors_per_phase) nvk += v;
   if (nvk != 0) {
     message = "ERROR: reading propagation vectors";
-    for (long long j = 0; j < nvk; ++j) {
-      std::vector<double> v;
-      if (!read_block(in, 3, 3, 10, 5, 10, v)) return false;
-      r.vectors.push_back({v[0], v[1], v[2]});
-    }
+    for (int count : r.vectors_per_phase)
+      for (int j = 0; j < count; ++j) {
+        std::vector<double> v;
+        if (!read_block(in, 3, 3, 10, 5, 10, v)) return false;
+        r.vectors.push_back({v[0], v[1], v[2]});
+      }
     message = "ERROR: reading indices of propagation vectors";
     if (!read_block(in, nrefl, 24, 3, 0, 3, indices)) return false;
   }
   message.clear();
-  r.reflections.resize(static_cast<std::size_t>(nrefl));
+  r.reflections.resize(indices.size());
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     pl::Prf_Reflection& f = r.reflections[j];
     f.code = codes[j], f.position = positions[j], f.vk = indices[j];
@@ -376,10 +373,12 @@ void take_points(const pl::Profile_Result& r, Diffraction_Pattern& pattern, bool
 // 2theta form of the shift (a plainly wrong result): its constants are time-of-flight ones, and
 // the cosine and sine terms taken of microseconds would move every abscissa by a meaningless
 // amount.
-// The kind is that of the first abscissa corrected by the 2theta form, as the file's first
-// point stands after the shift.
+// For the same reason the kind is told by the first abscissa less its zero: the 2theta form, taken
+// of those constants, can bring a time-of-flight file's first point below 180 (a first time of
+// 1500 with dtt1 = 5000 goes to about -2830), and the file would be shown as 2theta with every
+// abscissa moved by thousands. A 2theta file starts below 180 degrees either way.
 void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_Display_Record& record) {
-  const bool tof = r.thmin - Prf_Shift(r.thmin, r.zero, r.c1, r.c2) > 180.0;
+  const bool tof = r.thmin - r.zero > 180.0;
   auto corrected = [&](double x) { return tof ? x - r.zero : x - Prf_Shift(x, r.zero, r.c1, r.c2); };
   pattern.xmin = r.thmin, pattern.xmax = r.thmax;
   pattern.wavelength1 = r.lambda1, pattern.wavelength2 = r.lambda2;
@@ -449,6 +448,8 @@ void single_crystal(const pl::Profile_Result& r, Diffraction_Pattern& pattern, P
   const std::size_t n = r.x.size();
   pattern.npts = static_cast<int>(n);
   pattern.x = r.x, pattern.y = r.yobs, pattern.ycalc = r.ycalc, pattern.sigma = r.sigma;
+  // Flags for exactly the four arrays made: the background is not made, and flagged as allocated
+  // it would send a reader of the flag past the end of an empty array (a read out of range).
   pattern.x_allocated = pattern.y_allocated = pattern.ycalc_allocated = pattern.sigma_allocated = true;
   record.nphases = 1;
   size_reflections(record, n);

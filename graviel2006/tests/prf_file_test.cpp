@@ -488,9 +488,49 @@ TEST(PrfFile, AnOlderFilesVectorIndicesAreKeptAndLabelled) {
   EXPECT_EQ(r.r.refl_label[2], " (  1  0  2) ph: 1");
 }
 
+// An older file's counts are taken as they stand, a negative one too: the reflections read are
+// their sum (none when it is below 1, the blocks still taking their line), the vectors are read
+// phase by phase, none for a phase with a negative count, and a phase count below 1 reads none.
+TEST(PrfFile, AnOlderFilesNegativeCountsAreReadAsTheyStand) {
+  Session session("prf_older_negative", {}, false);
+  Graviel2006_Job& G = session.G;
+  const int code1 = (1 << 27) + (1 << 24) + 129 * 65536 + 128 * 256 + 130;      // phase 1, (1 0 2)
+  const int code2 = 2 * (1 << 27) + (1 << 24) + 130 * 65536 + 128 * 256 + 128;  // phase 2, (2 0 0)
+  const std::string head = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.1, 8, 0) + "\n";
+  const std::string points = "  100.0   200.0   300.0\n  101.0   201.0   301.0\n";
+  const std::string text = head + fixfmt::write("(i3,i7,5f10.5)", 2, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                           fixfmt::write("(16i5)", std::vector<int>{3, -1, -1, 2}) + "\n" + points +
+                           fixfmt::write("(2i10)", code1, code2) + "\n" + fixfmt::write("(2f8.3)", 10.05, 10.15) + "\n" +
+                           fixfmt::I(0, 8) + "\n" + fixfmt::write("(3f10.5)", 0.5, 0.0, 0.0) + "\n" +
+                           fixfmt::write("(3f10.5)", 0.0, 0.25, 0.0) + "\n" + fixfmt::write("(2i3)", 0, 2) + "\n";
+  Read_Result r = read(G, session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  ASSERT_EQ(r.r.nrefl, 2);
+  EXPECT_EQ(r.r.refl_phase, (std::vector<int>{1, 2}));
+  EXPECT_EQ(r.r.nkvec, (std::vector<int>{-1, 2}));
+  EXPECT_DOUBLE_EQ(r.r.k(2, 2, 2), 0.25);
+  EXPECT_EQ(r.r.refl_kvec, (std::vector<int>{0, 2}));
+  EXPECT_EQ(r.r.refl_label[1], " (  2  0  0) ph: 2, nvk[ 0.0000 0.2500 0.0000]");
+
+  const Read_Result none = read(G, session, head + fixfmt::write("(i3,i7,5f10.5)", 1, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                                                fixfmt::write("(2i5)", -2, 0) + "\n" + points + "\n\n" + fixfmt::I(0, 8) + "\n");
+  ASSERT_FALSE(none.error) << none.message;
+  EXPECT_EQ(none.r.nrefl, 0);
+  EXPECT_EQ(none.p.npts, 3);
+
+  // A phase count below 1: the count line reads no counts, and no reflections follow.
+  const Read_Result no_phase = read(G, session, head + fixfmt::write("(i3,i7,5f10.5)", -1, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                                                    "\n" + points + "\n\n" + fixfmt::I(0, 8) + "\n");
+  ASSERT_FALSE(no_phase.error) << no_phase.message;
+  EXPECT_EQ(no_phase.r.nphases, -1);
+  EXPECT_EQ(no_phase.r.nrefl, 0);
+  EXPECT_DOUBLE_EQ(no_phase.p.y[2], 300.0);
+}
+
 // An older time-of-flight file (first abscissa above 180) loses its zero only: its two further
 // constants are time-of-flight ones, which the 2theta form of the shift would take as angle terms
-// and move every abscissa and region limit by thousands of microseconds.
+// and move every abscissa and region limit by thousands of microseconds; the kind is told by the
+// first time less its zero.
 TEST(PrfFile, AnOlderTimeOfFlightFileLosesItsZeroOnly) {
   Session session("prf_older_tof", {}, false);
   Graviel2006_Job& G = session.G;
@@ -507,6 +547,16 @@ TEST(PrfFile, AnOlderTimeOfFlightFileLosesItsZeroOnly) {
   ASSERT_EQ(r.r.nexcl, 1);
   EXPECT_NEAR(r.r.excl_min[0], 1000.0, 1e-9);
   EXPECT_NEAR(r.r.excl_max[0], 1005.0, 1e-9);
+
+  // A first time that the 2theta form would bring below 180 is a time of flight all the same.
+  const std::string later = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 1520.0, 1500.0, 10.0, 8, 1) +
+                            "\n" + fixfmt::write("(i3,i7,5f10.5)", 1, 3, 0.0, 0.0, 5.0, 5000.0, -2.0) + "\n" + fixfmt::I(0, 5) +
+                            fixfmt::I(0, 5) + "\n  100.0   200.0   300.0\n  101.0   201.0   301.0\n\n\n" + fixfmt::I(0, 8) + "\n";
+  const Read_Result t = read(G, session, later, "later.prf");
+  ASSERT_FALSE(t.error) << t.message;
+  EXPECT_EQ(t.p.scat_var, "TOF");
+  ASSERT_EQ(t.p.npts, 3);
+  EXPECT_NEAR(t.p.x[0], 1495.0, 1e-9);
 }
 
 // The shift undone is the one the refinement program applied: zero + c1 cos(theta) + c2 sin(2theta),
@@ -558,6 +608,9 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   EXPECT_DOUBLE_EQ(r.p.sigma[1], 2.0);
   EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
   EXPECT_EQ(r.r.refl_label[1], " ( -1  1  0) ph: 1");
+  // The arrays made are flagged, the background that is not made is not.
+  EXPECT_TRUE(r.p.x_allocated && r.p.y_allocated && r.p.ycalc_allocated && r.p.sigma_allocated);
+  EXPECT_FALSE(r.p.bgr_allocated);
 
   const Read_Result empty = read(G, session, "Crystal run\n Sin\n", "empty.prf");
   EXPECT_FALSE(empty.error);
