@@ -178,8 +178,12 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     const int cur = G.Plot_State.num_file_on_screen >= 1 ? G.Plot_State.num_file_on_screen : 1;
     const int derived = G.Plot_State.Npat + 1;
     // Without a free slot no limit is taken, and no pair is integrated either: the limits of
-    // an earlier pair (or none) would be integrated (a plainly wrong result).
-    if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) return;
+    // an earlier pair (or none) would be integrated (a plainly wrong result). The second click
+    // still ends the pair, so that the next one starts a new pair.
+    if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) {
+      if (k == 2) G.Calc_State.selected_points_number = 0;
+      return;
+    }
     G.Plot_State.sup = 1;
     // A click right of every point takes the last one (the index would be left unset: garbage).
     int i = G.Graviel_Params.nombre_de_points(cur);

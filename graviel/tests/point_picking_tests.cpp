@@ -267,7 +267,8 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   EXPECT_NEAR(area, 500.0, 1.0);
 }
 
-// Without a free slot two clicks take no limits and integrate nothing.
+// Without a free slot two clicks take no limits and integrate nothing, and the next click
+// starts a new pair.
 TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -284,6 +285,9 @@ TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   button(G, 1, fx_of(25.8), fy_of(10.0));
   EXPECT_EQ(G.Measurements.integration_result.I, 0.0);
   EXPECT_FALSE(G.Calc_Commands.text_windows.count("integration"));
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);  // the pair is over all the same
+  button(G, 1, fx_of(14.2), fy_of(10.0));
+  EXPECT_EQ(G.Calc_State.selected_points_number, 1);
   button(G, 3, 0.5, 0.5);
   fs::current_path(here);
 }
