@@ -3,6 +3,9 @@
 // one pattern per column; the titled, GENERAL, IGOR and .chi layouts are recognised by their
 // first lines or the extension.
 #include <cmath>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -211,24 +214,40 @@ void read_chi_file(Graviel_Job& G, const Xy_File& F) {
     return;
   }
   if (!room_for_points(G, n)) return;
-  const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .rows = static_cast<std::size_t>(n)});
-  for (std::size_t k = 0; k < r.rows(); ++k) {
-    const int i = static_cast<int>(k) + 1;
-    if (i > 1 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(i - 1, F.slot)) < X_Tolerance) {
-      G.Plot_State.info_box = push_kit::Message_Box("!! Continuous points have same X = " + fixfmt::F(r.at(k, 0), 12, 5) + " values !!",
+  // Each pair is read in free format from the next line: a blank line is passed over, a Y on the
+  // line after its X completes the pair, and the items after the pair are passed over.
+  std::string_view line;
+  for (int i = 1; i <= n; ++i) {
+    double v[2] = {};
+    int got = 0;
+    while (got < 2) {
+      // A file that ends before its count of pairs is refused too: the pairs it does not hold
+      // would keep what the store held before, loaded as points of this file.
+      if (!in.next(line)) {
+        readers::fail_at(G, in.line_number() + 1, "Error reading X and Y data");
+        return;
+      }
+      for (const std::string& item : free_items(std::string(line))) {
+        if (got == 2) break;
+        // A value that is no finite number is taken as no number (an infinite X or Y would make
+        // the plot's range infinite).
+        const std::optional<double> r = read_real(item);
+        if (!r || !std::isfinite(*r)) {
+          readers::fail_at(G, in.line_number(), "Error reading X and Y data");
+          return;
+        }
+        v[got++] = *r;
+      }
+    }
+    if (i > 1 && std::fabs(v[0] - G.Graviel_Params.X(i - 1, F.slot)) < X_Tolerance) {
+      G.Plot_State.info_box = push_kit::Message_Box("!! Continuous points have same X = " + fixfmt::F(v[0], 12, 5) + " values !!",
                                        "Graviel message:", platform::Buttons_OK, platform::Icon_Exclamation);
       G.Plot_State.Lecture_ok = false;
       return;
     }
-    G.Graviel_Params.X(i, F.slot) = r.at(k, 0);
-    G.Graviel_Params.Y(i, F.slot) = r.at(k, 1);
-    set_sigma(G, i, readers::counts_sigma(r.at(k, 1)));
-  }
-  // A file that ends before its count of pairs is refused too: the pairs it does not hold would
-  // keep what the store held before, loaded as points of this file.
-  if (r.failure) {
-    readers::fail_at(G, r.failure.line, "Error reading X and Y data");
-    return;
+    G.Graviel_Params.X(i, F.slot) = v[0];
+    G.Graviel_Params.Y(i, F.slot) = v[1];
+    set_sigma(G, i, readers::counts_sigma(v[1]));
   }
   G.Graviel_Params.nombre_de_points(F.slot) = n;
 }

@@ -675,6 +675,11 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   graviel_test::write_file(dir / "s.txt", "Sample\t\nStep\t9\n10.00\t125\n10.02\t130\n");
   ASSERT_TRUE(load(G, dir / "s.txt", 15)) << last_box();
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "");
+  // A last data line without its y ends the data there: the points before it load.
+  graviel_test::write_file(dir / "t.txt", "Step\t9\n10.00\t125\n10.02\t130\n10.04\t\n# end\n\n");
+  ASSERT_TRUE(load(G, dir / "t.txt", 15)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(G.Plot_State.Npat), 2);
+  EXPECT_NEAR(G.Data_Import.x_step, 0.02, 1.0E-12);
 
   // A count equal to the store's capacity is refused with that count; a file shorter than its
   // count is refused; another extension is not a Rigaku file.

@@ -178,6 +178,23 @@ TEST(GravielXY, ChiCountIsTheFirstNumberOfItsLine) {
   EXPECT_TRUE(platform::Scripted.of("box").empty());
 }
 
+TEST(GravielXY, ChiPairsAreReadInFreeFormat) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("xy_chi_pairs");
+  // A blank line among the pairs is passed over, a Y on the line after its X completes the pair,
+  // and items after a pair are passed over.
+  graviel_test::write_file(dir / "f.chi", "title\nh2\nh3\n3\n1.0 10\n\n2.0\n20\n3.0 30 99\n");
+  ASSERT_TRUE(load(G, dir / "f.chi"));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 2.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.X(3, 1), 3.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+}
+
 TEST(GravielXY, EachPatternKeepsItsSigmasWhenAskedFor) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -43,8 +43,9 @@ struct Rigaku_Text {
   std::vector<double> x, y;
 };
 // With no Step line the whole file is read for points. Failure keys: "X", "Y" or "X and Y" (the
-// value that does not read), "no point" when the file holds none. The reading stops once
-// max_points points are read.
+// value that does not read), "no point" when the file holds none. A line that ends before its y
+// ends the points when no point line follows it. The reading stops once max_points points are
+// read.
 bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& failure,
                       std::size_t max_points = static_cast<std::size_t>(-1));
 

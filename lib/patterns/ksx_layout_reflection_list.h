@@ -7,8 +7,8 @@
 // Control-file values: the comment markers that the refinement program writes into its control
 // file: the cell line follows the cell heading, the wavelength line follows "! lambda1", and the
 // space-group symbol stands before "<--Space group symbol". Each value is looked for from the top
-// of the file, at the first line holding its marker (the cell and wavelength markers in any case
-// of letters: the writer puts "! Lambda1"); lines are read as 256 characters.
+// of the file, at the first line holding its marker (the wavelength marker in any case of
+// letters: the writer puts "! Lambda1"); lines are read as 256 characters.
 #pragma once
 
 #include <array>

@@ -36,6 +36,23 @@ bool comment_or_blank(std::string_view line) {
   return trimmed(line).empty() || line[0] == '!' || line[0] == '#';
 }
 
+bool holds_letter(std::string_view line) {
+  return std::any_of(line.begin(), line.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); });
+}
+
+// Whether a line that the data part reads as a point follows the line read last.
+bool point_line_follows(Buffer_Source& source) {
+  const Line_Source::Mark at = source.mark();
+  std::string_view raw;
+  bool found = false;
+  while (!found && source.next(raw)) {
+    const std::string_view line = left_adjusted(raw);
+    found = !comment_or_blank(line) && !holds_letter(line);
+  }
+  source.rewind(at);
+  return found;
+}
+
 }  // namespace
 
 bool read_cpi_header(Line_Source& source, Cpi_Part part, Cpi_Header& header, Layout_Failure& failure) {
@@ -101,19 +118,24 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
     const std::string_view line = left_adjusted(raw);
     if (comment_or_blank(line)) continue;
     // A line holding a letter (an exponent too) is no data line.
-    if (std::any_of(line.begin(), line.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); }))
-      continue;
+    if (holds_letter(line)) continue;
     std::size_t sep = line.find('\t');
     if (sep == std::string_view::npos) sep = line.find(',');
-    // A line whose x or y is missing fails the load rather than ending the data there: the
-    // points after it would be dropped without a word (a failure reported as success).
+    // A line whose y is missing (the line ends before it) ends the data there, the point
+    // dropped, when no point line follows it. With point lines after it, it fails the load
+    // rather than ending the data: those points would be dropped without a word (a failure
+    // reported as success).
     double x = 0.0, y = 0.0;
     if (sep != std::string_view::npos && sep >= 1) {
       if (!first_number(line.substr(0, sep), x)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "X");
+      std::string_view rest = line.substr(sep + 1), item;
+      if (!next_item(rest, item) && !point_line_follows(source)) break;
       if (!first_number(line.substr(sep + 1), y)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "Y");
     } else {
       double v[2] = {};
-      if (scan_reals(line, v).count < 2) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "X and Y");
+      const Items_Read got = scan_reals(line, v);
+      if (got.count == 1 && got.status == Scan::OK && !point_line_follows(source)) break;
+      if (got.count < 2) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "X and Y");
       x = v[0];
       y = v[1];
     }

@@ -69,6 +69,16 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   pl::Rigaku_Text u;
   ASSERT_TRUE(pl::read_rigaku_text(no_step, u, f));  // no header: every line is read for points
   EXPECT_EQ(u.y.size(), 2u);
+  // A line that ends before its y ends the data when no point line follows it; with one after
+  // it, it is a fault at its line.
+  pl::Buffer_Source cut("Step\t1\n10.0 5\n10.1\n# c\n", "c.txt");
+  pl::Rigaku_Text c;
+  ASSERT_TRUE(pl::read_rigaku_text(cut, c, f));
+  EXPECT_EQ(c.y, (std::vector<double>{5}));
+  pl::Buffer_Source gap("Step\t1\n10.0 5\n10.1\n10.2 7\n", "g.txt");
+  pl::Rigaku_Text g;
+  EXPECT_FALSE(pl::read_rigaku_text(gap, g, f));
+  EXPECT_EQ(f.line, 3);
   pl::Buffer_Source empty("Sample\tx\nStep\t1\n", "e.txt");
   pl::Rigaku_Text e;
   EXPECT_FALSE(pl::read_rigaku_text(empty, e, f));
