@@ -1192,6 +1192,28 @@ TEST(PatternDialogs, MicrostructurePagesShown) {
   }
 }
 
+// The formulation list enables the generalized size page for its entries 3 to 5 and disables it
+// for entries 1 and 2, whatever the formulation the dialog opened with.
+TEST(PatternDialogs, MicrostructureFormulationEnablesTheGeneralizedSizePage) {
+  struct Case {
+    int str;
+    const char* entry;
+    int state;
+  };
+  for (const Case c : {Case{0, "3", 1}, Case{0, "5", 1}, Case{2, "1", 0}, Case{3, "2", 0}}) {
+    SCOPED_TRACE(std::to_string(c.str) + " -> " + c.entry);
+    Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{}.change(198, 1413, c.entry));
+    tavrel::job::Current().Control.Phase_Flags(1).Str = c.str;
+    EXPECT_THROW(Edit_Microstructure(Scribon(), 1, 1), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(134);
+    ASSERT_NE(d, nullptr);
+    const platform::Field* tab = d->field(1290);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(platform::tab_page_state(*tab, 286), c.state);
+    pull_kit::WDialogUnload(198);
+  }
+}
+
 // The atoms of all phases share one table of 830 rows: a count that would overflow it is
 // refused and nothing is stored; the dialog stays open.
 TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
