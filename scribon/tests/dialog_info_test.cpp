@@ -1318,6 +1318,32 @@ TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
   J.Control.Jtyp(1, 1) = old;
 }
 
+// A peak shape that no entry of the list shows (13, the Ikeda-Carpenter shape of time of flight)
+// is kept by OK on the untouched tab, which shows the first entry; an entry chosen stores its
+// shape, and the first entry chosen for a shape it can show stores 1.
+TEST(PhasesInfo, ContributionTabKeepsAPeakShapeTheListCannotShow) {
+  const fs::path dir = example_folder("contribution_npr", "pbso4_xray");
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  J.Control.Contrib(1, 1) = 1;
+  const int old = J.Control.Phase_Npr(1, 1);
+  struct Case { int loaded, entry, stored; };
+  for (const Case c : {Case{13, 0, 13}, Case{13, 6, 6}, Case{5, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.loaded) + " entry " + std::to_string(c.entry));
+    J.Control.Phase_Npr(1, 1) = c.loaded;
+    int p = 1, k = 1;
+    pull_kit::WDialogLoad(168);
+    pull_kit::WDialogSelect(216);
+    Load_Contribution_Tab(p, k);
+    if (c.entry != 0) pull_kit::WDialogPutOption(1307, c.entry);
+    Store_Contribution_Tab(p, k);
+    EXPECT_EQ(J.Control.Phase_Npr(1, 1), c.stored);
+    pull_kit::WDialogUnload(168);
+  }
+  J.Control.Phase_Npr(1, 1) = old;
+}
+
 // Basis functions of a magnetic phase: a count of representations typed becomes the working
 // count as typed (two complex functions, the complex box unticked and one typed), so the tabs
 // loaded again by the list leave the box unticked and OK stores the count positive. A long
