@@ -334,10 +334,10 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
           state(1286, numerical), state(1288, numerical);
           reflection_list();
         }
-      } else if (f == 1307) {
+      } else if (f == 1307 && e.m.value == 1307) {
         const bool numerical = get_option(1307) == 5;
         state(1286, numerical), state(1288, numerical);
-      } else if (f == 1308) {
+      } else if (f == 1308 && e.m.value == 1308) {
         reflection_list();
       } else if (f == 1568 && e.m.value == 1568) {
         if (get_check(1568) == 0) {
