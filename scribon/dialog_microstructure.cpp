@@ -317,8 +317,9 @@ void field_changed(Scribon_State& S, const Message& x) {
   pull_kit::WDialogSelect(d);
   const int fld = x.m.value;
   if (d == Id && fld == Formulation) {
+    const int entry = get_option(Formulation);
     pull_kit::WDialogSelect(Size_Page);
-    pull_kit::WDialogTabState(Size_Tab, General_Page, get_option(Formulation) >= 3 ? 1 : 0);
+    pull_kit::WDialogTabState(Size_Tab, General_Page, entry >= 3 ? 1 : 0);
   } else if (d == Strain_Page && fld == Strain_Model) {
     strain_model_chosen();
   } else if (d == Strain_Page) {

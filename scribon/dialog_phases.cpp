@@ -249,7 +249,11 @@ void Store_Contribution_Tab(int& p, int& k) {
   // A kind no button shows (-2) stays while the group shows its first button: storing 0 would
   // change the loaded file's value without the user choosing one.
   J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k));
-  if (const int j = get_option(1307); j >= 1 && j <= 13) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
+  // A peak shape no entry shows (13, Ikeda-Carpenter) stays while the list shows its first entry,
+  // where loading left it: storing 1 would change the loaded file's shape without the user
+  // choosing one, also on a tab loaded at opening that the dialog did not show.
+  if (const int j = get_option(1307); j >= 1 && j <= 13)
+    if (!(j == 1 && index_of(Contribution_Npr, J.Control.Phase_Npr(p, k)) < 0)) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 (with partial structure factors from a file) stay -4:
   // the list shows both as entry 6, and storing 4 would drop the factors unasked.
   if (const int j = get_option(1308); j >= 1 && j <= 6)
@@ -330,10 +334,10 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
           state(1286, numerical), state(1288, numerical);
           reflection_list();
         }
-      } else if (f == 1307) {
+      } else if (f == 1307 && e.m.value == 1307) {
         const bool numerical = get_option(1307) == 5;
         state(1286, numerical), state(1288, numerical);
-      } else if (f == 1308) {
+      } else if (f == 1308 && e.m.value == 1308) {
         reflection_list();
       } else if (f == 1568 && e.m.value == 1568) {
         if (get_check(1568) == 0) {

@@ -1348,6 +1348,62 @@ TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
   J.Control.Jtyp(1, 1) = old;
 }
 
+// The lists of the contribution tab act when they change, not when the focus merely enters
+// them: with the special controls unticked, moving into the reflection list at "Integrated
+// Intensities" leaves the factor field disabled and its label as it was.
+TEST(PhasesInfo, ContributionListsActOnTheirOwnChange) {
+  const fs::path dir = example_folder("contribution_focus", "pbso4_xray");
+  struct Case { const char* what; Script script; int state; std::string label; };
+  const Script open = Script{}.push(101, 1283).change(216, 1568, "0").box();
+  const std::vector<Case> cases = {
+      {"focus into the list", Script(open).focus(216, 1568, 1308), 0, ""},
+      {"the list changed", Script(open).change(216, 1308, "6"), 1, "Factor for excluding reflections [ < Factor * Sigma(I)]:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s(dir, c.script);
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    J.Control.Phase_Flags(1).More = 1;
+    J.Control.Contrib(1, 1) = 1;
+    J.Control.Irf(1, 1) = 4;
+    EXPECT_THROW(Push_Button(Btn_Phases), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(216);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field(1313)->state, c.state);
+    EXPECT_EQ(fixfmt::trimmed(d->field(1317)->text), c.label);
+    pull_kit::WDialogUnload(168);
+    pull_kit::WDialogUnload(101);
+    J.Control.Irf(1, 1) = 0;
+  }
+}
+
+// A peak shape that no entry of the list shows (13, the Ikeda-Carpenter shape of time of flight)
+// is kept by OK on the untouched tab, which shows the first entry; an entry chosen stores its
+// shape, and the first entry chosen for a shape it can show stores 1.
+TEST(PhasesInfo, ContributionTabKeepsAPeakShapeTheListCannotShow) {
+  const fs::path dir = example_folder("contribution_npr", "pbso4_xray");
+  Session s(dir);
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  J.Control.Contrib(1, 1) = 1;
+  const int old = J.Control.Phase_Npr(1, 1);
+  struct Case { int loaded, entry, stored; };
+  for (const Case c : {Case{13, 0, 13}, Case{13, 6, 6}, Case{5, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.loaded) + " entry " + std::to_string(c.entry));
+    J.Control.Phase_Npr(1, 1) = c.loaded;
+    int p = 1, k = 1;
+    pull_kit::WDialogLoad(168);
+    pull_kit::WDialogSelect(216);
+    Load_Contribution_Tab(p, k);
+    if (c.entry != 0) pull_kit::WDialogPutOption(1307, c.entry);
+    Store_Contribution_Tab(p, k);
+    EXPECT_EQ(J.Control.Phase_Npr(1, 1), c.stored);
+    pull_kit::WDialogUnload(168);
+  }
+  J.Control.Phase_Npr(1, 1) = old;
+}
+
 // Basis functions of a magnetic phase: a count of representations typed becomes the working
 // count as typed (two complex functions, the complex box unticked and one typed), so the tabs
 // loaded again by the list leave the box unticked and OK stores the count positive. A long

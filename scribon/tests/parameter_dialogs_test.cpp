@@ -514,6 +514,33 @@ TEST(PatternDialogs, InstrumentalLayoutOnlyForTheThreeScatteringVariables) {
   EXPECT_NE(state, 2);
 }
 
+// The instrumental dialog's heights: 70 shows the zero-point line with the buttons and hides the
+// thermal group and grid, 140 (time of flight with the epithermal/thermal formulation) shows them.
+TEST(PatternDialogs, InstrumentalHeightsShowTheButtonsAndHideTheThermalGrid) {
+  struct Case { const char* what; int uni, npr, height; bool thermal; };
+  for (const Case c : {Case{"2theta", 0, 5, 70, false}, Case{"thermal time of flight", 1, 10, 140, true}}) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_xray", "pbso4.pcr", Script{}.push(131, 2));
+    auto& J = tavrel::job::Current();
+    const int uni = J.Control.Uni(1), npr = J.Control.Npr(1);
+    J.Control.Uni(1) = c.uni, J.Control.Npr(1) = c.npr;
+    const platform::Dialog_Store shown = shown_dialog(131, [] { Edit_Instrumental_Parameters(Scribon(), 1); });
+    J.Control.Uni(1) = uni, J.Control.Npr(1) = npr;
+    EXPECT_EQ(shown.height, c.height);
+    auto inside = [&](int id) {
+      const platform::Field* f = shown.field(id);
+      return f && f->y + f->height <= shown.height;
+    };
+    for (const int id : {1345, 1415, 1342, 1343, 1, 2}) EXPECT_TRUE(inside(id)) << id;
+    for (const int id : {1050, 1416}) {
+      EXPECT_EQ(inside(id), c.thermal) << id;
+      if (!c.thermal) {
+        EXPECT_GE(shown.field(id)->y, c.height) << id;
+      }
+    }
+  }
+}
+
 // A vector count past the 48 vectors the control data hold opens with the 48 they hold: the
 // rows past them would be read from outside the phase's vectors.
 TEST(PropagationVectorDialog, ACountPastTheStoreShowsTheStoredVectors) {
@@ -1188,6 +1215,28 @@ TEST(PatternDialogs, MicrostructurePagesShown) {
     int shown = 0;
     pull_kit::WDialogGetTab(c.tab, shown);
     EXPECT_EQ(shown, c.shown);
+    pull_kit::WDialogUnload(198);
+  }
+}
+
+// The formulation list enables the generalized size page for its entries 3 to 5 and disables it
+// for entries 1 and 2, whatever the formulation the dialog opened with.
+TEST(PatternDialogs, MicrostructureFormulationEnablesTheGeneralizedSizePage) {
+  struct Case {
+    int str;
+    const char* entry;
+    int state;
+  };
+  for (const Case c : {Case{0, "3", 1}, Case{0, "5", 1}, Case{2, "1", 0}, Case{3, "2", 0}}) {
+    SCOPED_TRACE(std::to_string(c.str) + " -> " + c.entry);
+    Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{}.change(198, 1413, c.entry));
+    tavrel::job::Current().Control.Phase_Flags(1).Str = c.str;
+    EXPECT_THROW(Edit_Microstructure(Scribon(), 1, 1), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(134);
+    ASSERT_NE(d, nullptr);
+    const platform::Field* tab = d->field(1290);
+    ASSERT_NE(tab, nullptr);
+    EXPECT_EQ(platform::tab_page_state(*tab, 286), c.state);
     pull_kit::WDialogUnload(198);
   }
 }
