@@ -41,6 +41,9 @@ bool intensity_stl(Graviel_Job& G) { return G.Data_Import.plot_intensity_stl || 
 // previous step asks for the fitted peaks before a single-crystal result, the next step after.
 Source reflection_source(Graviel_Job& G, int& j, bool forward) {
   const auto drawn = [&G](int p) { return G.Graviel_Params.trace_pattern.extent(1) >= p && G.Graviel_Params.trace_pattern(p) != 0; };
+  // Slot 4 holds reflections only when the file has four curves: a profile file without
+  // reflections has three, and slot 4 is then the derived pattern; browsed as reflections, it
+  // would list records of reflections the file does not have (a plainly wrong list).
   const bool profile = rietveld_prf(G) || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
                                           (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 ||
                                            G.Plot_State.prof_fit_type.CIF));

@@ -243,6 +243,30 @@ TEST(GravielBrowsing, InDSpaceTheNextStepGoesToSmallerD) {
   G.Plot_State.X_space = 1;
 }
 
+// A powder CIF without reflections has three curves: slot 4 is then the derived pattern (here a
+// summed curve), not reflections, and a step lists nothing and leaves it as it is.
+TEST(GravielBrowsing, AProfileFileWithoutReflectionsBrowsesNothing) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  G.Plot_State.prof_fit_type.Tavrel = false;
+  G.Plot_State.prof_fit_type.CIF = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.sup = 1;
+  G.Graviel_Params.nombre_de_points(4) = 3;
+  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 4) = 10.0 * (i + 1), G.Graviel_Params.Y(i, 4) = 50.0;
+  G.Graviel_Params.data_file(4).name = "summed_curve";
+  for (const int command : {2013, 2014}) {
+    SCOPED_TRACE(command);
+    rw_control(G, command);
+    EXPECT_TRUE(listed(G).empty());
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 3);
+    EXPECT_EQ(G.Graviel_Params.X(1, 4), 20.0);
+    EXPECT_EQ(G.Graviel_Params.data_file(4).name, "summed_curve");
+  }
+  G.Plot_State.prof_fit_type.CIF = false;
+}
+
 std::vector<std::pair<double, std::string>> labels() {
   std::vector<std::pair<double, std::string>> v;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
