@@ -130,8 +130,9 @@ void fill_limits(Scribon_State& S) {
   auto& J = tavrel::job::Current();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Limits);
-  // Up to 100 limits; a file that holds more keeps them (OK would otherwise drop the rows above).
-  yellow(Limits_Count, std::min(std::max(100, J.Control.Nre), std::max(static_cast<int>(J.Arrays.ILI.size()), 0)));
+  // Up to 100 limits, and no more than the relations the arrays hold. The count gives back a
+  // loaded count above the range as put, so an OK keeps the rows past the hundredth.
+  yellow(Limits_Count, std::min(100, static_cast<int>(J.Arrays.ILI.size())));
   if (J.Control.Nre == 0) {
     pull_kit::WDialogFieldState(Limits_Grid, 0);
     return;
@@ -204,10 +205,10 @@ void fill_atom_pages() {
   }
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);
-  // Up to 100 restraints of each kind; a phase that holds more keeps them: a field limited to
-  // 100 would make OK drop the restraints above the hundredth from the loaded file.
+  // Up to 100 restraints of each kind; the counts give back a loaded count above it as put, so
+  // an OK keeps the restraints of a phase that holds more.
   const int nd = shown_restraints(f.Dis, J.Reader.Distance_Restraints(1).size());
-  yellow(Dist_Count, std::max(100, nd));
+  yellow(Dist_Count, 100);
   pull_kit::WDialogPutInteger(Dist_Count, nd);
   pull_kit::WDialogFieldState(Dist_Grid, nd == 0 ? 0 : 1);
   pull_kit::WGridRows(Dist_Grid, nd);
@@ -226,7 +227,7 @@ void fill_atom_pages() {
     pull_kit::WDialogTabState(Tabs, Page_Moment, 0);
     pull_kit::WDialogSelect(Page_Angle);
     const int na = shown_restraints(f.Ang, J.Reader.Angle_Restraints(1).size());
-    yellow(Angle_Count, std::max(100, na));
+    yellow(Angle_Count, 100);
     pull_kit::WDialogPutInteger(Angle_Count, na);
     pull_kit::WDialogFieldState(Angle_Grid, na == 0 ? 0 : 1);
     pull_kit::WGridRows(Angle_Grid, na);
@@ -248,7 +249,7 @@ void fill_atom_pages() {
     pull_kit::WDialogTabState(Tabs, Page_Angle, 0);
     pull_kit::WDialogSelect(Page_Moment);
     const int nm = shown_restraints(f.Mom, J.Reader.Moment_Restraints(1).size());
-    yellow(Moment_Count, std::max(100, nm));
+    yellow(Moment_Count, 100);
     pull_kit::WDialogPutInteger(Moment_Count, nm);
     pull_kit::WDialogFieldState(Moment_Grid, nm == 0 ? 0 : 1);
     pull_kit::WGridRows(Moment_Grid, nm);

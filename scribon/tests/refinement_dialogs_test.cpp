@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -815,6 +816,66 @@ TEST(Restraints, MoreThanAHundredDistanceRestraintsAreKept) {
   EXPECT_EQ(edit_pbso4(Script{}.push(139, 1), before, Btn_Restraints), std::vector<std::string>{});
   ASSERT_EQ(J.Control.Phase_Flags(1).Dis, 120) << Last_Saved;
   EXPECT_NEAR(J.Reader.Distance_Restraints(1)[119].Dist, 3.119, 1e-6);
+}
+
+// Every count keeps its range of 0 to 100; a loaded count above it (limits, distance and angle
+// restraints, and the moments of a magnetic phase) is kept whole by an OK that changed nothing.
+TEST(Restraints, CountsKeepTheirRangeAndOkKeepsMoreThanAHundredLoaded) {
+  const fs::path dir = scratch("restraints_beyond");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  {
+    Session s(dir, Script{}.push(139, 1).push(139, 1));
+    Start_Editor(Scribon(), {"pbso4.pcr"});
+    auto& J = tavrel::job::Current();
+    std::map<int, std::pair<double, double>> ranges;
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (f.low && f.high) ranges[f.id] = {*f.low, *f.high};
+      if (recorded) recorded(d, f);
+    };
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    const int p = tavrel::Code_Number(J.Control.Pattern_Params.Code(1, 1));
+    J.Control.Nre = 120;
+    for (int i = 1; i <= 120; ++i) J.Arrays.ILI(i) = p, J.Arrays.DVX(i) = 0.001 * i;
+    auto& dist = J.Reader.Distance_Restraints(1);
+    auto& angle = J.Reader.Angle_Restraints(1);
+    dist.assign(120, tavrel::Distance_Restraint{});
+    angle.assign(120, tavrel::Angle_Restraint{});
+    for (std::size_t k = 0; k < 120; ++k) {
+      dist[k].Label1 = angle[k].Label1 = "Pb";
+      dist[k].Label2 = angle[k].Label2 = "S";
+      angle[k].Label3 = "O1";
+      dist[k].Rot = angle[k].Rot2 = angle[k].Rot3 = 1;
+      dist[k].Dist = angle[k].Angle = static_cast<double>(k);
+    }
+    f.Dis = f.Ang = 120;
+    Push_Button(Btn_Restraints);
+    EXPECT_EQ(J.Control.Nre, 120);
+    EXPECT_EQ(J.Arrays.ILI(120), p);
+    EXPECT_NEAR(J.Arrays.DVX(120), 0.12, 1e-9);
+    EXPECT_EQ(f.Dis, 120);
+    EXPECT_EQ(f.Ang, 120);
+    EXPECT_DOUBLE_EQ(dist[119].Dist, 119.0);
+    EXPECT_DOUBLE_EQ(angle[119].Angle, 119.0);
+    // A magnetic phase shows its moments instead of its angles.
+    f.Jbt = -1;
+    f.Mom = 120;
+    auto& moment = J.Reader.Moment_Restraints(1);
+    moment.assign(120, tavrel::Moment_Restraint{});
+    for (std::size_t k = 0; k < 120; ++k) moment[k].Species = "PB", moment[k].Moment = 0.01 * static_cast<double>(k);
+    Push_Button(Btn_Restraints);
+    b.field_changed = recorded;
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(f.Mom, 120);
+    EXPECT_NEAR(moment[119].Moment, 1.19, 1e-9);
+    for (int field : {1214, 1256, 1257, 1258}) {
+      SCOPED_TRACE(field);
+      EXPECT_EQ(ranges[field], (std::pair<double, double>(0, 100)));
+    }
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  fs::remove_all(dir);
 }
 
 // The annealing example's limits: kept as read, one changed.
