@@ -186,12 +186,13 @@ void data_panalytical_jcp(Graviel_Job& G) {
   auto in = readers::rest_of_data_unit(G);
   in.cut_lines(132);  // the reader's line buffer
   // A wavelength, ratio or range line with only blanks after its key leaves its value as it was. An
-  // empty "## DELTAX=" or "## NPOINTS=" fails the load: the step or count held from before would
-  // place or count the points of this file by another's (a plainly wrong result).
+  // empty "## DELTAX=" or "## NPOINTS=", and a data block without a step, fail the load: the step
+  // or count held from before would place or count the points of this file by another's (a
+  // plainly wrong result). A step of 0 is the file's own and is taken as written.
   const pl::Panalytical_Scan r =
       pl::parse_jcp(in, {.keywords_after_data = true, .points_limit = G.Graviel_Params.MaxPoints,
                          .blank_fields_zero = true,  // fixed columns: a blank field reads as 0
-                         .counts_from_zero = true, .empty_values_kept = true});
+                         .counts_from_zero = true, .empty_values_kept = true, .zero_step_kept = true});
   // A point count above the store's, also one after the data, fails the load at its line. A data
   // block before any "## NPOINTS=" line, and a file without a data block, fail the load: read
   // with the count the slot held from before, the pattern would take another pattern's count of
@@ -230,6 +231,9 @@ void data_old_philips(Graviel_Job& G) {
     const pl::Old_Philips_Scan& scan = file.scans[k];
     const pl::Layout_Result& r = scan.points;
     const double s = scan.number, m = scan.steps;
+    // A scan number below 1 names a slot before this file's first one, which is a pattern loaded
+    // before (written over: loaded work changed) or no slot at all, and one past the store's
+    // patterns no slot either (a write out of range): the load fails there.
     if (!(s >= 1 && s <= G.Graviel_Params.MaxCourbes) || first + static_cast<int>(s) - 1 > G.Graviel_Params.MaxCourbes) {
       readers::fail_at(G, scan.header_line, "Error reading the scan number");
       G.Plot_State.Lecture_ok = false;

@@ -70,6 +70,9 @@ void lecture_seq_mic(Graviel_Job& G, const std::string& phase_text) {
   }
   mic_hkl_list_dialog_box(G, phase_text);
   if (!G.Plot_State.click_on_ok) {
+    // A cancelled choice loads nothing and leaves no read standing as done: the caller marks the
+    // store as sequential results by it, and the previous or next reflection would then be read
+    // over pattern 1, a pattern loaded before (loaded work changed).
     give_back(G);
     G.Plot_State.Lecture_ok = false;
     return;
@@ -120,6 +123,9 @@ void read_tvseq_mic_file(Graviel_Job& G) {
   // read for the slot shown.
   if (!load_seq_file(G, source)) return give_back(G);
   const pl::Mic_Quantity quantity = G.Raw_Readers.mic_quantity == "Max_strain" ? pl::Mic_Quantity::Max_Strain : pl::Mic_Quantity::Size;
+  // A count of data files below 0 loads nothing, as one that does not read: taken, it would end
+  // as a pattern loaded with a negative number of points and no value read (a failure reported
+  // as success).
   if (!pl::read_seq_mic_values(source, G.Raw_Readers.n_mic_reflections, k, quantity, values, failure)) return give_back(G);
   const int n = static_cast<int>(values.size());
   if (n == 0) {

@@ -77,6 +77,31 @@ TEST(GravielOldPhilips, NegativeStepCountGivesAScanOfNoPoints) {
   EXPECT_DOUBLE_EQ(G.Data_Import.x_step, (12.0 - 10.0) / (-3.0 + 1.0 - 1.5));
 }
 
+// A scan number that names no slot of this file (below 1: the pattern loaded before; past the
+// store's patterns: none) fails the load, and the pattern loaded before keeps its points.
+TEST(GravielOldPhilips, ScanNumberOutsideTheFileSlotsFailsTheLoad) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  for (int i = 0; i < 10; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 50);
+  const auto dir = graviel_test::scratch("philips_number");
+  graviel_test::write_file(dir / "good.xy", "1 10\n2 20\n3 30\n");
+  ASSERT_TRUE(load(G, dir / "good.xy", 1));
+  for (const char* number : {"0", "6"}) {
+    SCOPED_TRACE(number);
+    graviel_test::write_file(dir / "scan", std::string("2\n") + number + "\n1.0\n100\n120\n5\n6\n7\n");
+    const std::size_t before = platform::Scripted.of("box").size();
+    EXPECT_FALSE(load(G, dir / "scan"));
+    EXPECT_NE(boxes_since(before).find("Error reading the scan number"), std::string::npos) << boxes_since(before);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+    EXPECT_EQ(G.Graviel_Params.Y(1, 1), 10.0);
+    EXPECT_EQ(G.Graviel_Params.Y(3, 1), 30.0);
+  }
+  fs::remove_all(dir);
+}
+
 // The end of the file: a scan it cuts short keeps the counts read; a file that ends in the first
 // scan's header loads nothing and fails; one that ends in a later header keeps the scans before.
 TEST(GravielOldPhilips, EndOfFileKeepsWhatTheFileHolds) {

@@ -620,6 +620,34 @@ TEST(GravielPANalytical, NoCountInTheFileTakesNoCountFromBefore) {
   }
 }
 
+// A JCP step of 0 is the file's own: the points of each data line stand at its x. A data block
+// without any step still fails, as the step of an earlier file would place its points.
+TEST(GravielPANalytical, JcpStepOfZeroIsTakenAsWritten) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_zero_step");
+  start_store(G, 4, 400);
+  graviel_test::write_file(dir / "z.jcp", "## DELTAX=0\n## NPOINTS=7\n## XYDATA= X++<Y..Y>\n"
+                                          "   10.000      1.000      2.000      3.000      4.000      5.000\n"
+                                          "   12.000      6.000      7.000\n## END=\n");
+  G.Data_Import.x_step = 0.5;  // what an earlier file left
+  ASSERT_TRUE(load(G, dir / "z.jcp", 13)) << last_box_text();
+  const int p = G.Plot_State.Npat;
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(p), 7);
+  EXPECT_EQ(G.Data_Import.x_step, 0.0);
+  for (int i = 1; i <= 7; ++i) {
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(i, p), i <= 5 ? 10.0 : 12.0) << i;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, p), i);
+  }
+  start_store(G, 4, 400);
+  G.Data_Import.x_step = 0.5;
+  graviel_test::write_file(dir / "n.jcp", "## NPOINTS=2\n## XYDATA= X++<Y..Y>\n   10.000      1.000      2.000\n## END=\n");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "n.jcp", 13));
+  EXPECT_GT(platform::Scripted.of("box").size(), boxes);
+  fs::remove_all(dir);
+}
+
 // A scan whose counts, split over many lines, hold more than 256,000 characters keeps every
 // count: cut there, the counts past the cut would be dropped without a word.
 TEST(GravielPANalytical, XrdmlCountsPastTheBufferLengthAreKept) {

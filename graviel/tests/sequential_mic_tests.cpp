@@ -132,6 +132,26 @@ TEST(GravielSequentialMic, OneBlockAndNoFiles) {
   EXPECT_EQ(G.Plot_State.Npat, 1);
 }
 
+// A tab between two values of a reflection line separates them as blanks do: the size is still
+// the tenth word.
+TEST(GravielSequentialMic, ATabSeparatesTheWordsOfALine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, choose(2, false, "x"), 6, 200);
+  const auto dir = graviel_test::scratch("seqmic_tab");
+  std::string text = seq_file(1, 2);
+  const std::size_t at = text.find("    112.00");
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, 4, "\t\t\t\t");
+  graviel_test::write_file(dir / "tab.mic", text);
+  G.Raw_Readers.seq_mic_file_name = (dir / "tab.mic").string();
+  G.Raw_Readers.mic_reflection = 0;
+  lecture_seq_mic(G, "?");
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), size_of(1, 2));
+}
+
 // A count that is no count of files, or a size that is no number: nothing is loaded, the slot is
 // given back.
 TEST(GravielSequentialMic, BadCountOrValueLoadsNothing) {

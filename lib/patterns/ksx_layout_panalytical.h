@@ -143,6 +143,9 @@ struct Jcp_Options {
   // free-format read that meets the end of its text: the field is left as it was, without a
   // failure (a value that does not read as a number still fails).
   bool empty_values_kept = false;
+  // A "## DELTAX=" of 0 is taken as written: the points of a data line stand at its x (a reader
+  // that places them by the step the file gives). A data block without a step still fails.
+  bool zero_step_kept = false;
 };
 Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options);
 

@@ -48,7 +48,9 @@ bool is_seq_heading(std::string_view line) {
   return left_adjusted(line).substr(0, Seq_Mic_Heading.size()) == Seq_Mic_Heading;
 }
 
-// The words of a line, separated by blanks and tabs only.
+// The words of a line, separated by blanks and tabs only. A tab separates too: kept within a
+// word, it would join two values and move every word after it, and the size or strain taken
+// would be another column's (a plainly wrong result).
 std::size_t words_of(std::string_view line, std::vector<std::string_view>& words) {
   words.clear();
   std::size_t i = 0;

@@ -697,7 +697,7 @@ Panalytical_Scan parse_jcp(Line_Source& in, const Jcp_Options& options) {
         for (int j = 0; j < 5 && static_cast<long long>(r.y.size()) < declared; ++j) {
           double v = 0.0;
           if (!field(11 + 11 * static_cast<std::size_t>(j), 11, v)) return r;
-          if (j == 1 && (!have_step || !(r.step != 0.0))) {
+          if (j == 1 && (!have_step || (!options.zero_step_kept && !(r.step != 0.0)))) {
             fail(r, Failure_Code::Bad_Step, in.line_number(), "## DELTAX=", "the data block has no step");
             return r;
           }
