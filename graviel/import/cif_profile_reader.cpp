@@ -234,6 +234,13 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
   if (!r.title) {
     readers::box(G, "'_pd_block_id' not detected: No profile data included in the CIF file !!", "Graviel message: CIF file");
     G.Plot_State.Lecture_ok = false;
+    // The plot limits and the difference curve are still placed; without a point of this file
+    // there is no last x (X(0, 1) lies before the store, a read out of range).
+    if (npts >= 1) {
+      G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
+      G.Data_Import.x_plot_max = G.Graviel_Params.X(npts, 1);
+      position_y3y4(G);
+    }
     return;
   }
   // A file without any profile point fails the load: read to its end it would end as a success

@@ -78,6 +78,11 @@ void take_header(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan) {
   if (scan.has_date) G.Raw_Readers.work_text = scan.date_measured.substr(0, 256);
   if (scan.has_title) G.Text_Fonts.legend_main.text = r.title.substr(0, 256);
   // Start, step and step time keep their values from an earlier scan or file that gave them.
+  // A scan whose header does not give its step, step time, wavelength or temperature takes those
+  // of the scan before it into its slot too: left as they were, the slot would keep the values of
+  // another file (or the default wavelength), which disagree with the step and time its points
+  // were read with, and a counting time of 0 there would be divided by in the multiscan
+  // normalisation (a plainly wrong result, or a division by zero).
   if (scan.has_start) G.Data_Import.x_start = r.xmin;
   if (scan.has_step) G.Graviel_Params.step_size(slot) = G.Data_Import.x_step = r.step;
   if (r.count_time) G.Graviel_Params.Moniteur(slot) = G.Raw_Readers.step_time = *r.count_time;

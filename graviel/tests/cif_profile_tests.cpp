@@ -266,6 +266,23 @@ TEST(GravielCIF, BadFilesAreRefusedWithTheirLine) {
   }
 }
 
+// A file without _pd_block_id fails after its box, and its first and last x still give the plot
+// limits.
+TEST(GravielCIF, WithoutBlockIdThePlotLimitsAreStillSet) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  start(G);
+  const auto dir = graviel_test::scratch("cif_noid");
+  graviel_test::write_file(dir / "noid.cif", "loop_\n_pd_proc_2theta_corrected\n_pd_proc_intensity_total\n"
+                                             "_pd_calc_intensity_total\n10 1 1\n10.5 2 1\n11 3 1\n");
+  G.Data_Import.x_plot_min = 50.0;
+  G.Data_Import.x_plot_max = 60.0;
+  EXPECT_FALSE(load_cif(G, dir / "noid.cif"));
+  EXPECT_EQ(G.Data_Import.x_plot_min, 10.0);
+  EXPECT_EQ(G.Data_Import.x_plot_max, 11.0);
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

@@ -703,6 +703,7 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
       {" 2 0 0 16 3 3 3 3 3 3 3 3 3 3 3 3 3 3 3\n", "Max. number of phases > 15 !\n(line 1)"},
       {" 2 0 0 2 3 0\n", "Error reading first line of Jana PRF file !\n(line 1)"},
       {" 2 0 0 -1 3\n", "Error reading first line of Jana PRF file !\n(line 1)"},
+      {" 2 0 0 2 -3 -1\n", "Error reading first line of Jana PRF file !\n(line 1)"},
       {" 1 0\n 1 0\n" + std::string(31, ' ') + "1.\n", "Dimension limited to 6 !\n(line 3)"},
       {" 1 0\n 1 0\n" + std::string(17, ' ') + "1.\n", "Error reading first line of Jana PRF file !\n(line 3)"},
   };
@@ -715,6 +716,15 @@ TEST(GravielJanaResults, LayoutsReflectionsAndExcludedRegions) {
   ASSERT_TRUE(load_result(G, dir / "seven.prf", 102)) << last_box();
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  1  0  0  1 -1  2  3)");
   EXPECT_EQ(G.Graviel_Params.X(1, 4), 20.0);
+  // Only a phase of 0 indices is refused: with another phase of three, a negative count leaves
+  // three indices to read.
+  std::string negative = " 2 0 0 2 -1 3\n 2 0 0 2 -1 3\n";
+  negative += jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, true) + jana_reflection({1, 1, 0}, 2, {{20.05, 0.0}}, true) +
+              " 999\n0 10 9 1 20.0\n0 10 9 1 20.1\n999.\n";
+  graviel_test::write_file(dir / "negative.prf", negative);
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "negative.prf", 102)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(  1  0  0)");
   for (const Bad& b : bad) {
     SCOPED_TRACE(b.message);
     graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);

@@ -59,12 +59,21 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   }
 
   graviel_test::write_file(dir / "ranges.uxd",
-                           "_WL1=1.5406\n; (Data for Range number 1)\n_START=10\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n"
-                           "; (Data for Range number 2)\n_START=20\n_COUNTS\n3 4\n");
+                           "_WL1=1.5406\n; (Data for Range number 1)\n_START=10\n_STEPSIZE=1\n_STEPTIME=3\n_TEMPERATURE=300\n"
+                           "_COUNTS\n1 2\n; (Data for Range number 2)\n_START=20\n_COUNTS\n3 4\n");
+  // Values an earlier load left in the second slot.
+  G.Graviel_Params.longueur_d_onde(2) = 0.7;
+  G.Graviel_Params.Moniteur(2) = 0.0;
+  G.Graviel_Params.step_size(2) = 0.05;
+  G.Graviel_Params.temperature(2) = 10.0;
   ASSERT_TRUE(load_uxd(G, dir / "ranges.uxd", 56));
   ASSERT_EQ(G.Plot_State.Npat, 2);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+  // The second range is read with the step and step time of the first, and its slot has them.
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(2), 1.5406);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Moniteur(2), 3.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.step_size(2), 1.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.temperature(2), 300.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 21.0);
   // Only the last scan carries sigmas: the earlier scans' were not kept.
   EXPECT_EQ(G.Graviel_Params.sigma(1), 0);

@@ -168,9 +168,12 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
   int n = 0;
   for (int k = 0; k < phases; ++k) {
     const int m = f[4 + static_cast<std::size_t>(k)];
-    if (m <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
+    if (m == 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
     n = std::max(n, m);
   }
+  // Every phase with a negative number of indices leaves no number of indices at all: every
+  // reflection line would be cut into fields at the wrong columns (positions of garbage).
+  if (n <= 0) return fail(r.failure, Failure_Code::Bad_Value, at, "first line");
   // Any number of indices whose fields fit the 128 characters of a line: the fields of more lie
   // past the line, every reflection would read as 0 0 0 at 0 (a plainly wrong result), and a
   // count of millions would take the memory for each line's indices (a crash).
