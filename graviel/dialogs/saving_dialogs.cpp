@@ -61,6 +61,9 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
                    100 * columns + 100);
   // A column is 100 units wide and holds each pattern's label and its boxes.
   d.add(1, Field_Kind::Label, c.boxes == 2 ? "X    Y" : "Y", 70, 5, 30);
+  // The ticks are kept with the list, but its labels name the patterns loaded now: a kept label
+  // would name a file no longer loaded, and the box ticked under that name would write the
+  // columns of another pattern without a word.
   for (int k = 1; k <= n; ++k) {
     const int x = 5 + 100 * ((k - 1) / 20), y = 17 + 10 * ((k - 1) % 20);
     d.add(per_item * (k - 1) + 2, Field_Kind::Label, fixfmt::I(k, 3) + "- " + trim(G.Graviel_Params.data_file(k).title), x, y, 60);

@@ -99,6 +99,31 @@ TEST(Saving_Dialogs, ColumnListBuiltAgainForAnotherPatternCountOfTheSameItemCoun
   EXPECT_EQ(field(Save_Columns_YY_Dialog, 107).kind, platform::Field_Kind::Check);
 }
 
+// Other files of the same count loaded between two showings: the ticks are kept, the labels
+// name the files loaded now.
+TEST(Saving_Dialogs, KeptColumnListNamesThePatternsLoadedNow) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Save_Columns_Dialog, {{104, "0"}}, OK);  // pattern 1: Y off
+  s.dialog(Save_Columns_Dialog, {}, OK);
+  graviel_test::start(G, std::move(s));
+  patterns(G, 2);
+  std::vector<int> x(2, 9), y(2, 9);
+  save_colonnes_dialog_box(G, x, y);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(field(Save_Columns_Dialog, 102).text, "  1- f1.dat");
+  G.Graviel_Params.data_file(1).title = "other.dat";
+  G.Graviel_Params.trace_pattern(2) = 1;
+  save_colonnes_dialog_box(G, x, y);
+  ASSERT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(field(Save_Columns_Dialog, 102).text, "  1- other.dat");
+  EXPECT_EQ(field(Save_Columns_Dialog, 105).text, "  2- f2.dat");
+  // The ticks left at the last OK, not the defaults of the drawn patterns.
+  EXPECT_EQ(x, (std::vector<int>{1, 0}));
+  EXPECT_EQ(y, (std::vector<int>{0, 0}));
+}
+
 // The column items cannot be made: the box, nothing chosen, and the next use builds them.
 TEST(Saving_Dialogs, ColumnItemsNotAllocated) {
   graviel_test::Test_Job test_job;
