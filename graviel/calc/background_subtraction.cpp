@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -121,13 +122,18 @@ void remove_background_contribution(Graviel_Job& G) {
 
 void interpolate_background_points(Graviel_Job& G, int choice) {
   const int a = G.Plot_State.num_file_on_screen, g = G.Plot_State.Npat, n = G.Graviel_Params.nombre_de_points(a);
-  // The points in increasing X; a later point at the X of an earlier one is left out, as two
-  // points at one X define no curve.
+  // The curve is built through the points in increasing X. Clicked points come in click order:
+  // taken as they come, points clicked from right to left would leave all but one out of the
+  // curve (a wrong background subtracted), so they are put in increasing X first. A later point
+  // at the X of an earlier one is left out, as two points at one X define no curve.
+  std::vector<std::pair<double, double>> points;
+  for (int j = 1; j <= G.Calc_State.BG_num; ++j) points.emplace_back(G.Calc_State.background_X(j), G.Calc_State.background_Y(j));
+  std::stable_sort(points.begin(), points.end(), [](const auto& l, const auto& r) { return l.first < r.first; });
   std::vector<double> xb, yb;
-  for (int j = 1; j <= G.Calc_State.BG_num; ++j) {
-    if (!xb.empty() && G.Calc_State.background_X(j) <= xb.back()) continue;
-    xb.push_back(G.Calc_State.background_X(j));
-    yb.push_back(G.Calc_State.background_Y(j));
+  for (const auto& [x, y] : points) {
+    if (!xb.empty() && x <= xb.back()) continue;
+    xb.push_back(x);
+    yb.push_back(y);
   }
   const int N = static_cast<int>(xb.size());
   if (N == 0) return;

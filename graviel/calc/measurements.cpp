@@ -275,6 +275,9 @@ void linear_fit(Graviel_Job& G) {
   // writing it would go beyond the store's patterns.
   if (q < 1 || q > G.Graviel_Params.MaxCourbes || N > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
+  // The line has one point more than the pattern: for a pattern that fills every row of the
+  // store, its last point would be written beyond them.
+  if (n + 1 > G.Graviel_Params.X.extent(1)) return;
   // The fit flags are kept per point: make room for every point of the pattern.
   if (G.Graviel_Params.fit_point.extent(1) < n) G.Graviel_Params.fit_point = ksx::Array<Logical, 1>(std::max(n, G.Graviel_Params.MaxPoints));
   const bool all = !G.Calc_State.calc_services.fit_all_points_dialog_box || G.Calc_State.calc_services.fit_all_points_dialog_box();

@@ -312,7 +312,8 @@ TEST_F(GravielMeasurements, LinearFitLineStyleLeavesTheSettingsRecords) {
   EXPECT_EQ(s2.style, settings_2.style);
 }
 
-// With the store's last slot taken there is no room for the line: nothing is fitted or written.
+// With the store's last slot taken there is no room for the line, nor with a pattern that fills
+// every row (the line has one point more): nothing is fitted or written.
 TEST_F(GravielMeasurements, LinearFitWithNoSlotLeftLeavesTheStore) {
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
   G.Plot_State.num_file_on_screen = 1;
@@ -320,6 +321,15 @@ TEST_F(GravielMeasurements, LinearFitWithNoSlotLeftLeavesTheStore) {
   linear_fit(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_EQ(windows.count("linear_fit"), 0u);
+
+  G.Plot_State.Npat = 0;
+  sample(1, G.Graviel_Params.MaxPoints, 1.0, 1.0, [](double x) { return 2.0 * x + 1.0; }, "full.dat");
+  G.Graviel_Params.X(1, 3) = G.Graviel_Params.Y(1, 3) = 123.0;  // the row after the line's last
+  linear_fit(G);
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  EXPECT_EQ(windows.count("linear_fit"), 0u);
+  EXPECT_EQ(G.Graviel_Params.X(1, 3), 123.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 3), 123.0);
 }
 
 TEST_F(GravielMeasurements, SizeStrainReport) {

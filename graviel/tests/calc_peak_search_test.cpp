@@ -404,6 +404,33 @@ TEST_F(GravielBackground, InterpolationThroughClickedPoints) {
   EXPECT_NEAR(G.Graviel_Params.Y(5, 3), 30.0, 1e-12);
 }
 
+// The mouse keeps the points in click order: clicked from right to left they give the same
+// curve as from left to right, each point taking part.
+TEST_F(GravielBackground, PointsClickedFromRightToLeftAllShapeTheCurve) {
+  platform::use_scripted_backend(platform::Script());
+  const std::vector<double> want{10, 10, 12, 16, 20, 15, 10, 10, 10};
+  for (int choice : {1, 2}) {
+    sample(1, 9, 0, 1, [](double) { return 50.0; });  // data x = 0..8
+    load(2, {6.0, 4.0, 1.5}, {10.0, 20.0, 10.0}, "background_points");
+    G.Plot_State.Npat = 2;
+    G.Plot_State.num_file_on_screen = 1;
+    G.Calc_State.BG_num = 3;
+    G.Calc_State.auto_background_search = false;
+    G.Calc_State.calc_services.radio_dialog = [&](const std::string&, const std::vector<std::string>&) {
+      return std::optional<int>(choice);
+    };
+    remove_background_contribution(G);
+    ASSERT_EQ(short_file_name(G, 2), choice == 1 ? "background (linear interpol.)" : "background (spline interpol.)");
+    if (choice == 1) {
+      for (int i = 1; i <= 9; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), want[i - 1], 1e-12) << i;
+    } else {
+      EXPECT_NEAR(G.Graviel_Params.Y(5, 2), 20.0, 1e-12);  // x = 4, the middle point
+      EXPECT_NEAR(G.Graviel_Params.Y(7, 2), 10.0, 1e-12);  // x = 6
+    }
+    EXPECT_NEAR(G.Graviel_Params.Y(5, 3), 50.0 - G.Graviel_Params.Y(5, 2), 1e-12);
+  }
+}
+
 TEST_F(GravielBackground, NoSlotLeftForTheDifferenceOrOnePointForASpline) {
   sample(1, 9, 0, 1, [](double) { return 50.0; });
   G.Plot_State.num_file_on_screen = 1;

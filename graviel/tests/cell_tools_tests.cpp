@@ -1,5 +1,6 @@
 // The cell volume and the control file's space-group description.
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "graviel/calc/hkl_generation.h"
@@ -64,6 +65,21 @@ TEST(GravielCellTools, VolumesOfTypedCells) {
         << boxes[0];
     EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[2], std::stod(c.cell[2]));
   }
+}
+
+TEST(GravielCellTools, AValueTooSmallIsReadAndStopsTheReading) {
+  // The fields are read into the cell one after the other; the value below 1.0e-6 is read too,
+  // the fields after it are not, and the hkl tools' cell is left.
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().dialog(Dialog, cell({"10", "11", "12", "0", "95", "96"}), 1));
+  G.Plot_State.unit_cell.param = {4.0, 4.0, 6.0, 90.0, 90.0, 120.0};
+  G.Hkl_Generation.hkl_generation_parameters.hkl_cell = G.Plot_State.unit_cell.param;
+  rw_control(G, 1007);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  const std::array<double, 6> want{10.0, 11.0, 12.0, 0.0, 90.0, 120.0};
+  EXPECT_EQ(G.Plot_State.unit_cell.param, want);
+  EXPECT_EQ(G.Hkl_Generation.hkl_generation_parameters.hkl_cell[0], 4.0);
 }
 
 TEST(GravielCellTools, TheCellDialogShowsTheCellInItsFixedFields) {

@@ -48,8 +48,9 @@ void get_unit_cell_parameters(Graviel_Job& G, int& valid) {
     if (trim(f).empty()) return;
   for (int k = 0; k < 6; ++k) {
     const std::optional<double> v = first_real(field[k]);  // a free-format read: the field's first item
-    if (!v || *v < 1.0e-6) return;  // the values read before stay
+    if (!v) return;  // the values read before stay
     G.Plot_State.unit_cell.param[static_cast<std::size_t>(k)] = *v;
+    if (*v < 1.0e-6) return;
   }
   valid = 1;
   G.Hkl_Generation.hkl_generation_parameters.hkl_cell = G.Plot_State.unit_cell.param;
