@@ -38,9 +38,11 @@ std::string temp_folder(Graviel2006_Job& G) {
   return t;
 }
 
-// Copies path into the temporary folder and unpacks it there with the compression tool (an
-// argument vector: the tool's words, then the file name). path and name become the unpacked
-// file's; false when there is no temporary folder (the file is then skipped).
+// Copies path into the temporary folder and unpacks it there with the compression tool. The
+// tool is started with an argument vector (its words, then the file name), not a command line:
+// a picked file's name would otherwise be read as part of the command and could change it.
+// path and name become the unpacked file's; false when there is no temporary folder (the file
+// is then skipped).
 bool uncompress(Graviel2006_Job& G, std::string& path, std::string& name) {
   const std::string tmp = temp_folder(G);
   if (tmp.empty()) {
@@ -89,6 +91,8 @@ bool add_numor_profile(Graviel2006_Job& G, const id::Powder_Numor_Type& num, con
   Init_Pattern(s.pattern);
   id::Add_Powder_Numors({num}, 1, {true}, s.pattern);
   const Diffraction_Pattern& p = s.pattern;
+  // Counted within the arrays held: x(npts) of arrays shorter than npts would be read past
+  // their end.
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   std::string refusal;
   if (!(p.xmin < p.xmax))
