@@ -726,6 +726,7 @@ TEST(AtomsDialogs, RigidBlockCountActsOnItsOwnChange) {
   const std::vector<Case> cases = {
       {"focus into the block count", Script{}.focus(167, 1411, 1409), 12},
       {"the block count changed", Script{}.change(167, 1409, "2"), 11},
+      {"the focus leaving the block count", Script{}.focus(167, 1409, 1411), 11},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
