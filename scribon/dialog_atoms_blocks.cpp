@@ -287,7 +287,9 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
       // its clicks go to the odd-column update.
       if (f == x.m.value2 && f == Internal_Grid) update_odd_pair(S, x.m);
       else if (f == x.m.value2 && (f == Free_Grid || f == Block_Grid) && x.m.column_left > 3) Update_Code_Cell(S, 2, F10, x.m);
-      if (x.m.value2 == Block_Count) {
+      // A count changes by its spinner (inside the field) or by typing, which the kit reports as the
+      // focus leaves it: either way the field left is the count.
+      if (f == Block_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Block_Count, n);
         n = std::clamp(n, 0, 500);
@@ -296,7 +298,7 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         internal_rows(n);
       } else if (f == x.m.value2 && f == Block_Grid && x.m.column_left == 2) {
         internal_rows(rows(Block_Grid));
-      } else if (x.m.value2 == Free_Count) {
+      } else if (f == Free_Count) {
         int n = 0;
         pull_kit::WDialogGetInteger(Free_Count, n);
         n = std::clamp(n, 0, 500);

@@ -128,7 +128,7 @@ void Edit_Background_Points(Scribon_State& S, int p) {
     if (type == platform::Event_Field_Changed) {
       if (m.value == Points_Grid && m.value2 == Points_Grid) {
         Update_Code_Cell(S, 3, Points_Format, m);
-      } else if (m.value2 == Count_Field) {
+      } else if (m.value == Count_Field) {  // changed by its spinner, or typed and left
         const int rows = grid_count();
         label_rows(rows);
         if (!linear) pull_kit::WGridState(Points_Grid, 3, 2);

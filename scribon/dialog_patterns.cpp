@@ -315,7 +315,7 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
       scattering_variable(0, cry);
     } else if (e.into(1163) || e.into(1164)) {
       scattering_variable(e.m.value2 == 1163 ? 1 : 2, cry);
-    } else if (e.into(1207)) {
+    } else if (e.inside(1207)) {
       WDialogSelect(303);
       const int entry = get_option(1207);
       if (entry == 1) {
@@ -327,7 +327,7 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
         WDialogPutReal(1160, Anodes[entry - 2].k2);
         WDialogPutReal(1161, 0.5);
       }
-    } else if (e.into(1107)) {
+    } else if (e.inside(1107)) {
       WDialogSelect(109);
       const bool numerical = get_option(1107) == 5;
       state(1286, numerical), state(1288, numerical);
@@ -451,7 +451,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
     } else if (e.changed() && index_of(Res_Buttons, e.m.value2) > 0) {
       WDialogSelect(121);
       state(1185, true), state(1105, true);
-    } else if (e.into(1114) && cry == 0) {
+    } else if (e.inside(1114) && cry == 0) {
       WDialogSelect(302);
       const int entry = get_option(1114);
       if (entry >= 1 && entry <= 5) {

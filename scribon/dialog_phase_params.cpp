@@ -39,6 +39,9 @@ struct Counted_Grid {
   std::vector<int> with_rows;       // fields enabled, with the grid, only while there are rows
   std::string format;
   std::function<void(int)> label;   // gives the grid n rows, labelled
+  // The count acts when the focus enters it; else on its own change, by its spinner or typed and
+  // left (the field left is the count).
+  bool count_on_entry = false;
 };
 
 // The next push button of the dialog that is not handled here: a change inside the grid updates
@@ -51,7 +54,7 @@ int next_button(Scribon_State& S, const Counted_Grid& g) {
     if (type == platform::Event_Field_Changed) {
       if (m.value == g.grid && m.value2 == g.grid) {
         Update_Code_Cell(S, g.width, g.format, m);
-      } else if (m.value2 == g.count) {
+      } else if (g.count_on_entry ? m.value2 == g.count : m.value == g.count) {
         const int n = read_count(g.count, g.high);
         pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
         for (int f : g.with_rows) pull_kit::WDialogFieldState(f, n == 0 ? 0 : 1);
@@ -465,7 +468,7 @@ void Edit_Propagation_Vectors(Scribon_State& S, int p) {
     pull_kit::WDialogFieldState(Minus_K, 0);
   }
   dialog_support::show_semi_modeless();
-  const Counted_Grid g{Dialog, Count, Grid, 50, 2, {1, 3, 5}, {Minus_K}, format, label};
+  const Counted_Grid g{Dialog, Count, Grid, 50, 2, {1, 3, 5}, {Minus_K}, format, label, true};
   for (;;) {
     switch (next_button(S, g)) {
       case 9: dialog_support::help(S, "dialog_refphapropvec.htm"); break;

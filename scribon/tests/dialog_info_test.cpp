@@ -845,6 +845,44 @@ TEST(PatternsInfo, GeometryKeepsTheRpolarzItDidNotShow) {
   });
 }
 
+// The anode list of the data-file dialog and the geometry list act when they change, not when
+// the focus merely enters them: moving into the anode list keeps a wavelength typed, and moving
+// into the geometry list stores no geometry on Cancel.
+TEST(PatternsInfo, PatternListsActOnTheirOwnChange) {
+  struct Case {
+    const char* what;
+    bool geometry;
+    Script script;
+    double lambda1;
+    int ilo;
+  };
+  const std::vector<Case> cases = {
+      {"focus into the anode list", false, Script{}.change(303, 1159, "1.5").focus(303, 1159, 1207).push(300, 1), 1.5, 7},
+      {"the anode list changed", false, Script{}.change(303, 1159, "1.5").change(303, 1207, "5").push(300, 1), 0.70932, 7},
+      {"focus into the geometry list", true, Script{}.focus(302, 1487, 1114).push(302, 2), 1.54056, 7},
+      {"the geometry list changed", true, Script{}.change(302, 1114, "5").push(302, 2), 1.54056, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = example_folder("pattern_lists", "pbso4_xray");
+    Session s(dir, c.script);
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Cry, 0);
+    J.Control.Lambda1(1) = 1.54056;
+    J.Control.Ins(1) = 10;
+    J.Control.Ilo(1) = 7;
+    int i = 1;
+    if (c.geometry)
+      Edit_Pattern_Geometry(Scribon(), i);
+    else
+      Edit_Pattern_Data(Scribon(), i);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), c.lambda1);
+    EXPECT_EQ(J.Control.Ilo(1), c.ilo);
+  }
+}
+
 // New control data read the resolution file named on OK: a file the reader refuses, or one that
 // does not exist, is said and the dialog stays open; the editor goes on (Cancel then leaves).
 TEST(PatternsInfo, AResolutionFileTheReaderRefusesKeepsTheGeometryDialogOpen) {

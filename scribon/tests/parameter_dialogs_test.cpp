@@ -715,6 +715,30 @@ TEST(AtomsDialogs, RigidBlockFreeAtomFailureKeepsTheFreeCount) {
   EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
 }
 
+// The block count of the rigid-block dialog acts when it changes, not when the focus merely
+// enters it: moving into it leaves the internal-coordinate grid with the columns it opened with.
+TEST(AtomsDialogs, RigidBlockCountActsOnItsOwnChange) {
+  struct Case {
+    const char* what;
+    Script script;
+    int columns;
+  };
+  const std::vector<Case> cases = {
+      {"focus into the block count", Script{}.focus(167, 1411, 1409), 12},
+      {"the block count changed", Script{}.change(167, 1409, "2"), 11},
+      {"the focus leaving the block count", Script{}.focus(167, 1409, 1411), 11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", c.script);
+    EXPECT_THROW(Open_Atoms_Dialog(Scribon(), 1), platform::Script_Error);
+    const platform::Dialog_Store* d = platform::loaded_dialog(167);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->field(1408)->columns, c.columns);
+    pull_kit::WDialogUnload(167);
+  }
+}
+
 // The free-atoms grid and the blocks grid of the rigid-block dialog stand in the group boxes
 // "Free Atoms" and "Rigid Block Definition"; the internal coordinates under their heading.
 TEST(AtomsDialogs, RigidBlockGridsInTheirGroups) {
