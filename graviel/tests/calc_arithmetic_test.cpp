@@ -148,6 +148,7 @@ TEST_F(GravielArithmetic, CurvesAreNamedByThePatternLabels) {
   G.Graviel_Params.data_file(1).title = "column  2";
   G.Graviel_Params.data_file(2).title = "column  3";
   G.Graviel_Params.data_file(3).title = "an earlier pattern";
+  G.Graviel_Params.data_file(3).name = "/d/earlier.dat";
   std::vector<std::string> offered;
   G.Calc_State.calc_services.radio_dialog = [&](const std::string&, const std::vector<std::string>& c) {
     offered = c;
@@ -157,6 +158,7 @@ TEST_F(GravielArithmetic, CurvesAreNamedByThePatternLabels) {
   EXPECT_EQ(offered, (std::vector<std::string>{"column  2 - column  3", "column  3 - column  2"}));
   EXPECT_EQ(G.Calc_State.sup_comment, "! column  2 - column  3");
   EXPECT_EQ(G.Graviel_Params.data_file(3).title, "difference_curve");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, "difference_curve");  // the file-name list names no other file
   moyenne(G);
   EXPECT_EQ(G.Calc_State.sup_comment.rfind("! Average curve: column  2 \\ column  3 \\", 0), 0u) << G.Calc_State.sup_comment;
   EXPECT_EQ(G.Graviel_Params.data_file(3).title, "averaged_curve");
