@@ -23,8 +23,6 @@ namespace {
 const std::string not_identical = "! X values are not identical !";
 const std::string ten_blanks(10, ' ');
 
-std::string name_of(graviel::Graviel_Job& G, int p) { return std::string(fixfmt::trim_right(short_file_name(G, p))); }
-
 // The selected patterns among 1..Npat, in increasing order.
 std::vector<int> selected_patterns(graviel::Graviel_Job& G) {
   std::vector<int> s;
@@ -54,7 +52,7 @@ int sum_into_slot(graviel::Graviel_Job& G, int r, std::vector<std::string>* name
   for (int k = 1; k <= G.Plot_State.Npat; ++k) {
     if (!G.Graviel_Params.trace_pattern(k) || G.Graviel_Params.nombre_de_points(k) != n) continue;
     ++count;
-    if (names) names->push_back(name_of(G, k));
+    if (names) names->push_back(pattern_name(G, k));
     for (int i = 1; i <= n; ++i)
       if (std::fabs(G.Graviel_Params.X(i, k) - G.Graviel_Params.X(i, r)) < 0.005) G.Graviel_Params.Y(i, N) += G.Graviel_Params.Y(i, k);
   }
@@ -62,6 +60,15 @@ int sum_into_slot(graviel::Graviel_Job& G, int r, std::vector<std::string>* name
 }
 
 }  // namespace
+
+std::string pattern_name(Graviel_Job& G, int p) { return std::string(fixfmt::trim_right(G.Graviel_Params.data_file(p).title)); }
+
+void name_calculated_curve(Graviel_Job& G, int N, const std::string& short_name) {
+  G.Graviel_Params.data_file(N).title = short_name;
+  // The full name as well: left as the slot held it, the file-name list of the plot would give
+  // the curve the name of a file it does not come from (a plainly wrong result).
+  G.Graviel_Params.data_file(N).name = short_name;
+}
 
 std::string calc_field_text(double v) {
   std::string t;
@@ -93,7 +100,7 @@ void addition(Graviel_Job& G) {
   }
   G.Graviel_Params.nombre_de_points(N) = G.Graviel_Params.nombre_de_points(r);
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(r); ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, r);
-  G.Graviel_Params.data_file(N).name = "summed_curve";
+  name_calculated_curve(G, N, "summed_curve");
 }
 
 void soustraction(Graviel_Job& G, const std::string& mode) {
@@ -107,9 +114,9 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
   int a = G.Pattern_Arithmetic.difference_a, b = G.Pattern_Arithmetic.difference_b;
   if (std::string(fixfmt::trim_right(mode)) != "CMD") {
     auto choice_text = [&G](int first, int second) {
-      std::string t = name_of(G, first).substr(0, 64);
+      std::string t = pattern_name(G, first).substr(0, 64);
       t += std::string(" - ").substr(0, std::min<std::size_t>(3, 64 - t.size()));
-      t += name_of(G, second);
+      t += pattern_name(G, second);
       return t.substr(0, 64);
     };
     const std::string t1 = choice_text(a, b), t2 = choice_text(b, a);
@@ -155,7 +162,7 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
   } else {
     G.Plot_State.sup = 1;
     G.Graviel_Params.nombre_de_points(N) = k;
-    G.Graviel_Params.data_file(N).name = "difference_curve";
+    name_calculated_curve(G, N, "difference_curve");
   }
   calc_log(G, ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
 }
@@ -184,13 +191,13 @@ void moyenne(Graviel_Job& G) {
     G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, r);
     G.Graviel_Params.Y(i, N) = G.Graviel_Params.Y(i, N) * (1.0 / count);
   }
-  G.Graviel_Params.data_file(N).name = "averaged_curve";
+  name_calculated_curve(G, N, "averaged_curve");
   calc_log(G, ten_blanks + std::string(fixfmt::trim_right(G.Calc_State.sup_comment)));
 }
 
 void enter_coef(Graviel_Job& G, int p) {
   double fx = 1.0, fy = 1.0;
-  const std::string title = fixfmt::I(p, 3) + "- " + name_of(G, p);
+  const std::string title = fixfmt::I(p, 3) + "- " + pattern_name(G, p);
   std::optional<std::vector<std::string>> texts;
   if (G.Calc_State.calc_services.fields_dialog)
     texts = G.Calc_State.calc_services.fields_dialog(

@@ -27,6 +27,11 @@ void smooft(Graviel_Job& G, double* y, int n, double pts, int nmax);
 void change_wave_length(Graviel_Job& G);
 void data_normalization(Graviel_Job& G);
 
+// The short file name of pattern p (the label its loader gave it), trimmed.
+std::string pattern_name(Graviel_Job& G, int p);
+// Names the calculated curve in slot N.
+void name_calculated_curve(Graviel_Job& G, int N, const std::string& short_name);
+
 // The text of a value for a dialog field, as the shell's number edit writes it: an integer edit
 // of a whole value, else fixed point.
 std::string calc_field_text(double v);

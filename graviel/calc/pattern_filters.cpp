@@ -26,8 +26,6 @@ constexpr double pi = 3.14159265358979323846;
 const std::string ten_blanks(10, ' ');
 constexpr int NWL_Unit = 71;  // unit of the re-expressed pattern file
 
-std::string name_of(graviel::Graviel_Job& G, int p) { return std::string(fixfmt::trim_right(short_file_name(G, p))); }
-
 // The title of the calculated curve: a text of 128 characters.
 std::string curve_title(const std::string& t) { return t.substr(0, 128); }
 
@@ -64,8 +62,8 @@ void calcul_derivative(Graviel_Job& G) {
   derivee_premiere(x.data(), y.data(), m, d.data(), y2.data());
   for (int i = 1; i <= m; ++i) G.Graviel_Params.X(i, N) = x[i - 1], G.Graviel_Params.Y(i, N) = d[i - 1];
   G.Graviel_Params.nombre_de_points(N) = m;
-  G.Graviel_Params.data_file(N).name = "derivative_curve";
-  G.Calc_State.sup_comment = curve_title("! " + name_of(G, q) + " derivative_curve");
+  name_calculated_curve(G, N, "derivative_curve");
+  G.Calc_State.sup_comment = curve_title("! " + pattern_name(G, q) + " derivative_curve");
   G.Plot_State.sup = 1;
 }
 
@@ -84,9 +82,9 @@ void calcul_smoothing(Graviel_Job& G) {
   G.Plot_State.sup = 1;
   for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = y[i - 1];
   G.Graviel_Params.nombre_de_points(N) = n;
-  G.Graviel_Params.data_file(N).name = "smoothed_curve";
+  name_calculated_curve(G, N, "smoothed_curve");
   G.Calc_State.sup_comment =
-      curve_title("! " + name_of(G, q) + " smoothed_curve with " + fixfmt::I(G.Plot_State.nb_iter, 2) + " iterations:");
+      curve_title("! " + pattern_name(G, q) + " smoothed_curve with " + fixfmt::I(G.Plot_State.nb_iter, 2) + " iterations:");
   calc_log(G, ten_blanks + G.Calc_State.sup_comment);
 }
 
@@ -112,8 +110,8 @@ void calcul_fourier_filtering(Graviel_Job& G) {
   G.Plot_State.sup = 1;
   for (int i = 1; i <= n; ++i) G.Graviel_Params.X(i, N) = G.Graviel_Params.X(i, q), G.Graviel_Params.Y(i, N) = 2.0 * work[i - 1];
   G.Graviel_Params.nombre_de_points(N) = n;
-  G.Graviel_Params.data_file(N).name = "Fourier_smoothed_curve";
-  G.Calc_State.sup_comment = curve_title("! " + name_of(G, q) + " smoothed_curve with a window of " +
+  name_calculated_curve(G, N, "Fourier_smoothed_curve");
+  G.Calc_State.sup_comment = curve_title("! " + pattern_name(G, q) + " smoothed_curve with a window of " +
                                         fixfmt::I(G.Calc_State.fourier_window, 2) + " points");
   calc_log(G, ten_blanks + G.Calc_State.sup_comment);
 }
@@ -205,6 +203,7 @@ void change_wave_length(Graviel_Job& G) {
   // plot that counts it among the drawn ones, the command's own result not shown (plainly wrong).
   G.Graviel_Params.trace_pattern(p) = 1;
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
+  // A write that fails at the close is said so too, for the same reason as a failed opening.
   if (file_units::close(NWL_Unit) != file_units::IO_OK) {
     calc_message(G, " => Error writing file: " + file + " (" + output_failure_reason(G, NWL_Unit) + ")",
                  "Graviel message: ");

@@ -140,6 +140,43 @@ TEST_F(GravielArithmetic, DifferenceSearchesOnlyThePointsOfTheSecondPattern) {
   EXPECT_EQ(boxes[0].box.text, "! X values are not identical !");
 }
 
+// The curves are named by the patterns' labels (two columns of one file read as two patterns
+// share the file name), and each result curve takes its own label, not the one its slot held.
+TEST_F(GravielArithmetic, CurvesAreNamedByThePatternLabels) {
+  sample(1, 20, 10.0, 0.1, [](double x) { return 2 * x; }, "/d/two.dat");
+  sample(2, 20, 10.0, 0.1, [](double x) { return x; }, "/d/two.dat");
+  G.Graviel_Params.data_file(1).title = "column  2";
+  G.Graviel_Params.data_file(2).title = "column  3";
+  G.Graviel_Params.data_file(3).title = "an earlier pattern";
+  G.Graviel_Params.data_file(3).name = "/d/earlier.dat";
+  std::vector<std::string> offered;
+  G.Calc_State.calc_services.radio_dialog = [&](const std::string&, const std::vector<std::string>& c) {
+    offered = c;
+    return std::optional<int>(1);
+  };
+  soustraction(G, " ");
+  EXPECT_EQ(offered, (std::vector<std::string>{"column  2 - column  3", "column  3 - column  2"}));
+  EXPECT_EQ(G.Calc_State.sup_comment, "! column  2 - column  3");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "difference_curve");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).name, "difference_curve");  // the file-name list names no other file
+  moyenne(G);
+  EXPECT_EQ(G.Calc_State.sup_comment.rfind("! Average curve: column  2 \\ column  3 \\", 0), 0u) << G.Calc_State.sup_comment;
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "averaged_curve");
+  addition(G);
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "summed_curve");
+  G.Plot_State.num_file_on_screen = 1;
+  calcul_derivative(G);
+  EXPECT_EQ(G.Calc_State.sup_comment, "! column  2 derivative_curve");
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "derivative_curve");
+  std::string title;
+  G.Calc_State.calc_services.fields_dialog = [&](const std::string& t, const std::vector<std::pair<std::string, std::string>>&) {
+    title = t;
+    return std::optional<std::vector<std::string>>();
+  };
+  enter_coef(G, 2);
+  EXPECT_EQ(title, "  2- column  3");
+}
+
 TEST_F(GravielArithmetic, MultiplicationFactorsAndTheirRefusals) {
   G.Data_Import.keep_sigmas = true;  // the settings option "sigma_arrays"
   sample(2, 3, 1, 1, [](double x) { return 10 * x; }, "sample.dat");

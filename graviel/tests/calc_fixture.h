@@ -62,6 +62,9 @@ struct Store : ::testing::Test {
     }
     G.Graviel_Params.trace_pattern(p) = 1;
     G.Graviel_Params.data_file(p).name = name;
+    // The label a loader gives a single file: its name without folder.
+    const auto folder_end = name.find_last_of("/\\");
+    G.Graviel_Params.data_file(p).title = folder_end == std::string::npos ? name : name.substr(folder_end + 1);
     if (G.Plot_State.Npat < p) G.Plot_State.Npat = p;
     G.Plot_State.nb_pattern_to_plot = G.Plot_State.Npat;
   }
