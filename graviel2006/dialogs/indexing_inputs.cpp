@@ -107,7 +107,10 @@ std::string Write_Drevin_File(Graviel2006_Job& G, const std::string& path, const
                              "! created by Graviel-2006:" + Indexing_Date_Text(), data_file_line(G),
                              "TITLE " + trim_right(v.title), "SPGR    " + trim_right(v.lattice),
                              "CELL    " + trim_right(v.cell)};
-  l.push_back(v.output == 2 ? "LONG-OUTPUT" : v.output == 3 ? "NO-OUTPUT" : "SHORT-OUTPUT");
+  // By the radio left selected; none selected writes no output line.
+  if (v.output == 1) l.push_back("SHORT-OUTPUT");
+  else if (v.output == 2) l.push_back("LONG-OUTPUT");
+  else if (v.output == 3) l.push_back("NO-OUTPUT");
   if (v.commensurate) l.push_back("K_COMMENSURATE");
   const auto* p = first_profile(G);
   const std::string sv = p ? trim_right(p->pattern.scat_var) : std::string();

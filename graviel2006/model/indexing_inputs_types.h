@@ -26,7 +26,7 @@ struct Drevin_Title_Parts {
 
 struct Drevin_Dialog_Values {
   std::string title, lattice, cell, tolerance, k_range, k_div, wavelength;
-  int output = 1;  // 1 short, 2 long, 3 none
+  int output = 1;  // 1 short, 2 long, 3 none; 0 when no radio is selected
   bool commensurate = false;
 };
 

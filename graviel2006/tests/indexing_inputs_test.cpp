@@ -379,3 +379,40 @@ TEST(IndexingInputs, TheToleranceLineByTheScatteringVariableAsStored) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// The output line follows the radio the user leaves selected: none of the three selected
+// (the dialog opens so) writes no output line.
+TEST(IndexingInputs, TheOutputLineByTheRadioSelected) {
+  Session session("drevin_output", platform::Script{}
+                                       .dialog(164, {}, 1)
+                                       .file("unset.sat")
+                                       .dialog(164, {{1573, "1"}}, 1)
+                                       .file("none.sat"),
+                  false);
+  Graviel2006_Job& G = session.G;
+  load_profile(G, "2theta");
+  G.Store.xspace = "2theta";
+  const auto output_lines = [](const std::string& file) {
+    std::vector<std::string> found;
+    for (const auto& l : lines_of(read_file(file)))
+      if (l == "SHORT-OUTPUT" || l == "LONG-OUTPUT" || l == "NO-OUTPUT") found.push_back(l);
+    return found;
+  };
+  for (const auto& [file, expected] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+           {"unset.sat", {}}, {"none.sat", {"NO-OUTPUT"}}}) {
+    int status = 1;
+    std::string message, written;
+    Write_Indexing_Input(G, "drevinFormat", status, message, &written);
+    ASSERT_EQ(status, 0) << message;
+    EXPECT_EQ(output_lines(file), expected) << file;
+  }
+  Drevin_Dialog_Values v{"t", " P", "5 5 5 90 90 90", "  0.300 ", " 0 0.5", " 10", "1.5406", 1, false};
+  ASSERT_EQ(Write_Drevin_File(G, "short.sat", v), "");
+  EXPECT_EQ(output_lines("short.sat"), std::vector<std::string>{"SHORT-OUTPUT"});
+}
+
+}  // namespace
+}  // namespace graviel2006
