@@ -213,11 +213,12 @@ void get_num_file_on_screen_features(Graviel_Job& G) {
   G.Text_Fonts.legend_main.text = G.Graviel_Params.data_file(a).comment;
   const int n = G.Graviel_Params.nombre_de_points(a);
   // A scan of no points has no first or last x: X(0) would be read out of the store's range.
-  if (n < 1) return;
-  G.Data_Import.x_start = G.Graviel_Params.X(1, a);
-  G.Data_Import.x_end = G.Graviel_Params.X(n, a);
-  // A scan of one point has no step (divided by n - 1 = 0 it would be no number).
-  G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
+  if (n >= 1) {
+    G.Data_Import.x_start = G.Graviel_Params.X(1, a);
+    G.Data_Import.x_end = G.Graviel_Params.X(n, a);
+    // A scan of one point has no step (divided by n - 1 = 0 it would be no number).
+    G.Data_Import.x_step = n > 1 ? (G.Data_Import.x_end - G.Data_Import.x_start) / (n - 1) : 0.0;
+  }
   keep_reference_pattern(G, a);
 }
 

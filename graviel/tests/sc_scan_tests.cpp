@@ -126,7 +126,7 @@ TEST(GravielScans, SeveralScansInOneFile) {
 }
 
 // A scan of no points is shown without a first or last x: the range of the scan shown before
-// stays.
+// stays, but the empty scan becomes the reference pattern.
 TEST(GravielScans, AScanOfNoPointsKeepsTheRangeShownBefore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -135,10 +135,15 @@ TEST(GravielScans, AScanOfNoPointsKeepsTheRangeShownBefore) {
   const double r[3] = {2, 0, 0};
   graviel_test::write_file(dir / "two.dat", block(1, r, {}) + block(1, r, {"1000 0 0 0 4", "1010 0 0 0 9"}));
   G.Data_Import.x_start = -7.0;
+  G.Data_Import.reference_npts = 99;
+  G.Data_Import.reference_title = "earlier";
   ASSERT_TRUE(load(G, dir / "two.dat"));
   ASSERT_EQ(G.Plot_State.num_file_on_screen, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
   EXPECT_EQ(G.Data_Import.x_start, -7.0);
+  // The empty scan is still the reference: none of its points, its own title.
+  EXPECT_EQ(G.Data_Import.reference_npts, 0);
+  EXPECT_EQ(G.Data_Import.reference_title, G.Graviel_Params.data_file(1).comment);
   int at_end = 0;
   plot_another_hkl(G, 1, at_end);
   EXPECT_EQ(G.Data_Import.x_start, 10.0);

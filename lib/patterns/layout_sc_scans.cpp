@@ -17,7 +17,9 @@ bool next_line(Line_Source& source, std::string_view& line) {
 
 bool is_scan_start(std::string_view line) { return line.substr(0, 4) == "FILE"; }
 
-// N of line 2: its first item, a whole number not below 0.
+// N of line 2: its first item, a whole number not below 0. A negative count is refused: taken as
+// the scan's point count, its last point would be read before the first row of the store (out of
+// range), and as the largest count it would size the store below nothing.
 bool record_count(std::string_view line, int& n) {
   std::string_view item;
   return next_item(line, item) && scan_int(item, n) && n >= 0;
