@@ -510,6 +510,8 @@ void Calc_Section_Profile(Graviel2006_Job& G) {
   if (name != "QE8" && name != "QF4" && name != "QE8new") return;
   if (s.Display_Mode == 0) {
     const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+    // An image of one column or row has no cell around a point, and one that does not hold its
+    // axes' cells would be read out of range: the section keeps its values.
     if (nx < 2 || ny < 2 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
     // The cell is searched over the image's own axes: a reciprocal-space section is not of the
     // detector's size, and searched by its pixel counts its axes would be read past their end,
