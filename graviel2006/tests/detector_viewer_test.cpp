@@ -201,6 +201,51 @@ TEST(HklGrid, PixelsBeyondTheNumorsCountsAreNotRead) {
   EXPECT_GT(filled, 0);
 }
 
+// Without a current numor, or on a detector of no pixel, no grid is built and nothing is read;
+// a numor of one frame takes its steps from the pixel neighbours of its only frame (a frame 0
+// that it does not hold would make the centre the origin and the step the whole h, k, l).
+TEST(HklGrid, NoNumorNoPixelAndOneFrame) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  auto& v = G.Detector.Viewer;
+  ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}});
+  for (const int numor : {0, 2}) {
+    DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+    v = Detector_Viewer_State{};
+    v.Numors = {omega_scan(8, 16, 3, 10.0)};
+    v.Current_Numor = numor;
+    ::testing::internal::CaptureStdout();
+    Build_HKL_Grid(G);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << numor;
+    EXPECT_TRUE(v.HKL_Volume.empty()) << numor;
+  }
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 0, 4, 2);
+  v.Current_Numor = 1;
+  Build_HKL_Grid(G);
+  EXPECT_TRUE(v.HKL_Volume.empty());
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+  v.Numors = {omega_scan(8, 16, 1, 10.0)};
+  ::testing::internal::CaptureStdout();
+  Build_HKL_Grid(G);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string label = "     h-steps(r.l.u.) : ";
+  const auto at = out.find(label);
+  ASSERT_NE(at, std::string::npos) << out;
+  std::istringstream line(out.substr(at + label.size()));
+  const auto& n = v.Numors[0];
+  const auto h0 = hkl(n, 2, 2, 1), across = hkl(n, 2, 3, 1), down = hkl(n, 3, 2, 1);
+  for (int i = 0; i < 3; ++i) {
+    double step = 0;
+    line >> step;
+    const double want = std::max(std::fabs(across[i] - h0[i]), std::fabs(down[i] - h0[i]));
+    ASSERT_GT(want, 0) << i;
+    EXPECT_NEAR(step, want, 1e-5 * want) << i;
+  }
+  double total = 0;
+  for (double c : v.HKL_Volume) total += c;
+  EXPECT_GT(total, 0);
+}
+
 // A data directory with three numors and a stray file; the instrument choice scans it.
 TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   Session session("viewer");
