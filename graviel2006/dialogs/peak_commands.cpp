@@ -35,7 +35,6 @@ void enter_fit_selection(Graviel2006_Job& G) {
 }
 
 void start_fit(Graviel2006_Job& G) {
-  if (G.Store.nperfiles < 1) return;
   const std::string var = lower(trim_right(Slot(G, 1).pattern.scat_var));  // compared blank-padded
   int status = 0;
   if (var == "2theta") {

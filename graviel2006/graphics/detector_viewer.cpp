@@ -510,7 +510,12 @@ void Calc_Section_Profile(Graviel2006_Job& G) {
   if (name != "QE8" && name != "QF4" && name != "QE8new") return;
   if (s.Display_Mode == 0) {
     const int nx = static_cast<int>(s.X_Axis.size()), ny = static_cast<int>(s.Y_Axis.size());
+    // An image of one column or row has no cell around a point, and one that does not hold its
+    // axes' cells would be read out of range: the section keeps its values.
     if (nx < 2 || ny < 2 || s.Detector_Image.size() < static_cast<std::size_t>(nx) * ny) return;
+    // The cell is searched over the image's own axes: a reciprocal-space section is not of the
+    // detector's size, and searched by its pixel counts its axes would be read past their end,
+    // or a point beyond the detector's last column interpolated from a cell that does not hold it.
     auto cell = [](const std::vector<double>& a, double v) {
       int j = 1;
       while (j < static_cast<int>(a.size()) - 1 && !(a[static_cast<std::size_t>(j - 1)] <= v && v <= a[static_cast<std::size_t>(j)])) ++j;
@@ -581,8 +586,9 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
   }
   // A curve of one value (a scan of empty frames, a section through a flat image) gives an
   // empty Y range: the curve and the zone's conversions of the cursor would divide by zero
-  // (a crash or NaN read-out), so the range is one unit high from its lower end.
-  if (!(yhi > ylo)) yhi = ylo + 1.0;
+  // (a crash or NaN read-out), so the range is one unit high from its lower end. A range that
+  // runs downwards (a scan of negative values) is not empty and stays as it is.
+  if (yhi == ylo) yhi = ylo + 1.0;
   s.Plot_Zone[section ? 2 : 1] = Plot_Zone_Record{};
   Plot_Zone_Inputs fields{};
   const std::array<double, 8> shown{0.15, 0.9, 0.15, 0.9, xlo, xhi, ylo, yhi};

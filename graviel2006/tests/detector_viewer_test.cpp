@@ -201,6 +201,51 @@ TEST(HklGrid, PixelsBeyondTheNumorsCountsAreNotRead) {
   EXPECT_GT(filled, 0);
 }
 
+// Without a current numor, or on a detector of no pixel, no grid is built and nothing is read;
+// a numor of one frame takes its steps from the pixel neighbours of its only frame (a frame 0
+// that it does not hold would make the centre the origin and the step the whole h, k, l).
+TEST(HklGrid, NoNumorNoPixelAndOneFrame) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  auto& v = G.Detector.Viewer;
+  ID::Set_Current_Orientation(1.0, {{{0.2, 0, 0}, {0, 0.2, 0}, {0, 0, 0.2}}});
+  for (const int numor : {0, 2}) {
+    DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+    v = Detector_Viewer_State{};
+    v.Numors = {omega_scan(8, 16, 3, 10.0)};
+    v.Current_Numor = numor;
+    ::testing::internal::CaptureStdout();
+    Build_HKL_Grid(G);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "") << numor;
+    EXPECT_TRUE(v.HKL_Volume.empty()) << numor;
+  }
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 0, 4, 2);
+  v.Current_Numor = 1;
+  Build_HKL_Grid(G);
+  EXPECT_TRUE(v.HKL_Volume.empty());
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+  v.Numors = {omega_scan(8, 16, 1, 10.0)};
+  ::testing::internal::CaptureStdout();
+  Build_HKL_Grid(G);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string label = "     h-steps(r.l.u.) : ";
+  const auto at = out.find(label);
+  ASSERT_NE(at, std::string::npos) << out;
+  std::istringstream line(out.substr(at + label.size()));
+  const auto& n = v.Numors[0];
+  const auto h0 = hkl(n, 2, 2, 1), across = hkl(n, 2, 3, 1), down = hkl(n, 3, 2, 1);
+  for (int i = 0; i < 3; ++i) {
+    double step = 0;
+    line >> step;
+    const double want = std::max(std::fabs(across[i] - h0[i]), std::fabs(down[i] - h0[i]));
+    ASSERT_GT(want, 0) << i;
+    EXPECT_NEAR(step, want, 1e-5 * want) << i;
+  }
+  double total = 0;
+  for (double c : v.HKL_Volume) total += c;
+  EXPECT_GT(total, 0);
+}
+
 // A data directory with three numors and a stray file; the instrument choice scans it.
 TEST(DetectorViewer, InstrumentChoiceSetsTheDetectorAndScansTheDataDirectory) {
   Session session("viewer");
@@ -729,6 +774,27 @@ TEST(DetectorImages, AScanOfOneValueDrawsAFiniteCurve) {
   EXPECT_GT(v.Plot_Zone[1].plot_units[3], v.Plot_Zone[1].plot_units[2]);
 }
 
+// A scan of negative values (logarithms of intensities below 1) has a Y range from 0.9 x the
+// smallest to 1.1 x the largest value, running downwards; it is not empty, and stays as it is.
+TEST(DetectorImages, AScanOfNegativeValuesKeepsItsYRange) {
+  Session session("viewer_negative_scan");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.Display_Mode = 1, v.N_Frames = 3;
+  v.Scan_Values = {-1.0, -1.0, -0.95};
+  Plot_Scan_Profile(G);
+  EXPECT_DOUBLE_EQ(v.Plot_Zone[1].plot_units[2], -0.9);
+  EXPECT_DOUBLE_EQ(v.Plot_Zone[1].plot_units[3], 1.1 * -0.95);
+  EXPECT_DOUBLE_EQ(v.Image_Range_Shown[2], -0.9);
+  EXPECT_DOUBLE_EQ(v.Image_Range_Shown[3], 1.1 * -0.95);
+  for (const platform::Primitive& pr : platform::Windows.at(v.Win2D_Handle).drawing.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Line || pr.colour != 33667) continue;
+    for (const auto& p : pr.points) EXPECT_TRUE(std::isfinite(p.y));
+  }
+}
+
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
   Detector_Viewer_State s;
   // A reset record: 0 in odd fields, 1 in even ones; absent inputs leave a field as it is.
@@ -882,6 +948,16 @@ TEST(DetectorImages, CrossSectionInterpolatesAndTheToolbarTogglesIt) {
   v.Instrm_Name2D = "QE8   ";
   Calc_Section_Profile(G);
   EXPECT_NEAR(v.Section_Values[0], 31.0, 1e-9);
+  // A reciprocal-space section wider than the detector: a point in its third column and row is
+  // interpolated in the cell that holds it, not in the detector's last cell.
+  v.Instrm_Name2D = "QE8", v.NPix_X = 2, v.NPix_Y = 2;
+  v.X_Axis = v.Y_Axis = {0.0, 0.1, 0.2, 0.3};
+  v.Detector_Image.assign(16, 0.0);
+  for (int j = 1; j <= 4; ++j)
+    for (int i = 1; i <= 4; ++i) v.Detector_Image[(i - 1) + 4 * (j - 1)] = 1.0 * i * i;
+  for (auto& p : v.Section_Points) p = {0.25, 0.25};
+  Calc_Section_Profile(G);
+  EXPECT_NEAR(v.Section_Values[0], 0.5 * (9.0 + 16.0), 1e-9);
   // "Cross Section Plot" twice: back to rectangles and no extra plot.
   Detector2D_Toolbar(G, 40181);
   EXPECT_EQ(v.Second_Plot, 1);

@@ -13,6 +13,7 @@
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
+#include "graviel2006/startup/menu_states.h"
 #include "graviel2006/startup/program_state.h"
 #include "graviel2006/job/graviel2006_job.h"
 
@@ -657,6 +658,24 @@ TEST(PeakSearch, StartRefinementComparesTheScatteringVariableBlankPadded) {
     EXPECT_TRUE(Run_Peak_Command(G, 40150));
     EXPECT_EQ(session.errors(), (std::vector<std::string>{t.message})) << "'" << t.var << "'";
   }
+}
+
+// With nothing loaded the menus still offer profile fitting; Start Refinement then finds no
+// scattering variable that can be fitted and says so.
+TEST(PeakSearch, StartRefinementWithNothingLoadedSaysTheFitIsNotAvailable) {
+  Session session("start_fit_empty", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  Set_Menus_None(G);
+  auto offered = [](int item) {
+    platform::Menu_Item* it = platform::Resources.menus.at(30001).item(item);
+    return it && !it->greyed;
+  };
+  ASSERT_EQ(G.Store.nperfiles, 0);
+  EXPECT_TRUE(offered(40095));
+  EXPECT_TRUE(Run_Peak_Command(G, 40095));
+  EXPECT_TRUE(offered(40150));
+  EXPECT_TRUE(Run_Peak_Command(G, 40150));
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
 }
 
 }  // namespace
