@@ -100,6 +100,8 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
   stop.limit(r.labels.size(), G.Graviel_Params.MaxRefl, [&](std::size_t i) { return r.labels[i].line; }, Labels);
+  // A region numbered 0 has no slot: its limits would be written before the arrays (a write out
+  // of range), so the read fails there.
   for (const pl::Excluded_Region& e : r.excluded)
     if (e.slot < 1 || e.slot > G.Graviel_Params.ALOW.extent(1)) stop.at(e.line, Region);
   // A block header without its "BEGIN" line: the box, and the read goes on.
@@ -117,7 +119,7 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
     case Points: return increase_maxpoints(G, G.Graviel_Params.MaxPoints);
     case Positions: return increase_maxpoints(G, static_cast<int>(positions) + 1);
     case Labels: return fail_at(G, stop.line, readers::with_reason("Error reading \"h k l\" line !", "more reflections than Max_Refl"));
-    case Region: return fail_at(G, stop.line, "Error reading line !\n(no region digit in column 12)");
+    case Region: return fail_at(G, stop.line, readers::with_reason("Error reading line !", "the region number in column 12 is out of range"));
     default: break;
   }
   const int n = static_cast<int>(r.x.size());

@@ -228,6 +228,9 @@ TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
       {"WAVES/O xphase_1\nBEGIN\n10.05 0 zero\nEND\nX\n", "Error reading \"X_ref Ydiff\" line !\n(line 8)"},
       {"WAVES/B/O h_1\nBEGIN\n1.0   1   1\nEND\nX\n", "Error reading \"h k l\" line !\n(line 8)"},
       {"WAVES Excrg1\nBEGIN\n 10.0\n 10.05 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
+      // Region 0 has no slot.
+      {"WAVES Excrg0\nBEGIN\n 10.0 0\n 10.05 0\nEND\nX\n",
+       "Error reading line !\n(the region number in column 12 is out of range)\n(line 6)"},
   };
   for (const auto& c : bad) {
     SCOPED_TRACE(c.block);

@@ -37,20 +37,20 @@ struct Buffer_And_Terminal : ::testing::Test {
   }
 };
 
-// The files of the extension, of either case, one name a line (a name holding a blank between
+// The names of the extension, of either case, one a line (a name holding a blank between
 // double quotes, so that it reads back); the box says how many, and Yes opens the file.
 TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
   begin(platform::Script().dialog(Extension_Dialog, {{item(2), "xy"}}, 1).box().box(platform::Answer_Yes));
   for (const char* n : {"b.xy", "A.XY", "run 2.xy", "c.dat", "d.xyz"}) graviel_test::write_file(dir / n, "1 2\n");
-  fs::create_directories(dir / "sub.xy");  // a folder is no file to list
+  fs::create_directories(dir / "sub.xy");  // the folder's listing names its folders too
   rw_control(G, 1001);
   const fs::path buf = dir / "data_xy.buf";
   ASSERT_TRUE(fs::exists(buf));
-  EXPECT_EQ(slurp(buf), "A.XY\nb.xy\n\"run 2.xy\"\n");
+  EXPECT_EQ(slurp(buf), "A.XY\nb.xy\n\"run 2.xy\"\nsub.xy\n");
   const std::vector<platform::Record> boxes = platform::Scripted.of("box");
   ASSERT_EQ(boxes.size(), 2u);
   EXPECT_EQ(boxes[0].box.title, "Graviel");
-  EXPECT_EQ(boxes[0].box.text, " data.buf buffer file has been created (   3 with files extension = *.xy).");
+  EXPECT_EQ(boxes[0].box.text, " data.buf buffer file has been created (   4 with files extension = *.xy).");
   EXPECT_EQ(boxes[1].box.title, "");
   EXPECT_EQ(boxes[1].box.text, "Edit buffer file ?");
   EXPECT_EQ(boxes[1].box.buttons, platform::Buttons_Yes_No);
@@ -61,10 +61,11 @@ TEST_F(Buffer_And_Terminal, BufferListsTheFilesOfTheExtensionAndReadsBack) {
   G.Plot_State.current_file_name = buf.string();
   lecture_fichier_tampon(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
-  ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 3);
+  ASSERT_EQ(G.Plot_State.nb_pattern_to_plot, 4);
   EXPECT_EQ(G.Graviel_Params.data_file(1).name, (dir / "A.XY").string());
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, (dir / "b.xy").string());
   EXPECT_EQ(G.Graviel_Params.data_file(3).name, (dir / "run 2.xy").string());
+  EXPECT_EQ(G.Graviel_Params.data_file(4).name, (dir / "sub.xy").string());
 }
 
 // A second run replaces the list; No opens nothing. The buffer file is in the folder when it is

@@ -58,8 +58,8 @@ std::string create_buffer_file(Graviel_Job& G) {
   pattern = trim(pattern);
   const std::string extension = pattern.size() > 2 ? pattern.substr(2) : std::string();  // after its "*."
 
-  // The bare listing of the working folder: its files whose names the pattern matches (letters
-  // of either case, "*" and "?" as wildcards), in name order. It is made here rather than by a
+  // The bare listing of the working folder: the names of its entries, files and folders alike,
+  // that the pattern matches (letters of either case, "*" and "?" as wildcards), in name order. It is made here rather than by a
   // "dir <pattern> /B > file" command run by the shell: the typed pattern would reach the shell
   // and run its characters as commands (unsafe handling of input).
   namespace fs = std::filesystem;
@@ -71,7 +71,6 @@ std::string create_buffer_file(Graviel_Job& G) {
   std::vector<std::string> names;
   std::error_code ec;
   for (const fs::directory_entry& e : fs::directory_iterator(folder, ec)) {
-    if (!e.is_regular_file(ec)) continue;
     const std::string n = e.path().filename().string();
     if (matches(n)) names.push_back(n);
   }

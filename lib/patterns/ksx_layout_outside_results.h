@@ -77,7 +77,9 @@ struct Outside_Result {
 // "ALOW", "AHIGH", "no profile" (Missing_Key: the file holds no profile block).
 bool read_rietan_plot(Line_Source& source, Outside_Result& result);
 
-// Key "X Yobs Ycalc" (a bad item, or End_Of_File inside a group of four).
+// Four values a point, read in free format from a new line (a point may run over several lines;
+// what a line holds after a point's fourth value is passed over). Key "X Yobs Ycalc" (a bad item,
+// or End_Of_File inside a group of four).
 bool read_vavude_plot(Line_Source& source, Outside_Result& result);
 
 // with_fourth: the points have a fourth column (no reflection file). Key "X Yobs Ycalc".

@@ -57,7 +57,8 @@ void add_point(Outside_Result& r, int line, double x, double yobs, double ycalc)
 
 // ---- Rietan
 
-// The next line of a block; at the end of the file the failure with key.
+// The next line of a block; at the end of the file the failure with key: the block has no
+// "END" line left to close it, and read on it would never end (an endless loop).
 bool block_line(Outside_Result& r, Line_Source& in, std::string_view& line, const char* key) {
   return in.next(line) || ends(r, in, key);
 }
@@ -129,6 +130,9 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
   region.low = std::min(lo[0], hi[0]);
   region.high = std::max(lo[0], hi[0]);
   r.excluded.push_back(region);
+  // Lines up to the block's own "END" are passed over: one line taken as its "END", a further
+  // line of the block would leave its "END" outside the blocks, where it ends the file as a
+  // success and drops the blocks after it without a word.
   do {
     if (!block_line(r, in, line, "line")) return false;
   } while (!starts(line, "END"));
@@ -351,6 +355,7 @@ bool read_vavude_plot(Line_Source& in, Outside_Result& r) {
         add_point(r, in.line_number(), v[0], v[1], v[2]);
         r.fourth.push_back(v[3]);
         got = 0;
+        break;  // each point is read from a new line: the rest of this one is passed over
       }
     }
   }

@@ -71,6 +71,14 @@ TEST(OutsideResultLayouts, RietanBlocks) {
   ASSERT_TRUE(pl::read_rietan_plot(open_end, r));
   EXPECT_EQ(r.x.size(), 1u);
 
+  // A region block with a further line before its "END": the blocks after it are still read.
+  pl::Buffer_Source long_region("WAVES Excrg1\nBEGIN\n 5 0\n 6 0\n 7 0\nEND\n" + Profile_Header +
+                                    "BEGIN\n1 2 3 4 5\nEND\nX\n",
+                                "l.pat");
+  ASSERT_TRUE(pl::read_rietan_plot(long_region, r)) << r.failure.key;
+  EXPECT_EQ(r.excluded.size(), 1u);
+  EXPECT_EQ(r.x, (std::vector<double>{1}));
+
   expect_damaged({
       {"short profile line", rietan, Profile_Header + "BEGIN\n10.0 100 90 10\nEND\nX\n", pl::Failure_Code::Bad_Value, 3,
        "X, Y, background"},
@@ -91,9 +99,11 @@ TEST(OutsideResultLayouts, RietanBlocks) {
 }
 
 TEST(OutsideResultLayouts, VavudeAndXnd) {
-  pl::Buffer_Source gra("10.0 100 90\n7\n10.1 110 100 8 10.2\n120 110 9\n", "v.gra");
+  // A point may run over two lines; each point is read from a new line, so what a line holds
+  // after a point's four values (the 99) is passed over.
+  pl::Buffer_Source gra("10.0 100 90\n7\n10.1 110 100 8 99\n10.2 120 110 9\n", "v.gra");
   pl::Outside_Result r;
-  ASSERT_TRUE(pl::read_vavude_plot(gra, r));
+  ASSERT_TRUE(pl::read_vavude_plot(gra, r)) << r.failure.key;
   EXPECT_EQ(r.x, (std::vector<double>{10.0, 10.1, 10.2}));
   EXPECT_EQ(r.fourth, (std::vector<double>{7, 8, 9}));
   EXPECT_EQ(r.point_lines, (std::vector<int>{2, 3, 4}));  // where each group of four ends
