@@ -59,9 +59,10 @@ std::string create_buffer_file(Graviel_Job& G) {
   const std::string extension = pattern.size() > 2 ? pattern.substr(2) : std::string();  // after its "*."
 
   // The bare listing of the working folder: the names of its entries, files and folders alike,
-  // that the pattern matches (letters of either case, "*" and "?" as wildcards), in name order. It is made here rather than by a
-  // "dir <pattern> /B > file" command run by the shell: the typed pattern would reach the shell
-  // and run its characters as commands (unsafe handling of input).
+  // that the pattern matches (letters of either case, "*" and "?" as wildcards), in name order.
+  // It is made here rather than by a "dir <pattern> /B > file" command run by the shell: the
+  // typed pattern would reach the shell and run its characters as commands (unsafe handling of
+  // input).
   namespace fs = std::filesystem;
   const std::string folder_text = trim(G.Plot_State.data_directory);
   const fs::path folder = folder_text.empty() ? fs::current_path() : fs::path(folder_text);
