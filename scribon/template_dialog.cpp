@@ -139,6 +139,9 @@ bool accept(Scribon_State& S, bool imported, bool& replaced) {
   return true;
 }
 
+// The working folder stays where it was: the chosen name has its folder, and moved to that
+// folder, a control file held under a bare code would be saved over another job's file of that
+// name there.
 void browse_irf() {
   std::string name;
   pull_kit::WSelectFile("Name of Intrumental Resolution File|*.irf|", 0, name, "IRF Files");

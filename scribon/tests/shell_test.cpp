@@ -428,6 +428,34 @@ TEST(EditorRun, WithoutACodeTheFileToRunIsChosen) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Chosen paths longer than 512 characters are taken whole: the run gets the control file and
+// the data file chosen, in the control file's folder.
+TEST(EditorRun, LongChosenPathsAreTakenWhole) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = scratch("run_long_paths");
+  const fs::path work = dir / std::string(200, 'a') / std::string(200, 'b') / std::string(200, 'c');
+  const fs::path data = dir / std::string(200, 'd') / std::string(200, 'e') / std::string(200, 'f') / "pat.dat";
+  fs::create_directories(work);
+  copy_pbso4(work, "x.pcr");
+  write_file(data, "1 2\n");
+  ASSERT_GT((work / "x.pcr").string().size(), 512u);
+  const fs::path program = stand_in(dir, "runner", false);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  Session s(dir, platform::Script{}
+                     .file((work / "x.pcr").string())  // the file to run
+                     .cancel_file()                    // the save selector
+                     .file(data.string())              // the data file
+                     .box(platform::Answer_No),        // reload declined
+            true);
+  Start_Editor(Scribon(), {});
+  New_Control_File(Scribon());
+  J.Control.Job(1) = 0;
+  Run_Tavrel(Scribon());
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x", data.string()}));
+  EXPECT_EQ(fs::current_path(), work);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A file name chosen blank starts no program: the refinement program would wait, unseen, for
 // a name on the editor's input.
 TEST(EditorRun, ABlankChosenNameStartsNothing) {

@@ -187,6 +187,30 @@ TEST(SimpleTemplate, BrowseKeepsANameWithADotInItsFolder) {
   EXPECT_EQ(J.Control.Res(1), 5);
 }
 
+// Browse leaves the working folder where it was: the bare code of the control file held keeps
+// naming the file beside it, and Save does not write over another job's file of that name in the
+// resolution file's folder.
+TEST(SimpleTemplate, BrowseLeavesTheWorkingFolder) {
+  const fs::path dir = scratch("irf_folder");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "x.pcr");
+  write_file(dir / "irfs" / "bank.irf", "Resolution of bank 1\n");
+  write_file(dir / "irfs" / "x.pcr", "another job\n");
+  Session s(dir, platform::Script{}
+                     .cancel_file()
+                     .change(Template, 1450, "1")
+                     .push(Template, 1105).file((dir / "irfs" / "bank.irf").string())
+                     .push(Template, 1));
+  Scribon().Editor_State.File_Code = "x";
+  Open_Control_File(Scribon());
+  Menu_Command(Cmd::Cif_Pcr);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(fs::current_path(), dir);
+  tavrel::job::Current().Control.Title = "Saved beside the file read";
+  ASSERT_TRUE(Save_Control_File(Scribon()));
+  EXPECT_EQ(read_file(dir / "irfs" / "x.pcr"), "another job\n");
+  EXPECT_NE(read_file(dir / "x.pcr").find("Saved beside the file read"), std::string::npos);
+}
+
 // A resolution file whose type the first line gives but whose values the reader refuses: the
 // reader's message is shown and the dialog stays open (taken over, the pattern would name a
 // resolution that was never read); Cancel then leaves no resolution type.
