@@ -63,7 +63,7 @@ inline Dialog_Event next_event(int id, std::initializer_list<int> pages = {}) {
 }
 
 // "Pattern" and the index written with I1 into a two-character place ("*" from 10 on).
-inline std::string pattern_word(int i) { return "Pattern " + fixfmt::I(i, 1); }
+inline std::string pattern_word(int i) { return "Pattern " + fixfmt::I(i, 1) + " "; }
 // "Pattern " and the number in two characters.
 inline std::string pattern_title(int pattern) { return "Pattern " + fixfmt::I(pattern, 2); }
 // "Phase " and the number in four characters.

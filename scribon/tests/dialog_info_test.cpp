@@ -4,6 +4,7 @@
 // program runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -881,6 +882,33 @@ TEST(PatternsInfo, PatternListsActOnTheirOwnChange) {
     EXPECT_DOUBLE_EQ(J.Control.Lambda1(1), c.lambda1);
     EXPECT_EQ(J.Control.Ilo(1), c.ilo);
   }
+}
+
+// The pattern dialogs' titles end with the index written with I1 into a two-character place:
+// "Pattern 1 ", and "Pattern * " from index 10 on.
+TEST(PatternsInfo, PatternDialogTitlesGiveTheIndexTwoCharacters) {
+  const fs::path dir = example_folder("pattern_titles", "pbso4_xray");
+  Session s(dir, Script{}.push(300, 2).push(302, 2).push(300, 2));
+  Start_Editor(Scribon(), {"pbso4"});
+  int i = 1;
+  Edit_Pattern_Data(Scribon(), i);
+  Edit_Pattern_Geometry(Scribon(), i);
+  auto& J = tavrel::job::Current();
+  const int count = J.Control.Pattern_Count;
+  J.Control.Pattern_Count = 10;
+  i = 10;
+  Edit_Pattern_Data(Scribon(), i);
+  J.Control.Pattern_Count = count;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  std::vector<std::string> titles;
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "dialog-title") titles.push_back(r.detail.substr(0, r.detail.rfind(' ')));
+  const std::vector<std::string> expected = {"300 Profile Data Information: Pattern 1 ",
+                                             "302 Pattern Diffraction Geometry Information: Pattern 1 ",
+                                             "300 Profile Data Information: Pattern * "};
+  for (const std::string& t : expected) EXPECT_NE(std::find(titles.begin(), titles.end(), t), titles.end()) << t;
+  EXPECT_EQ(expected[0].size() - 4, 36u);
+  EXPECT_EQ(expected[1].size() - 4, 52u);
 }
 
 // New control data read the resolution file named on OK: a file the reader refuses, or one that
