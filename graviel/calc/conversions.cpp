@@ -123,6 +123,9 @@ void tof_conversion(Graviel_Job& G, const std::function<double(double k)>& facto
     if (!drawn(G, p)) continue;
     if (std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) {
       if (G.Calc_State.calc_services.coefficient_passage) G.Calc_State.calc_services.coefficient_passage(p);
+      // A pattern still without a coefficient after the question (the dialog could not be
+      // shown, the flag standing from a pattern before) stops too: multiplied by 1/0 its values
+      // would all be unbounded (a division by zero).
       if (G.Calc_State.coef_p1 == 0 || std::fabs(G.Graviel_Params.p1(p)) < G.Plot_State.eps) return;
     }
     // The coefficient is known (read with the file or given before): mark it, as the wavelength

@@ -138,7 +138,13 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
   if (!platform::file_exists(file)) return message(G, file + " does not exist");
   // The path goes to the editor as one argument, quoted like the editor: left bare, a folder
   // whose name holds a blank would split it and another file would be opened.
-  edition_fichier(G, file);
+  const std::string line = "\"" + trim(G.Links.my_editor) + "\" \"" + file + "\"";
+  // A windowed editor is started directly; any other kind goes through the console batch file,
+  // with no file arguments asked.
+  const int n = G.Links.num_edit;
+  const std::string kind = n >= 1 && n <= G.Graviel_Params.version.extent(1) ? adjustl(G.Graviel_Params.version(n)) : std::string();
+  if (!kind.empty() && kind[0] == 'W') start_command_line(G, line, false);
+  else start_console_line(G, line, false);
 }
 
 void get_environment_variables(Graviel_Job& G) {

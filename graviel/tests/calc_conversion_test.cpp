@@ -253,6 +253,21 @@ TEST_F(GravielConversions, NoDivisionByZero) {
   EXPECT_EQ(G.Graviel_Params.ALOW(1), 5000.0);
   EXPECT_EQ(G.Graviel_Params.AHIGH(1), 6000.0);
 
+  // Time of flight: pattern 1 has its coefficient, pattern 2 is asked and the question leaves it
+  // without one while the flag stays set; pattern 2 keeps its values and nothing else moves.
+  G.Plot_State.Npat = 0;
+  load(1, {5000.0}, {1});
+  load(2, {10000.0}, {1});
+  G.Graviel_Params.p1(1) = 5000.0;
+  G.Graviel_Params.p1(2) = 0.0;
+  G.Calc_State.coef_p1 = 1;
+  G.Calc_State.calc_services.coefficient_passage = [](int) {};
+  passage_tof_d(G);
+  EXPECT_NEAR(G.Graviel_Params.X(1, 1), 1.0, 1e-12);
+  EXPECT_EQ(G.Graviel_Params.X(1, 2), 10000.0);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 5000.0);
+  G.Calc_State.calc_services.coefficient_passage = nullptr;
+
   // Energy: the first drawn pattern has its coefficient, the second none.
   G.Plot_State.Npat = 0;
   load(1, {20.0}, {1});

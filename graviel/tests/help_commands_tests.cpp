@@ -1,5 +1,6 @@
 // The text guides of the Help menu opened in the editor from the suite's documentation folder,
 // a missing guide reported, and the environment-variables box.
+#include <fstream>
 #include <sstream>
 
 #include "graviel/links/links_state.h"
@@ -78,6 +79,34 @@ TEST_F(Help_Commands, APathWithABlankReachesTheEditorWhole) {
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_FALSE(runs.empty());
   EXPECT_EQ(runs.back().argv, (std::vector<std::string>{"myedit", (dir / "my docs" / "docs" / "graviel.ins").string()}));
+}
+
+// An editor of another kind than a windowed one is recorded in the batch file and started
+// with the guide alone: no file arguments are asked for it.
+TEST_F(Help_Commands, AConsoleEditorGoesThroughTheBatchFileWithoutArguments) {
+  begin(platform::Script());
+  graviel_test::write_file(dir / "docs" / "graviel.ins", "guide\n");
+  const fs::path guide = dir / "docs" / "graviel.ins";
+  G.Plot_State.graviel_getenv = true;  // the batch file goes to GRAVIEL's folder
+  const int e = G.Links.num_edit;
+  const std::string kind = G.Graviel_Params.version(e);
+  const int args = G.Graviel_Params.nb_dos_arg(e);
+  G.Graviel_Params.version(e) = "DOS version (1)";
+  G.Graviel_Params.nb_dos_arg(e) = 1;
+  ASSERT_TRUE(rw_control(G, 1101));
+  G.Graviel_Params.version(e) = kind;
+  G.Graviel_Params.nb_dos_arg(e) = args;
+  G.Plot_State.graviel_getenv = false;
+  EXPECT_TRUE(platform::Scripted.of("file-dialog").empty());
+  const std::vector<platform::Record> runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs.back().argv, (std::vector<std::string>{"myedit", guide.string()}));
+  std::ifstream batch(dir / "gvl_temp.bat");
+  std::string line, last;
+  while (std::getline(batch, line)) last = line;
+  EXPECT_EQ(last, "\"myedit\" \"" + guide.string() + "\"");
+  batch.close();
+  fs::remove(dir / "gvl_temp.bat");
 }
 
 TEST_F(Help_Commands, MissingGuideIsReportedAndNothingStarts) {
