@@ -262,8 +262,8 @@ void lecture_seq_file(Graviel_Job& G) {
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
       (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {
-      // Before the first NEW_REFINEMENT line there is no block: its values would go to point 0,
-      // outside the curves (a write out of range); refused as a bad line.
+      // Before the first NEW_REFINEMENT line there is no block: its data-file number would go to
+      // entry 0 of the table, outside it (a write out of range); refused as a bad line.
       const std::vector<std::string> w = free_items(tail_from(l, 7));
       const std::optional<int> n = w.size() >= 2 ? read_int(w[0]) : std::nullopt;
       const std::optional<double> v = w.size() >= 2 ? read_real(w[1]) : std::nullopt;
@@ -273,6 +273,8 @@ void lecture_seq_file(Graviel_Job& G) {
     } else if (starts(l, "GLOBAL_CHI_2")) {
       const std::vector<std::string> w = free_items(tail_from(l, 13));
       const std::optional<double> v = w.empty() ? std::nullopt : read_real(w[0]);
+      // Before the first NEW_REFINEMENT line the block's values would go to point 0, outside the
+      // curves (a write out of range); refused as a bad line.
       if (!v || npts == 0) return bad("Invalid GLOBAL_CHI_2 line !");
       put(1, "GLOBAL_CHI_2", *v, 0.0);
       for (int i = 1; i <= P; ++i) {

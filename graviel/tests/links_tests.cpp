@@ -1578,14 +1578,25 @@ TEST_F(Links, SequentialSummaryArraysAreSizedBeforeTheBlocks) {
   EXPECT_EQ(platform::Scripted.next, 2u) << "the selection dialog is shown";
   EXPECT_EQ(G.Plot_State.Npat, 0);
 
-  // Values before the first block have no point to go to: refused as a bad line.
-  write_file(dir / "early.SEQ", "NUMPAR 1\nNPHASE 1\nPARVAL 7 10.0\nNEW_REFINEMENT      a.dat\n");
-  platform::Scripted.script = platform::Script{}.file((dir / "early.SEQ").string()).box();
-  platform::Scripted.next = 0;
-  platform::Scripted.records.clear();
-  select_tvseq_file(G, "seq");
-  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{"Invalid PARVAL line !"}));
-  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  // Values before the first block have no point to go to: refused as bad lines.
+  const struct {
+    const char* values;
+    const char* box;
+  } early[] = {
+      {"PARVAL 7 10.0\n", "Invalid PARVAL line !"},
+      {"GLOBAL_CHI_2 1.5\n1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n1 Weight_Fraction: 100.0 0.0\n1 Scale 0.5 0.01\n",
+       "Invalid GLOBAL_CHI_2 line !"},
+  };
+  for (const auto& e : early) {
+    write_file(dir / "early.SEQ", std::string("NUMPAR 1\nNPHASE 1\n") + e.values + "NEW_REFINEMENT      a.dat\n");
+    platform::Scripted.script = platform::Script{}.file((dir / "early.SEQ").string()).box();
+    platform::Scripted.next = 0;
+    platform::Scripted.records.clear();
+    select_tvseq_file(G, "seq");
+    EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{e.box})) << e.values;
+    EXPECT_FALSE(G.Plot_State.Lecture_ok);
+    EXPECT_EQ(G.Plot_State.Npat, 0);
+  }
 }
 
 // A summary whose files share one external-parameter value sets the file order; a later summary
