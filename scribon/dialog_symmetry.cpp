@@ -38,11 +38,15 @@ int rows_for(int n) { return (n + 1) / 2; }
 // The symbol field as it stands (20 characters).
 std::string typed_symbol() { return fixfmt::trimmed(get_string(1233).substr(0, 20)); }
 
-// The operator text of operator t in grid 1237.
-std::string operator_text(int t) {
+// The length of a line's text as the grids show it in a mode: 80 characters, 120 in the
+// basis-function mode.
+std::size_t shown_length(int mode) { return mode == -2 ? 120 : 80; }
+
+// The operator text of operator t in grid 1237, at most length characters.
+std::string operator_text(int t, std::size_t length) {
   std::string s;
   WGridGetCellString(1237, t % 2 == 1 ? 2 : 5, rows_for(t), s);
-  return fixfmt::trimmed(s.substr(0, 80));
+  return fixfmt::trimmed(s.substr(0, length));
 }
 
 bool time_reversal_phase(const Working& w) {
@@ -160,7 +164,7 @@ void Load_Symmetry_Tabs(const Working& w) {
       const std::string key = line.substr(0, 4);
       const auto blank = line.find(' ');
       std::string text = blank == std::string::npos ? std::string() : line.substr(blank + 1);
-      text = fixfmt::trimmed(text.substr(0, w.mode == -1 ? 80 : 120));
+      text = fixfmt::trimmed(text.substr(0, shown_length(w.mode)));
       if (key == "SYMM") {
         ++k;
         WDialogSelect(145);
@@ -209,9 +213,14 @@ bool store_lines(const Working& w) {
   InfoError(1);
   int mrow = 0, drow = 0, brow = 0;
   const bool complex = f.MagMat < 0;
+  // The texts are written as long as the grids show them: cut to 80 characters in the
+  // basis-function mode, a line loaded longer would lose its last values on an OK that changed
+  // nothing, and the saved file would be refused for a basis function short of its
+  // coefficients (loaded work changed without a word).
+  const std::size_t length = shown_length(w.mode);
   for (int t = 1; t <= f.Nsym; ++t) {
     WDialogSelect(145);
-    lines.push_back("SYMM " + operator_text(t));
+    lines.push_back("SYMM " + operator_text(t, length));
     auto matrix = [&](int grid, int row, const char* key) {
       std::string rot;
       double phase = 0.0;
@@ -232,10 +241,10 @@ bool store_lines(const Working& w) {
         ++brow;
         std::string re, im;
         WGridGetCellString(1243, 2, 2 * brow - 1, re);
-        lines.push_back("BASR " + fixfmt::trimmed(re.substr(0, 80)));
+        lines.push_back("BASR " + fixfmt::trimmed(re.substr(0, length)));
         if (complex) {
           WGridGetCellString(1243, 2, 2 * brow, im);
-          lines.push_back("BASI " + fixfmt::trimmed(im.substr(0, 80)));
+          lines.push_back("BASI " + fixfmt::trimmed(im.substr(0, length)));
         }
       }
     }

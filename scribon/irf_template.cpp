@@ -316,7 +316,7 @@ void form_to_dialog(const Irf_Form& f) {
     for (int x : {Grid_Shape, Grid_Wave, Real_Geom, Real_Cthm, Real_Rkk, Grid_Thrg, Grid_Asym, Grid_Uvw})
       pull_kit::WDialogClearField(x);
     block(Chk_Jobt, f.Jobt_On, {Opt_Jobt});
-    if (f.Jobt >= 1 && f.Jobt <= 6) pull_kit::WDialogPutOption(Opt_Jobt, f.Jobt);
+    pull_kit::WDialogPutOption(Opt_Jobt, f.Jobt);
     block(Chk_Prof, f.Prof_On, {Opt_Prof, Grid_Shape});
     if (f.Profile_Code >= 0 && f.Profile_Code <= 12)
       for (int item = 1; item <= 13; ++item)
@@ -327,7 +327,7 @@ void form_to_dialog(const Irf_Form& f) {
     put_cells(Grid_Wave, f.Wave, Cells_F12_4);
     // Both fields of a present block are enabled, whatever the geometry.
     block(Chk_Geom, f.Geom_On, {Opt_Geom});
-    if (f.Geometry >= 1 && f.Geometry <= 6) pull_kit::WDialogPutOption(Opt_Geom, f.Geometry);
+    pull_kit::WDialogPutOption(Opt_Geom, f.Geometry);
     state(Real_Geom, f.Geom_On);
     put_real(Real_Geom, f.Geom_Value);
     block(Chk_Cthm, f.Cthm_On, {Real_Cthm});
@@ -347,7 +347,7 @@ void form_to_dialog(const Irf_Form& f) {
     for (int x : {Real_Twoth, Grid_Tofrg, Grid_D2tof, Grid_Sigma, Grid_Gamma, Grid_D2tot, Grid_Alfbe, Grid_Alfbt})
       pull_kit::WDialogClearField(x);
     block(Chk_Jobt, f.Jobt_On, {Opt_Jobt});
-    if (f.Jobt >= 1 && f.Jobt <= 6) pull_kit::WDialogPutOption(Opt_Jobt, f.Jobt);
+    pull_kit::WDialogPutOption(Opt_Jobt, f.Jobt);
     block(Chk_Twoth, f.Twoth_On, {Real_Twoth});
     put_real(Real_Twoth, f.Twoth);
     block(Chk_Tofrg, f.Tofrg_On, {Grid_Tofrg});

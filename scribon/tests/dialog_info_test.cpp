@@ -1578,6 +1578,36 @@ TEST(SymmetryInfo, ANuclearAndMagneticBasisPhaseKeepsItsRepresentations) {
   }
 }
 
+// Basis-function lines longer than 80 characters (four complex functions of real coefficients)
+// and a long operator text come back from an OK that changed nothing as they were loaded.
+TEST(SymmetryInfo, LongBasisFunctionLinesSurviveAnUnchangedOk) {
+  const fs::path dir = example_folder("symmetry_basis_long", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(148, 1), [] {
+    auto& J = tavrel::job::Current();
+    tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+    const tavrel::Phase_Flags_Type kept = f;
+    const std::vector<std::string> lines = J.Reader.Sym_Lines(1);
+    f.Jbt = 1;
+    f.Isy = -2;
+    f.Nsym = 1;
+    f.MagMat = -1;
+    f.N_Bas = 4;
+    const std::string re = " 0.50000 -0.86603  0.00000  0.86603  0.50000  0.00000  0.00000  0.00000  1.00000 -0.50000 -0.86603  0.00000";
+    const std::string im = " 0.00000  0.86603  0.50000  0.00000  0.00000  0.86603  1.00000  0.00000  0.00000  0.86603  0.50000  0.00000";
+    const std::string op = "x,y,z" + std::string(80, ' ') + "+1/2";
+    const std::vector<std::string> given = {"SYMM " + op, "BASR" + re, "BASI" + im};
+    J.Reader.Sym_Lines(1) = given;
+    int p = 1, jbt = 1;
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+    Edit_Phase_Symmetry(Scribon(), p, jbt);
+    pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+    EXPECT_EQ(J.Reader.Sym_Lines(1), given);
+    f = kept;
+    J.Reader.Sym_Lines(1) = lines;
+  });
+  fs::remove_all(dir);
+}
+
 // The stored lines shown in the grids: the text after the keyword's blank as it stands (its
 // leading blanks kept), and a magnetic line's phase read as the first item after its last comma.
 TEST(SymmetryInfo, StoredLinesAreShownAsTheyStand) {

@@ -589,3 +589,21 @@ TEST(IrfForm, TheNameIsTakenAsTyped) {
   EXPECT_FALSE(fs::exists(dir / "lead.irf"));
   fs::remove_all(dir);
 }
+
+// Load puts the job type and the geometry read into their menus, none for a word the reader
+// does not know: nothing of the file loaded before is carried into the next one's Save.
+TEST(IrfForm, LoadedMenusHoldTheFilesChoiceOnly) {
+  const fs::path dir = scratch("menus");
+  write_file(dir / "known.irf", "A ireso 1\nJOBT NEUT\nGEOM DEBY\n");
+  write_file(dir / "other.irf", "B ireso 1\nJOBT SPIN\nGEOM CONE\n");
+  run_form(dir, platform::Script{}
+                  .change(Form, 1460, "known")
+                  .push(Form, 1459)
+                  .change(Form, 1460, "other")
+                  .push(Form, 1459)
+                  .change(Form, 1460, "other_again")
+                  .push(Form, 1458)
+                  .push(Form, 1486));
+  EXPECT_EQ(read_file(dir / "other_again.irf"), "B ireso 1\n!       JOBT\n!   Geometry Type\n");
+  fs::remove_all(dir);
+}
