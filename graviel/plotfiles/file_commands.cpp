@@ -335,7 +335,9 @@ void lecture_fichier_cmd(Graviel_Job& G, int number, int& error) {
   if (number >= 100 && number <= 106) {
     G.Plot_State.file_type.RIETVELD = true;
     G.Plot_State.Num_file_format = number;
-    // One kind at a time: a kind left on by an earlier file would send this one to its reader.
+    // One kind at a time: the kind of a profile read before (a command file reads one after
+    // another) left on, this file's labels and lists would be made as that program's, a
+    // refinement program's profile refused its reflection list as Rietan2000 data.
     G.Plot_State.prof_fit_type = Prof_Fit_Switches{};
     switch_on_profile_kind(G.Plot_State.prof_fit_type, number);
     lecture_rietveld_file(G);

@@ -1008,6 +1008,40 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
   G.Plot_State.run_Graviel_by_command_line = false;
 }
 
+// A profile read by format number (as a command file's FILE reads one after another) is of its
+// own program alone: the kind of an earlier Rietan2000 profile does not stay on, which would
+// refuse this refinement program's profile its reflection list as Rietan2000 data.
+TEST(GravielCommandLine, AProfileReadByNumberDropsTheKindOfTheProfileBefore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("cmdline_prf_kind");
+  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
+  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
+  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
+  platform::Process_Request r;
+  r.argv = {TAVREL_EXE, "pbso4", "PBSO4.XRA"};
+  r.folder = dir.string();
+  r.output_file = (dir / "run.log").string();
+  platform::spawn_process(r);
+  ASSERT_TRUE(fs::exists(dir / "pbso4.prf"));
+  graviel_test::start(G, platform::Script().box(), 6, 4000, 2000);
+  G.Plot_State.prof_fit_type.Rietan2000 = true;  // the profile read before
+  G.Plot_State.current_file_name = (dir / "pbso4.prf").string();
+  int error = 0;
+  lecture_fichier_cmd(G, 101, error);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_TRUE(G.Plot_State.prof_fit_type.Tavrel);
+  EXPECT_FALSE(G.Plot_State.prof_fit_type.Rietan2000);
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  rw_control(G, 802);
+  fs::current_path(here);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "! Position list is stored in the \"reflections_positions.lst\" file");
+  fs::remove_all(dir);
+}
+
 }  // namespace
 
 namespace {

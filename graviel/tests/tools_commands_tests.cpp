@@ -111,11 +111,13 @@ TEST_F(Buffer_And_Terminal, TerminalStartsWithAnArgumentVector) {
   EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"x-terminal-emulator"}));
 }
 
-// The file manager opens the working folder; the calculator is the first one on the search path,
-// and none there is a message (nothing started).
+// The file manager opens the working folder, a name with blanks as one argument; the calculator
+// is the first one on the search path, and none there is a message (nothing started).
 TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
   begin(platform::Script().box());
-  G.Plot_State.data_directory = dir.string();
+  const fs::path folder = dir / "my data";
+  fs::create_directories(folder);
+  G.Plot_State.data_directory = folder.string();
   rw_control(G, 902);
   const fs::path bin = dir / "bin", other = dir / "other";
   fs::create_directories(bin);
@@ -132,7 +134,7 @@ TEST_F(Buffer_And_Terminal, FileManagerAndCalculatorStartWithArgumentVectors) {
   setenv("PATH", saved.c_str(), 1);
   const std::vector<platform::Record> runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 2u);
-  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", dir.string()}));
+  EXPECT_EQ(runs[0].argv, (std::vector<std::string>{"xdg-open", folder.string()}));
   EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"galculator"}));
   EXPECT_EQ(graviel_test::box_texts(),
             (std::vector<std::string>{"No calculator program found (gnome-calculator, kcalc, galculator, mate-calc, xcalc)"}));

@@ -109,6 +109,9 @@ std::string create_buffer_file(Graviel_Job& G) {
 // a path). Nothing is written, so nothing is left to remove.
 void open_dos_window(Graviel_Job& G) { start_arguments(G, {"x-terminal-emulator"}, false); }
 
+// The folder goes as one argument, not appended to a command line that is split into words: a
+// folder name holding blanks or quotes would give the file manager other arguments than the
+// folder (a path changed by input).
 void open_file_manager(Graviel_Job& G) {
   const std::string dir = trim(G.Plot_State.data_directory);
   start_arguments(G, {"xdg-open", dir.empty() ? std::string(".") : dir}, false);
