@@ -432,8 +432,8 @@ void dialog_box_ito(Graviel_Job& G) {
   for (const auto& [x, y] : point_pairs(G)) text += fx::F(x, 10, 5) + "\n";
   text += "0.0 \n";
   text += "END\n";
-  G.Links.file_name.ITO = index_input_path(G, ".ito");
-  if (write_or_report(G, G.Links.file_name.ITO, text)) created_box(G, G.Links.file_name.ITO);
+  const std::string path = index_input_path(G, ".ito");
+  if (write_or_report(G, path, text)) created_box(G, path);
 }
 
 void dialog_box_mcmaille(Graviel_Job& G) {

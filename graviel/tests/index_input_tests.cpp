@@ -530,7 +530,9 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   G.Plot_State.data_directory = (dir / "work").string() + "/";
   platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(2), ""}, {item(7), "-0.05"}}, 1).box();
   platform::Scripted.next = 0;
+  G.Links.file_name.ITO = "older.ito";
   save_points_for_ito(G);
+  EXPECT_EQ(G.Links.file_name.ITO, "older.ito");  // the last ITO file chosen stays the default of its dialogs
   EXPECT_FALSE(fs::exists(dir / "my.ito"));
   std::vector<std::string> L = lines_of(dir / "work" / "my.ito");
   ASSERT_EQ(L.size(), 3u + 20 + 2);
