@@ -310,6 +310,25 @@ TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
   EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window));
 }
 
+TEST_F(Resolution_File, ALongChosenNameIsReadWhole) {
+  // A file whose path runs past 256 characters, chosen in the open-file dialog.
+  const resolution_test::fs::path folder = graviel_test::scratch("long_name") / std::string(150, 'a');
+  const resolution_test::fs::path file = folder / (std::string(120, 'b') + ".IRF");
+  ASSERT_GT(file.string().size(), 256u);
+  platform::Script s;
+  s.file(file.string());
+  s.dialog(IRESO_Dialog, {{F(5), "0"}, {F(2), "1"}}, 1);  // 1
+  begin(std::move(s), "long_name");
+  resolution_test::fs::create_directories(folder);
+  graviel_test::write_file(file, "Long\n0.004 -0.002 0.003 0.01 0 0\n");
+  select_irf_file(G, "fit");
+  EXPECT_EQ(G.Resolution_File.irf_file_name, file.string());
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution.IRESO, 1);
+  EXPECT_EQ(G.Resolution.my_U, 0.004);
+  EXPECT_EQ(G.Resolution.my_W, 0.003);
+}
+
 TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
   // HG and HL linear in 2theta: the spline through the table gives the line back exactly.
   std::string table = "Linear table\n4\n";
