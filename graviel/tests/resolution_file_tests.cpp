@@ -228,6 +228,23 @@ TEST_F(Resolution_File, EmptyTableAndNoDataKind) {
   G.Plot_State.data_2theta = true;
 }
 
+TEST_F(Resolution_File, ATabBeforeAKeyword) {
+  // Constant wavelength: a tab is no blank, so the line is the parameter line and does not read.
+  platform::Script s;
+  s.box();
+  begin(std::move(s), "tab");
+  read("tab.irf", "T\n\tJOBT xray\n0.1 0.2 0.3 0.4 0.5 0.6\n", 1);
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
+  EXPECT_FALSE(G.Resolution_File.irf_values.JOBT.read);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Problem reading " + (dir / "tab.irf").string() + " file"});
+  // Time of flight: indented SIGMA and END lines are still read as keywords.
+  platform::use_scripted_backend(platform::Script{});
+  read("tab.irf", "T\n\tSIGMA 20.0 10.0 1.0\n\tEND\nSIGMA 40.0 30.0 2.0\n", 5, "no", true);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 20.0);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig0, 1.0);
+}
+
 TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   const std::string tof =
       "TOF instrument\n"
