@@ -28,11 +28,13 @@ constexpr int Table_Size = 100;
 // The open file, line by line (256 characters, line end removed).
 struct Irf_Input {
   std::ifstream in;
+  bool tabs_as_blanks = false;
   bool next(std::string& line) {
     if (!file_units::get_line(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    for (char& c : line)
-      if (c == '\t') c = ' ';
+    if (tabs_as_blanks)
+      for (char& c : line)
+        if (c == '\t') c = ' ';
     if (line.size() > 256) line.resize(256);
     return true;
   }
@@ -126,6 +128,10 @@ bool read_cw(Graviel_Job& G, Irf_Input& f) {
 }
 
 bool read_tof(Graviel_Job& G, Irf_Input& f) {
+  // A keyword indented by a tab is taken as one: a tab kept as an ordinary character would make
+  // an indented SIGMA or END line one that is passed over without a word, the fit then taking the
+  // previous file's or another bank's values for this bank's.
+  f.tabs_as_blanks = true;
   Resolution_File_Block& RF = G.Resolution_File;
   Irf_Values& r = RF.irf_values;
   const int bank = bank_shown(G);
@@ -287,6 +293,8 @@ void read_irf_file(Graviel_Job& G, const std::string& show) {
     RF.irf_ok = false;
     return;
   }
+  // An empty file has no title line: reading one past the end of the file is undefined, so the
+  // file is refused as one that does not read rather than taken as a resolution file read.
   if (!f.next(title)) return fail(G, "Problem reading " + name(G) + " file");
   RF.irf_ok = true;
   bool parameters_read = false;  // the time-of-flight or constant-wavelength path ran

@@ -201,6 +201,8 @@ void select_irf_file(Graviel_Job& G, const std::string& tag) {
   const std::optional<std::string> chosen = push_kit::Open_File_Dialog(
       tof_fit ? "Select an IRF file (IRESO=5):" : "Select an IRF file:", "IRF files|*.IRF", trim(RF.irf_file_name));
   if (!chosen || trim(*chosen).empty()) return;
+  // The name chosen is kept whole, not cut to 256 characters: cut, a long name would have the
+  // reader open another file than the one chosen, or none, and its parameters taken for this one's.
   RF.irf_file_name = *chosen;
   if (tof_fit) {
     R.IRESO = 5;

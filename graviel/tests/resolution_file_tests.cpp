@@ -228,6 +228,23 @@ TEST_F(Resolution_File, EmptyTableAndNoDataKind) {
   G.Plot_State.data_2theta = true;
 }
 
+TEST_F(Resolution_File, ATabBeforeAKeyword) {
+  // Constant wavelength: a tab is no blank, so the line is the parameter line and does not read.
+  platform::Script s;
+  s.box();
+  begin(std::move(s), "tab");
+  read("tab.irf", "T\n\tJOBT xray\n0.1 0.2 0.3 0.4 0.5 0.6\n", 1);
+  EXPECT_FALSE(G.Resolution_File.irf_ok);
+  EXPECT_FALSE(G.Resolution_File.irf_values.JOBT.read);
+  EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Problem reading " + (dir / "tab.irf").string() + " file"});
+  // Time of flight: indented SIGMA and END lines are still read as keywords.
+  platform::use_scripted_backend(platform::Script{});
+  read("tab.irf", "T\n\tSIGMA 20.0 10.0 1.0\n\tEND\nSIGMA 40.0 30.0 2.0\n", 5, "no", true);
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 20.0);
+  EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig0, 1.0);
+}
+
 TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
   const std::string tof =
       "TOF instrument\n"
@@ -308,6 +325,25 @@ TEST_F(Resolution_File, IresoChoiceAndItsCancel) {
   EXPECT_EQ(G.Resolution.my_U, 0.0);
   EXPECT_FALSE(G.Resolution.IRF_known);
   EXPECT_TRUE(G.Resolution_File.IRF_IRESO_window == 0 || !platform::window(G.Resolution_File.IRF_IRESO_window));
+}
+
+TEST_F(Resolution_File, ALongChosenNameIsReadWhole) {
+  // A file whose path runs past 256 characters, chosen in the open-file dialog.
+  const resolution_test::fs::path folder = graviel_test::scratch("long_name") / std::string(150, 'a');
+  const resolution_test::fs::path file = folder / (std::string(120, 'b') + ".IRF");
+  ASSERT_GT(file.string().size(), 256u);
+  platform::Script s;
+  s.file(file.string());
+  s.dialog(IRESO_Dialog, {{F(5), "0"}, {F(2), "1"}}, 1);  // 1
+  begin(std::move(s), "long_name");
+  resolution_test::fs::create_directories(folder);
+  graviel_test::write_file(file, "Long\n0.004 -0.002 0.003 0.01 0 0\n");
+  select_irf_file(G, "fit");
+  EXPECT_EQ(G.Resolution_File.irf_file_name, file.string());
+  EXPECT_TRUE(G.Resolution_File.irf_ok);
+  EXPECT_EQ(G.Resolution.IRESO, 1);
+  EXPECT_EQ(G.Resolution.my_U, 0.004);
+  EXPECT_EQ(G.Resolution.my_W, 0.003);
 }
 
 TEST_F(Resolution_File, ReadingATableGoesOnToTheCurvesInterpolatedBySpline) {
