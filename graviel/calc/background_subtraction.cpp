@@ -12,6 +12,7 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
+#include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/calc/peak_search.h"
 #include "graviel/job/graviel_job.h"
 #include "platform/push_kit/push_kit.h"
@@ -159,10 +160,10 @@ void interpolate_background_points(Graviel_Job& G, int choice) {
     G.Graviel_Params.Y(i, g) = y;
   }
   if (choice == 2) {
-    G.Graviel_Params.data_file(g).name = "background (spline interpol.)";
+    name_calculated_curve(G, g, "background (spline interpol.)");
     calc_log(G, "   . background points determination by Spline interpolation");
   } else {
-    G.Graviel_Params.data_file(g).name = "background (linear interpol.)";
+    name_calculated_curve(G, g, "background (linear interpol.)");
     calc_log(G, "   . background points determination by linear interpolation");
   }
   G.Graviel_Params.nombre_de_points(g) = n;
@@ -184,7 +185,7 @@ void data_moins_background(Graviel_Job& G) {
     G.Graviel_Params.Y(i, r) = G.Graviel_Params.Y(i, a) - G.Graviel_Params.Y(i, g);
   }
   G.Graviel_Params.nombre_de_points(r) = G.Graviel_Params.nombre_de_points(a);
-  G.Graviel_Params.data_file(r).name = "data - background";
+  name_calculated_curve(G, r, "data - background");
   G.Graviel_Params.trace_pattern(r) = 1;
   G.Graviel_Params.data_file(r).format = 1;
   set_features(G, r, 8388608, 5, 0.0, 1);

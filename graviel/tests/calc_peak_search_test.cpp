@@ -363,6 +363,7 @@ TEST_F(GravielBackground, AutomaticBackgroundSubtractionLeavesThePeaks) {
     EXPECT_EQ(G.Graviel_Params.nombre_de_points(3), 3001);
     EXPECT_EQ(G.Calc_State.sup_comment, "! data - background");
     EXPECT_EQ(short_file_name(G, 3), "data - background");
+    EXPECT_EQ(G.Graviel_Params.data_file(3).title, "data - background");  // the label as well
     for (int i = 1; i <= 3001; i += 50) {
       const double x = G.Graviel_Params.X(i, 1);
       EXPECT_NEAR(G.Graviel_Params.Y(i, 2), background_at(x), 2.0) << x;
@@ -421,6 +422,7 @@ TEST_F(GravielBackground, PointsClickedFromRightToLeftAllShapeTheCurve) {
     };
     remove_background_contribution(G);
     ASSERT_EQ(short_file_name(G, 2), choice == 1 ? "background (linear interpol.)" : "background (spline interpol.)");
+    EXPECT_EQ(G.Graviel_Params.data_file(2).title, short_file_name(G, 2));  // the label as well
     if (choice == 1) {
       for (int i = 1; i <= 9; ++i) EXPECT_NEAR(G.Graviel_Params.Y(i, 2), want[i - 1], 1e-12) << i;
     } else {
