@@ -130,8 +130,9 @@ void fill_limits(Scribon_State& S) {
   auto& J = tavrel::job::Current();
   using namespace tavrel;
   pull_kit::WDialogSelect(Page_Limits);
-  // Up to 100 limits, and no more than the relations the arrays hold. The count gives back a
-  // loaded count above the range as put, so an OK keeps the rows past the hundredth.
+  // Up to 100 limits, and no more than the relations the arrays hold: rows past them would be
+  // read from and stored outside the arrays. The count gives back a loaded count above the range
+  // as put, so an OK keeps the rows past the hundredth.
   yellow(Limits_Count, std::min(100, static_cast<int>(J.Arrays.ILI.size())));
   if (J.Control.Nre == 0) {
     pull_kit::WDialogFieldState(Limits_Grid, 0);

@@ -75,8 +75,6 @@ void Run_Tavrel(Scribon_State& S) {
     std::string chosen;
     pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, chosen, "Tavrel Files (PCR)");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
-    // The chosen path is kept whole, not cut to 512 characters: a cut path would start the run
-    // on another control file than the one chosen (its results written over that job's), or none.
     chosen = fixfmt::trimmed(chosen);
     if (const std::string folder = folder_part(S, chosen); !folder.empty()) platform::change_folder(folder);
     const auto dot = chosen.find_last_of('.');
@@ -98,8 +96,7 @@ void Run_Tavrel(Scribon_State& S) {
       pull_kit::WSelectFile("Tavrel Data File|*.dat;*.int;*.csv|", 0, chosen, "Tavrel Files (DAT, INT, etc)");
       // The whole name: the refinement program takes the extension as the data file's format, and
       // cut before its "." the name would make it read a file of another extension (a .dat of
-      // that name) in place of the one chosen, or none. Nor is it cut to 512 characters: a cut
-      // path would name another file than the one chosen, or none.
+      // that name) in place of the one chosen, or none.
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) data = chosen;
     }
   }

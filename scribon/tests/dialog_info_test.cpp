@@ -1389,29 +1389,35 @@ TEST(PhasesInfo, ContributionTabShowsTheFirstValueForIrfFourOnly) {
   J.Control.Irf(1, 1) = 0;
 }
 
-// A kind of pattern that no button of the tab shows (-2) is kept by OK on the untouched tab; a
-// button chosen stores its kind.
-TEST(PhasesInfo, ContributionTabKeepsAKindNoButtonShows) {
-  const fs::path dir = example_folder("contribution_jtyp", "pbso4_xray");
+// A kind of pattern that no button of the tab shows (-2) and a peak shape that no entry of the
+// list shows (13, the Ikeda-Carpenter shape of time of flight) are kept by OK on the untouched
+// tab, which shows no button and the first entry; a button or an entry chosen stores its value,
+// and the first entry chosen for a shape it can show stores 1.
+TEST(PhasesInfo, ContributionTabKeepsWhatItCannotShow) {
+  const fs::path dir = example_folder("contribution_unshown", "pbso4_xray");
   Session s(dir);
   Start_Editor(Scribon(), {"pbso4"});
   auto& J = tavrel::job::Current();
   J.Control.Contrib(1, 1) = 1;
-  const int old = J.Control.Jtyp(1, 1);
-  struct Case { int button; int stored; };
-  for (const Case c : {Case{0, -2}, Case{1304, 2}, Case{1306, -3}}) {
-    SCOPED_TRACE(c.button);
+  const int old_jtyp = J.Control.Jtyp(1, 1), old_npr = J.Control.Phase_Npr(1, 1);
+  struct Case { int button, jtyp, npr, entry, stored_npr; };
+  for (const Case c : {Case{0, -2, 13, 0, 13}, Case{1304, 2, 13, 6, 6}, Case{1306, -3, 5, 1, 1}}) {
+    SCOPED_TRACE(std::to_string(c.button) + " / " + std::to_string(c.npr) + " entry " + std::to_string(c.entry));
     J.Control.Jtyp(1, 1) = -2;
+    J.Control.Phase_Npr(1, 1) = c.npr;
     int p = 1, k = 1;
     pull_kit::WDialogLoad(168);
     pull_kit::WDialogSelect(216);
     Load_Contribution_Tab(p, k);
     if (c.button != 0) pull_kit::WDialogPutRadioButton(c.button);
+    if (c.entry != 0) pull_kit::WDialogPutOption(1307, c.entry);
     Store_Contribution_Tab(p, k);
-    EXPECT_EQ(J.Control.Jtyp(1, 1), c.stored);
+    EXPECT_EQ(J.Control.Jtyp(1, 1), c.jtyp);
+    EXPECT_EQ(J.Control.Phase_Npr(1, 1), c.stored_npr);
     pull_kit::WDialogUnload(168);
   }
-  J.Control.Jtyp(1, 1) = old;
+  J.Control.Jtyp(1, 1) = old_jtyp;
+  J.Control.Phase_Npr(1, 1) = old_npr;
 }
 
 // The lists of the contribution tab act when they change, not when the focus merely enters
@@ -1442,32 +1448,6 @@ TEST(PhasesInfo, ContributionListsActOnTheirOwnChange) {
     pull_kit::WDialogUnload(101);
     J.Control.Irf(1, 1) = 0;
   }
-}
-
-// A peak shape that no entry of the list shows (13, the Ikeda-Carpenter shape of time of flight)
-// is kept by OK on the untouched tab, which shows the first entry; an entry chosen stores its
-// shape, and the first entry chosen for a shape it can show stores 1.
-TEST(PhasesInfo, ContributionTabKeepsAPeakShapeTheListCannotShow) {
-  const fs::path dir = example_folder("contribution_npr", "pbso4_xray");
-  Session s(dir);
-  Start_Editor(Scribon(), {"pbso4"});
-  auto& J = tavrel::job::Current();
-  J.Control.Contrib(1, 1) = 1;
-  const int old = J.Control.Phase_Npr(1, 1);
-  struct Case { int loaded, entry, stored; };
-  for (const Case c : {Case{13, 0, 13}, Case{13, 6, 6}, Case{5, 1, 1}}) {
-    SCOPED_TRACE(std::to_string(c.loaded) + " entry " + std::to_string(c.entry));
-    J.Control.Phase_Npr(1, 1) = c.loaded;
-    int p = 1, k = 1;
-    pull_kit::WDialogLoad(168);
-    pull_kit::WDialogSelect(216);
-    Load_Contribution_Tab(p, k);
-    if (c.entry != 0) pull_kit::WDialogPutOption(1307, c.entry);
-    Store_Contribution_Tab(p, k);
-    EXPECT_EQ(J.Control.Phase_Npr(1, 1), c.stored);
-    pull_kit::WDialogUnload(168);
-  }
-  J.Control.Phase_Npr(1, 1) = old;
 }
 
 // Basis functions of a magnetic phase: a count of representations typed becomes the working
