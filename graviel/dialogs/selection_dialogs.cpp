@@ -16,6 +16,7 @@
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "text/fixed_format.h"
+#include "platform/core/dialogs.h"
 #include "platform/pull_kit/pull_kit.h"
 
 namespace graviel {
@@ -111,11 +112,14 @@ void dialog_box_select_sections(Graviel_Job& G) {
     d.add(k, Field_Kind::Check, "section " + fixfmt::I(k, 2), 10, 5 + 11 * (k - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(k - 1)];
   d.finish(5 + 11 * sections + 10);
-  if (show(Select_Sections_Dialog)) {
+  const bool ok = show(Select_Sections_Dialog);
+  // The kept boxes show at the next call the ticks they were left with, a cancelled dialog's too.
+  if (platform::loaded_dialog(Select_Sections_Dialog))
+    for (int k = 1; k <= sections; ++k) kept.on[static_cast<std::size_t>(k - 1)] = get_on(k) != 0;
+  if (ok) {
     int ticked = 0;
     for (int k = 1; k <= sections; ++k) {
-      const bool on = get_on(k) != 0;
-      kept.on[static_cast<std::size_t>(k - 1)] = on;
+      const bool on = kept.on[static_cast<std::size_t>(k - 1)];
       G.Graviel_Params.trace_section(k) = on;
       for (int p = 10 * (k - 1) + 1; p <= 10 * k && p <= G.Graviel_Params.trace_pattern.extent(1); ++p) G.Graviel_Params.trace_pattern(p) = on;
       ticked += on;
@@ -160,12 +164,15 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
     d.add(j, Field_Kind::Check, "counter " + fixfmt::I(first_pattern + j, 2), 10, 5 + 11 * (j - 1), 90).int_value =
         kept.on[static_cast<std::size_t>(j - 1)];
   d.finish(5 + 110 + 10);
-  if (show(Select_Detectors_Dialog)) {
+  const bool ok = show(Select_Detectors_Dialog);
+  // As in the section selection, the boxes keep the ticks they were left with.
+  if (platform::loaded_dialog(Select_Detectors_Dialog))
+    for (int j = 1; j <= 10; ++j) kept.on[static_cast<std::size_t>(j - 1)] = get_on(j) != 0;
+  if (ok) {
     G.Plot_State.nb_pattern_to_plot = 0;
     const int base = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
     for (int j = 1; j <= 10; ++j) {
-      const bool on = get_on(j) != 0;
-      kept.on[static_cast<std::size_t>(j - 1)] = on;
+      const bool on = kept.on[static_cast<std::size_t>(j - 1)];
       if (base + j <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(base + j) = on;
       G.Plot_State.nb_pattern_to_plot += on;
     }

@@ -156,6 +156,38 @@ TEST(Selection_Dialogs, SectionsSetThePatternsAndTheLegend) {
   G.Plot_State.file_type.MPD = false;
 }
 
+// The section and counter boxes are kept from one showing to the next: a box ticked in a
+// cancelled dialog is shown ticked at the next call, while nothing drawn changed.
+TEST(Selection_Dialogs, SectionAndCounterBoxesKeepTheTicksOfACancelledDialog) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Select_Sections_Dialog,
+           {{101, "0"}, {102, "1"}, {103, "0"}, {104, "0"}, {105, "0"}, {106, "0"}, {107, "0"}}, OK);
+  s.dialog(Select_Sections_Dialog, {{103, "1"}}, Cancel);
+  s.dialog(Select_Sections_Dialog, {}, OK);
+  s.dialog(Select_Sections_Dialog, {{103, "0"}}, OK);
+  s.dialog(Select_Detectors_Dialog, {{101, "0"}}, Cancel);
+  s.dialog(Select_Detectors_Dialog, {}, OK);
+  begin(G, std::move(s), 70);
+  ASSERT_TRUE(rw_control(G, 114));
+  ASSERT_TRUE(rw_control(G, 114));
+  EXPECT_FALSE(G.Graviel_Params.trace_section(3));
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(21));
+  ASSERT_TRUE(rw_control(G, 114));
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "Sections no: 2,3");
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(21));
+  ASSERT_TRUE(rw_control(G, 114));  // section 2 alone for the counters
+  G.Plot_State.file_type.MPD = true;
+  ASSERT_TRUE(rw_control(G, 113));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(11));
+  ASSERT_TRUE(rw_control(G, 113));
+  G.Plot_State.file_type.MPD = false;
+  EXPECT_FALSE(G.Graviel_Params.trace_pattern(11));
+  EXPECT_TRUE(G.Graviel_Params.trace_pattern(12));
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 9);
+}
+
 TEST(Selection_Dialogs, ExtensionAnswers) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
