@@ -457,8 +457,8 @@ void dialog_box_mcmaille(Graviel_Job& G) {
   const bool shown = index_point_code(G) != 0;
   for (const auto& [x, y] : point_pairs(G))
     text += shown ? fx::X(2) + fx::F(x, 12, 5) + fx::X(2) + fx::F(y, 12, 5) + "\n" : fx::F(x, 10, 5) + fx::X(2) + " 100.0\n";
-  G.Links.file_name.MCMY = index_input_path(G, "_mcmy.dat");
-  if (write_or_report(G, G.Links.file_name.MCMY, text)) created_box(G, G.Links.file_name.MCMY);
+  const std::string path = index_input_path(G, "_mcmy.dat");
+  if (write_or_report(G, path, text)) created_box(G, path);
 }
 
 namespace {

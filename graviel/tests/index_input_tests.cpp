@@ -575,6 +575,43 @@ TEST_F(IndexInputs, ItoAndMcmailleFiles) {
   }
 }
 
+// McMaille with the mouse selection shown: position and intensity of each point; the editor
+// keeps no name of the file (the last-file record of McMaille inputs stays as it was); a zero
+// shift that is not a number ends the editor without a file, the typed wavelength kept.
+TEST_F(IndexInputs, McmailleShownListAndAnUnreadableZeroShift) {
+  begin("mcmaille_shown", platform::Script{});
+  G.Graviel_Params.data_file(1).title = "shown.dat";
+  twenty_points();
+  G.Plot_State.peak_search = true;
+  G.Index_Inputs.auto_peak_search = false;
+  G.Point_Picking.select_point_X = ksx::Array<double, 1>(20);
+  G.Point_Picking.select_point_Y = ksx::Array<double, 1>(20);
+  for (int i = 1; i <= 20; ++i) G.Point_Picking.select_point_X(i) = 20.0 + i, G.Point_Picking.select_point_Y(i) = 1000.5 * i;
+  G.Links.file_name.MCMY = "older_mcmy.dat";
+  platform::Scripted.script =
+      platform::Script{}.dialog(Mcmaille_Dialog, {{item(2), "  Lab6 run  "}, {item(5), "1.5406"}, {item(7), "0"}}, 1).box();
+  platform::Scripted.next = 0;
+  dialog_box_mcmaille(G);
+  const std::vector<std::string> L = lines_of(dir / "shown_mcmy.dat");
+  ASSERT_EQ(L.size(), 4u + 20);
+  EXPECT_EQ(L[0], "  Lab6 run");
+  EXPECT_EQ(L[1], "! Wavelength, zeropoint and NGRID (NGRID=3: black box mode)");
+  EXPECT_EQ(L[2], "  1.540600   0.000  3");
+  EXPECT_EQ(L[3], "! List of 2theta positions, intensity (min.=20)");
+  EXPECT_EQ(L[4], "      21.00000    1000.50000");
+  EXPECT_EQ(L[23], "      40.00000   20010.00000");
+  EXPECT_EQ(G.Links.file_name.MCMY, "older_mcmy.dat");
+  fs::remove(dir / "shown_mcmy.dat");
+
+  platform::Scripted.script = platform::Script{}.dialog(Mcmaille_Dialog, {{item(5), "1.2"}, {item(7), "zero"}}, 1);
+  platform::Scripted.next = 0;
+  platform::Scripted.records.clear();
+  dialog_box_mcmaille(G);
+  EXPECT_FALSE(fs::exists(dir / "shown_mcmy.dat"));
+  EXPECT_TRUE(box_texts().empty());
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 1.2);
+}
+
 // The DICVOL dialog is 450 x 285 dialog units, the TREOR dialog 300 x 185.
 TEST_F(IndexInputs, DicvolAndTreorDialogSizes) {
   begin("treor_size", platform::Script{});
