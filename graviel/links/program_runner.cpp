@@ -12,13 +12,14 @@
 #include "platform/push_kit/push_kit.h"
 
 namespace graviel {
-namespace {
 
-char kind_letter(graviel::Graviel_Job& G, int number) {
+char kind_letter(Graviel_Job& G, int number) {
   if (number < 1 || number > N_Programs || G.Graviel_Params.version.size() < static_cast<std::size_t>(N_Programs)) return ' ';
   const std::string v = adjustl(G.Graviel_Params.version(number));
   return v.empty() ? ' ' : v[0];
 }
+
+namespace {
 
 std::string quoted_word(const std::string& s) { return "\"" + trim(s) + "\""; }
 

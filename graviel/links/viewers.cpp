@@ -141,9 +141,7 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
   const std::string line = "\"" + trim(G.Links.my_editor) + "\" \"" + file + "\"";
   // A windowed editor is started directly; any other kind goes through the console batch file,
   // with no file arguments asked.
-  const int n = G.Links.num_edit;
-  const std::string kind = n >= 1 && n <= G.Graviel_Params.version.extent(1) ? adjustl(G.Graviel_Params.version(n)) : std::string();
-  if (!kind.empty() && kind[0] == 'W') start_command_line(G, line, false);
+  if (kind_letter(G, G.Links.num_edit) == 'W') start_command_line(G, line, false);
   else start_console_line(G, line, false);
 }
 

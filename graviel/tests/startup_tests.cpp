@@ -965,10 +965,8 @@ TEST(GravielCommandLine, BadCommandLinesStartNormally) {
   fs::remove_all(dir);
 }
 
-TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
-  const fs::path dir = graviel_test::scratch("cmdline_prf");
+// The refinement program run on the PbSO4 example in dir, which then holds its profile file.
+void refine_pbso4(const fs::path& dir) {
   const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
   fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
   fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
@@ -977,6 +975,13 @@ TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
   r.folder = dir.string();
   r.output_file = (dir / "run.log").string();
   platform::spawn_process(r);
+}
+
+TEST(GravielCommandLine, ProfileFileOnTheCommandLineIsPlotted) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("cmdline_prf");
+  refine_pbso4(dir);
   ASSERT_TRUE(fs::exists(dir / "pbso4.prf"));
   Env_Guard g;
   ::setenv("GRAVIEL", dir.string().c_str(), 1);
@@ -1015,14 +1020,7 @@ TEST(GravielCommandLine, AProfileReadByNumberDropsTheKindOfTheProfileBefore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("cmdline_prf_kind");
-  const fs::path src = fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray";
-  fs::copy_file(src / "pbso4.pcr", dir / "pbso4.pcr");
-  fs::copy_file(src / "PBSO4.XRA", dir / "PBSO4.XRA");
-  platform::Process_Request r;
-  r.argv = {TAVREL_EXE, "pbso4", "PBSO4.XRA"};
-  r.folder = dir.string();
-  r.output_file = (dir / "run.log").string();
-  platform::spawn_process(r);
+  refine_pbso4(dir);
   ASSERT_TRUE(fs::exists(dir / "pbso4.prf"));
   graviel_test::start(G, platform::Script().box(), 6, 4000, 2000);
   G.Plot_State.prof_fit_type.Rietan2000 = true;  // the profile read before
