@@ -194,8 +194,8 @@ void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   bool& draw = horizontal ? G.Plot_Series.draw_horiz_line : G.Plot_Series.draw_vert_line;
   const std::string which = horizontal ? "horizontal" : "vertical";
   Code_Dialog d(Line_Value_Dialog, "Draw " + which + " line:");
-  d.label("Enter " + axis + " value (" + number_text(low) + " - " + number_text(high) +
-          ") : ");
+  const int label = d.label("Enter " + axis + " value (" + number_text(low) + " - " + number_text(high) + ") : ", true);
+  d.use_field_font(label, G.Text_Fonts.bold_font);
   const int f = d.edit(number_text(value));
   const int c = d.check("Draw " + which + " line ", draw);
   d.ok_cancel();

@@ -56,6 +56,10 @@ bool read_first_int(const std::string& text, int& v) {
   return n.has_value();
 }
 
+// The text of a number field of the threshold dialogs: their fields hold 16 characters, and
+// what is typed beyond them is not read.
+std::string sixteen(const std::string& text) { return text.substr(0, std::min<std::size_t>(16, text.size())); }
+
 // The fields of the loaded dialog id in the program's dialog font.
 void use_dialog_font(Graviel_Job& G, int id) {
   if (platform::Dialog_Store* d = platform::loaded_dialog(id)) set_dialog_font(*d, G.Text_Fonts.dialog_box_font);
@@ -208,12 +212,12 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   const int button = exit_button();
   const std::pair<int, const char*> defaults[] = {{102, "0.02"}, {104, "2."}, {106, "0.05"}};
   for (const auto& [field, text] : defaults)
-    if (blank(field_text(field))) pull_kit::WDialogPutString(field, text);
+    if (blank(sixteen(field_text(field)))) pull_kit::WDialogPutString(field, text);
   G.Plot_State.click_on_ok = false;
   if (button != OK) return;
   double* targets[] = {&G.Calc_State.peak_critere, &G.Calc_State.shoulder_critere, &G.Calc_State.background_critere};
   for (int k = 0; k < 3; ++k)
-    if (!read_first_real(field_text(defaults[k].first), *targets[k])) return;
+    if (!read_first_real(sixteen(field_text(defaults[k].first)), *targets[k])) return;
   int kind = 1;
   pull_kit::WDialogGetRadioButton(107, kind);
   G.Plot_State.peak_search_job = std::clamp(kind, 1, 5);
@@ -224,7 +228,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
   // No curve on screen (number 0) has no wavelength entry: writing one would go out of range.
   if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
   int iterations = 0;
-  if (!read_first_int(field_text(113), iterations)) return;
+  if (!read_first_int(sixteen(field_text(113)), iterations)) return;
   G.Plot_State.nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;
   int shown = 0;
   pull_kit::WDialogGetCheckBox(114, shown);
@@ -241,8 +245,8 @@ void dialog_box_background_threshold(Graviel_Job& G) {
   G.Plot_State.nb_iter = 3;
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);
   const int button = exit_button();
-  std::string threshold = field_text(102);
-  const std::string iterations = field_text(104);
+  std::string threshold = sixteen(field_text(102));
+  const std::string iterations = sixteen(field_text(104));
   pull_kit::WDialogUnload(Background_Dialog);
   if (blank(threshold)) threshold = "0.05";
   G.Plot_State.click_on_ok = false;

@@ -411,6 +411,25 @@ TEST(Calc_Commands, Threshold_Fields_Take_Their_First_Item) {
   EXPECT_EQ(G.Plot_State.nb_iter, 2);
 }
 
+// The number fields of both threshold dialogs hold 16 characters: what is typed beyond them is
+// not read (a field blank over its 16 characters is an empty one).
+TEST(Calc_Commands, Threshold_Fields_Hold_Sixteen_Characters) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script()
+               .dialog(3620, {{102, "12345678901234567"}, {113, std::string(15, ' ') + "12"}}, 1)
+               .dialog(3621, {{102, std::string(16, ' ') + "0.5"}, {104, std::string(16, '0') + "11"}}, 1));
+  load(G, 1, {1, 2}, {1, 2});
+  dialog_box_peak_thresholds(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 1234567890123456.0);
+  EXPECT_EQ(G.Plot_State.nb_iter, 1);
+  dialog_box_background_threshold(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.05);
+  EXPECT_EQ(G.Plot_State.nb_iter, 0);
+}
+
 // A doublet search sets the wavelength on screen to the anode's K-alpha2 line, copper's to 0.
 TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
   graviel_test::Test_Job test_job;

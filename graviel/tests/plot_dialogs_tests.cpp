@@ -152,7 +152,8 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   EXPECT_EQ(platform::Scripted.of("dialog").back().detail.substr(0, 9), std::to_string(Offset_Dialog) + " ***-");
 }
 
-// The row labels and column heads are in the program's bold font: its face, size and weight.
+// The row labels, column heads and the reference line's label are in the program's bold font:
+// its face, size and weight.
 TEST_F(Plot_Dialogs, LabelsInTheBoldFont) {
   begin(platform::Script());
   G.Text_Fonts.bold_font.face = "Courier", G.Text_Fonts.bold_font.size = 13, G.Text_Fonts.bold_font.bold = true;
@@ -164,7 +165,8 @@ TEST_F(Plot_Dialogs, LabelsInTheBoldFont) {
   } cases[] = {{graviel_test::shown_dialog([&] { dialog_box_zero_shifts(G); }), {101, 103, 105}},
                {graviel_test::shown_dialog([&] { dialog_box_shifts(G); }), {101, 103}},
                {graviel_test::shown_dialog([&] { dialog_box_offsets(G, 1); }), {101, 103}},
-               {graviel_test::shown_dialog([&] { dialog_box_excluded_regions(G); }), {101, 102}}};
+               {graviel_test::shown_dialog([&] { dialog_box_excluded_regions(G); }), {101, 102}},
+               {graviel_test::shown_dialog([&] { select_xy_line_value(G, "Y"); }), {101}}};
   for (const auto& c : cases)
     for (const int id : c.labels) {
       const platform::Field* f = c.shown.field(id);
