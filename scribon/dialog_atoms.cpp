@@ -208,7 +208,7 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
       pull_kit::WGridPutCellString(g.special, 7, row, k == 1 ? "l" : k == 2 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));
       const bool used = k < 3 || ylmp;
       for (int t = 1; t <= 12; ++t) {
-        if (used && t <= n) pull_kit::WGridPutCellInteger(g.special, 7 + t, row, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
+        if (t <= n) pull_kit::WGridPutCellInteger(g.special, 7 + t, row, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
         if (!used || t > n) pull_kit::WGridStateCell(g.special, 7 + t, row, 2);
       }
     }

@@ -1094,6 +1094,32 @@ TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
   pull_kit::WDialogUnload(174);
 }
 
+// A cubic record shows its third index row too, read-only; OK does not store it.
+TEST(AtomsDialogs, CubicSpecialFormFactorShowsItsLockedThirdIndexRow) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_cubic_fixture");
+  Example_Session s(src.string(), "pbso4.pcr", Script{});
+  ASSERT_EQ(J.Control.Shape_Count, 1);
+  tavrel::Shape_Record& rec = J.Control.Shape_Records(1);
+  rec.Kind = "klj";
+  rec.Index[0][2] = 7;
+  rec.Index[1][2] = 9;
+  pull_kit::WDialogLoad(174);
+  pull_kit::WDialogSelect(174);
+  Load_Atoms_Grids(1, 0);
+  for (int t = 1; t <= 2; ++t) {
+    SCOPED_TRACE(t);
+    int v = 0;
+    pull_kit::WGridGetCellInteger(1355, 7 + t, 3, v);
+    EXPECT_EQ(v, t == 1 ? 7 : 9);
+    EXPECT_EQ(pull_kit::WInfoGridCell(1355, 7 + t, 3, pull_kit::Grid_Cell_State), 2);
+  }
+  int option = 0;
+  pull_kit::WGridGetCellOption(1355, 1, 1, option);
+  EXPECT_EQ(option, 2);
+  pull_kit::WDialogUnload(174);
+}
+
 // Another atom's kind changed while the number of special form-factor atoms stays: the special
 // grid keeps what was typed into it.
 TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
