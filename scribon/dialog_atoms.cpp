@@ -842,10 +842,10 @@ void Edit_Atoms_Magnetic(Scribon_State& S, int phase) {
       pull_kit::WGridLabelColumn(1272, c, " ");
       pull_kit::WGridState(1272, c, 2);
     }
-    if (f.Jbt == -1) {
-      static const char* const Labels[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
-      for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, Labels[j]);
-    }
+  }
+  if (f.Jbt == -1) {
+    static const char* const Labels[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
+    for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, Labels[j]);
   }
   run_magnetic(S, g, phase);
 }

@@ -324,6 +324,24 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
   EXPECT_EQ(shown, (std::set<int>{115, 131, 132, 167, 174, 178, 181, 185, 189, 194, 198, 200}));
 }
 
+// A magnetic phase of type -1 heads its moment grid in spherical components, also when its
+// basis-function coefficients leave that grid disabled.
+TEST(AtomsDialogs, SphericalMomentHeadingsWithBasisFunctions) {
+  Example_Session s("mno_magnetic", "mnofit.pcr", Script{}.push(178, 2));
+  auto& J = tavrel::job::Current();
+  tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(2);
+  ASSERT_EQ(std::abs(f.Jbt), 1);
+  const int jbt = f.Jbt, isy = f.Isy;
+  f.Jbt = -1, f.Isy = -2;
+  const platform::Dialog_Store shown = shown_dialog(178, [] { Open_Atoms_Dialog(Scribon(), 2); });
+  f.Jbt = jbt, f.Isy = isy;
+  const platform::Field* grid = shown.field(1358);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.columns.size(), 11u);
+  EXPECT_EQ(grid->grid.columns[1 - 1].label, "Re[M]");
+  EXPECT_EQ(grid->grid.columns[11 - 1].label, "Im[The]");
+}
+
 // The nuclear atoms dialog: a kind made anisotropic locks B at 0 and gives the atom a row of
 // betas; the stored betas are read back under N_t = 2.
 TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
