@@ -136,6 +136,7 @@ void Fill_Relation_Members(Scribon_State& S, const std::string& kind, int r, int
 void Append_Relation_Member(const std::string& text, int r, Relation_List& list) {
   if (r < 1 || r > list.Count) return;
   Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
+  // A relation has 50 member places: a 51st member would be written past them.
   if (rec.Member_Count >= Max_Relation_Members) return;
   const int c = ++rec.Member_Count;
   rec.Member_Ids[static_cast<std::size_t>(c - 1)] = 1000 * r + c;

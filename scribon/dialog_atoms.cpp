@@ -208,7 +208,7 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
       pull_kit::WGridPutCellString(g.special, 7, row, k == 1 ? "l" : k == 2 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));
       const bool used = k < 3 || ylmp;
       for (int t = 1; t <= 12; ++t) {
-        if (used && t <= n) pull_kit::WGridPutCellInteger(g.special, 7 + t, row, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
+        if (t <= n) pull_kit::WGridPutCellInteger(g.special, 7 + t, row, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
         if (!used || t > n) pull_kit::WGridStateCell(g.special, 7 + t, row, 2);
       }
     }
@@ -842,10 +842,10 @@ void Edit_Atoms_Magnetic(Scribon_State& S, int phase) {
       pull_kit::WGridLabelColumn(1272, c, " ");
       pull_kit::WGridState(1272, c, 2);
     }
-    if (f.Jbt == -1) {
-      static const char* const Labels[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
-      for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, Labels[j]);
-    }
+  }
+  if (f.Jbt == -1) {
+    static const char* const Labels[] = {"Re[M]", "Re[Phi]", "Re[Thet]", "Im[M]", "Im[Phi]", "Im[The]"};
+    for (int j = 0; j < 6; ++j) pull_kit::WGridLabelColumn(1358, 2 * j + 1, Labels[j]);
   }
   run_magnetic(S, g, phase);
 }

@@ -202,7 +202,7 @@ void fill_atom_pages() {
     pull_kit::WDialogRangeInteger(Phase_Field, 1, J.Control.Nph);
     pull_kit::WDialogPutInteger(Phase_Field, 1);
     pull_kit::WDialogColour(Phase_Name_Label, 16711680, -1);
-    pull_kit::WDialogPutString(Phase_Name_Label, fixfmt::trimmed(J.Control.Phase_Name(1)));
+    pull_kit::WDialogPutString(Phase_Name_Label, cut(J.Control.Phase_Name(1), 164));
   }
   const Phase_Flags_Type& f = J.Control.Phase_Flags(1);
   pull_kit::WDialogSelect(Page_Dist);

@@ -98,6 +98,18 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
   EXPECT_EQ(l.Records[1].Member_Ids[1], 2002);
 }
 
+TEST(ConstraintRelations, AFullRelationTakesNoFiftyFirstMember) {
+  Relation_List l;
+  l.Records.resize(1);
+  l.Count = 1;
+  l.Records[0].Identifier = 1;
+  for (int k = 1; k <= Max_Relation_Members; ++k) Append_Relation_Member("m" + std::to_string(k), 1, l);
+  Append_Relation_Member("beyond", 1, l);
+  EXPECT_EQ(l.Records[0].Member_Count, Max_Relation_Members);
+  EXPECT_EQ(l.Records[0].Member_Texts[49].substr(0, 3), "m50");
+  EXPECT_EQ(l.Records[0].Member_Ids[49], 1050);
+}
+
 TEST(RefinedNameLists, KindsCountTheRefinedCodesInOrder) {
   const editor_test_support::Own_State own;
   scribon::Scribon_State& S = *own.state;

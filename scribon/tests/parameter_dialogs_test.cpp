@@ -324,6 +324,24 @@ TEST(ParameterDialogs, OkWithoutEditsKeepsEveryExampleModel) {
   EXPECT_EQ(shown, (std::set<int>{115, 131, 132, 167, 174, 178, 181, 185, 189, 194, 198, 200}));
 }
 
+// A magnetic phase of type -1 heads its moment grid in spherical components, also when its
+// basis-function coefficients leave that grid disabled.
+TEST(AtomsDialogs, SphericalMomentHeadingsWithBasisFunctions) {
+  Example_Session s("mno_magnetic", "mnofit.pcr", Script{}.push(178, 2));
+  auto& J = tavrel::job::Current();
+  tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(2);
+  ASSERT_EQ(std::abs(f.Jbt), 1);
+  const int jbt = f.Jbt, isy = f.Isy;
+  f.Jbt = -1, f.Isy = -2;
+  const platform::Dialog_Store shown = shown_dialog(178, [] { Open_Atoms_Dialog(Scribon(), 2); });
+  f.Jbt = jbt, f.Isy = isy;
+  const platform::Field* grid = shown.field(1358);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.columns.size(), 11u);
+  EXPECT_EQ(grid->grid.columns[1 - 1].label, "Re[M]");
+  EXPECT_EQ(grid->grid.columns[11 - 1].label, "Im[The]");
+}
+
 // The nuclear atoms dialog: a kind made anisotropic locks B at 0 and gives the atom a row of
 // betas; the stored betas are read back under N_t = 2.
 TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
@@ -1091,6 +1109,32 @@ TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
   int option = 0;
   pull_kit::WGridGetCellOption(1355, 1, 1, option);
   EXPECT_EQ(option, 1);
+  pull_kit::WDialogUnload(174);
+}
+
+// A cubic record shows its third index row too, read-only; OK does not store it.
+TEST(AtomsDialogs, CubicSpecialFormFactorShowsItsLockedThirdIndexRow) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_cubic_fixture");
+  Example_Session s(src.string(), "pbso4.pcr", Script{});
+  ASSERT_EQ(J.Control.Shape_Count, 1);
+  tavrel::Shape_Record& rec = J.Control.Shape_Records(1);
+  rec.Kind = "klj";
+  rec.Index[0][2] = 7;
+  rec.Index[1][2] = 9;
+  pull_kit::WDialogLoad(174);
+  pull_kit::WDialogSelect(174);
+  Load_Atoms_Grids(1, 0);
+  for (int t = 1; t <= 2; ++t) {
+    SCOPED_TRACE(t);
+    int v = 0;
+    pull_kit::WGridGetCellInteger(1355, 7 + t, 3, v);
+    EXPECT_EQ(v, t == 1 ? 7 : 9);
+    EXPECT_EQ(pull_kit::WInfoGridCell(1355, 7 + t, 3, pull_kit::Grid_Cell_State), 2);
+  }
+  int option = 0;
+  pull_kit::WGridGetCellOption(1355, 1, 1, option);
+  EXPECT_EQ(option, 2);
   pull_kit::WDialogUnload(174);
 }
 

@@ -782,6 +782,29 @@ TEST(Restraints, WithoutPhasesTheAtomPagesAreNotFilled) {
   EXPECT_EQ(highs, (std::vector<double>{16.0, 16.0, 16.0}));
 }
 
+// The atom pages name the phase in 164 characters, also a longer name an imported title gave.
+TEST(Restraints, ThePhaseLabelHoldsTheNameIn164Characters) {
+  std::vector<std::string> labels;
+  const auto before = [&labels] {
+    tavrel::job::Current().Control.Phase_Name(1) = std::string(170, 'N') + "  ";
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    b.show_dialog = [&labels, keep](platform::Dialog_Store& d, int mode) {
+      if (d.id == 139) {
+        for (int page : {297, 311, 312}) {
+          pull_kit::WDialogSelect(page);
+          const platform::Field* f = pull_kit::Current_Dialog()->field(1254);
+          labels.push_back(f ? f->text : "?");
+        }
+        pull_kit::WDialogSelect(139);
+      }
+      if (keep) keep(d, mode);
+    };
+  };
+  edit_pbso4(Script{}.push(139, 2), before, Btn_Restraints);
+  EXPECT_EQ(labels, std::vector<std::string>(3, std::string(164, 'N')));
+}
+
 // A count brought to 0 and back lays its rows out afresh: the variables chosen before are back
 // at the blank entry, so the rows name no parameter and no limit is stored.
 TEST(Restraints, ACountBackFromZeroLaysItsRowsOutAfresh) {
