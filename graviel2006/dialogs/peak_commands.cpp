@@ -35,7 +35,10 @@ void enter_fit_selection(Graviel2006_Job& G) {
 }
 
 void start_fit(Graviel2006_Job& G) {
-  const std::string var = lower(trim_right(Slot(G, 1).pattern.scat_var));  // compared blank-padded
+  // With no profile loaded the variable is blank, so the box says the fit is not available:
+  // slot 1 may still hold the profile of a load that failed, which would be fitted as if loaded
+  // (a result from data the program does not hold).
+  const std::string var = G.Store.nperfiles < 1 ? std::string() : lower(trim_right(Slot(G, 1).pattern.scat_var));
   int status = 0;
   if (var == "2theta") {
     Fit_CW_Setup(G, status);

@@ -663,7 +663,7 @@ TEST(PeakSearch, StartRefinementComparesTheScatteringVariableBlankPadded) {
 // With nothing loaded the menus still offer profile fitting; Start Refinement then finds no
 // scattering variable that can be fitted and says so.
 TEST(PeakSearch, StartRefinementWithNothingLoadedSaysTheFitIsNotAvailable) {
-  Session session("start_fit_empty", platform::Script{}.box());
+  Session session("start_fit_empty", platform::Script{}.box().box());
   Graviel2006_Job& G = session.G;
   Set_Menus_None(G);
   auto offered = [](int item) {
@@ -676,6 +676,11 @@ TEST(PeakSearch, StartRefinementWithNothingLoadedSaysTheFitIsNotAvailable) {
   EXPECT_TRUE(offered(40150));
   EXPECT_TRUE(Run_Peak_Command(G, 40150));
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fitting procedure is not available for this type of data"}));
+  // Slot 1 still holding the profile of a load that failed is not fitted either.
+  Slot(G, 1).pattern.scat_var = "2theta";
+  ASSERT_EQ(G.Store.nperfiles, 0);
+  EXPECT_TRUE(Run_Peak_Command(G, 40150));
+  EXPECT_EQ(session.errors(), (std::vector<std::string>(2, "Fitting procedure is not available for this type of data")));
 }
 
 }  // namespace
