@@ -1259,6 +1259,22 @@ TEST(PatternDialogs, MicrostructureWideGridsHaveABoxRightOfEveryValue) {
   }
 }
 
+// The twelve general strain parameters are labelled "Str" and their number in six characters.
+TEST(PatternDialogs, MicrostructureGeneralStrainLabels) {
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  tavrel::job::Current().Control.Phase_Flags(1).Str = 3;
+  EXPECT_THROW(Edit_Microstructure(Scribon(), 1, 1), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(244);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1398);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_EQ(grid->grid.columns.size(), 24u);
+  EXPECT_EQ(grid->grid.columns[1 - 1].label, "Str1  ");
+  EXPECT_EQ(grid->grid.columns[17 - 1].label, "Str9  ");
+  EXPECT_EQ(grid->grid.columns[23 - 1].label, "Str12 ");
+  pull_kit::WDialogUnload(198);
+}
+
 // The sub-page shown, also where it is disabled: the general parameters of Str = 3 when the
 // dialog opens, and the platelet page when the size model "None" is chosen.
 TEST(PatternDialogs, MicrostructurePagesShown) {
