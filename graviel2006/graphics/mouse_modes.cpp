@@ -127,9 +127,10 @@ void Draw_Marks_Legend(double gx, double gy, int count, int width, const std::ve
   pk::IGrColour(0);
   pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0, 0.007, 0.015);
-  // The first text is the lowest line.
+  // Text k at (0.5, k - 0.5) of the box's units (a character 6 page units wide, a line 20 high):
+  // the first text is the lowest line.
   for (int k = 0; k < count && k < static_cast<int>(labels.size()); ++k)
-    pk::IGrCharOut(gx + 3, gy + 20.0 * k + 5, labels[u(k)]);
+    pk::IGrCharOut(gx + 3, gy + 20.0 * k + 10, labels[u(k)]);
 }
 
 // The changed and removed outputs of a hint search and its state.

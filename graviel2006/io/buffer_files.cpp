@@ -36,7 +36,8 @@ std::string first_item(std::string_view line) {
 // left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
 // character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
 // the first file line. Every further line up to the first blank one is a file line, also one whose
-// first item is empty (a line led by a comma): that name is sought, and fails.
+// first item is empty (a line led by a comma): that name is sought, and fails. The line is kept
+// as it stands, leading blanks and all: a line with a folder is the path itself.
 kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
   kpl::Buffer_List list;
   std::string_view raw;
@@ -55,7 +56,7 @@ kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
     const std::string_view line = kpl::left_adjusted(raw, " \t");
     if (kpl::trimmed(line).empty()) break;
     list.names.push_back(first_item(line));
-    list.lines.emplace_back(line);
+    list.lines.emplace_back(raw);
   }
   return list;
 }
@@ -123,9 +124,10 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     }
     // A line with a folder is the path itself, its folder the text before the last separator;
     // a bare name is found in the buffer file's folder and keeps no folder of its own.
-    const std::string line = trim(list.lines[i]);
+    const std::string line = trim_right(list.lines[i]);
     const auto s = line.rfind(G.Config.Path_Separator);
-    const std::string file = s == std::string::npos ? list.names[i] : first_item(line.substr(s + 1));
+    const std::string file =
+        s == std::string::npos ? list.names[i] : first_item(kpl::left_adjusted(line.substr(s + 1), " \t"));
     const std::string folder = s == std::string::npos ? std::string() : line.substr(0, s);
     const std::string path = s == std::string::npos ? buffer_folder + G.Config.Path_Separator + file : line;
     ++G.Store.nperfiles;

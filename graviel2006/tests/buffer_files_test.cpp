@@ -241,5 +241,23 @@ TEST(BufferFiles, ListedPathsAndNamesKeepTheirLeadingBlanks) {
   EXPECT_EQ(session.errors()[0].rfind("ERROR Opening file:  c.xys\n", 0), 0u) << session.errors()[0];
 }
 
+// A line with a folder is the whole line: its leading blank stays in the path and the folder, and
+// the name is the first item after the last separator, the blanks before it skipped.
+TEST(BufferFiles, ALineWithAFolderIsTheWholeLine) {
+  Session session("buffer_whole_line", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  std::filesystem::create_directories(session.dir / " sub");
+  std::filesystem::create_directories(session.dir / "sub");
+  for (const char* n : {" sub/c.xys", "sub/ d.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "lines.buf", " sub/c.xys\nsub/ d.xys\n");
+  Load_Buffer_File(G, "lines.buf");
+  EXPECT_TRUE(session.errors().empty()) << session.errors()[0];
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 1).display.directory, " sub");
+  EXPECT_EQ(Slot(G, 1).display.file_name, "c.xys");
+  EXPECT_EQ(Slot(G, 2).display.directory, "sub");
+  EXPECT_EQ(Slot(G, 2).display.file_name, "d.xys");
+}
+
 }  // namespace
 }  // namespace graviel2006::testing

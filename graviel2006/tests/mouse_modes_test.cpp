@@ -577,15 +577,20 @@ TEST(ReflectionHints, TheCursorOnAProfileTickRedrawsTheTickInRedWithItsLabels) {
   G.View.Limits.diff_baseline = 200, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 100, G.View.Limits.tick_bottom[0] = 50;
   Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, 25.1), Data_To_Graphics_Y(G, 270));
   std::vector<std::array<double, 3>> ticks;
-  std::vector<double> text_y;
+  std::vector<double> text_x, text_y;
   std::vector<std::string> texts;
   bool grey_box = false;
+  double box_left = 0, box_bottom = 0;
   for (const platform::Primitive& p : platform::Windows.at(0).drawing.primitives) {
     if (p.kind == platform::Primitive_Kind::Line && p.colour == 255 && p.line_width == 3) {
       ticks.push_back({Graphics_To_Data_X(G, p.points[0].x), Graphics_To_Data_Y(G, p.points[0].y), Graphics_To_Data_Y(G, p.points[1].y)});
     }
-    if (p.kind == platform::Primitive_Kind::Rectangle && p.filled && p.colour == 220 + 256 * 220 + 65536 * 220) grey_box = true;
-    if (p.kind == platform::Primitive_Kind::Text && p.text.find(" (") == 0) texts.push_back(p.text), text_y.push_back(p.points[0].y);
+    if (p.kind == platform::Primitive_Kind::Rectangle && p.filled && p.colour == 220 + 256 * 220 + 65536 * 220) {
+      grey_box = true;
+      box_left = std::min(p.points[0].x, p.points[1].x), box_bottom = std::min(p.points[0].y, p.points[1].y);
+    }
+    if (p.kind == platform::Primitive_Kind::Text && p.text.find(" (") == 0)
+      texts.push_back(p.text), text_x.push_back(p.points[0].x), text_y.push_back(p.points[0].y);
   }
   ASSERT_EQ(ticks.size(), 2u);
   for (int k = 0; k < 2; ++k) {
@@ -595,7 +600,11 @@ TEST(ReflectionHints, TheCursorOnAProfileTickRedrawsTheTickInRedWithItsLabels) {
   }
   EXPECT_TRUE(grey_box);
   ASSERT_EQ(texts, (std::vector<std::string>{" (1 0 0) ph:1", " (1 1 0) ph:1"}));
-  EXPECT_LT(text_y[0], text_y[1]);
+  // Text k at (0.5, k - 0.5) of the box's units, 6 page units a character and 20 a line.
+  for (int k = 0; k < 2; ++k) {
+    EXPECT_NEAR(text_x[k], box_left + 3, 1e-6);
+    EXPECT_NEAR(text_y[k], box_bottom + 20 * k + 10, 1e-6);
+  }
   G.Preferences.DisplayPreferences.LiveReflections = false;
 }
 
