@@ -203,7 +203,8 @@ namespace pk = pull_kit;
 // The save selector and the overwrite question; blank when the user gave up.
 std::string choose_output(const std::string& filter, const std::string& title, const std::string& start) {
   std::string name = start;
-  pk::WSelectFile(filter, 0, name, title, true);
+  // The selector asks nothing about an existing file: the question below is the one asked.
+  pk::WSelectFile(filter, platform::Save_Without_Replace_Question, name, title, true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return std::string();
   // Kept whole, not cut to the 200 characters of the name being written: a cut name is another
   // file, which would be written in place of the one chosen (over it, once the question is

@@ -416,3 +416,47 @@ TEST(IndexingInputs, TheOutputLineByTheRadioSelected) {
 
 }  // namespace
 }  // namespace graviel2006
+
+namespace graviel2006 {
+namespace {
+
+// An existing file chosen in any of the five forms is asked about once, in the writer's own
+// box: the save selector itself asks no replace question. No keeps the file as it was.
+TEST(IndexingInputs, AnExistingFileIsAskedAboutOnceByTheWriter) {
+  struct Form {
+    const char* mode;
+    int dialog;  // 0: none before the selector
+    const char* title;
+  };
+  const Form forms[] = {{"FreeFormat", 0, "Save Peaks Data File"},
+                        {"drevinFormat", 164, "Save Satellites Data File"},
+                        {"DicvolFormat", 150, "DicVol06 Data File"},
+                        {"ItoFormat", 167, "Ito15 Data File"},
+                        {"TreorFormat", 168, "Treor90 Data File"}};
+  for (const Form& f : forms) {
+    platform::Script script;
+    if (f.dialog != 0) script.dialog(f.dialog, {}, 1);
+    script.file("kept.txt").box(platform::Answer_No);
+    Session session(std::string("ask_once_") + f.mode, std::move(script), false);
+    Graviel2006_Job& G = session.G;
+    load_profile(G, "2theta");
+    G.Store.xspace = "2theta";
+    { std::ofstream("kept.txt") << "user's text\n"; }
+    int status = 0;
+    std::string message;
+    Write_Indexing_Input(G, f.mode, status, message);
+    EXPECT_EQ(status, -1) << f.mode;
+    EXPECT_EQ(message, "Cancelled") << f.mode;
+    EXPECT_EQ(read_file("kept.txt"), "user's text\n") << f.mode;
+    const auto choosers = platform::Scripted.of("file-dialog");
+    ASSERT_EQ(choosers.size(), 1u) << f.mode;
+    EXPECT_EQ(choosers[0].detail, std::string(f.title) + " (no replace question) -> kept.txt") << f.mode;
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u) << f.mode;
+    EXPECT_EQ(boxes[0].box.title, "Over Write this file?") << f.mode;
+    EXPECT_EQ(boxes[0].box.text, "The file exist,\rDo you want overwrite it?") << f.mode;
+  }
+}
+
+}  // namespace
+}  // namespace graviel2006
