@@ -328,6 +328,7 @@ void Smooth_SG5(double* y, int n, int stride) {
 
 void Model3D_LowPass(Graviel2006_Job& G) {
   const int nx = G.Plot.Grid.nx, ny = G.Plot.Grid.ny;
+  // A grid shorter than nx by ny would be read past its end.
   if (G.Plot.Grid.z.size() < static_cast<std::size_t>(nx) * ny) return;
   for (int j = 0; j < ny; ++j) Smooth_SG5(G.Plot.Grid.z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
   for (int i = 0; i < nx; ++i) Smooth_SG5(G.Plot.Grid.z.data() + i, ny, nx);
@@ -335,6 +336,8 @@ void Model3D_LowPass(Graviel2006_Job& G) {
 
 void Model3D_Build(Graviel2006_Job& G) {
   const int nx = G.Plot.Grid.nx, ny = G.Plot.Grid.ny, n = nx * ny;
+  // A grid not prepared is not built: one point or row would divide the spacing by zero, and a
+  // grid shorter than nx by ny would be read past its end.
   if (nx < 2 || ny < 2 || G.Plot.Grid.z.size() < static_cast<std::size_t>(n)) return;
   const double W = 3 * G.Model3D_View.Model3D.Model_Scale[0], H = 2.5 * G.Model3D_View.Model3D.Model_Scale[1], D = 2 * G.Model3D_View.Model3D.Model_Scale[2];
   const auto [zlo, zhi] = std::minmax_element(G.Plot.Grid.z.begin(), G.Plot.Grid.z.begin() + n);

@@ -203,6 +203,7 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   if (rest.find(".xy") == std::string::npos && rest.find(".XY") == std::string::npos) {
     int which = 1;
     if (!ask_data_format(which)) return;
+    // A number outside the table would take a keyword past its end (read out of range).
     format = which >= 1 && which <= 14 ? which : 1;
   }
   G.Store.Data_Format_Number = format;
