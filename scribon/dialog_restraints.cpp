@@ -52,7 +52,9 @@ int shown_restraints(int count, std::size_t held) { return std::clamp(count, 0, 
 // The combined-list entry that names parameter n (1: the blank entry). An entry equal to the
 // name wins; with one phase an entry that contains it is taken when none is equal. Taking the
 // first that contains it would show a longer name listed before it ("Biso_Pb" for "B"), and OK
-// would then store that other parameter.
+// would then store that other parameter. A parameter without a name (no code refers to it) names
+// no entry: every entry contains the empty name, so the first refined name would be shown and OK
+// would move the loaded limits onto that other parameter.
 int entry_naming(const Scribon_State& S, int n) {
   auto& J = tavrel::job::Current();
   if (J.Arrays.NAMPAR.empty() || n < 1 || n > J.Arrays.NAMPAR.ubound(1)) return 1;

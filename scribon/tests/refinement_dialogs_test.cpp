@@ -735,6 +735,27 @@ TEST(Restraints, ALimitKeepsItsParameterBesideALongerName) {
   EXPECT_NE(J.Arrays.ILI(1), tavrel::Code_Number(J.Control.Atom_Params.Code(1, 1)));
 }
 
+// A limit on a parameter that no code refers to (a blank name) shows the blank entry, not the
+// first refined name that contains the empty name: OK then stores no limit on another parameter.
+TEST(Restraints, ALimitOnAnUnnamedParameterMovesToNoOtherParameter) {
+  auto& J = tavrel::job::Current();
+  const int unnamed = 198;
+  const auto before = [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Atom_Params.Code(1, 1) = 1991.0;  // parameter 199: the names reach past 198
+    E.Control.Nre = 1;
+    E.Arrays.ILI(1) = unnamed;
+    E.Arrays.VLIM1(unnamed) = -3.25;
+    E.Arrays.VLIM2(unnamed) = 3.25;
+  };
+  EXPECT_EQ(edit_pbso4(Script{}.push(139, 1), before, Btn_Restraints), std::vector<std::string>{});
+  ASSERT_EQ(J.Control.Nre, 0) << Last_Saved;
+  for (int k = 1; k <= static_cast<int>(J.Arrays.VLIM2.size()); ++k)
+    if (k != unnamed) {
+      EXPECT_NE(J.Arrays.VLIM2(k), 3.25) << k;
+    }
+}
+
 // Without phases OK still reads the disabled atom pages: the first phase slot gets their
 // counts, 0.
 TEST(Restraints, WithoutPhasesOkReadsTheAtomPagesAsZero) {
