@@ -71,14 +71,15 @@ std::string not_found_line(Graviel_Job& G, const std::string& program) {
   return line;
 }
 
-// Starts argv in data_directory; a failure is reported with the text shown, and a program that
+// Starts argv in the folder given; a failure is reported with the text shown, and a program that
 // is not there is named with where its path is set.
-bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
+bool run_arguments_in(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown,
+                      const std::string& folder) {
   platform::Process_Request r;
   r.argv = argv;
   if (!r.argv.empty()) r.argv[0] = suite_program(r.argv[0]);
   r.wait = wait;
-  r.folder = trim(G.Plot_State.data_directory);
+  r.folder = trim(folder);
   platform::Process_Result res;
   if (!r.argv.empty()) res = platform::run_process(r);
   if (res.started) return true;
@@ -91,6 +92,11 @@ bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wa
     write_log_file(G, " ");
   }
   return false;
+}
+
+// Starts argv in data_directory.
+bool run_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
+  return run_arguments_in(G, argv, wait, shown, G.Plot_State.data_directory);
 }
 
 }  // namespace
@@ -109,6 +115,12 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
 
 bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
   return run_arguments(G, argv, wait, shown);
+}
+
+bool start_arguments_in(Graviel_Job& G, const std::vector<std::string>& argv, const std::string& folder) {
+  std::string shown;
+  for (const std::string& a : argv) shown += (shown.empty() ? "" : " ") + a;
+  return run_arguments_in(G, argv, false, shown, folder);
 }
 
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch) {

@@ -26,6 +26,8 @@ bool start_command_line(Graviel_Job& G, const std::string& line, bool wait);
 bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait);
 // The same, a failure reported with the command line shown.
 bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown);
+// Starts the argument vector in the folder given (blank: the program's own), without waiting.
+bool start_arguments_in(Graviel_Job& G, const std::vector<std::string>& argv, const std::string& folder);
 
 // The batch file of a console program: gvl_temp.bat in the program's folder when GRAVIEL is
 // known (its lines change to data_directory first), else in the current folder. Its path is

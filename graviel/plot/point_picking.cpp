@@ -142,6 +142,7 @@ void mouse_background(Graviel_Job& G, int event, double fx, double fy) {
     if (G.Crystallinity.calcul_crystallinity_rate) {
       if (G.Calc_State.BG_num > 0) classement_par_ordre_croissant(&G.Calc_State.background_X(1), &G.Calc_State.background_Y(1), G.Calc_State.BG_num);
       call_crystallinity_rate(G);
+      G.Crystallinity.calcul_crystallinity_rate = false;
     }
     dessin(G);
   } else if (event == Mouse_Move) {

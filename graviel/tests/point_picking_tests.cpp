@@ -110,6 +110,31 @@ TEST(GravielPicking, BackgroundPointsStyleLeavesThePenWidth) {
   button(G, 3, 0.5, 0.5);
 }
 
+// Ending a selection the crystallinity command started: the list handed over is in increasing X
+// (the points were clicked right to left), and the handler itself clears the request, whatever
+// the calculation does with it.
+std::vector<double> g_rate_list;
+void record_rate_list(graviel::Graviel_Job& G) {
+  g_rate_list.clear();
+  for (int j = 1; j <= G.Calc_State.background_X.extent(1); ++j) g_rate_list.push_back(G.Calc_State.background_X(j));
+}
+
+TEST(GravielPicking, EndingACrystallinitySelectionSortsTheListAndClearsTheRequest) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Program_Hooks.crystallinity_rate = record_rate_list;
+  g_rate_list = {-1.0};
+  rw_control(G, 405);
+  G.Crystallinity.calcul_crystallinity_rate = true;
+  for (const double fx : {0.7, 0.5, 0.3}) button(G, 1, fx, 0.5);
+  button(G, 3, 0.5, 0.5);
+  ASSERT_EQ(g_rate_list.size(), 3u);
+  EXPECT_LT(g_rate_list[0], g_rate_list[1]);
+  EXPECT_LT(g_rate_list[1], g_rate_list[2]);
+  EXPECT_FALSE(G.Crystallinity.calcul_crystallinity_rate);
+}
+
 // The clicked background points and an automatic search's list share the one background window:
 // the first click replaces the search's list, and the add mode writes on below the clicked points.
 TEST(GravielPicking, ClickedBackgroundPointsTakeTheBackgroundWindow) {

@@ -137,14 +137,16 @@ TEST_F(Utility_Services, AStoredFontGivesEverySwitchAndItsSize) {
   }
 }
 
-// The interpreter's window and a console ("D") editor start with an argument vector in the
-// working folder; the editor's command line is still written into gvl_temp.bat, which is not run.
-TEST_F(Utility_Services, ConsoleProgramsAndTheInterpreterStartInTheWorkingFolder) {
+// The interpreter's window starts with an argument vector in the folder last used for files, a
+// console ("D") editor in the working folder; the editor's command line is still written into
+// gvl_temp.bat, which is not run.
+TEST_F(Utility_Services, ConsoleProgramsStartInTheWorkingFolderAndTheInterpreterInTheLastFolder) {
   namespace fs = std::filesystem;
   const fs::path dir = graviel_test::scratch("utility_start");
   G.Plot_State.data_directory = dir.string() + "/";
   G.Plot_State.graviel_getenv = true;
   G.Plot_State.graviel_path_name = dir.string();
+  G.Data_Import.current_folder = "/srv/last files/";
   platform::Scripted.records.clear();
   open_dos_window(G);
   G.Links.my_editor = "/opt/ed/my editor";
@@ -158,7 +160,8 @@ TEST_F(Utility_Services, ConsoleProgramsAndTheInterpreterStartInTheWorkingFolder
   EXPECT_EQ(runs[0].argv, std::vector<std::string>{"x-terminal-emulator"});
   EXPECT_EQ(runs[1].argv, (std::vector<std::string>{"/opt/ed/my editor", "a b.txt"}));
   EXPECT_EQ(runs[2].argv, (std::vector<std::string>{"/opt/ed/my editor", "c.txt"}));
-  for (const platform::Record& r : runs) EXPECT_EQ(r.folder, dir.string() + "/") << r.detail;
+  EXPECT_EQ(runs[0].folder, "/srv/last files/");
+  for (std::size_t k = 1; k < runs.size(); ++k) EXPECT_EQ(runs[k].folder, dir.string() + "/") << runs[k].detail;
   std::ifstream batch(dir / "gvl_temp.bat");
   std::string line, last;
   while (std::getline(batch, line)) last = line;

@@ -103,11 +103,11 @@ std::string create_buffer_file(Graviel_Job& G) {
   return name;
 }
 
-// The interpreter's window is started with an argument vector and the working folder as the
-// child's own folder, not through a command file "cd <folder>" + interpreter run by the shell: a
-// folder name holding the shell's characters would run as commands of its own (unsafe handling of
-// a path). Nothing is written, so nothing is left to remove.
-void open_dos_window(Graviel_Job& G) { start_arguments(G, {"x-terminal-emulator"}, false); }
+// The interpreter's window is started with an argument vector and the folder last used for files
+// as the child's own folder, not through a command file "cd <folder>" + interpreter run by the
+// shell: a folder name holding the shell's characters would run as commands of its own (unsafe
+// handling of a path). Nothing is written, so nothing is left to remove.
+void open_dos_window(Graviel_Job& G) { start_arguments_in(G, {"x-terminal-emulator"}, G.Data_Import.current_folder); }
 
 // The folder goes as one argument, not appended to a command line that is split into words: a
 // folder name holding blanks or quotes would give the file manager other arguments than the
