@@ -1,6 +1,8 @@
 // Modal dialogs described in code (code_dialog.h).
 #include "graviel/dialogs/code_dialog.h"
 
+#include <algorithm>
+
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "graviel/job/graviel_job.h"
@@ -162,9 +164,10 @@ bool Code_Dialog::checked(int field) const {
   return f && f->int_value != 0;
 }
 
-void Code_Dialog::fill_empty(const std::string& fill) {
+void Code_Dialog::fill_empty(const std::string& fill, int length) {
   for (platform::Field& f : store_.fields)
-    if (f.kind == platform::Field_Kind::Text && trim(f.text).empty()) f.text = fill;
+    if (f.kind == platform::Field_Kind::Text && trim(length > 0 ? f.text.substr(0, std::min(f.text.size(), static_cast<std::size_t>(length))) : f.text).empty())
+      f.text = fill;
 }
 
 bool Code_Dialog::read(int field, double& value, int length) const {

@@ -79,8 +79,8 @@ void dialog_box_shifts(Graviel_Job& G) {
     G.Plot_Series.shift_X_input = G.Plot_Series.shift_Y_input = false;
     return;
   }
-  d.fill_empty("0.0");
-  // Each field holds 16 characters: what is typed beyond them is not read.
+  d.fill_empty("0.0", 16);
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
   if (!d.read(fx, S.shift_x, 16) || !d.read(fy, S.shift_y, 16)) return;
   G.Plot_Series.total_shift_x += S.shift_x;
   G.Plot_Series.total_shift_y += S.shift_y;
@@ -110,8 +110,8 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   d.ok_cancel();
   G.Plot_State.click_on_ok = false;
   if (d.show() != Dialog_OK) return;
-  d.fill_empty("0.0");
-  // Each field holds 16 characters: what is typed beyond them is not read.
+  d.fill_empty("0.0", 16);
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
   if (!d.read(fx, S.offset_x, 16) || !d.read(fy, S.offset_y, 16)) return;
   G.Plot_Series.total_offset_x += S.offset_x;
   G.Plot_Series.total_offset_y += S.offset_y;
@@ -175,9 +175,9 @@ void dialog_box_excluded_regions(Graviel_Job& G) {
   G.Plot_State.click_on_ok = false;
   if (kept->show() != Dialog_OK) return;
   G.Plot_State.click_on_ok = true;
-  kept->fill_empty("0.0");
+  kept->fill_empty("0.0", 16);
   // Every limit is read first; a field that does not read ends the routine before any region
-  // is made empty. Each field holds 16 characters: what is typed beyond them is not read.
+  // is made empty. Each field holds 16 characters: a field is empty, and is read, by what they hold.
   for (int k = 1; k <= regions; ++k) {
     if (!kept->read(low_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.ALOW(k), 16)) return;
     if (!kept->read(high_fields[static_cast<std::size_t>(k - 1)], G.Graviel_Params.AHIGH(k), 16)) return;
@@ -200,8 +200,8 @@ void select_xy_line_value(Graviel_Job& G, const std::string& axis) {
   const int c = d.check("Draw " + which + " line ", draw);
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
-  d.fill_empty("0.0");
-  // The field holds 16 characters: what is typed beyond them is not read.
+  d.fill_empty("0.0", 16);
+  // The field holds 16 characters: it is empty, and is read, by what they hold.
   if (!d.read(f, value, 16)) return;
   if (value >= low && value <= high) {
     draw = d.checked(c);

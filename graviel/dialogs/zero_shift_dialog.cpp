@@ -21,8 +21,8 @@ void dialog_box_zero_shifts(Graviel_Job& G) {
   for (const int field : {f1, f8, f9}) d.use_field_font(field - 1, G.Text_Fonts.bold_font);  // each row's label
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
-  d.fill_empty("0.0");
-  // Each field holds 16 characters: what is typed beyond them is not read.
+  d.fill_empty("0.0", 16);
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
   if (!d.read(f1, G.Data_Import.GLB1, 16) || !d.read(f8, G.Data_Import.GLB8, 16) || !d.read(f9, G.Data_Import.GLB9, 16)) return;
   if (G.Plot_State.data_2theta) {
     for (int i = 1; i <= G.Plot_State.Npat + G.Plot_State.sup && i <= G.Graviel_Params.X.extent(2); ++i)

@@ -48,8 +48,9 @@ class Code_Dialog {
   std::string text(int field) const;
   bool checked(int field) const;
   int value(int field) const;
-  // Gives every empty edit field the text fill.
-  void fill_empty(const std::string& fill);
+  // Gives every empty edit field the text fill. A length above 0 judges a field on its first
+  // that many characters, all that a field of that length holds.
+  void fill_empty(const std::string& fill, int length = 0);
   // Reads edit field field as one list-directed real; false when it does not read. A length
   // above 0 reads only the first that many characters, all that a field of that length holds.
   bool read(int field, double& value, int length = 0) const;

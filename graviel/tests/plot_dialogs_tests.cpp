@@ -206,6 +206,31 @@ TEST_F(Plot_Dialogs, ValueFieldsHoldSixteenCharacters) {
   EXPECT_EQ(G.Plot_Series.Y_line_value, 60.0);
 }
 
+// A field whose 16 characters are blank is empty, whatever is typed beyond them: it is given
+// 0.0 and the next fields are read.
+TEST_F(Plot_Dialogs, FieldBlankInItsSixteenCharactersIsEmpty) {
+  const std::string beyond = std::string(16, ' ') + "5";
+  platform::Script s;
+  s.dialog(Shift_Dialog, {{102, beyond}, {104, "1"}}, OK);
+  s.dialog(Line_Value_Dialog, {{102, beyond}, {103, "1"}}, OK);
+  begin(std::move(s));
+  G.Settings.shift_x = 7.0;
+  G.Plot_Series.total_shift_y = 0.0;
+  dialog_box_shifts(G);
+  EXPECT_EQ(G.Settings.shift_x, 0.0);
+  EXPECT_EQ(G.Settings.shift_y, 1.0);
+  EXPECT_EQ(G.Plot_Series.total_shift_y, 1.0);
+  G.Plot_Driver.first_y = -10.0;
+  G.Plot_Driver.last_y = 100.0;
+  G.Plot_Series.Y_line_value = 7.0;
+  G.Plot_Series.draw_horiz_line = false;
+  G.Plot_State.click_on_ok = false;
+  select_xy_line_value(G, "Y");
+  EXPECT_EQ(G.Plot_Series.Y_line_value, 0.0);
+  EXPECT_TRUE(G.Plot_Series.draw_horiz_line);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+}
+
 // The log lines of the value dialogs write each value in ten columns with four decimals: one
 // too wide for them is written as asterisks.
 TEST_F(Plot_Dialogs, LoggedValuesTakeTenColumns) {
