@@ -165,9 +165,11 @@ bool Code_Dialog::checked(int field) const {
 }
 
 void Code_Dialog::fill_empty(const std::string& fill, int length) {
-  for (platform::Field& f : store_.fields)
-    if (f.kind == platform::Field_Kind::Text && trim(length > 0 ? f.text.substr(0, std::min(f.text.size(), static_cast<std::size_t>(length))) : f.text).empty())
-      f.text = fill;
+  for (platform::Field& f : store_.fields) {
+    if (f.kind != platform::Field_Kind::Text) continue;
+    const std::size_t held = length > 0 ? std::min(f.text.size(), static_cast<std::size_t>(length)) : f.text.size();
+    if (trim(f.text.substr(0, held)).empty()) f.text = fill;
+  }
 }
 
 bool Code_Dialog::read(int field, double& value, int length) const {
