@@ -175,11 +175,8 @@ void Fill_Strain_Tab(int phase, int pattern) {
     // The resource lays out eighteen columns; the pairs after them take its first value
     // column and its first box column.
     pull_kit::WGridColumns(Additional_Grid, 24, resource_columns(24, 18));
-    for (int k = 1; k <= 12; ++k) {
-      std::string label = "Str" + std::to_string(k);
-      label.resize(6, ' ');
-      pull_kit::WGridLabelColumn(Additional_Grid, 2 * k - 1, label);
-    }
+    for (int k = 1; k <= 12; ++k)
+      pull_kit::WGridLabelColumn(Additional_Grid, 2 * k - 1, fixfmt::pad("Str" + std::to_string(k), 6));
     put_slots(Additional_Grid, 21, 12, phase, pattern, "(f14.5)");
   } else if (a == 1) {
     pull_kit::WDialogSetTab(Strain_Tab, Quartic_Page);
