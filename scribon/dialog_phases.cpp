@@ -252,8 +252,8 @@ void Store_Contribution_Tab(int& p, int& k) {
   // A peak shape no entry shows (13, Ikeda-Carpenter) stays while the list shows its first entry,
   // where loading left it: storing 1 would change the loaded file's shape without the user
   // choosing one, also on a tab loaded at opening that the dialog did not show.
-  if (const int j = get_option(1307); j >= 1 && j <= 13)
-    if (!(j == 1 && index_of(Contribution_Npr, J.Control.Phase_Npr(p, k)) < 0)) J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
+  if (const int j = get_option(1307); j >= 1 && j <= 13 && (j > 1 || index_of(Contribution_Npr, J.Control.Phase_Npr(p, k)) >= 0))
+    J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 (with partial structure factors from a file) stay -4:
   // the list shows both as entry 6, and storing 4 would drop the factors unasked.
   if (const int j = get_option(1308); j >= 1 && j <= 6)
