@@ -147,7 +147,6 @@ const char* Field_Property = "ksx_field";
 // while it still shows that text the user has not changed it, and it gives back the value put;
 // else an OK (or an Enter) that changed nothing would change a loaded value in the store.
 const char* Put_Value = "ksx_put_value";
-const char* Shown_Text = "ksx_shown_text";
 
 void keep_put(QAbstractSpinBox* s, const QVariant& put) {
   s->setProperty(Put_Value, put);

@@ -16,10 +16,6 @@ namespace platform::qt_parts {
 
 namespace {
 
-// The text a cell's spin box showed when it opened (the dialogs' number boxes keep it under the
-// same name).
-const char* Shown_Text = "ksx_shown_text";
-
 QColor cell_colour(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 16) & 255); }
 
 QString cell_name(int column, int row) { return QString("cell_%1_%2").arg(column).arg(row); }

@@ -13,6 +13,10 @@ class QWidget;
 
 namespace platform::qt_parts {
 
+// The property under which a number box, and a grid cell's spin box, keep the text they showed
+// when the program put their value: while they show it still, the user has not changed it.
+inline constexpr const char* Shown_Text = "ksx_shown_text";
+
 // Held while a modal dialog, box or selector waits for the user: it shows its own cursors (the
 // arrow, the text bar over a field) rather than the program's cursor, which is an override over
 // every window; the program's cursor comes back when the last one closes.
