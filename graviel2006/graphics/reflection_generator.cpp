@@ -28,9 +28,6 @@ namespace CS = KSX_Crystallographic_Symmetry;
 constexpr double Pi = 3.14159265358979323846;
 constexpr int Dark_Green = 256 * 128;
 
-std::string cut(const std::string& s, std::size_t n) { return trim(s.size() > n ? s.substr(0, n) : s); }
-// The first n characters with trailing blanks off; leading blanks stay.
-std::string first(const std::string& s, std::size_t n) { return trim_right(s.size() > n ? s.substr(0, n) : s); }
 
 // Window 156 per cell parameter a, b, c, alpha, beta, gamma.
 constexpr std::array<int, 6> Edit = {1423, 1425, 1427, 1429, 1432, 1433};
@@ -133,7 +130,7 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   CS::SpaceGroup_Type group;
   // The program's default or the symbol of a group built when it was typed: it cannot fail.
   CS::Set_SpaceGroup(trim(G.Reflection_Generator.GenSpaceGroup), group);
-  G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
+  G.Reflection_Generator.GenCrystalSystem = trim(cut(group.Crystal_System, 12));
   RU::Cell_Type cell;
   KSX_Crystal_Metrics::set_crystal_cell({G.Reflection_Generator.GenCell[0], G.Reflection_Generator.GenCell[1], G.Reflection_Generator.GenCell[2]}, {G.Reflection_Generator.GenCell[3], G.Reflection_Generator.GenCell[4], G.Reflection_Generator.GenCell[5]}, cell);
   // Positive angles may still close no cell (120 120 120 is flat, 130 130 130 none at all): the
@@ -266,8 +263,8 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
     return;
   }
   CS::SpaceGroup_Type group;
-  CS::Set_SpaceGroup(cut(symbol, 30), group);
-  G.Reflection_Generator.GenCrystalSystem = cut(group.Crystal_System, 12);
+  CS::Set_SpaceGroup(trim(cut(symbol, 30)), group);
+  G.Reflection_Generator.GenCrystalSystem = trim(cut(group.Crystal_System, 12));
   if (CS::Symm_Error || !known_system(G.Reflection_Generator.GenCrystalSystem)) {
     message = "Bad SPGR, unknow CrystalSys";
     return;
@@ -275,8 +272,8 @@ void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
   // A group typed by its Hall symbol may have no Hermann-Mauguin symbol in the library, which
   // writes "unknown": stored, every generation would set up no group from it and end with no
   // marks and no word, as if the cell had no reflections. The typed symbol builds the group again.
-  const std::string library_symbol = cut(group.HM_Symbol, 20);
-  G.Reflection_Generator.GenSpaceGroup = library_symbol == "unknown" ? first(symbol, 30) : library_symbol;
+  const std::string library_symbol = trim(cut(group.HM_Symbol, 20));
+  G.Reflection_Generator.GenSpaceGroup = library_symbol == "unknown" ? trim_right(cut(symbol, 30)) : library_symbol;
   error = false;
 }
 
