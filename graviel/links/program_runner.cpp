@@ -19,9 +19,9 @@ char kind_letter(Graviel_Job& G, int number) {
   return v.empty() ? ' ' : v[0];
 }
 
-namespace {
-
 std::string quoted_word(const std::string& s) { return "\"" + trim(s) + "\""; }
+
+namespace {
 
 // The argument vector as a failure shows it: its words joined by blanks.
 std::string shown_line(const std::vector<std::string>& argv) {
