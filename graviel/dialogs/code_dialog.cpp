@@ -1,8 +1,6 @@
 // Modal dialogs described in code (code_dialog.h).
 #include "graviel/dialogs/code_dialog.h"
 
-#include <algorithm>
-
 #include "graviel/base/dialog_builder.h"
 #include "graviel/base/macros.h"
 #include "graviel/job/graviel_job.h"
@@ -164,17 +162,23 @@ bool Code_Dialog::checked(int field) const {
   return f && f->int_value != 0;
 }
 
+namespace {
+
+// What a field of length characters holds of text t (a length of 0 or below: all of it).
+std::string held_text(const std::string& t, int length) { return length > 0 ? t.substr(0, static_cast<std::size_t>(length)) : t; }
+
+}  // namespace
+
 void Code_Dialog::fill_empty(const std::string& fill, int length) {
   for (platform::Field& f : store_.fields) {
     if (f.kind != platform::Field_Kind::Text) continue;
-    const std::size_t held = length > 0 ? std::min(f.text.size(), static_cast<std::size_t>(length)) : f.text.size();
-    if (trim(f.text.substr(0, held)).empty()) f.text = fill;
+    if (trim(held_text(f.text, length)).empty()) f.text = fill;
   }
 }
 
 bool Code_Dialog::read(int field, double& value, int length) const {
   const std::string t = text(field);
-  const std::vector<std::string> items = free_items(length > 0 ? t.substr(0, static_cast<std::size_t>(length)) : t);
+  const std::vector<std::string> items = free_items(held_text(t, length));
   if (items.empty()) return false;
   const std::optional<double> v = read_real(items[0]);
   if (!v) return false;

@@ -19,9 +19,16 @@ char kind_letter(Graviel_Job& G, int number) {
   return v.empty() ? ' ' : v[0];
 }
 
+std::string quoted_word(const std::string& s) { return "\"" + trim(s) + "\""; }
+
 namespace {
 
-std::string quoted_word(const std::string& s) { return "\"" + trim(s) + "\""; }
+// The argument vector as a failure shows it: its words joined by blanks.
+std::string shown_line(const std::vector<std::string>& argv) {
+  std::string shown;
+  for (const std::string& a : argv) shown += (shown.empty() ? "" : " ") + a;
+  return shown;
+}
 
 }  // namespace
 
@@ -108,9 +115,7 @@ bool start_command_line(Graviel_Job& G, const std::string& line, bool wait) {
 }
 
 bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait) {
-  std::string shown;
-  for (const std::string& a : argv) shown += (shown.empty() ? "" : " ") + a;
-  return run_arguments(G, argv, wait, shown);
+  return run_arguments(G, argv, wait, shown_line(argv));
 }
 
 bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool wait, const std::string& shown) {
@@ -118,9 +123,7 @@ bool start_arguments(Graviel_Job& G, const std::vector<std::string>& argv, bool 
 }
 
 bool start_arguments_in(Graviel_Job& G, const std::vector<std::string>& argv, const std::string& folder) {
-  std::string shown;
-  for (const std::string& a : argv) shown += (shown.empty() ? "" : " ") + a;
-  return run_arguments_in(G, argv, false, shown, folder);
+  return run_arguments_in(G, argv, false, shown_line(argv), folder);
 }
 
 void execute_dos_progr(Graviel_Job& G, const std::string& line, std::string& batch) {

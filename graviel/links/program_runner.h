@@ -44,6 +44,8 @@ void get_dos_arguments(Graviel_Job& G, int number, std::string& line, std::array
 // A console program's start: the batch file is written, then the line is started in
 // data_directory.
 bool start_console_line(Graviel_Job& G, const std::string& line, bool wait);
+// The text s trimmed, in double quotes: one word of a command line.
+std::string quoted_word(const std::string& s);
 // The kind letter of program number: the first letter of its kind text ("W", "D"), a blank for
 // a blank text or a number outside the table.
 char kind_letter(Graviel_Job& G, int number);

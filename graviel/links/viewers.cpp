@@ -138,7 +138,7 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
   if (!platform::file_exists(file)) return message(G, file + " does not exist");
   // The path goes to the editor as one argument, quoted like the editor: left bare, a folder
   // whose name holds a blank would split it and another file would be opened.
-  const std::string line = "\"" + trim(G.Links.my_editor) + "\" \"" + file + "\"";
+  const std::string line = quoted_word(G.Links.my_editor) + " " + quoted_word(file);
   // A windowed editor is started directly; any other kind goes through the console batch file,
   // with no file arguments asked.
   if (kind_letter(G, G.Links.num_edit) == 'W') start_command_line(G, line, false);

@@ -58,7 +58,7 @@ bool read_first_int(const std::string& text, int& v) {
 
 // The text of a number field of the threshold dialogs: their fields hold 16 characters, and
 // what is typed beyond them is not read.
-std::string sixteen(const std::string& text) { return text.substr(0, std::min<std::size_t>(16, text.size())); }
+std::string sixteen(const std::string& text) { return text.substr(0, 16); }
 
 // The fields of the loaded dialog id in the program's dialog font.
 void use_dialog_font(Graviel_Job& G, int id) {
