@@ -35,9 +35,10 @@ std::string first_item(std::string_view line) {
 // The list of a buffer file. Header lines, before the first file line, are told on the line
 // left-adjusted over blanks only: "!" or "#" first a comment, "COMMENT" or "TITLE" a title from
 // character 9 or 7 on (the last one counts). A tab is no blank there: a line that a tab leads is
-// the first file line. Every further line up to the first blank one is a file line, also one whose
-// first item is empty (a line led by a comma): that name is sought, and fails. The line is kept
-// as it stands, leading blanks and all: a line with a folder is the path itself.
+// the first file line. Every further line up to the first blank one (blanks only, a tab is none)
+// is a file line, also one whose first item is empty (a line led by a comma, a line of tabs):
+// that name is sought, and fails. The line is kept as it stands, leading blanks and all: a line
+// with a folder is the path itself.
 kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
   kpl::Buffer_List list;
   std::string_view raw;
@@ -53,8 +54,8 @@ kpl::Buffer_List buffer_list(kpl::Buffer_Source& source) {
       }
       header = false;
     }
+    if (kpl::left_adjusted(raw).empty()) break;
     const std::string_view line = kpl::left_adjusted(raw, " \t");
-    if (kpl::trimmed(line).empty()) break;
     list.names.push_back(first_item(line));
     list.lines.emplace_back(raw);
   }

@@ -101,17 +101,24 @@ TEST(BufferFiles, BareNamesHeadersBlankLinesAndBadFiles) {
   EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);
 }
 
-// A file line whose first item is empty (led by a comma) is a file line all the same: its empty
-// name is sought and fails with the open message, and the list ends there.
+// A file line whose first item is empty (led by a comma, or a line of tabs, which is no blank
+// line) is a file line all the same: its empty name is sought and fails with the open message,
+// and the list ends there.
 TEST(BufferFiles, AFileLineWithAnEmptyFirstItemFailsToOpen) {
-  Session session("buffer_comma", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box());
+  Session session("buffer_comma");
   Graviel2006_Job& G = session.G;
   for (const char* n : {"a.xys", "b.xys"}) write_file(session.dir / n, pl::xysigma(pl::peak_source(20)));
-  write_file(session.dir / "comma.buf", "a.xys\n, b.xys\nb.xys\n");
-  Load_Buffer_File(G, (session.dir / "comma.buf").string());
-  ASSERT_EQ(session.errors().size(), 1u);
-  EXPECT_EQ(session.errors()[0].rfind("ERROR Opening file: \n", 0), 0u) << session.errors()[0];
-  EXPECT_EQ(G.Store.nperfiles, 0);
+  for (const char* line : {", b.xys", "\t\t", " \t "}) {
+    SCOPED_TRACE(line);
+    Close_All_Profiles(G);
+    const std::size_t before = session.errors().size();
+    write_file(session.dir / "comma.buf", std::string("a.xys\n") + line + "\nb.xys\n");
+    platform::Scripted.script.dialog(104, {{1009, "1"}, {1001, "0"}}, 1).box();
+    Load_Buffer_File(G, (session.dir / "comma.buf").string());
+    ASSERT_EQ(session.errors().size(), before + 1);
+    EXPECT_EQ(session.errors()[before].rfind("ERROR Opening file: \n", 0), 0u) << session.errors()[before];
+    EXPECT_EQ(G.Store.nperfiles, 0);
+  }
 }
 
 // A header line is told by its first character after the leading blanks; a tab is not a blank, so
