@@ -76,6 +76,9 @@ void refresh(Graviel2006_Job& G, const std::string& fault) {
 // would put every mark away from the tick it stands for (a wrong picture).
 void Draw_Peak_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
   if (hits.count < 1) return;
+  // A PRF profile or a reflection number outside the store or its lists would be read past their
+  // ends (a crash): no mark is drawn for it, and a phase outside the tick table takes its nearest
+  // row, as the plot's own ticks do.
   if (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles) return;
   const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
   const auto& l = G.View.Limits;
@@ -103,6 +106,7 @@ void Draw_Background_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
   pk::IGrLineWidth(3);
   for (int k = 0; k < hits.count; ++k) {
     const int r = hits.index[u(k)];
+    // An entry number outside the list would be read past its end (a crash): no mark for it.
     if (r < 1 || r > static_cast<int>(G.Reflection_Generator.GenRefl.size())) continue;
     const GenReflType& g = G.Reflection_Generator.GenRefl[u(r - 1)];
     const double gx = Data_To_Graphics_X(G, g.x);
