@@ -309,8 +309,10 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
   WDialogSelect(300);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
+  Clicked_Buttons clicked;
   for (;;) {
     const Dialog_Event e = next_event(300, {304, 303, 109});
+    clicked.note(e);
     if (e.into(1162)) {
       scattering_variable(0, cry);
     } else if (e.into(1163) || e.into(1164)) {
@@ -350,18 +352,18 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
         const std::string t = fixfmt::trimmed(text);
         J.Status.File_Names(i) = t.empty() ? " " : t;
       }
-      J.Control.Ins(i) = group_value(1100, Format_Ins, J.Control.Ins(i));
+      J.Control.Ins(i) = group_value(1100, Format_Ins, J.Control.Ins(i), clicked.any(Format_Buttons));
       WDialogSelect(303);
-      J.Control.Job(i) = group_value(1153, Job_Values, J.Control.Job(i));
+      J.Control.Job(i) = group_value(1153, Job_Values, J.Control.Job(i), clicked.any(Job_Buttons));
       if (cry == 0 && J.Control.Uni(i) == 0) {
         J.Control.Lambda1(i) = get_real(1159, J.Control.Lambda1(i));
         J.Control.Lambda2(i) = get_real(1160, J.Control.Lambda2(i));
         J.Control.Ratio(i) = get_real(1161, std::abs(J.Control.Ratio(i)));
       }
       WDialogSelect(109);
-      // Integrated intensities (10) have no button and stay unless another is chosen.
+      // Integrated intensities (10) have no button and stay unless a button is clicked.
       constexpr int Uni_Values[] = {0, 1, 2};
-      J.Control.Uni(i) = group_value(1162, Uni_Values, J.Control.Uni(i));
+      J.Control.Uni(i) = group_value(1162, Uni_Values, J.Control.Uni(i), clicked.any({1162, 1163, 1164}));
       if (J.Control.Uni(i) == 0) J.Control.PSD(i) = get_real(1169, J.Control.PSD(i));
       J.Control.Thmin(i) = get_real(1165, J.Control.Thmin(i));
       J.Control.Thmax(i) = get_real(1166, J.Control.Thmax(i));
@@ -443,8 +445,10 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
   WDialogSelect(302);
   WDialogShow(-1, -1, 0, Semi_Modeless);
   WMessageEnable(Field_Changed, 1);
+  Clicked_Buttons clicked;
   for (;;) {
     const Dialog_Event e = next_event(302, {121, 301});
+    clicked.note(e);
     if (e.into(1108)) {
       WDialogSelect(121);
       state(1185, false), state(1105, false);
@@ -468,7 +472,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
       WDialogSelect(302);
       if (const int k = get_option(1114); k >= 1 && k <= 5) J.Control.Ilo(i) = Ilo_Values[k - 1];
       WDialogSelect(121);
-      J.Control.Res(i) = group_value(1108, Res_Values, J.Control.Res(i));
+      J.Control.Res(i) = group_value(1108, Res_Values, J.Control.Res(i), clicked.any(Res_Buttons));
       if (get_radio(1108) > 1) J.Control.Res_File_Names(i) = fixfmt::trimmed(get_string(1185).substr(0, 512));
       if (J.Control.Res(i) != 0 && fixfmt::trimmed(J.Control.Res_File_Names(i)).empty()) {
         error_box("Filename for IRF is neccessary");
@@ -493,8 +497,8 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
       }
       WDialogSelect(301);
       constexpr int Cor_Values[] = {0, 1, 2}, Nor_Values[] = {0, 1, 2, 3};
-      J.Control.Cor(i) = group_value(1291, Cor_Values, J.Control.Cor(i));
-      J.Control.Nor(i) = group_value(1110, Nor_Values, J.Control.Nor(i));
+      J.Control.Cor(i) = group_value(1291, Cor_Values, J.Control.Cor(i), clicked.any({1291, 1292, 1293}));
+      J.Control.Nor(i) = group_value(1110, Nor_Values, J.Control.Nor(i), clicked.any({1110, 1187, 1188, 1189}));
       if (uni == 0) J.Control.Sent0(i) = get_real(1183, J.Control.Sent0(i));
       if (cry == 0) {
         if (rpolarz_shown) J.Control.Rpolarz(i) = get_real(1095, J.Control.Rpolarz(i));

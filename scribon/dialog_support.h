@@ -101,16 +101,36 @@ inline int get_option(int field) {
   return v;
 }
 // The value a radio group stores: the value of the button on, except that a stored value which
-// no button shows stays while the group still shows its first (the resource's) button, so that
-// merely opening and closing the dialog does not replace such a value by the first button's
-// (the file's value would be lost without the user choosing anything).
+// no button shows stays while the group still shows its first (the resource's) button and none
+// of its buttons was clicked (picked), so that merely opening and closing the dialog does not
+// replace such a value by the first button's (the file's value would be lost without the user
+// choosing anything).
 template <std::size_t N>
-int group_value(int first_button, const int (&values)[N], int stored) {
+int group_value(int first_button, const int (&values)[N], int stored, bool picked = false) {
   const int place = get_radio(first_button);
   const bool shown = std::find(std::begin(values), std::end(values), stored) != std::end(values);
-  if (place < 1 || place > static_cast<int>(N) || (!shown && place == 1)) return stored;
+  if (place < 1 || place > static_cast<int>(N) || (!shown && place == 1 && !picked)) return stored;
   return values[place - 1];
 }
+
+// The buttons clicked while a dialog runs (a change inside the button), for group_value.
+struct Clicked_Buttons {
+  std::vector<int> ids;
+  void note(const Dialog_Event& e) {
+    if (e.changed() && e.m.value == e.m.value2) ids.push_back(e.m.value);
+  }
+  bool any(std::initializer_list<int> buttons) const {
+    for (int b : buttons)
+      if (std::find(ids.begin(), ids.end(), b) != ids.end()) return true;
+    return false;
+  }
+  template <std::size_t N>
+  bool any(const int (&buttons)[N]) const {
+    for (int b : buttons)
+      if (std::find(ids.begin(), ids.end(), b) != ids.end()) return true;
+    return false;
+  }
+};
 inline std::string get_string(int field) {
   std::string v;
   pull_kit::WDialogGetString(field, v);

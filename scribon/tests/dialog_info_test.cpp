@@ -796,6 +796,54 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                 });
 }
 
+// A value that no button of its group shows is kept only while the user leaves the group alone:
+// the group's first button clicked (at once, or after another one) stores that button's value,
+// in the data-file dialog and in the geometry dialog alike.
+TEST(PatternsInfo, AFirstButtonClickedStoresItsValueOverOneTheGroupCannotShow) {
+  const fs::path dir = example_folder("first_button", "pbso4_xray");
+  edit_and_save(dir, "pbso4",
+                Script{}
+                    .change(304, 1100, "1")
+                    .change(303, 1154, "1")
+                    .change(303, 1153, "1")
+                    .change(109, 1163, "1")
+                    .change(109, 1162, "1")
+                    .change(109, 1169, "1.5")
+                    .push(300, 1)
+                    .change(121, 1108, "1")
+                    .change(301, 1291, "1")
+                    .change(301, 1187, "1")
+                    .change(301, 1110, "1")
+                    .push(302, 1),
+                [] {
+                  auto& J = tavrel::job::Current();
+                  int i = 1;
+                  J.Reader.Single_Layout = false;
+                  const int ins = J.Control.Ins(1), job = J.Control.Job(1), uni = J.Control.Uni(1);
+                  const int res = J.Control.Res(1), cor = J.Control.Cor(1), nor = J.Control.Nor(1);
+                  J.Control.Ins(1) = -1;
+                  J.Control.Job(1) = -2;
+                  J.Control.Uni(1) = 10;
+                  J.Control.PSD(1) = 0.0;
+                  Edit_Pattern_Data(Scribon(), i);
+                  EXPECT_EQ(J.Control.Ins(1), 1);
+                  EXPECT_EQ(J.Control.Job(1), 0);
+                  EXPECT_EQ(J.Control.Uni(1), 0);
+                  EXPECT_DOUBLE_EQ(J.Control.PSD(1), 1.5);
+                  J.Control.Res(1) = 7;
+                  J.Control.Cor(1) = 3;
+                  J.Control.Nor(1) = 4;
+                  Edit_Pattern_Geometry(Scribon(), i);
+                  EXPECT_EQ(J.Control.Res(1), 0);
+                  EXPECT_EQ(J.Control.Cor(1), 0);
+                  EXPECT_EQ(J.Control.Nor(1), 0);
+                  J.Control.Ins(1) = ins, J.Control.Job(1) = job, J.Control.Uni(1) = uni;
+                  J.Control.Res(1) = res, J.Control.Cor(1) = cor, J.Control.Nor(1) = nor;
+                  J.Control.PSD(1) = 0.0;
+                  J.Reader.Single_Layout = true;
+                });
+}
+
 // The geometry dialog: a change of the geometry list is stored at once (kept after Cancel); a
 // resolution function without its file is refused and the dialog stays open.
 TEST(PatternsInfo, GeometryListAndResolutionFile) {
