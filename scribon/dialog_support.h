@@ -119,11 +119,6 @@ struct Clicked_Buttons {
   void note(const Dialog_Event& e) {
     if (e.changed() && e.m.value == e.m.value2) ids.push_back(e.m.value);
   }
-  bool any(std::initializer_list<int> buttons) const {
-    for (int b : buttons)
-      if (std::find(ids.begin(), ids.end(), b) != ids.end()) return true;
-    return false;
-  }
   template <std::size_t N>
   bool any(const int (&buttons)[N]) const {
     for (int b : buttons)
