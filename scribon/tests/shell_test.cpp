@@ -428,6 +428,34 @@ TEST(EditorRun, WithoutACodeTheFileToRunIsChosen) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A chosen name without extension in a folder with a dot in its name is run as chosen, in its
+// folder: cut at the folder's dot, the run would be another job's beside that folder, whose
+// control file it would rewrite.
+TEST(EditorRun, AChosenNameIsCutOnlyAtItsOwnDot) {
+  const fs::path dir = scratch("run_dotted_folder");
+  fs::create_directories(dir / "v1.2");
+  copy_pbso4(dir / "v1.2", "x.pcr");
+  copy_pbso4(dir, "v1.pcr");
+  const std::string other = read_file(dir / "v1.pcr");
+  const fs::path program = stand_in(dir, "runner", true);
+  write_file(settings_file(), "  Tavrel = " + program.string() + "\n");
+  {
+    Session s(dir, platform::Script{}
+                       .file((dir / "v1.2" / "x").string())  // the file to run, typed without extension
+                       .cancel_file()                        // the save selector
+                       .box(platform::Answer_No),            // reload declined
+              true);
+    Start_Editor(Scribon(), {});
+    New_Control_File(Scribon());
+    Run_Tavrel(Scribon());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  EXPECT_EQ(lines_of(dir / "args.txt"), (std::vector<std::string>{"x"}));
+  EXPECT_EQ(read_file(dir / "v1.pcr"), other);
+  EXPECT_TRUE(fs::exists(dir / "v1.2" / "seen.pcr"));
+  fs::remove_all(dir);
+}
+
 // Chosen paths longer than 512 characters are taken whole: the run gets the control file and
 // the data file chosen, in the control file's folder.
 TEST(EditorRun, LongChosenPathsAreTakenWhole) {
