@@ -228,6 +228,9 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
       {"2theta counts", "_2THETACOUNTS\n10.0 1 2\n10.1 y\n", " >>      2", 2},
       {"separated count", "_COUNTS\n1;2;3\n4;z;6\n", "n =      5", 4},
       {"last separated count", "_COUNTS\n1;2\n3;w\n", "     4", 3},
+      // A separator that closes the line leaves a blank last count, which cannot be read.
+      {"closing separator", "_COUNTS\n1;2;\n3;4;\n", "     3", 2},
+      {"closing tab after 2theta", "_2THETACOUNTS\n10.0\t5\t\n", "     2", 1},
       {"separated 2theta", "_2THETACOUNTS\n10.0\t1\nten\t2\n", "", 1},
       {"no data line", "_COUNTS\n", "", 0},  // the file ends before its first data line
       {"blank first line", "_COUNTS\n\n1;2\n", " >>  1;2", 0},  // no separator in it: free format

@@ -118,7 +118,8 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
   // 2-theta field too.) A field that cannot be read ends the data without a point: the last
   // field read anew with it would fail too, and counting that read would add a point the file
   // does not hold (a failure reported as success).
-  // The plotting program's reading takes as many fields after the 2-theta field too.
+  // The plotting program's reading takes as many fields after the 2-theta field too, and reads
+  // the rest of the line as one more count even when a closing separator leaves it blank.
   const std::size_t bounded = d.theta && !library && !plotting ? d.seps - 1 : d.seps;
   bool any = false;
   for (std::size_t k = 0; k < bounded && take_field(field); ++k) {
@@ -128,7 +129,7 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
     y.push_back(v);
     any = true;
   }
-  if (any && blank(rest)) return Line_Read::Values;
+  if (any && blank(rest) && !plotting) return Line_Read::Values;
   const Scan s = field_value(rest, v, item);
   if (s == Scan::Not_Finite) return not_finite();
   if (s == Scan::Not_Number) return unreadable(fixfmt::I(static_cast<long long>(y.size()) + 1, 6));
