@@ -105,7 +105,7 @@ bool run_tick_dialog(Graviel2006_Job& G, const Tick_Dialog& d, bool& manual, std
     int type = 0;
     pk::Win_Message m;
     Next_Dialog_Message(G, d.id, type, m);
-    if (type == platform::Event_Field_Changed && (m.value == d.check || m.value2 == d.check)) {
+    if (type == platform::Event_Field_Changed && m.value == d.check && m.value2 == d.check) {
       int on = 1;
       pk::WDialogGetCheckBox(d.check, on);
       manual = on != 0;

@@ -357,7 +357,10 @@ bool seq_dialog(Graviel2006_Job& G) {
       return false;
     }
     if (type == platform::Event_Push_Button && m.value == 1) break;
-    if (type != platform::Event_Field_Changed) continue;
+    // A field's own change only (in a grid, one cell's): a move between cells or fields ticks
+    // nothing.
+    if (type != platform::Event_Field_Changed || m.value != m.value2) continue;
+    if ((m.value == gx || m.value == gy) && (m.column_left != m.column_entered || m.row_left != m.row_entered)) continue;
     if (m.value == gx && m.column_left == 1 && m.row_left >= 1 && m.row_left <= nv) {
       int on = 0;
       pk::WGridGetCellCheckBox(gx, 1, m.row_left, on);

@@ -237,7 +237,8 @@ void Select_Instrument_Dialog(std::string& instrument) {
       instrument = cut(trim(text), 4);
       return close();
     }
-    if (type != platform::Event_Field_Changed) continue;
+    // A list's own change only: a move of the focus out of a list changes no list.
+    if (type != platform::Event_Field_Changed || m.value != m.value2) continue;
     int group = 1, kind = 1;
     std::string text;
     pk::WDialogGetMenu(1642, group, text);

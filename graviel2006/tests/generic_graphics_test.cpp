@@ -265,6 +265,33 @@ TEST(SequentialSummary, ErrorBarAndMarkerChoicesAreShownForAPolylineOnly) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Moves between cells and fields change no choice: an arrow step down the X column keeps the X
+// variable, and the focus leaving "PolyLine" after a histogram was picked leaves the error-bar
+// and marker columns disabled.
+TEST(SequentialSummary, MovesBetweenCellsAndFieldsChangeNoChoice) {
+  Session session("seq_moves", platform::Script{}
+                                   .move_cell(175, 1633, 1, 2)
+                                   .move_cell(175, 1633, 1, 3)
+                                   .change(175, 1639, "1")
+                                   .focus(175, 1638, 1635)
+                                   .push(175, 1),
+                  false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  write_file("moves.seq", summary(2));
+  int status = 1;
+  Read_SEQ_File(G, "moves.seq", true, status);
+  ASSERT_EQ(status, 0);
+  const auto& g = G.Generic_Graphics.Generic;
+  EXPECT_EQ(g.sel_x, (std::vector<int>{1, 0, 0, 0, 0, 0, 0}));
+  EXPECT_EQ(g.plot_type, "histo");
+  std::string column3;
+  for (const auto& r : platform::Scripted.of("cell"))
+    if (r.detail.rfind("175/1634 column 3 ", 0) == 0) column3 = r.detail;
+  EXPECT_NE(column3.find("state=0"), std::string::npos) << column3;
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A line is split into at most four words: a phase or parameter line with a fifth word is read
 // by its first four. The phase count is checked only where it places parameter lines.
 TEST(SequentialSummary, LinesAreReadByTheirFirstFourWordsAtTheirOffsets) {

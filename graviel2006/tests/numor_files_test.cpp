@@ -187,6 +187,27 @@ TEST(Numors, InstrumentDialogListsFollowTheGroupAndType) {
   EXPECT_EQ(instrument, "");
 }
 
+// A move of the focus out of the group or type list is no change of it: the name picked stays.
+TEST(Numors, InstrumentDialogKeepsThePickedNameWhenTheFocusLeavesAList) {
+  struct Case {
+    const char* what;
+    platform::Script script;
+    const char* instrument;
+  };
+  const Case cases[] = {
+      {"out of the type list", platform::Script{}.change(180, 1644, "3").focus(180, 1643, 1644).push(180, 1), "QC5"},
+      {"out of the group list",
+       platform::Script{}.change(180, 1642, "2").change(180, 1644, "2").focus(180, 1642, 1643).push(180, 1), "QH1"},
+  };
+  for (const Case& c : cases) {
+    Session session("numor_instrument_focus", c.script);
+    std::string instrument;
+    Select_Instrument_Dialog(instrument);
+    EXPECT_EQ(instrument, c.instrument) << c.what;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u) << c.what;
+  }
+}
+
 TEST(Numors, ARangeOfCompressedNumorsIsUnpackedReadAndCleanedUp) {
   Session session("numor_range");
   Graviel2006_Job& G = session.G;

@@ -181,6 +181,37 @@ TEST(ProfileSet, OffsetMovesPointsLimitsAndRegions) {
   }
 }
 
+// Only a change of the manual box puts the offset fields' states again: the focus moving into
+// and out of the box leaves the typed fields alone.
+TEST(ProfileSet, OffsetFieldsFollowTheManualBoxOnlyWhenItChanges) {
+  Session session("offset_focus", platform::Script{}
+                                      .change(105, 1343, "0")
+                                      .change(105, 1341, "2")
+                                      .change(105, 1342, "-5")
+                                      .focus(105, 1342, 1343)
+                                      .focus(105, 1343, 1341)
+                                      .push(105, 1332)
+                                      .push(105, 1));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  bool manual = true;
+  std::vector<int> ticks;
+  int status = -1;
+  std::string message;
+  Offset_Align_Profiles(G, manual, ticks, status, message);
+  EXPECT_EQ(status, 0) << message;
+  EXPECT_FALSE(manual);
+  std::vector<std::string> after_typing;
+  bool typed = false;
+  for (const auto& r : platform::Scripted.of("field")) {
+    if (typed && (r.detail.rfind("105/1341", 0) == 0 || r.detail.rfind("105/1342", 0) == 0)) after_typing.push_back(r.detail);
+    if (r.detail.rfind("105/1342=", 0) == 0 && r.detail.find("-5") != std::string::npos) typed = true;
+  }
+  EXPECT_TRUE(typed);
+  EXPECT_TRUE(after_typing.empty()) << after_typing.front();
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(ProfileSet, ScalingKeepsTheReferenceAndMovesThePresentValueToTheNew) {
   for (bool x_axis : {true, false}) {
     SCOPED_TRACE(x_axis ? "X" : "Y");
