@@ -14,7 +14,6 @@
 #include "text/file_units.h"
 #include "text/fixed_format.h"
 #include "graviel/job/graviel_job.h"
-#include "platform/push_kit/push_kit.h"
 
 namespace graviel {
 
@@ -35,11 +34,8 @@ std::vector<int> selected_patterns(graviel::Graviel_Job& G) {
 // the pattern arrays and the curve would be written out of range (undefined behaviour). No curve.
 bool slot_free(graviel::Graviel_Job& G) { return G.Plot_State.Npat + 1 <= G.Graviel_Params.MaxCourbes; }
 
-void not_identical_warning(graviel::Graviel_Job& G, const std::string& title, bool error = false) {
-  if (error)
-    G.Plot_State.info_box = push_kit::Message_Box(not_identical, title, platform::Buttons_OK, platform::Icon_Exclamation);
-  else
-    calc_message(G, not_identical, title);
+void not_identical_warning(graviel::Graviel_Job& G, const std::string& title) {
+  calc_message(G, not_identical, title);
   calc_log(G, " => WARNING: X values are not identical !");
   calc_log(G, "");
 }
@@ -156,8 +152,7 @@ void soustraction(Graviel_Job& G, const std::string& mode) {
       }
   }
   if (k == 0) {
-    // From a command file the message is an error: the run ends there and writes nothing.
-    not_identical_warning(G, "Graviel message: Difference curve", std::string(fixfmt::trim_right(mode)) == "CMD");
+    not_identical_warning(G, "Graviel message: Difference curve");
     G.Plot_State.sup = 0;
   } else {
     G.Plot_State.sup = 1;

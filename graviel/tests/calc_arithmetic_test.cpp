@@ -140,6 +140,28 @@ TEST_F(GravielArithmetic, DifferenceSearchesOnlyThePointsOfTheSecondPattern) {
   EXPECT_EQ(boxes[0].box.text, "! X values are not identical !");
 }
 
+// X scales without a common point give one and the same box from the menu and from a command
+// file: the command file's run fails on the missing curve all the same.
+TEST_F(GravielArithmetic, DifferenceOfOtherXWarnsAlikeInBothModes) {
+  platform::use_scripted_backend(platform::Script().box().box());
+  G.Calc_State.calc_services.radio_dialog = [](const std::string&, const std::vector<std::string>&) {
+    return std::optional<int>(1);
+  };
+  sample(1, 10, 10, 1.0, [](double x) { return x; }, "first.dat");
+  sample(2, 10, 30, 1.0, [](double x) { return x; }, "second.dat");
+  soustraction(G, " ");
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  soustraction(G, "CMD");
+  EXPECT_EQ(G.Plot_State.sup, 0);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& b : boxes) {
+    EXPECT_EQ(b.box.text, "! X values are not identical !");
+    EXPECT_EQ(b.box.title, "Graviel message: Difference curve");
+  }
+  EXPECT_EQ(boxes[1].box.icon, boxes[0].box.icon);
+}
+
 // The curves are named by the patterns' labels (two columns of one file read as two patterns
 // share the file name), and each result curve takes its own label, not the one its slot held.
 TEST_F(GravielArithmetic, CurvesAreNamedByThePatternLabels) {
