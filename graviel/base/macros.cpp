@@ -365,7 +365,9 @@ void wait(double seconds) {
   std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
 }
 
-// Any dot of the whole name counts, one in a folder name too.
+// Any dot of the whole name counts, one in a folder name too. The name is not cut to 256
+// characters after the extension is added: cut, it would lose part of the extension and the
+// caller would write or read another file.
 void test_extension(std::string& name, const std::string& ext) {
   if (name.find('.') == std::string::npos) name = trim(name) + trim(ext);
 }

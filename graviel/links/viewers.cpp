@@ -147,7 +147,8 @@ void edit_user_guide(Graviel_Job& G, const std::string& name) {
 
 void get_environment_variables(Graviel_Job& G) {
   // The folders are taken again from the environment: a variable that is blank leaves its folder
-  // blank and its flag cleared.
+  // blank and its flag cleared. They are kept whole, as at start-up: cut to 256 characters, a long
+  // folder would have the last plot and the settings written to another folder than the one named.
   read_tavrel_environment(G);
   const std::string graviel = platform::environment_variable("GRAVIEL");
   const std::string tavrel = platform::environment_variable("TAVREL");

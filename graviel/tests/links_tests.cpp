@@ -2303,3 +2303,18 @@ TEST_F(Links, ACancelledFirstSequentialListLeavesNoPlotKind) {
 }
 
 }  // namespace
+
+// The environment folders are shown and kept whole: a folder past 256 characters cut would have
+// the last plot and the settings written to another folder.
+TEST_F(Links, EnvironmentFoldersAreKeptWhole) {
+  begin("env_whole", platform::Script{}.box());
+  const std::string folder = "/" + std::string(300, 'g');
+  ::setenv("GRAVIEL", (folder + "/").c_str(), 1);
+  get_environment_variables(G);
+  ::unsetenv("GRAVIEL");
+  EXPECT_TRUE(G.Plot_State.graviel_getenv);
+  EXPECT_EQ(G.Plot_State.graviel_path_name, folder);
+  ASSERT_EQ(graviel_test::box_texts().size(), 1u);
+  EXPECT_NE(graviel_test::box_texts()[0].find(folder + "\n TAVREL:"), std::string::npos);
+  G.Plot_State.graviel_getenv = false;
+}

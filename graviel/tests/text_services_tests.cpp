@@ -196,6 +196,9 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   name = "run1.dat";
   test_extension(name, ".prn");
   EXPECT_EQ(name, "run1.dat");
+  name = std::string(254, 'a');  // the added extension is kept whole past 256 characters
+  test_extension(name, ".prn");
+  EXPECT_EQ(name, std::string(254, 'a') + ".prn");
   name = "C:\\data.v1\\run1";  // a dot in a folder name counts
   test_extension(name, ".prn");
   EXPECT_EQ(name, "C:\\data.v1\\run1");
