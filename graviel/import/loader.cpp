@@ -195,7 +195,10 @@ void lecture_fichier(Graviel_Job& G) {
     return;
   }
   G.Data_Import.multi_column = false;
-  if (slot == G.Plot_Files.special_pat) {  // a plot file's pattern with one text per point is overwritten
+  // A plot file's pattern with one text per point is overwritten: its texts are dropped, as the
+  // new pattern's points would be labelled with texts of data they do not hold (a plainly wrong
+  // result).
+  if (slot == G.Plot_Files.special_pat) {
     G.Plot_Files.fichier_gvz_comm = false;
     G.Plot_Files.special_pat = 0;
   }
@@ -214,7 +217,9 @@ void lecture_fichier(Graviel_Job& G) {
     G.Data_Import.data_unit.close();
     return;
   }
-  // A PANalytical .jcp file is read from its start: its "##" lines are its header.
+  // A PANalytical .jcp file is read from its start: its "##" lines are its header. The flag is the
+  // one this load's extension check set: a file of another format, loaded after a .jcp file, is
+  // handed to its reader on its first data line, as every reader but the .jcp one is.
   const bool jcp = (fmt == G.Plot_State.file_format.BAXS || fmt == G.Plot_State.file_format.PAN ||
                      fmt == G.Plot_State.file_format.RIGAKU) && G.Plot_State.PAN_file.JCP;
   if (!jcp) lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);

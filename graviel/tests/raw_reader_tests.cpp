@@ -648,6 +648,26 @@ TEST(GravielPANalytical, JcpStepOfZeroIsTakenAsWritten) {
   fs::remove_all(dir);
 }
 
+// A file of another format loaded after a .jcp file stands on its first data line, past its
+// comment lines: only the .jcp file of the load itself is read from its start.
+TEST(GravielPANalytical, AFileAfterAJcpFileIsReadPastItsComments) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("pan_then_cpi");
+  start_store(G, 4, 400);
+  const std::vector<double> c = pbso4_counts(10);
+  graviel_test::write_file(dir / "a.jcp", jcp(c));
+  ASSERT_TRUE(load(G, dir / "a.jcp", 13)) << last_box_text();
+  ASSERT_TRUE(G.Plot_State.PAN_file.JCP);
+  graviel_test::write_file(dir / "b.cpi", "! measured again\n\nSIETRONICS XRD SCAN\n10.0\n10.1\n0.025\nCu\n1.5406\n"
+                                          "SCANDATA\n1\n2\n3\n4\n5\n");
+  ASSERT_TRUE(load(G, dir / "b.cpi", 12)) << last_box_text();
+  const int p = G.Plot_State.Npat;
+  EXPECT_EQ(p, 2);
+  expect_counts(G, p, {1, 2, 3, 4, 5}, 10.0, 0.025);
+  fs::remove_all(dir);
+}
+
 // A scan whose counts, split over many lines, hold more than 256,000 characters keeps every
 // count: cut there, the counts past the cut would be dropped without a word.
 TEST(GravielPANalytical, XrdmlCountsPastTheBufferLengthAreKept) {
