@@ -7,6 +7,9 @@
 namespace scribon {
 
 struct Scribon_State;
+namespace dialog_support {
+struct Clicked_Buttons;
+}
 
 // General information (title, kind of run, optimisation) and the annealing options.
 void Edit_General_Info(Scribon_State& S);
@@ -25,7 +28,9 @@ void Edit_Excluded_Regions(Scribon_State& S, int& i);
 void Edit_Phases_Info(Scribon_State& S);
 void Edit_Pattern_Contribution(Scribon_State& S, int& p);
 void Load_Contribution_Tab(int& p, int& k);
-void Store_Contribution_Tab(int& p, int& k);
+// clicked: the buttons and lists of the tab the user changed, so that a first button or entry
+// chosen over a value they cannot show is stored.
+void Store_Contribution_Tab(int& p, int& k, const dialog_support::Clicked_Buttons* clicked = nullptr);
 void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt);
 
 }  // namespace scribon

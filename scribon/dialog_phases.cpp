@@ -239,20 +239,25 @@ void Load_Contribution_Tab(int& p, int& k) {
   }
 }
 
-void Store_Contribution_Tab(int& p, int& k) {
+void Store_Contribution_Tab(int& p, int& k, const Clicked_Buttons* clicked) {
   auto& J = tavrel::job::Current();
   if (get_check(1300) == 0) {
     J.Control.Contrib(p, k) = 0;
     return;
   }
   J.Control.Contrib(p, k) = 1;
-  // A kind no button shows (-2) stays while the group shows its first button: storing 0 would
-  // change the loaded file's value without the user choosing one.
-  J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k));
+  // A kind no button shows (-2) stays while the group shows its first button and none was
+  // clicked: storing 0 would change the loaded file's value without the user choosing one.
+  constexpr int Jtyp_Buttons[] = {1301, 1302, 1303, 1304, 1305, 1306};
+  J.Control.Jtyp(p, k) = group_value(1301, Jtyp_Values, J.Control.Jtyp(p, k), clicked && clicked->any(Jtyp_Buttons));
   // A peak shape no entry shows (13, Ikeda-Carpenter) stays while the list shows its first entry,
-  // where loading left it: storing 1 would change the loaded file's shape without the user
-  // choosing one, also on a tab loaded at opening that the dialog did not show.
-  if (const int j = get_option(1307); j >= 1 && j <= 13 && (j > 1 || index_of(Contribution_Npr, J.Control.Phase_Npr(p, k)) >= 0))
+  // where loading left it, and no entry was picked: storing 1 would change the loaded file's
+  // shape without the user choosing one, also on a tab loaded at opening that the dialog did
+  // not show.
+  constexpr int Shape_List[] = {1307};
+  const bool shape_picked = clicked && clicked->any(Shape_List);
+  if (const int j = get_option(1307);
+      j >= 1 && j <= 13 && (j > 1 || shape_picked || index_of(Contribution_Npr, J.Control.Phase_Npr(p, k)) >= 0))
     J.Control.Phase_Npr(p, k) = Contribution_Npr[j - 1];
   // Integrated intensities read as -4 (with partial structure factors from a file) stay -4:
   // the list shows both as entry 6, and storing 4 would drop the factors unasked.
@@ -283,6 +288,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
       break;
     }
   std::array<bool, Contribution_Tabs + 1> loaded{};
+  std::array<Clicked_Buttons, Contribution_Tabs + 1> clicked{};
   auto load = [&](int k) {
     WDialogSelect(First_Tab + k - 1);
     Load_Contribution_Tab(p, k);
@@ -299,7 +305,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
       const int entered = e.m.value2 - First_Tab + 1;
       if (left >= 1 && left <= tabs) {
         WDialogSelect(e.m.value);
-        Store_Contribution_Tab(p, left);
+        Store_Contribution_Tab(p, left, &clicked[static_cast<std::size_t>(left)]);
       }
       if (entered >= 1 && entered <= tabs) {
         load(entered);
@@ -312,6 +318,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
       WDialogSelect(Contribution_Dialog);
       WDialogGetTab(Tab_Control, page);
       WDialogSelect(page);
+      if (const int t = page - First_Tab + 1; t >= 1 && t <= tabs) clicked[static_cast<std::size_t>(t)].note(e);
       const int f = e.m.value2;
       auto reflection_list = [&] {
         if (get_option(1308) == 6) {
@@ -357,7 +364,7 @@ void Edit_Pattern_Contribution(Scribon_State& S, int& p) {
       for (int k = 1; k <= tabs; ++k)
         if (loaded[static_cast<std::size_t>(k)]) {
           WDialogSelect(First_Tab + k - 1);
-          Store_Contribution_Tab(p, k);
+          Store_Contribution_Tab(p, k, &clicked[static_cast<std::size_t>(k)]);
         }
       break;
     } else if (e.push(2)) {

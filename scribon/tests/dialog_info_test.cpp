@@ -1468,6 +1468,35 @@ TEST(PhasesInfo, ContributionTabKeepsWhatItCannotShow) {
   J.Control.Phase_Npr(1, 1) = old_npr;
 }
 
+// The first button or the first entry, clicked over a kind or a shape the tab cannot show
+// (Jtyp -2, Npr 13), stores its value; an untouched tab keeps both.
+TEST(PhasesInfo, AFirstButtonOrEntryClickedStoresItsValueOverOneTheTabCannotShow) {
+  const fs::path dir = example_folder("contribution_first", "pbso4_xray");
+  struct Case { const char* what; Script clicks; int jtyp, npr; };
+  const Script open = Script{}.push(101, 1283);
+  const std::vector<Case> cases = {
+      {"untouched", Script(open), -2, 13},
+      {"first button", Script(open).change(216, 1302, "1").change(216, 1301, "1"), 0, 13},
+      {"first entry", Script(open).change(216, 1307, "3").change(216, 1307, "1"), -2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Session s(dir, Script(c.clicks).push(168, 1));
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    J.Control.Contrib(1, 1) = 1;
+    const int old_jtyp = J.Control.Jtyp(1, 1), old_npr = J.Control.Phase_Npr(1, 1);
+    J.Control.Jtyp(1, 1) = -2;
+    J.Control.Phase_Npr(1, 1) = 13;
+    EXPECT_THROW(Push_Button(Btn_Phases), platform::Script_Error);
+    EXPECT_EQ(J.Control.Jtyp(1, 1), c.jtyp);
+    EXPECT_EQ(J.Control.Phase_Npr(1, 1), c.npr);
+    pull_kit::WDialogUnload(101);
+    J.Control.Jtyp(1, 1) = old_jtyp;
+    J.Control.Phase_Npr(1, 1) = old_npr;
+  }
+}
+
 // The lists of the contribution tab act when they change, not when the focus merely enters
 // them: with the special controls unticked, moving into the reflection list at "Integrated
 // Intensities" leaves the factor field disabled and its label as it was.
