@@ -608,9 +608,9 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   EXPECT_DOUBLE_EQ(r.p.sigma[1], 2.0);
   EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
   EXPECT_EQ(r.r.refl_label[1], " ( -1  1  0) ph: 1");
-  // The arrays made are flagged, the background that is not made is not.
+  // The arrays made are flagged, the background and the point status that are not made are not.
   EXPECT_TRUE(r.p.x_allocated && r.p.y_allocated && r.p.ycalc_allocated && r.p.sigma_allocated);
-  EXPECT_FALSE(r.p.bgr_allocated);
+  EXPECT_FALSE(r.p.bgr_allocated || r.p.status_allocated);
 
   const Read_Result empty = read(G, session, "Crystal run\n Sin\n", "empty.prf");
   EXPECT_FALSE(empty.error);
