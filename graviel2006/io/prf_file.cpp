@@ -390,6 +390,11 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     record.excl_min[e] = corrected(r.excluded[e][0]), record.excl_max[e] = corrected(r.excluded[e][1]);
   fill_vectors(r, record);
   size_reflections(record, r.reflections.size());
+  // The count is the sum of the phases' counts as the file gives them, also when it is below 1
+  // (no reflection lists are made then).
+  int sum = 0;
+  for (int ic : r.reflections_per_phase) sum += ic;
+  record.nrefl = sum;
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     const pl::Prf_Reflection& f = r.reflections[j];
     record.refl_code[j] = f.code;
