@@ -390,6 +390,11 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     record.excl_min[e] = corrected(r.excluded[e][0]), record.excl_max[e] = corrected(r.excluded[e][1]);
   fill_vectors(r, record);
   size_reflections(record, r.reflections.size());
+  // The count is the sum of the phases' counts as the file gives them, also when it is below 1
+  // (no reflection lists are made then).
+  int sum = 0;
+  for (int ic : r.reflections_per_phase) sum += ic;
+  record.nrefl = sum;
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     const pl::Prf_Reflection& f = r.reflections[j];
     record.refl_code[j] = f.code;
@@ -398,7 +403,9 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     const int phase = f.phase < 1 || f.phase > std::max(r.nphases, 1) ? 1 : f.phase;
     record.refl_phase[j] = phase;
     // The vector index is kept as the file gives it; the label shows a vector only for an index
-    // among its phase's own vectors.
+    // among its phase's own vectors: a negative one would read the vector table out of range, and
+    // one beyond them would show the table's zero padding as the reflection's vector (0 0 0), a
+    // vector the file does not give (a wrong label).
     record.refl_kvec[j] = f.vk;
     const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
     record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
@@ -448,8 +455,9 @@ void single_crystal(const pl::Profile_Result& r, Diffraction_Pattern& pattern, P
   const std::size_t n = r.x.size();
   pattern.npts = static_cast<int>(n);
   pattern.x = r.x, pattern.y = r.yobs, pattern.ycalc = r.ycalc, pattern.sigma = r.sigma;
-  // Flags for exactly the four arrays made: the background is not made, and flagged as allocated
-  // it would send a reader of the flag past the end of an empty array (a read out of range).
+  // Flags for exactly the four arrays made: the background and the point status are not made,
+  // and flagged as allocated either would send a reader of the flag past the end of an empty
+  // array (a read out of range).
   pattern.x_allocated = pattern.y_allocated = pattern.ycalc_allocated = pattern.sigma_allocated = true;
   record.nphases = 1;
   size_reflections(record, n);

@@ -515,7 +515,8 @@ TEST(PrfFile, AnOlderFilesNegativeCountsAreReadAsTheyStand) {
   const Read_Result none = read(G, session, head + fixfmt::write("(i3,i7,5f10.5)", 1, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
                                                 fixfmt::write("(2i5)", -2, 0) + "\n" + points + "\n\n" + fixfmt::I(0, 8) + "\n");
   ASSERT_FALSE(none.error) << none.message;
-  EXPECT_EQ(none.r.nrefl, 0);
+  EXPECT_EQ(none.r.nrefl, -2);  // the sum as it stands, with no reflection lists made
+  EXPECT_TRUE(none.r.refl_code.empty() && none.r.refl_label.empty());
   EXPECT_EQ(none.p.npts, 3);
 
   // A phase count below 1: the count line reads no counts, and no reflections follow.
@@ -608,9 +609,9 @@ TEST(PrfFile, SingleCrystalLayoutOneReflectionALine) {
   EXPECT_DOUBLE_EQ(r.p.sigma[1], 2.0);
   EXPECT_DOUBLE_EQ(r.p.ymax, 120.0);
   EXPECT_EQ(r.r.refl_label[1], " ( -1  1  0) ph: 1");
-  // The arrays made are flagged, the background that is not made is not.
+  // The arrays made are flagged, the background and the point status that are not made are not.
   EXPECT_TRUE(r.p.x_allocated && r.p.y_allocated && r.p.ycalc_allocated && r.p.sigma_allocated);
-  EXPECT_FALSE(r.p.bgr_allocated);
+  EXPECT_FALSE(r.p.bgr_allocated || r.p.status_allocated);
 
   const Read_Result empty = read(G, session, "Crystal run\n Sin\n", "empty.prf");
   EXPECT_FALSE(empty.error);
