@@ -936,6 +936,38 @@ TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
   EXPECT_NEAR(J.Arrays.DVX(3), 0.1, 1e-9);
 }
 
+// A limit cell emptied before OK fails the page and leaves the parameter's limit as it was: a
+// failed read takes nothing, it does not store 0 in its place.
+TEST(Restraints, AnEmptyLimitCellKeepsTheStoredLimit) {
+  auto& J = tavrel::job::Current();
+  double high = 0.0, low = 0.0, step = 0.0;
+  int z_pb = 0;
+  const auto before = [&] {
+    auto& E = tavrel::job::Current();
+    z_pb = tavrel::Code_Number(E.Control.Atom_Params.Code(1, 3));
+    high = E.Arrays.VLIM2(z_pb);
+    low = E.Arrays.VLIM1(z_pb);
+    step = E.Arrays.DVX(2);
+  };
+  const auto boxes = edit_and_save("pbso4_annealing", "pbso4sa.pcr",
+                                   Script{}
+                                       .change_cell(294, 1215, 3, 2, "")
+                                       .change_cell(294, 1215, 4, 2, "")
+                                       .change_cell(294, 1215, 2, 2, "-0.25")
+                                       .push(139, 1)
+                                       .box()
+                                       .push(139, 2),
+                                   before, Btn_Restraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"There are some fields undefined"});
+  ASSERT_EQ(J.Arrays.ILI(2), z_pb);
+  ASSERT_NE(high, 0.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(z_pb), high);
+  EXPECT_NE(low, -0.25);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM1(z_pb), -0.25);
+  ASSERT_NE(step, 0.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.DVX(2), step);
+}
+
 // Only the pattern pages filled while the dialog was open are read back.
 TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   auto& J = tavrel::job::Current();
