@@ -293,14 +293,18 @@ std::string read_pages(Scribon_State& S) {
     int stored = 0;
     for (int i = 1; i <= n; ++i) {
       int e = 0, bound = 0;
-      double low = 0.0, high = 0.0, step = 0.0;
       pull_kit::WGridGetCellOption(Limits_Grid, 1, i, e);
+      const int p = number_of_entry(S, e);
+      const bool named = p >= 1 && p <= static_cast<int>(J.Arrays.VLIM1.size());
+      // A cell that holds no number leaves the stored limit or step as it was.
+      const int slot = stored + 1;
+      double low = named ? J.Arrays.VLIM1(p) : 0.0, high = named ? J.Arrays.VLIM2(p) : 0.0;
+      double step = slot <= static_cast<int>(J.Arrays.DVX.size()) ? J.Arrays.DVX(slot) : 0.0;
       pull_kit::WGridGetCellReal(Limits_Grid, 2, i, low);
       pull_kit::WGridGetCellReal(Limits_Grid, 3, i, high);
       pull_kit::WGridGetCellReal(Limits_Grid, 4, i, step);
       pull_kit::WGridGetCellCheckBox(Limits_Grid, 5, i, bound);
-      const int p = number_of_entry(S, e);
-      if (p < 1 || p > static_cast<int>(J.Arrays.VLIM1.size())) continue;
+      if (!named) continue;
       ++stored;
       J.Arrays.ILI(stored) = p;
       J.Arrays.VLIM1(p) = low;

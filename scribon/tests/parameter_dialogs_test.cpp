@@ -1112,6 +1112,18 @@ TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
   pull_kit::WDialogUnload(174);
 }
 
+// The number of coefficients of a special form factor is entered with a spinner.
+TEST(AtomsDialogs, SpecialFormFactorCoefficientCountIsASpinner) {
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  const platform::Dialog_Store* d = platform::load_dialog(174);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1355);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.columns.size(), 6u);
+  EXPECT_TRUE(grid->grid.columns[6 - 1].spin);
+  platform::unload_dialog(174);
+}
+
 // A cubic record shows its third index row too, read-only; OK does not store it.
 TEST(AtomsDialogs, CubicSpecialFormFactorShowsItsLockedThirdIndexRow) {
   auto& J = tavrel::job::Current();
@@ -1273,6 +1285,18 @@ TEST(PatternDialogs, MicrostructureGeneralStrainLabels) {
   EXPECT_EQ(grid->grid.columns[17 - 1].label, "Str9  ");
   EXPECT_EQ(grid->grid.columns[23 - 1].label, "Str12 ");
   pull_kit::WDialogUnload(198);
+}
+
+// The five indices of a broadening rule are entered with spinners.
+TEST(PatternDialogs, MicrostructureRuleIndicesAreSpinners) {
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  const platform::Dialog_Store* d = platform::load_dialog(265);
+  ASSERT_NE(d, nullptr);
+  const platform::Field* grid = d->field(1387);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.columns.size(), 6u);
+  for (int c = 1; c <= 5; ++c) EXPECT_TRUE(grid->grid.columns[static_cast<std::size_t>(c - 1)].spin) << c;
+  platform::unload_dialog(265);
 }
 
 // The sub-page shown, also where it is disabled: the general parameters of Str = 3 when the

@@ -612,6 +612,35 @@ TEST(Restraints, DistanceAndLinearRestraintsAreSaved) {
   EXPECT_DOUBLE_EQ(l.Coeff[1], -1.0);
 }
 
+// The number of terms of a linear restraint takes 0 to 10: more would be refused as it is typed.
+TEST(Restraints, TheNumberOfTermsTakesNoMoreThanTen) {
+  const fs::path dir = scratch("restraints_terms");
+  fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
+  {
+    Session s(dir, Script{}.push(139, 2));
+    Start_Editor(Scribon(), {"pbso4.pcr"});
+    // The grid of the linear page as the dialog is shown.
+    std::optional<platform::Field> grid;
+    platform::Backend& b = platform::backend();
+    const auto keep = b.show_dialog;
+    b.show_dialog = [&grid, &keep](platform::Dialog_Store& d, int mode) {
+      if (platform::Dialog_Store* page = platform::loaded_dialog(296))
+        if (const platform::Field* f = page->field(1427)) grid = *f;
+      if (keep) keep(d, mode);
+    };
+    Push_Button(Btn_Restraints);
+    b.show_dialog = keep;
+    ASSERT_TRUE(grid.has_value());
+    ASSERT_GE(grid->grid.columns.size(), 2u);
+    const platform::Grid_Column& terms = grid->grid.columns[2 - 1];
+    ASSERT_TRUE(terms.low && terms.high);
+    EXPECT_EQ(*terms.low, 0.0);
+    EXPECT_EQ(*terms.high, 10.0);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(Restraints, BadOperatorOrTranslationKeepsTheDialogOpen) {
   struct Case {
     const char* rotation;
@@ -936,6 +965,38 @@ TEST(Restraints, RangeLimitsKeepTheirParametersAndTakeAnEdit) {
   EXPECT_NEAR(J.Arrays.DVX(3), 0.1, 1e-9);
 }
 
+// A limit cell emptied before OK fails the page and leaves the parameter's limit as it was: a
+// failed read takes nothing, it does not store 0 in its place.
+TEST(Restraints, AnEmptyLimitCellKeepsTheStoredLimit) {
+  auto& J = tavrel::job::Current();
+  double high = 0.0, low = 0.0, step = 0.0;
+  int z_pb = 0;
+  const auto before = [&] {
+    auto& E = tavrel::job::Current();
+    z_pb = tavrel::Code_Number(E.Control.Atom_Params.Code(1, 3));
+    high = E.Arrays.VLIM2(z_pb);
+    low = E.Arrays.VLIM1(z_pb);
+    step = E.Arrays.DVX(2);
+  };
+  const auto boxes = edit_and_save("pbso4_annealing", "pbso4sa.pcr",
+                                   Script{}
+                                       .change_cell(294, 1215, 3, 2, "")
+                                       .change_cell(294, 1215, 4, 2, "")
+                                       .change_cell(294, 1215, 2, 2, "-0.25")
+                                       .push(139, 1)
+                                       .box()
+                                       .push(139, 2),
+                                   before, Btn_Restraints);
+  EXPECT_EQ(boxes, std::vector<std::string>{"There are some fields undefined"});
+  ASSERT_EQ(J.Arrays.ILI(2), z_pb);
+  ASSERT_NE(high, 0.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(z_pb), high);
+  EXPECT_NE(low, -0.25);
+  EXPECT_DOUBLE_EQ(J.Arrays.VLIM1(z_pb), -0.25);
+  ASSERT_NE(step, 0.0);
+  EXPECT_DOUBLE_EQ(J.Arrays.DVX(2), step);
+}
+
 // Only the pattern pages filled while the dialog was open are read back.
 TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
   auto& J = tavrel::job::Current();
@@ -1141,9 +1202,6 @@ TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
   const std::vector<std::pair<int, const char*>> angle = {{1, "S"}, {2, "Pb"}, {3, "O1"}, {4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}};
   const std::vector<std::pair<int, const char*>> linear = {{1, "SUM1"}, {2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}};
   const std::vector<std::pair<int, const char*>> moment = {{1, "MN"}, {2, "4.5"}, {3, "0.1"}};
-  // Eleven terms typed, the ten the grid holds all filled.
-  std::vector<std::pair<int, const char*>> eleven = {{1, "SUM1"}, {2, "11"}, {3, "1.0"}, {4, "0.01"}};
-  for (int b = 1; b <= 10; ++b) eleven.push_back({2 * b + 3, "1.0"}), eleven.push_back({2 * b + 4, "2"});
   const auto dis = [&J] { return J.Control.Phase_Flags(1).Dis; };
   const auto ang = [&J] { return J.Control.Phase_Flags(1).Ang; };
   const auto mom = [&J] { return J.Control.Phase_Flags(1).Mom; };
@@ -1163,7 +1221,6 @@ TEST(Restraints, RowsThatFailOnOkLeaveAFileThatReadsBack) {
       {"angle, blank labels", "pbso4_xray", "pbso4.pcr", 311, 1257, 1319, "1", {{4, "3"}, {6, "3"}, {10, "109.5"}, {11, "0.5"}}, nullptr, ang, 0},
       {"linear, blank name", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", {{2, "1"}, {3, "1.0"}, {4, "0.01"}, {5, "1.0"}, {6, "2"}}, undefined, nli, 0},
       {"moment, blank label", "mno_single_crystal", "mnosx.pcr", 312, 1258, 1261, "1", {{2, "4.5"}, {3, "0.1"}}, "Fields undefined", mom, 0},
-      {"linear, eleven terms", "pbso4_xray", "pbso4.pcr", 296, 1371, 1427, "1", eleven, undefined, nli, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
