@@ -25,6 +25,23 @@ bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std:
               in.line_number(), key);
 }
 
+// A line's values read in free format into v, of which only the first kept are used: the line
+// may end after those (the values not used are then left unread), and a value not used may be
+// an infinity or NaN, which converts all the same. A line short of a used value is refused:
+// read on, the entry would take for that value what was read before it (a plainly wrong result).
+bool used_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, std::size_t kept,
+                const char* key) {
+  std::string_view item;
+  std::size_t got = 0;
+  Scan s = Scan::OK;
+  for (; got < v.size() && next_real(line, item, v[got], s); ++got) {
+    if (s == Scan::Not_Number || (s == Scan::Not_Finite && got < kept))
+      return fail(r.failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                  in.line_number(), key);
+  }
+  return got >= kept || fail(r.failure, Failure_Code::Bad_Value, in.line_number(), key);
+}
+
 // A fixed field holding an integer-sized number (a real field truncated, as the files are read).
 bool int_field(std::string_view line, std::size_t column, std::size_t width, int& v) {
   double d = 0.0;
@@ -79,8 +96,8 @@ bool rietan_profile(Outside_Result& r, Line_Source& in) {
     if (!block_line(r, in, line, "line")) return false;
     if (starts(line, "END")) return true;
     if (starts(line, "NaN NaN NaN NaN NaN")) continue;
-    double v[5];
-    if (!first_reals(r, in, line, v, "X, Y, background")) return false;
+    double v[5];  // twoth, yobs, ycal, and delta and bg, which are not kept
+    if (!used_reals(r, in, line, v, 3, "X, Y, background")) return false;
     add_point(r, in.line_number(), v[0], v[1], v[2]);
   }
 }
@@ -92,7 +109,7 @@ bool rietan_phase(Outside_Result& r, Line_Source& in, int phase) {
     if (!block_line(r, in, line, "X_ref")) return false;
     if (starts(line, "END")) return true;
     double v[3];  // the position and two values not kept
-    if (!first_reals(r, in, line, v, "X_ref")) return false;
+    if (!used_reals(r, in, line, v, 1, "X_ref")) return false;
     Result_Reflection ref;
     ref.phase = phase;
     ref.position = v[0];
@@ -384,6 +401,8 @@ bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
       continue;
     }
     double v[4];
+    // Every value is kept: a line short of one is refused, since read on the point would take
+    // for it what was read before (a plainly wrong result).
     if (!first_reals(r, in, line, std::span<double>(v, with_fourth ? 4 : 3), "X Yobs Ycalc")) return false;
     add_point(r, in.line_number(), v[0], v[1], v[2]);
     if (with_fourth) r.fourth.push_back(v[3]);
