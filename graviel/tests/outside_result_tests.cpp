@@ -111,9 +111,9 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
   EXPECT_TRUE(G.Data_Import.pat_loaded);
 
-  // A bad profile line: the file and the line named, nothing loaded.
+  // A profile line short of ycal: the file and the line named, nothing loaded.
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
-  graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10\nEND\nX\n");
+  graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100\nEND\nX\n");
   EXPECT_FALSE(load_result(G, dir / "bad.pat", 103));
   const auto boxes = platform::Scripted.of("box");
   ASSERT_GE(boxes.size(), 2u);
