@@ -756,6 +756,32 @@ TEST(GravielJanaResults, ProfileOfNoPointsLeavesThePlotLimits) {
   fs::remove_all(dir);
 }
 
+// The lines whose fields a Jana reader counts warn of a "-NaN" field; the first value of a
+// profile line is not kept, so a NaN there loads, while one among the kept values is refused.
+TEST(GravielJanaResults, CountedLinesWarnOfNaN) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("jana_nan");
+  const std::string head = " 2 0 0 1 3\n 2 0 0 1 3\n" + jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, false) +
+                           jana_reflection({1, 1, 0}, 1, {{20.05, 0.0}}, false) + " 999\n";
+  graviel_test::write_file(dir / "a.prf", head + "-NaN 10 9 1 20.0\n-NaN 11 9 1 20.1\n999.\n");
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "a.prf", 102)) << last_box();
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" ==> Error reading: string  1 is -NaN !!"}));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 20.1);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 11.0);
+
+  graviel_test::write_file(dir / "b.prf", head + "0 10 -NaN 1 20.0\n0 11 9 1 20.1\n999.\n");
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  EXPECT_FALSE(load_result(G, dir / "b.prf", 102));
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], " ==> Error reading: string  3 is -NaN !!");
+  EXPECT_EQ(boxes[1], "Error reading \"X Yobs Ycalc\" line !\n(line 6)");
+  fs::remove_all(dir);
+}
+
 // A value that is no finite number is refused at its line, in every layout, and so is a Jana
 // profile line short of its values.
 TEST(GravielOutsideResults, NonFiniteOrMissingValuesAreRefusedAtTheirLine) {

@@ -29,17 +29,19 @@ bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std:
 // may end after those (the values not used are then left unread), and a value not used may be
 // an infinity or NaN, which converts all the same. A line short of a used value is refused:
 // read on, the entry would take for that value what was read before it (a plainly wrong result).
-bool used_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, std::size_t kept,
-                const char* key) {
+// need: the values the line must hold (the last used one among them); used: bit k set when value
+// k (from 0) is used.
+bool used_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, std::size_t need,
+                unsigned used, const char* key) {
   std::string_view item;
   std::size_t got = 0;
   Scan s = Scan::OK;
   for (; got < v.size() && next_real(line, item, v[got], s); ++got) {
-    if (s == Scan::Not_Number || (s == Scan::Not_Finite && got < kept))
+    if (s == Scan::Not_Number || (s == Scan::Not_Finite && (used >> got & 1u) != 0))
       return fail(r.failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
                   in.line_number(), key);
   }
-  return got >= kept || fail(r.failure, Failure_Code::Bad_Value, in.line_number(), key);
+  return got >= need || fail(r.failure, Failure_Code::Bad_Value, in.line_number(), key);
 }
 
 // A fixed field holding an integer-sized number (a real field truncated, as the files are read).
@@ -97,7 +99,7 @@ bool rietan_profile(Outside_Result& r, Line_Source& in) {
     if (starts(line, "END")) return true;
     if (starts(line, "NaN NaN NaN NaN NaN")) continue;
     double v[5];  // twoth, yobs, ycal, and delta and bg, which are not kept
-    if (!used_reals(r, in, line, v, 3, "X, Y, background")) return false;
+    if (!used_reals(r, in, line, v, 3, 0b111u, "X, Y, background")) return false;
     add_point(r, in.line_number(), v[0], v[1], v[2]);
   }
 }
@@ -109,7 +111,7 @@ bool rietan_phase(Outside_Result& r, Line_Source& in, int phase) {
     if (!block_line(r, in, line, "X_ref")) return false;
     if (starts(line, "END")) return true;
     double v[3];  // the position and two values not kept
-    if (!used_reals(r, in, line, v, 1, "X_ref")) return false;
+    if (!used_reals(r, in, line, v, 1, 0b1u, "X_ref")) return false;
     Result_Reflection ref;
     ref.phase = phase;
     ref.position = v[0];
@@ -168,8 +170,10 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
   if (starts(left_adjusted(line), "Block")) {
     if (!in.next(line)) return ends(r, in, "first line");
     ++r.block_lines;
+    r.noted.push_back({true, std::string()});
   }
   const int at = in.line_number();
+  r.noted.push_back({false, std::string(line)});
   const std::size_t count = count_blank_fields(line);
   if (count < 2 || count > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
   std::string_view rest = line, item;
@@ -215,6 +219,7 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   const int n = 3 + (p - 17) / 4;
   if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
   if (!in.next(line)) return ends(r, in, "probe");
+  r.noted.push_back({false, std::string(line)});
   const int fields = static_cast<int>(count_blank_fields(line));
   if (fields == n + 6 || fields == n + 10)
     three_value_groups = true;
@@ -275,6 +280,7 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
 bool jana_points(Outside_Result& r, Line_Source& in) {
   std::string_view line;
   if (!in.next(line)) return ends(r, in, "profile");
+  r.noted.push_back({false, std::string(line)});
   // The first point's items, also those separated by commas or tabs: counted by blanks alone,
   // such a line would count as one field, the flag column would go unread and the excluded
   // regions come from the standard deviations instead (an item silently dropped).
@@ -285,8 +291,9 @@ bool jana_points(Outside_Result& r, Line_Source& in) {
     if (starts(left_adjusted(line), "999.")) break;
     double v[5];
     // A line short of its five values is refused: read on, the point would take for its missing
-    // values (its x among them) what the store held from before (a plainly wrong result).
-    if (!first_reals(r, in, line, v, "X Yobs Ycalc")) return false;
+    // values (its x among them) what the store held from before (a plainly wrong result). The
+    // first value is not kept and may be an infinity or NaN.
+    if (!used_reals(r, in, line, v, 5, 0b11110u, "X Yobs Ycalc")) return false;
     int code = v[3] < 1.0E-6 ? 0 : 1;
     if (flags) {
       // The sixth item is the use flag, an integer (1 used, 0 excluded).
