@@ -246,8 +246,12 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
     for (std::size_t k = 0; k < n; ++k) ok = integer_field(line, 1 + 4 * k, 4, ref.indices[k]) && ok;
     // The fields the plot does not use are read all the same: one that holds no number makes
     // the line unconvertible.
-    double unused = 0.0;
-    ok = fixed_real(line, 1 + 4 * n, 5, 0, unused) == Scan::OK && ok;
+    // An infinity or NaN there reads all the same, as it is not used.
+    auto unused_field = [&line](std::size_t column, std::size_t width) {
+      double unused = 0.0;
+      return fixed_real(line, column, width, 0, unused) != Scan::Not_Number;
+    };
+    ok = unused_field(1 + 4 * n, 5) && ok;
     std::size_t col = 1 + 4 * n + 5;
     ok = integer_field(line, col, 4, ref.phase) && ok;
     col += 4;
@@ -258,10 +262,10 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
       ok = fixed_real(line, col + 10, 10, 0, b) == Scan::OK && ok;
       if (groups == 2) {
         if (three_value_groups) {
-          ok = fixed_real(line, col + 20, 10, 0, unused) == Scan::OK && ok;
-          ok = fixed_real(line, col + 30, 15, 0, unused) == Scan::OK && ok;
+          ok = unused_field(col + 20, 10) && ok;
+          ok = unused_field(col + 30, 15) && ok;
         } else {
-          ok = fixed_real(line, col + 20, 15, 0, unused) == Scan::OK && ok;
+          ok = unused_field(col + 20, 15) && ok;
         }
       }
       pos[g] = a - b;

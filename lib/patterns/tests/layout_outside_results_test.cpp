@@ -321,4 +321,26 @@ TEST(OutsideResultLayouts, JanaSecondHeaderKeepsTheFieldsItDoesNotHold) {
   EXPECT_EQ(r.excluded[0].high, 20.0);
 }
 
+// Values of a reflection line that the reader does not keep may be an infinity or NaN; a kept
+// value must still be a finite number.
+TEST(OutsideResultLayouts, JanaValuesNotKept) {
+  std::string refl = jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}});
+  refl.replace(12, 5, "  NaN");  // the 5-column real after the indices
+  const std::string head = " 2 0 0 1 3\n 2 0 0 1 3\n" + refl + " 999\n";
+  pl::Buffer_Source s(head + "0 1 1 1 20.0 0\n0 1 1 1 20.1 1\n0 1 1 1 20.2 0\n0 1 1 1 20.3 1\n999.\n", "n.prf");
+  pl::Outside_Result r;
+  ASSERT_TRUE(pl::read_jana_profile(s, r)) << r.failure.key << " " << r.failure.line;
+  ASSERT_EQ(r.reflections.size(), 1u);
+  EXPECT_EQ(r.reflections[0].position, 20.0);
+  EXPECT_EQ(r.codes, (std::vector<int>{0, 1, 0, 1}));
+  ASSERT_EQ(r.excluded.size(), 2u);
+
+  std::string bad = jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}});
+  bad.replace(21, 10, "       NaN");  // the position a
+  pl::Buffer_Source b(" 2 0 0 1 3\n 2 0 0 1 3\n" + bad + " 999\n0 1 1 1 20.0\n999.\n", "b.prf");
+  EXPECT_FALSE(pl::read_jana_profile(b, r));
+  EXPECT_EQ(r.failure.key, "h k l");
+  EXPECT_EQ(r.failure.line, 3);
+}
+
 }  // namespace
