@@ -176,6 +176,14 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 4), 5.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample");
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
+  // A first line of "#" alone gives a blank title; without a first comment the title stays.
+  graviel_test::write_file(dir / "z.PLG", "#\n20.0 10 9 1\n20.1 12 13 2\n");
+  ASSERT_TRUE(load_result(G, dir / "z.PLG", 106)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "");
+  G.Text_Fonts.legend_main.text = "kept";
+  graviel_test::write_file(dir / "z.PLG", "20.0 10 9 1\n20.1 12 13 2\n");
+  ASSERT_TRUE(load_result(G, dir / "z.PLG", 106)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "kept");
 
   // With its reflection file: three columns and the reflections in slot 4.
   graviel_test::write_file(dir / "y.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");

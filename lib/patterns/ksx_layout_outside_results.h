@@ -59,6 +59,7 @@ struct Outside_Result {
   std::vector<int> missing_begin;  // Rietan: header lines not followed by "BEGIN" (the read goes on)
   int phase_blocks = 0;            // Rietan: the xphase blocks met
   std::string title;               // XND: the comment of the first line
+  bool has_title = false;          // XND: the first line is a comment (its title may be blank)
 
   // Jana header.
   bool v2006 = false, two_components = false;

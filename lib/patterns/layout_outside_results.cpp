@@ -406,6 +406,7 @@ bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
       // The first line's comment is the title; a later one starts the point list again.
       if (first) {
         r.title = std::string(trimmed(left_adjusted(line.substr(1))));
+        r.has_title = true;
       } else {
         r.x.clear(), r.yobs.clear(), r.ycalc.clear(), r.fourth.clear(), r.point_lines.clear();
       }
