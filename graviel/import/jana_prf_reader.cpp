@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "graviel/base/graviel_params.h"
+#include "graviel/base/macros.h"
 #include "graviel/import/data_import.h"
 #include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
@@ -52,10 +53,18 @@ void lecture_fichier_jana2000_2006_prf(Graviel_Job& G) {
   source.cut_lines(128);  // the reader's line buffer
   pl::Outside_Result r;
   pl::read_jana_profile(source, r);
-  for (int k = 0; k < r.block_lines; ++k)
-    G.Plot_State.info_box = push_kit::Message_Box(" ! Only the first data block of the Jana PRF file will be displayed  !",
-                                     "Graviel message: " + file_name(G), platform::Buttons_OK,
-                                     platform::Icon_Information);
+  // In the order of the file: the box of each "Block" line, and the count of each counted line,
+  // which warns of a "-NaN" field.
+  for (const pl::Outside_Result::Noted_Line& noted : r.noted) {
+    if (noted.block) {
+      G.Plot_State.info_box = push_kit::Message_Box(" ! Only the first data block of the Jana PRF file will be displayed  !",
+                                                    "Graviel message: " + file_name(G), platform::Buttons_OK,
+                                                    platform::Icon_Information);
+    } else {
+      int count = 0;
+      nombre_de_colonnes(G, noted.text, count);
+    }
+  }
   G.Plot_State.X_space = r.x_in_d ? 3 : 1;
   switch (r.x_code) {
     case 0: G.Plot_State.data_2theta = true, G.Plot_State.data_tof = false, G.Plot_State.data_energy = false; break;

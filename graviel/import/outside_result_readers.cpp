@@ -250,7 +250,7 @@ void lecture_fichier_xnd(Graviel_Job& G) {
   G.Data_Import.data_unit.close();
   pl::Outside_Result r;
   pl::read_xnd_profile(source, !G.Data_Import.xnd_reflections, r);
-  if (!r.title.empty()) G.Text_Fonts.legend_main.text = r.title;
+  if (r.has_title) G.Text_Fonts.legend_main.text = r.title;
   First_Stop stop(r.failure);
   // The point whose count reaches MaxPoints fails the read.
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints - 1L, [&](std::size_t i) { return r.point_lines[i]; }, 1);

@@ -111,9 +111,9 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Bragg_position");
   EXPECT_TRUE(G.Data_Import.pat_loaded);
 
-  // A bad profile line: the file and the line named, nothing loaded.
+  // A profile line short of ycal: the file and the line named, nothing loaded.
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
-  graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100 90 10\nEND\nX\n");
+  graviel_test::write_file(dir / "bad.pat", "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10.0 100\nEND\nX\n");
   EXPECT_FALSE(load_result(G, dir / "bad.pat", 103));
   const auto boxes = platform::Scripted.of("box");
   ASSERT_GE(boxes.size(), 2u);
@@ -176,6 +176,14 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 4), 5.0);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "my sample");
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
+  // A first line of "#" alone gives a blank title; without a first comment the title stays.
+  graviel_test::write_file(dir / "z.PLG", "#\n20.0 10 9 1\n20.1 12 13 2\n");
+  ASSERT_TRUE(load_result(G, dir / "z.PLG", 106)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "");
+  G.Text_Fonts.legend_main.text = "kept";
+  graviel_test::write_file(dir / "z.PLG", "20.0 10 9 1\n20.1 12 13 2\n");
+  ASSERT_TRUE(load_result(G, dir / "z.PLG", 106)) << last_box();
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "kept");
 
   // With its reflection file: three columns and the reflections in slot 4.
   graviel_test::write_file(dir / "y.PLG", "# s\n20.0 10 9\n20.1 12 13\n20.2 11 11\n");
@@ -753,6 +761,32 @@ TEST(GravielJanaResults, ProfileOfNoPointsLeavesThePlotLimits) {
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
   EXPECT_EQ(G.Data_Import.x_plot_min, 5.0);
   EXPECT_EQ(G.Data_Import.x_plot_max, 7.0);
+  fs::remove_all(dir);
+}
+
+// The lines whose fields a Jana reader counts warn of a "-NaN" field; the first value of a
+// profile line is not kept, so a NaN there loads, while one among the kept values is refused.
+TEST(GravielJanaResults, CountedLinesWarnOfNaN) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("jana_nan");
+  const std::string head = " 2 0 0 1 3\n 2 0 0 1 3\n" + jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}}, false) +
+                           jana_reflection({1, 1, 0}, 1, {{20.05, 0.0}}, false) + " 999\n";
+  graviel_test::write_file(dir / "a.prf", head + "-NaN 10 9 1 20.0\n-NaN 11 9 1 20.1\n999.\n");
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  ASSERT_TRUE(load_result(G, dir / "a.prf", 102)) << last_box();
+  EXPECT_EQ(graviel_test::box_texts(), (std::vector<std::string>{" ==> Error reading: string  1 is -NaN !!"}));
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 20.1);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 11.0);
+
+  graviel_test::write_file(dir / "b.prf", head + "0 10 -NaN 1 20.0\n0 11 9 1 20.1\n999.\n");
+  graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50, 20);
+  EXPECT_FALSE(load_result(G, dir / "b.prf", 102));
+  const auto boxes = graviel_test::box_texts();
+  ASSERT_GE(boxes.size(), 2u);
+  EXPECT_EQ(boxes[0], " ==> Error reading: string  3 is -NaN !!");
+  EXPECT_EQ(boxes[1], "Error reading \"X Yobs Ycalc\" line !\n(line 6)");
   fs::remove_all(dir);
 }
 

@@ -59,10 +59,18 @@ struct Outside_Result {
   std::vector<int> missing_begin;  // Rietan: header lines not followed by "BEGIN" (the read goes on)
   int phase_blocks = 0;            // Rietan: the xphase blocks met
   std::string title;               // XND: the comment of the first line
+  bool has_title = false;          // XND: the first line is a comment (its title may be blank)
 
   // Jana header.
   bool v2006 = false, two_components = false;
   int block_lines = 0;   // "Block" lines before the header lines (only the first block is read)
+  // In file order, the "Block" lines met (block) and the lines whose fields were counted (their
+  // text as read): the header lines, the second probed reflection line, the first profile line.
+  struct Noted_Line {
+    bool block = false;
+    std::string text;
+  };
+  std::vector<Noted_Line> noted;
   int x_code = -1;       // 2006: the kind of x of the last header giving one (0 2theta, 1 and 2 TOF, 3 energy)
   bool x_in_d = false;   // 2006: the last header's kind is 2 (TOF shown in d)
   int n_indices = 3;

@@ -25,6 +25,25 @@ bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std:
               in.line_number(), key);
 }
 
+// A line's values read in free format into v, of which only the first kept are used: the line
+// may end after those (the values not used are then left unread), and a value not used may be
+// an infinity or NaN, which converts all the same. A line short of a used value is refused:
+// read on, the entry would take for that value what was read before it (a plainly wrong result).
+// need: the values the line must hold (the last used one among them); used: bit k set when value
+// k (from 0) is used.
+bool used_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, std::size_t need,
+                unsigned used, const char* key) {
+  std::string_view item;
+  std::size_t got = 0;
+  Scan s = Scan::OK;
+  for (; got < v.size() && next_real(line, item, v[got], s); ++got) {
+    if (s == Scan::Not_Number || (s == Scan::Not_Finite && (used >> got & 1u) != 0))
+      return fail(r.failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                  in.line_number(), key);
+  }
+  return got >= need || fail(r.failure, Failure_Code::Bad_Value, in.line_number(), key);
+}
+
 // A fixed field holding an integer-sized number (a real field truncated, as the files are read).
 bool int_field(std::string_view line, std::size_t column, std::size_t width, int& v) {
   double d = 0.0;
@@ -79,8 +98,8 @@ bool rietan_profile(Outside_Result& r, Line_Source& in) {
     if (!block_line(r, in, line, "line")) return false;
     if (starts(line, "END")) return true;
     if (starts(line, "NaN NaN NaN NaN NaN")) continue;
-    double v[5];
-    if (!first_reals(r, in, line, v, "X, Y, background")) return false;
+    double v[5];  // twoth, yobs, ycal, and delta and bg, which are not kept
+    if (!used_reals(r, in, line, v, 3, 0b111u, "X, Y, background")) return false;
     add_point(r, in.line_number(), v[0], v[1], v[2]);
   }
 }
@@ -92,7 +111,7 @@ bool rietan_phase(Outside_Result& r, Line_Source& in, int phase) {
     if (!block_line(r, in, line, "X_ref")) return false;
     if (starts(line, "END")) return true;
     double v[3];  // the position and two values not kept
-    if (!first_reals(r, in, line, v, "X_ref")) return false;
+    if (!used_reals(r, in, line, v, 1, 0b1u, "X_ref")) return false;
     Result_Reflection ref;
     ref.phase = phase;
     ref.position = v[0];
@@ -151,8 +170,10 @@ bool jana_header(Outside_Result& r, Line_Source& in, Jana_Header_Fields& f) {
   if (starts(left_adjusted(line), "Block")) {
     if (!in.next(line)) return ends(r, in, "first line");
     ++r.block_lines;
+    r.noted.push_back({true, std::string()});
   }
   const int at = in.line_number();
+  r.noted.push_back({false, std::string(line)});
   const std::size_t count = count_blank_fields(line);
   if (count < 2 || count > 19) return fail(r.failure, Failure_Code::Bad_Layout, at, "first line");
   std::string_view rest = line, item;
@@ -198,6 +219,7 @@ bool jana_probe(Outside_Result& r, Line_Source& in, bool& three_value_groups) {
   const int n = 3 + (p - 17) / 4;
   if (n > 6) return fail(r.failure, Failure_Code::Bad_Layout, in.line_number(), "dimension");
   if (!in.next(line)) return ends(r, in, "probe");
+  r.noted.push_back({false, std::string(line)});
   const int fields = static_cast<int>(count_blank_fields(line));
   if (fields == n + 6 || fields == n + 10)
     three_value_groups = true;
@@ -224,8 +246,12 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
     for (std::size_t k = 0; k < n; ++k) ok = integer_field(line, 1 + 4 * k, 4, ref.indices[k]) && ok;
     // The fields the plot does not use are read all the same: one that holds no number makes
     // the line unconvertible.
-    double unused = 0.0;
-    ok = fixed_real(line, 1 + 4 * n, 5, 0, unused) == Scan::OK && ok;
+    // An infinity or NaN there reads all the same, as it is not used.
+    auto unused_field = [&line](std::size_t column, std::size_t width) {
+      double unused = 0.0;
+      return fixed_real(line, column, width, 0, unused) != Scan::Not_Number;
+    };
+    ok = unused_field(1 + 4 * n, 5) && ok;
     std::size_t col = 1 + 4 * n + 5;
     ok = integer_field(line, col, 4, ref.phase) && ok;
     col += 4;
@@ -236,10 +262,10 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
       ok = fixed_real(line, col + 10, 10, 0, b) == Scan::OK && ok;
       if (groups == 2) {
         if (three_value_groups) {
-          ok = fixed_real(line, col + 20, 10, 0, unused) == Scan::OK && ok;
-          ok = fixed_real(line, col + 30, 15, 0, unused) == Scan::OK && ok;
+          ok = unused_field(col + 20, 10) && ok;
+          ok = unused_field(col + 30, 15) && ok;
         } else {
-          ok = fixed_real(line, col + 20, 15, 0, unused) == Scan::OK && ok;
+          ok = unused_field(col + 20, 15) && ok;
         }
       }
       pos[g] = a - b;
@@ -258,6 +284,7 @@ bool jana_reflections(Outside_Result& r, Line_Source& in, bool three_value_group
 bool jana_points(Outside_Result& r, Line_Source& in) {
   std::string_view line;
   if (!in.next(line)) return ends(r, in, "profile");
+  r.noted.push_back({false, std::string(line)});
   // The first point's items, also those separated by commas or tabs: counted by blanks alone,
   // such a line would count as one field, the flag column would go unread and the excluded
   // regions come from the standard deviations instead (an item silently dropped).
@@ -268,8 +295,9 @@ bool jana_points(Outside_Result& r, Line_Source& in) {
     if (starts(left_adjusted(line), "999.")) break;
     double v[5];
     // A line short of its five values is refused: read on, the point would take for its missing
-    // values (its x among them) what the store held from before (a plainly wrong result).
-    if (!first_reals(r, in, line, v, "X Yobs Ycalc")) return false;
+    // values (its x among them) what the store held from before (a plainly wrong result). The
+    // first value is not kept and may be an infinity or NaN.
+    if (!used_reals(r, in, line, v, 5, 0b11110u, "X Yobs Ycalc")) return false;
     int code = v[3] < 1.0E-6 ? 0 : 1;
     if (flags) {
       // The sixth item is the use flag, an integer (1 used, 0 excluded).
@@ -378,12 +406,15 @@ bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
       // The first line's comment is the title; a later one starts the point list again.
       if (first) {
         r.title = std::string(trimmed(left_adjusted(line.substr(1))));
+        r.has_title = true;
       } else {
         r.x.clear(), r.yobs.clear(), r.ycalc.clear(), r.fourth.clear(), r.point_lines.clear();
       }
       continue;
     }
     double v[4];
+    // Every value is kept: a line short of one is refused, since read on the point would take
+    // for it what was read before (a plainly wrong result).
     if (!first_reals(r, in, line, std::span<double>(v, with_fourth ? 4 : 3), "X Yobs Ycalc")) return false;
     add_point(r, in.line_number(), v[0], v[1], v[2]);
     if (with_fourth) r.fourth.push_back(v[3]);

@@ -79,9 +79,25 @@ TEST(OutsideResultLayouts, RietanBlocks) {
   EXPECT_EQ(r.excluded.size(), 1u);
   EXPECT_EQ(r.x, (std::vector<double>{1}));
 
+  // Only the values that are kept must be on a line: a profile line may end after ycal and hold
+  // NaN as its difference or background, a position line may end after the position.
+  pl::Buffer_Source kept_only(Profile_Header + "BEGIN\n10.0 100 90\n10.1 120 125 NaN inf\nEND\n" +
+                                  "WAVES/O xphase_1\nBEGIN\n10.05\n10.15 NaN\nEND\nX\n",
+                              "k.pat");
+  ASSERT_TRUE(pl::read_rietan_plot(kept_only, r)) << r.failure.key << " " << r.failure.line;
+  EXPECT_EQ(r.x, (std::vector<double>{10.0, 10.1}));
+  EXPECT_EQ(r.yobs, (std::vector<double>{100, 120}));
+  EXPECT_EQ(r.ycalc, (std::vector<double>{90, 125}));
+  ASSERT_EQ(r.reflections.size(), 2u);
+  EXPECT_EQ(r.reflections[0].position, 10.05);
+  EXPECT_EQ(r.reflections[1].position, 10.15);
+
   expect_damaged({
-      {"short profile line", rietan, Profile_Header + "BEGIN\n10.0 100 90 10\nEND\nX\n", pl::Failure_Code::Bad_Value, 3,
+      {"short profile line", rietan, Profile_Header + "BEGIN\n10.0 100\nEND\nX\n", pl::Failure_Code::Bad_Value, 3,
        "X, Y, background"},
+      {"bad background", rietan, Profile_Header + "BEGIN\n10.0 100 90 10 five\nEND\nX\n", pl::Failure_Code::Bad_Value, 3,
+       "X, Y, background"},
+      {"empty position line", rietan, "WAVES/O xphase_1\nBEGIN\n\nEND\n", pl::Failure_Code::Bad_Value, 3, "X_ref"},
       {"infinite value", rietan, Profile_Header + "BEGIN\n10.0 inf 90 10 5\nEND\nX\n", pl::Failure_Code::Not_Finite, 3,
        "X, Y, background"},
       {"profile block not closed", rietan, Profile_Header + "BEGIN\n1 2 3 4 5\n", pl::Failure_Code::End_Of_File, 4, "line"},
@@ -303,6 +319,28 @@ TEST(OutsideResultLayouts, JanaSecondHeaderKeepsTheFieldsItDoesNotHold) {
   EXPECT_EQ(r.codes, (std::vector<int>{0, 1, 1}));
   ASSERT_EQ(r.excluded.size(), 1u);
   EXPECT_EQ(r.excluded[0].high, 20.0);
+}
+
+// Values of a reflection line that the reader does not keep may be an infinity or NaN; a kept
+// value must still be a finite number.
+TEST(OutsideResultLayouts, JanaValuesNotKept) {
+  std::string refl = jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}});
+  refl.replace(12, 5, "  NaN");  // the 5-column real after the indices
+  const std::string head = " 2 0 0 1 3\n 2 0 0 1 3\n" + refl + " 999\n";
+  pl::Buffer_Source s(head + "0 1 1 1 20.0 0\n0 1 1 1 20.1 1\n0 1 1 1 20.2 0\n0 1 1 1 20.3 1\n999.\n", "n.prf");
+  pl::Outside_Result r;
+  ASSERT_TRUE(pl::read_jana_profile(s, r)) << r.failure.key << " " << r.failure.line;
+  ASSERT_EQ(r.reflections.size(), 1u);
+  EXPECT_EQ(r.reflections[0].position, 20.0);
+  EXPECT_EQ(r.codes, (std::vector<int>{0, 1, 0, 1}));
+  ASSERT_EQ(r.excluded.size(), 2u);
+
+  std::string bad = jana_reflection({1, 0, 0}, 1, {{20.0, 0.0}});
+  bad.replace(21, 10, "       NaN");  // the position a
+  pl::Buffer_Source b(" 2 0 0 1 3\n 2 0 0 1 3\n" + bad + " 999\n0 1 1 1 20.0\n999.\n", "b.prf");
+  EXPECT_FALSE(pl::read_jana_profile(b, r));
+  EXPECT_EQ(r.failure.key, "h k l");
+  EXPECT_EQ(r.failure.line, 3);
 }
 
 }  // namespace
