@@ -90,7 +90,7 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
 
 void Run_Refinement(Graviel2006_Job& G, int& status) {
   status = -1;
-  std::string pcr = trim_right(G.Config.Current_Control_File).substr(0, 256);
+  std::string pcr = trim_right(cut(G.Config.Current_Control_File, 256));
   pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
   // The chosen names (this one and the data file's) are not cut to 256 characters: a longer

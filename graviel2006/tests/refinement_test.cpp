@@ -285,6 +285,16 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(offered, (std::vector<std::string>{" job.pcr", " run.dat"}));
 
+  // A stored control file longer than 256 characters is offered as its first 256, less the
+  // blanks that end them: the selector shows the name it offers, and one ending in blanks is
+  // another file.
+  offered.clear();
+  answers.clear();
+  G.Config.Current_Control_File = std::string(250, 'a') + "      " + std::string(60, 'z') + ".pcr";
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(offered, (std::vector<std::string>{std::string(250, 'a')}));
+
   // A chosen " job.pcr" beside its " job.dat": that data file, without a second selector.
   write_file(session.dir / " job.pcr", "x\n");
   write_file(session.dir / " job.dat", "x\n");
