@@ -113,17 +113,19 @@ void Run_Refinement(Graviel2006_Job& G, int& status) {
   if (!no_data) {
     if (exists(code + ".dat")) {
       data = code;
-      G.Config.Last_Data_File = code + ".dat";
+      G.Config.Last_Data_File = cut(code + ".dat", 512);
     } else if (exists(code + ".int")) {
       data = code;
-      G.Config.Last_Data_File = code + ".int";
+      G.Config.Last_Data_File = cut(code + ".int", 512);
     } else {
       std::string chosen = trim_right(G.Config.Last_Data_File);
       pull_kit::WSelectFile("Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 0, chosen,
                             "Tavrel Program");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(chosen).empty()) return;
       data = trim_right(chosen);
-      G.Config.Last_Data_File = data;
+      // The setting holds 512 characters; it is only offered to this selector again, which
+      // shows the name it offers.
+      G.Config.Last_Data_File = cut(data, 512);
       follow_folder(G, data);
     }
   }

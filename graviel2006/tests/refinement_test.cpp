@@ -310,6 +310,39 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", " job", " job"}));
 }
 
+// The data file kept for the next run is its first 512 characters; the run itself takes the
+// name chosen whole.
+TEST(RefinementLaunch, TheLastDataFileKeepsItsFirst512Characters) {
+  Session session("last_data_long", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  std::vector<std::string> offered;
+  std::vector<std::optional<std::string>> answers;
+  platform::backend().select_file = [&](const platform::File_Request& r) -> std::optional<std::string> {
+    offered.push_back(r.name);
+    if (answers.empty()) return std::nullopt;
+    const auto answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  write_file(session.dir / "job.pcr", "COMM x\n");
+  const std::string data =
+      (session.dir / std::string(200, 'd') / std::string(200, 'e') / (std::string(200, 'f') + ".dat")).string();
+  answers = {(session.dir / "job.pcr").string(), data};
+  int status = 0;
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);  // no .prf: "PRF File not found"
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", "job", std::string(200, 'f') + ".dat"}));
+  offered.clear();
+  answers = {(session.dir / "job.pcr").string()};
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], data.substr(0, 512));
+}
+
 // A control file whose path is longer than 256 characters is the one read and run: cut there,
 // its name would be another file (its NPATT unread, a data file asked for, another code run).
 TEST(RefinementLaunch, AChosenPathLongerThanItsFieldIsReadWhole) {
