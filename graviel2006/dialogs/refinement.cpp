@@ -90,7 +90,7 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
 
 void Run_Refinement(Graviel2006_Job& G, int& status) {
   status = -1;
-  std::string pcr = trim_right(G.Config.Current_Control_File).substr(0, 256);
+  std::string pcr = trim_right(cut(G.Config.Current_Control_File, 256));
   pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
   // The chosen names (this one and the data file's) are not cut to 256 characters: a longer
@@ -113,17 +113,19 @@ void Run_Refinement(Graviel2006_Job& G, int& status) {
   if (!no_data) {
     if (exists(code + ".dat")) {
       data = code;
-      G.Config.Last_Data_File = code + ".dat";
+      G.Config.Last_Data_File = cut(code + ".dat", 512);
     } else if (exists(code + ".int")) {
       data = code;
-      G.Config.Last_Data_File = code + ".int";
+      G.Config.Last_Data_File = cut(code + ".int", 512);
     } else {
       std::string chosen = trim_right(G.Config.Last_Data_File);
       pull_kit::WSelectFile("Input DAT INT Files|*.dat; *.uxd; *.int; *.acq; *.udf; *.csv; *.xrdml|", 0, chosen,
                             "Tavrel Program");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(chosen).empty()) return;
       data = trim_right(chosen);
-      G.Config.Last_Data_File = data;
+      // The setting holds 512 characters; it is only offered to this selector again, which
+      // shows the name it offers.
+      G.Config.Last_Data_File = cut(data, 512);
       follow_folder(G, data);
     }
   }

@@ -285,6 +285,16 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   EXPECT_EQ(status, -1);
   EXPECT_EQ(offered, (std::vector<std::string>{" job.pcr", " run.dat"}));
 
+  // A stored control file longer than 256 characters is offered as its first 256, less the
+  // blanks that end them: the selector shows the name it offers, and one ending in blanks is
+  // another file.
+  offered.clear();
+  answers.clear();
+  G.Config.Current_Control_File = std::string(250, 'a') + "      " + std::string(60, 'z') + ".pcr";
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(offered, (std::vector<std::string>{std::string(250, 'a')}));
+
   // A chosen " job.pcr" beside its " job.dat": that data file, without a second selector.
   write_file(session.dir / " job.pcr", "x\n");
   write_file(session.dir / " job.dat", "x\n");
@@ -298,6 +308,39 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", " job", " job"}));
+}
+
+// The data file kept for the next run is its first 512 characters; the run itself takes the
+// name chosen whole.
+TEST(RefinementLaunch, TheLastDataFileKeepsItsFirst512Characters) {
+  Session session("last_data_long", platform::Script{}.box(), false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  std::vector<std::string> offered;
+  std::vector<std::optional<std::string>> answers;
+  platform::backend().select_file = [&](const platform::File_Request& r) -> std::optional<std::string> {
+    offered.push_back(r.name);
+    if (answers.empty()) return std::nullopt;
+    const auto answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+  write_file(session.dir / "job.pcr", "COMM x\n");
+  const std::string data =
+      (session.dir / std::string(200, 'd') / std::string(200, 'e') / (std::string(200, 'f') + ".dat")).string();
+  answers = {(session.dir / "job.pcr").string(), data};
+  int status = 0;
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);  // no .prf: "PRF File not found"
+  const auto runs = platform::Scripted.of("process");
+  ASSERT_EQ(runs.size(), 1u);
+  EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", "job", std::string(200, 'f') + ".dat"}));
+  offered.clear();
+  answers = {(session.dir / "job.pcr").string()};
+  Run_Refinement(G, status);
+  EXPECT_EQ(status, -1);
+  ASSERT_EQ(offered.size(), 2u);
+  EXPECT_EQ(offered[1], data.substr(0, 512));
 }
 
 // A control file whose path is longer than 256 characters is the one read and run: cut there,
