@@ -316,13 +316,14 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
 namespace {
 
 constexpr int Vector_Count = 1062, Vector_Grid = 1065, Mode_Count = 1061, Mode_Grid = 1066;
-constexpr int Max_Amplitudes = 703;
+constexpr int Max_Amplitudes = 703;  // slots 98 to 800 of the phase's parameters
 const std::string F11 = "(f11.6)";
 
 void load_vectors_and_modes(int phase) {
   auto& J = tavrel::job::Current();
   using namespace tavrel;
   const auto& vectors = J.Control.Phase_Model_Data(phase).Pol_Vectors;
+  // No more rows than records held: a count above them would read past the store's end.
   const int nv = std::min(J.Reader.N_vector_modes(phase), static_cast<int>(vectors.size()));
   pull_kit::WDialogPutInteger(Vector_Count, nv);
   for (int v = 1; v <= nv; ++v) {
@@ -351,8 +352,11 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   int nv = 0, nm = 0;
   pull_kit::WDialogGetInteger(Vector_Count, nv);
   pull_kit::WDialogGetInteger(Mode_Count, nm);
-  nv = std::clamp(nv, 0, 500);
-  nm = std::clamp(nm, 0, std::min(500, Max_Amplitudes));
+  // A negative count would size the store below zero, and amplitudes past Max_Amplitudes would
+  // be stored past the phase's parameter slots (both out of range). A count above the grid's
+  // 500 rows is taken as typed: its first row past the grid fails to read and is reported.
+  nv = std::max(nv, 0);
+  nm = std::clamp(nm, 0, Max_Amplitudes);
   // The reader asks each phase for no more vectors than the phase before it has: a file saved
   // against that rule could not be read again, by the editor or by a run, though its Save said
   // nothing (a failure reported as success); and phase 1 made smaller than the next phase would

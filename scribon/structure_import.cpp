@@ -304,6 +304,9 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
       ops.resize(static_cast<std::size_t>(std::max(nops, 0)));
       group_line = line_of(lines, "_pos_as_xyz");
       if (group_line == 0) group_line = line_of(lines, "_operation_xyz");
+      // No operator read is no group: built from none, the group would be P 1, and a file that
+      // names its group under items the reader does not know would lose its symmetry without a
+      // word (a plainly wrong structure).
       built = !ops.empty() && group_from_operators(ops, g);
     }
   }

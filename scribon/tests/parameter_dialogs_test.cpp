@@ -1437,6 +1437,20 @@ TEST(AtomsDialogs, ModesFirstPhaseKeepsTheMostVectors) {
   EXPECT_NEAR(J.Control.Phase_Pattern_Params.Value(1, 98, 1), 0.03, 1e-9);
 }
 
+// Symmetry modes: counts above the grids' 500 rows are stored as typed; the first row past the
+// grid fails to read and is reported, part by part.
+TEST(AtomsDialogs, ModesCountsAboveTheGridsAreTakenAsTyped) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change(115, 1062, "501").change(115, 1061, "501").push(115, 1).box().box());
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(box_texts(), (std::vector<std::string>{"Some cells are undefined (III)", "Some cells are undefined (IV)"}));
+  EXPECT_EQ(J.Reader.N_vector_modes(1), 501);
+  EXPECT_EQ(static_cast<int>(J.Control.Phase_Model_Data(1).Pol_Vectors.size()), 501);
+  EXPECT_EQ(J.Reader.Amp_Count(1), 501);
+}
+
 // Symmetry modes: entering the modes grid from another field re-states every amplitude of the
 // counted rows from its box, so a row ticked before the count was raised turns blue then.
 TEST(AtomsDialogs, ModesGridEnteredRestatesTheAmplitudes) {

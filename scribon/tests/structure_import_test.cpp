@@ -604,6 +604,11 @@ TEST(StructureImport, BadFilesLeaveTheDataHeld) {
       {Cmd::Cif_Pcr, "group.cif", "data_x\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
        "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'X 9 9'\n",
        "Cannot set up the space group \"X 9 9\"", 8},
+      // A group named only under tags the CIF reader does not read: no symmetry read is no P 1.
+      {Cmd::Cif_Pcr, "newtags.cif", "data_x\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+       "_cell_angle_beta 90\n_cell_angle_gamma 90\n_space_group_name_H-M_alt 'P 21/c'\nloop_\n"
+       "_space_group_symop_operation_xyz\nx,y,z\n-x,y+1/2,-z+1/2\n-x,-y,-z\nx,-y+1/2,z+1/2\n",
+       "Cannot set up the space group", 10},
       {Cmd::Cif_Pcr, "nocell.cif", "data_x\n_symmetry_space_group_name_H-M 'P 1'\n", "Cannot read Cell parameters!", 0},
       // Cell items named in a comment and a text field are no cell items.
       {Cmd::Cif_Pcr, "comment.cif",
