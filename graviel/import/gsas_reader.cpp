@@ -80,8 +80,13 @@ bool bank_line_fault(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
   return f.line == bank.bank_line && (f.code == pl::Failure_Code::Bad_Value || f.code == pl::Failure_Code::Too_Few_Points);
 }
 
-// An ALT bank of RALF binning, whose x do not depend on the kind of data.
-bool ralf_bank(const KSX_Pattern_Layouts::Gsas_Bank& bank) { return bank.dattyp == "ALT" && bank.bintyp == "RALF"; }
+// A bank whose x coefficients are scaled by the kind of data: STD, ESD, FXY and FXYE banks, and
+// an ALT bank of CONST binning (see read_gsas). Not an ALT bank of RALF binning (its x are 32nds
+// of the unit), nor a bank of a type or binning the reader refuses.
+bool scaled_bank(const KSX_Pattern_Layouts::Gsas_Bank& bank) {
+  const std::string& t = bank.dattyp;
+  return t == "STD" || t == "ESD" || t == "FXY" || t == "FXYE" || (t == "ALT" && bank.bintyp == "CONST");
+}
 
 }  // namespace
 
@@ -121,11 +126,11 @@ void read_gsas(Graviel_Job& G) {
       }
       // A bank of more points than the store holds fails before the kind of data is asked.
       if (!room_for_points(G, bank.nchan)) return;
-      // The kind is asked for the banks whose x coefficients it scales: not for an ALT bank of
-      // RALF binning (its x are 32nds of the unit). It is asked for an ALT bank of CONST
-      // binning: its x are in centidegrees for constant wavelength, and without the kind they
-      // would be 2theta values a hundred times too large (a plainly wrong result).
-      if (!ralf_bank(bank)) {
+      // The kind is asked for the banks whose x coefficients it scales only. It is asked for an
+      // ALT bank of CONST binning too: its x are in centidegrees for constant wavelength, and
+      // without the kind they would be 2theta values a hundred times too large (a plainly wrong
+      // result).
+      if (scaled_bank(bank)) {
         if (!dialog_box_2theta_tof(G)) {
           G.Plot_State.Lecture_ok = false;
           return;
@@ -133,12 +138,12 @@ void read_gsas(Graviel_Job& G) {
         if (G.Pattern_Readers.gsas_x_kind == 0) G.Pattern_Readers.gsas_x_kind = G.Plot_State.data_tof ? -1 : 1;
       }
     } else if (G.Pattern_Readers.gsas_x_kind == 0) {
-      // A file that began with a RALF bank: the first bank of another type fixes the kind.
+      // A file that began with a RALF bank: the first bank of a scaled type fixes the kind.
       const pl::Line_Source::Mark at = source.mark();
       pl::Gsas_Bank ahead;
       pl::read_gsas_bank(source, options, ahead);
       source.rewind(at);
-      if (ahead.bank_line != 0 && !ralf_bank(ahead)) G.Pattern_Readers.gsas_x_kind = G.Plot_State.data_tof ? -1 : 1;
+      if (ahead.bank_line != 0 && scaled_bank(ahead)) G.Pattern_Readers.gsas_x_kind = G.Plot_State.data_tof ? -1 : 1;
     }
     options.time_of_flight = G.Pattern_Readers.gsas_x_kind == -1;
     const pl::Line_Source::Mark before = source.mark();

@@ -100,7 +100,6 @@ void open_raw_data_file(Graviel_Job& G) {
   if (G.Plot_State.Num_file_format >= 51 && G.Plot_State.Num_file_format - 50 <= G.Graviel_Params.graviel_raw_data_file.extent(1))
     log_line(G, "          format:    " + trim(G.Graviel_Params.graviel_raw_data_file(G.Plot_State.Num_file_format - 50).type));
   log_line(G, "          file name: " + trim(G.Plot_State.current_file_name));
-  if (G.Plot_State.Num_file_format == 57) G.Plot_State.file_type.SC_9W6 = true;
   // A square-root scale goes to linear and stays so; a logarithmic one is applied again.
   if (G.Plot_State.scale_Y.SQRT) linear_y_scale(G, "plot");
   else if (G.Plot_State.scale_Y.LOG) log_y_scale(G, "plot");

@@ -163,6 +163,24 @@ TEST(GravielDispatcher, OpenChoosersStartOnTheLastFileOfTheirKind) {
   EXPECT_EQ(G.Plot_State.scroll_name.pattern, "last.dat");  // a cancelled chooser keeps the seed
 }
 
+// The raw-data command leaves the single-crystal scan switch to the loader: a scan file (format
+// 57) that cannot be opened leaves it off, so that the hkl buttons and the next pattern opened
+// are not taken for scans.
+TEST(GravielDispatcher, AScanFileThatCannotBeOpenedLeavesTheScanSwitchOff) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("open_raw_9w6");
+  graviel_test::start(G, platform::Script()
+                             .dialog(3771, {{108, "0"}, {109, "1"}}, 1)
+                             .file((dir / "missing.dat").string())
+                             .box());
+  EXPECT_TRUE(rw_control(G, 102));
+  EXPECT_EQ(G.Plot_State.Num_file_format, 57);
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  EXPECT_FALSE(G.Plot_State.file_type.SC_9W6);
+  std::filesystem::remove_all(dir);
+}
+
 // A pattern opened while the plot is in Q space with the Y(Q).Q2 scale is read in 2theta and
 // linear, then shown in Q with its counts times Q squared; the patterns shown before keep their
 // values.

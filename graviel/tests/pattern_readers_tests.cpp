@@ -1000,6 +1000,30 @@ TEST(GravielPatternReaders, RalfBankIsNotAskedTheKindOfData) {
   for (const platform::Record& r : platform::Scripted.of("dialog-show"))
     EXPECT_NE(r.detail.rfind("3525 ", 0), 0u) << r.detail;
 }
+
+// A first bank of a type the reader refuses, or an ALT bank of another binning than RALF or
+// CONST, is refused without the kind of data being asked, and the kind stays unset for the next
+// GSAS file.
+TEST(GravielPatternReaders, ARefusedBankIsNotAskedTheKindOfData) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("refused_kind");
+  char alt[96];
+  std::snprintf(alt, sizeof alt, "%8.0f%7.4f%5.3f%8.0f%7.4f%5.3f\n", 32000.0, 5.0, 1.0, 32064.0, 7.0, 0.0);
+  for (const auto& [bank, text] :
+       {std::pair<std::string, std::string>{"BANK 1 2 1 CONST 1000 2 0 0 XYZ\n1 2\n", " !! XYZ keyword not recognized by Graviel !!"},
+        {std::string("BANK 1 2 1 LOG 1000 2 0 0 ALT\n") + alt, " => Only BINTYP=RALF or CONST is allowed for ALT data"}}) {
+    SCOPED_TRACE(bank);
+    graviel_test::start(G, platform::Script().box(1), 6, 50);
+    graviel_test::write_file(dir / "x.gsa", "title\n" + bank);
+    EXPECT_FALSE(load(G, dir / "x.gsa", 11));
+    EXPECT_EQ(last_box(), text);
+    EXPECT_EQ(G.Pattern_Readers.gsas_x_kind, 0);
+    for (const platform::Record& r : platform::Scripted.of("dialog-show"))
+      EXPECT_NE(r.detail.rfind("3525 ", 0), 0u) << r.detail;
+  }
+  fs::remove_all(dir);
+}
 }  // namespace
 
 // The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads
