@@ -115,6 +115,8 @@ void last_tavrel_folder(Graviel_Job& G, std::string* code) {
   };
   std::string folder;
   if (next(folder)) {
+    // The line is not cut to the folder's 256 characters: cut, a longer folder would become
+    // another one, and the structure file the viewer takes from it would be another job's.
     G.Plot_State.data_directory = folder;
     // The working folder ends with its separator, as the names joined onto it need: a line
     // without one would join the run's names onto the folder's last word and read or write
