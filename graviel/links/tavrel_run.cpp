@@ -161,6 +161,9 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
     G.Plot_State.multi_pattern = keep_multi;
     G.Plot_State.Num_file_format = 101;
     G.Plot_State.index_prf = 1;
+    // The reader goes by the format's number and leaves the profile's kind to its caller, as
+    // the other loads of format 101 set it: the run's profile is drawn, and its menus set, as the
+    // refinement program's. A failed load takes the kind back.
     G.Plot_State.file_type.RIETVELD = true;
     G.Plot_State.prof_fit_type.Tavrel = true;
     lecture_rietveld_file(G);

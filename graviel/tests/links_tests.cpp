@@ -335,6 +335,7 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   // counts follow the five header lines and are the first curve on screen.
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "pbso4.prf").string());
+  EXPECT_TRUE(G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel);  // drawn as the refinement program's
   const std::vector<std::string> L = lines_of(dir / "pbso4.prf");
   ASSERT_GT(L.size(), 6u);
   std::istringstream h4(L[3]);
