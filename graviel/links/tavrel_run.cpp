@@ -115,6 +115,8 @@ void last_tavrel_folder(Graviel_Job& G, std::string* code) {
   };
   std::string folder;
   if (next(folder)) {
+    // The line is not cut to the folder's 256 characters: cut, a longer folder would become
+    // another one, and the structure file the viewer takes from it would be another job's.
     G.Plot_State.data_directory = folder;
     // The working folder ends with its separator, as the names joined onto it need: a line
     // without one would join the run's names onto the folder's last word and read or write
@@ -159,6 +161,9 @@ void trace_dernier_fichier_prf(Graviel_Job& G) {
     G.Plot_State.multi_pattern = keep_multi;
     G.Plot_State.Num_file_format = 101;
     G.Plot_State.index_prf = 1;
+    // The reader goes by the format's number and leaves the profile's kind to its caller, as
+    // the other loads of format 101 set it: the run's profile is drawn, and its menus set, as the
+    // refinement program's. A failed load takes the kind back.
     G.Plot_State.file_type.RIETVELD = true;
     G.Plot_State.prof_fit_type.Tavrel = true;
     lecture_rietveld_file(G);

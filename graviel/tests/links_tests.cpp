@@ -335,6 +335,7 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   // counts follow the five header lines and are the first curve on screen.
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "pbso4.prf").string());
+  EXPECT_TRUE(G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel);  // drawn as the refinement program's
   const std::vector<std::string> L = lines_of(dir / "pbso4.prf");
   ASSERT_GT(L.size(), 6u);
   std::istringstream h4(L[3]);
@@ -609,6 +610,31 @@ TEST_F(Links, TheLastRunFolderIsTakenAsTheLineHoldsIt) {
       EXPECT_EQ(G.Plot_State.data_directory, left_blank ? folder : folder + "/") << name;
     }
   }
+}
+
+// A last-run folder longer than 256 characters is kept whole: its first 256 characters here end
+// at a separator, and the folder they name holds another job's structure file of the same name,
+// which the viewer would show in place of the last run's.
+TEST_F(Links, ALongLastRunFolderIsKeptWhole) {
+  begin("longdir", platform::Script{});
+  const std::size_t base = (dir / "").string().size();
+  ASSERT_LT(base, 200u);
+  const fs::path parent = dir / std::string(255 - base, 'p');  // with its separator: 256 characters
+  const fs::path child = parent / std::string(40, 'c');
+  fs::create_directories(child);
+  write_file(parent / "lab61.vzm", "another job\n");
+  write_file(child / "lab61.vzm", "the last run\n");
+  fs::create_directories(dir / "suite");
+  write_file(dir / "suite" / "tavrel.dir", child.string() + "/\nlab6\n");
+  ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+  read_tavrel_environment(G);
+  G.Links.file_name.VZM.clear();
+  platform::Scripted.records.clear();
+  launch_vistrel(G, "auto");
+  EXPECT_EQ(G.Plot_State.data_directory, child.string() + "/");
+  ASSERT_EQ(platform::Scripted.of("process").size(), 1u);
+  EXPECT_EQ(platform::Scripted.of("process")[0].argv,
+            (std::vector<std::string>{"vistrel", (child / "lab61.vzm").string()}));
 }
 
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
