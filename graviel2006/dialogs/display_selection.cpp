@@ -43,7 +43,7 @@ void ShowProfile_Config(Graviel2006_Job& G) {
   for (int i = 1; i <= G.Store.nperfiles; ++i) {
     const Profile_Slot& s = Slot(G, i);
     pk::WGridLabelRow(grid, i, fixfmt::I(i, 4));
-    pk::WGridPutCellString(grid, 1, i, s.display.file_name);
+    pk::WGridPutCellString(grid, 1, i, trim_right(s.display.file_name));
     pk::WGridPutCellString(grid, 2, i, cut(s.display.kind, 10));
     pk::WGridPutCellCheckBox(grid, 3, i, G.Store.ProfileShown[u(i - 1)] ? 1 : 0);
     pk::WGridPutCellString(grid, 4, i, s.pattern.title);
@@ -106,7 +106,7 @@ void Play_Profiles(Graviel2006_Job& G) {
     for (int i = 1; i <= G.Store.nperfiles; ++i) G.Store.ProfileShown[u(i - 1)] = i == k;
     pk::WDialogSelect(id);
     pk::WDialogPutInteger(1221, k);
-    pk::WDialogPutString(1315, Slot(G, k).display.file_name);
+    pk::WDialogPutString(1315, trim_right(Slot(G, k).display.file_name));
     pk::WDialogPutString(1352, Slot(G, k).pattern.title);
     Plot_Redraw(G);
     pk::WDialogSelect(id);
@@ -148,7 +148,8 @@ void Play_Profiles(Graviel2006_Job& G) {
     if (type == platform::Event_Field_Changed) {
       int v = 0;
       pk::WDialogGetTrackBar(1347, v);
-      if (v >= 2 && v != speed) {
+      // A position of 0 (none the trackbar gives) would divide the delay by zero: it is ignored.
+      if (v != 0 && v != speed) {
         speed = v, delay = 10000 / speed;
         if (playing) pk::WMessageTimer(delay, 1);
       }

@@ -1,6 +1,7 @@
 // Which profiles are drawn: the "GRAPH SHOW" dialog and the player, through the scripted backend.
 #include "graviel2006/dialogs/display_selection.h"
 
+#include <algorithm>
 #include <map>
 #include <utility>
 
@@ -150,6 +151,35 @@ TEST(DisplaySelection, StepInReverseFromTheFirstFrameGoesToTheLast) {
   ASSERT_NE(pull_kit::Current_Dialog(), nullptr);
   EXPECT_EQ(pull_kit::Current_Dialog()->id, 119);
   pull_kit::WDialogUnload(119);
+}
+
+// A file name shows without its trailing blanks (a leading one stays) in the grid of "GRAPH SHOW"
+// and in the player's "Profile :" field.
+TEST(DisplaySelection, NamesLoseTheirTrailingBlanksOnly) {
+  Session session("show_names", platform::Script{}.push(119, 2).push(147, 1351));
+  Graviel2006_Job& G = session.G;
+  load(G, 2);
+  Slot(G, 1).display.file_name = " p1.dat  ";
+  ShowProfile_Config(G);
+  Play_Profiles(G);
+  std::vector<std::string> cells, fields;
+  for (const auto& r : platform::Scripted.of("cell")) cells.push_back(r.detail);
+  for (const auto& r : platform::Scripted.of("field")) fields.push_back(r.detail);
+  EXPECT_NE(std::find(cells.begin(), cells.end(), "119/1033(1,1)= p1.dat"), cells.end());
+  EXPECT_NE(std::find(fields.begin(), fields.end(), "147/1315= p1.dat"), fields.end());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// The slowest position of the trackbar, 1, gives one frame every 10000 ms.
+TEST(DisplaySelection, SpeedOneGivesTenSecondsAFrame) {
+  Session session("play_speed1", platform::Script{}.change(147, 1347, "1").push(147, 1348).push(147, 1351));
+  Graviel2006_Job& G = session.G;
+  load(G, 2);
+  Play_Profiles(G);
+  std::vector<std::string> starts;
+  for (const auto& r : platform::Scripted.of("timer"))
+    if (r.detail.rfind("start", 0) == 0) starts.push_back(r.detail);
+  EXPECT_EQ(starts, (std::vector<std::string>{"start 1 10000ms repeat"}));
 }
 
 }  // namespace
