@@ -37,7 +37,7 @@ int stored_uses(int n) {
   for (int pat = 1; pat <= patterns; ++pat)
     for (int ph = 1; ph <= J.Control.Nph; ++ph)
       for (int s = 1; s <= MPAR; ++s) add(J.Control.Phase_Pattern_Params.Code(ph, s, pat));
-  // The editor's pattern records hold 223 slots.
+  // The 223 pattern codes that carry names (the records hold more values than that).
   for (int pat = 1; pat <= patterns; ++pat)
     for (int s = 1; s <= 223; ++s) add(J.Control.Pattern_Params.Code(s, pat));
   return count;
@@ -92,7 +92,7 @@ void Update_Code_Cell(Scribon_State& S, int width, const std::string& format, co
   const int column = message.column_left, row = message.row_left;
   if (column != message.column_entered || row != message.row_entered) return;
   // A width of 0 would divide by zero.
-  if (width <= 0 || column % width != 0) return;
+  if (width == 0 || column % width != 0) return;
   Get_Code_Cell(grid, column, row, S.Cells.Cell_Code);
   pull_kit::InfoError(1);
   double value = S.Cells.Cell_Value;

@@ -64,6 +64,8 @@ void redimension_store(Graviel_Job& G, int patterns, int points) {
   G.Graviel_Params.MaxCourbes = patterns;
   G.Graviel_Params.MaxPoints = points;
   allocate_arrays(G);
+  // The scratch arrays take the new point count too: left at their earlier size, every pattern
+  // copied through them would lose the points past their end.
   allocate_tmp_arrays(G);
   call_reread_settings(G);
   G.Plot_State.current_file_name = name;

@@ -129,8 +129,8 @@ struct Graviel_Params_Block {
   ksx::Array<std::string, 2> vecteur_k;                // 16 x 64, texts of 32
   ksx::Array<Logical, 1> write_indices_reflexion, write_position_reflexion,
       write_d_reflexion;                                      // 16
-  ksx::Array<std::string, 1> version;                  // 21: kind text of each outside program
-  ksx::Array<int, 1> nb_dos_arg;                       // 21
+  ksx::Array<std::string, 1> version;                  // N_Programs: kind text of each outside program
+  ksx::Array<int, 1> nb_dos_arg;                       // N_Programs
   ksx::Array<Logical, 1> tavrel_progr;                    // 12
   ksx::Array<std::string, 1> user_progr_name;          // 12, texts of 16
   ksx::Array<std::string, 1> user_progr, user_progr_help;  // 12

@@ -9,6 +9,7 @@
 #include "graviel_fixture.h"
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/plot_state.h"
+#include "graviel/import/raw_readers.h"
 #include "platform/scripted/scripted_backend.h"
 
 namespace {
@@ -139,6 +140,20 @@ TEST(GravielStore, ARaisedPointLimitGrowsTheScratchArraysWithThePatterns) {
     EXPECT_EQ(a->extent(1), 25);
   EXPECT_EQ(G.Graviel_Params.tmp_int.extent(1), 25);
   EXPECT_EQ(G.Graviel_Params.tmp_X(10), 3.0);
+}
+
+// A reader that makes the store again for more points makes the scratch arrays with it.
+TEST(GravielStore, AStoreMadeAgainForMorePointsMakesTheScratchArraysWithIt) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 200);
+  ASSERT_EQ(G.Graviel_Params.tmp_X.extent(1), 200);
+  redimension_store(G, 3, 700);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 700);
+  for (const auto* a : {&G.Graviel_Params.tmp_X, &G.Graviel_Params.tempo_X, &G.Graviel_Params.tmp_Y,
+                        &G.Graviel_Params.tempo_Y, &G.Graviel_Params.tmp_sigY})
+    EXPECT_EQ(a->extent(1), 700);
+  EXPECT_EQ(G.Graviel_Params.tmp_int.extent(1), 700);
 }
 
 TEST(GravielStore, ProgramKindsGiveTheFileArgumentCounts) {

@@ -149,6 +149,15 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
   EXPECT_EQ(colour_of(1, 1), Colour_Fixed);
 
+  // A group width counts by its multiples whatever its sign.
+  pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
+  Update_Code_Cell(S, -2, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 1);
+  EXPECT_EQ(colour_of(1, 1), Colour_Refin);
+  pull_kit::WGridPutCellCheckBox(510, 2, 1, 0);
+  Update_Code_Cell(S, 2, "(f10.5)", click);
+  ASSERT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
+
   // A move between cells, or a click in a value column, changes nothing.
   const std::size_t records = platform::Scripted.records.size();
   pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
