@@ -181,7 +181,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
                  "Graviel messga: Automatic peaks search procedure:");
     return false;
   }
-  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(short_file_name(G, q))));
+  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).title)));
   if (st == 0) st = file_units::write_line(Search_Unit, "! peak_position   peak_intensity   background");
   if (st != 0) {
     file_units::close(Search_Unit, false);

@@ -150,6 +150,26 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   EXPECT_TRUE(G.Calc_State.background_X.empty());
 }
 
+// peak.aps names the pattern by its short name (a bank's label here), background.xy by its full
+// file name.
+TEST_F(GravielPeakSearch, ResultFilesNameTheShortAndTheFullName) {
+  simulate({{20.0, 1000.0, 0.2}}, 1.0);
+  G.Graviel_Params.data_file(1).title = "BANK_2  ";
+  platform::use_scripted_backend(platform::Script().box());
+  G.Calc_State.peaks_search_on = true;
+  G.Plot_State.background_search = false;
+  automatic_search(G);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 1);
+  auto first_line = [](const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  EXPECT_EQ(first_line("peak.aps"), "! BANK_2");
+  EXPECT_EQ(first_line("background.xy"), "! Data file: C:\\data\\sim.dat");
+}
+
 TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
   simulate({}, 1.0);
   platform::use_scripted_backend(platform::Script().box());
