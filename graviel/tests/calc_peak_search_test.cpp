@@ -327,6 +327,26 @@ TEST_F(GravielPeakSearch, BackgroundPatternDoesNotKeepTheSlotsOldName) {
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "background");
 }
 
+// With every slot of the store holding a pattern the result gets none, and the search flags go
+// with it: left standing, the next search would drop the last loaded pattern as its result.
+TEST_F(GravielPeakSearch, NoSlotLeftForTheResultClearsTheSearchFlags) {
+  for (const bool background : {true, false}) {
+    simulate({{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}}, 1.0);
+    G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+    platform::use_scripted_backend(platform::Script().box());
+    G.Plot_State.background_search = background;
+    G.Calc_State.peaks_search_on = G.Plot_State.peak_search = !background;
+    automatic_search(G);
+    EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes) << background;
+    EXPECT_FALSE(G.Plot_State.background_search) << background;
+    EXPECT_FALSE(G.Calc_State.peaks_search_on) << background;
+    EXPECT_FALSE(G.Plot_State.peak_search) << background;
+    if (!background) {
+      EXPECT_EQ(G.Calc_State.nb_peaks, 2);
+    }
+  }
+}
+
 TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {
   // A folder in the place of the result file refuses the file when it is closed into place: the
   // search says so and adds no pattern, in either mode. The background points found stay listed
