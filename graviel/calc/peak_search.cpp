@@ -85,6 +85,14 @@ void set_features(graviel::Graviel_Job& G, int p, int colour, int type, double s
   }
 }
 
+// Every slot of the store holds a pattern, so the result gets none. The search flags go: left
+// standing, the next search would remove the last loaded pattern as if it were this result (the
+// user's data dropped from the plot), and the labels would take that pattern for the peaks.
+void no_slot_left(Graviel_Job& G) {
+  no_search_result(G);
+  G.Plot_State.background_search = false;
+}
+
 // A new loaded pattern from the lists (sup cleared, Npat one more); false without room.
 bool add_result_pattern(graviel::Graviel_Job& G, const Vec& xs, const Vec& ys, int n) {
   G.Plot_State.sup = 0;
@@ -181,7 +189,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
                  "Graviel messga: Automatic peaks search procedure:");
     return false;
   }
-  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(short_file_name(G, q))));
+  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).title)));
   if (st == 0) st = file_units::write_line(Search_Unit, "! peak_position   peak_intensity   background");
   if (st != 0) {
     file_units::close(Search_Unit, false);
@@ -417,14 +425,16 @@ void automatic_search(Graviel_Job& G) {
   if (G.Calc_State.calc_services.write_background_window) G.Calc_State.calc_services.write_background_window(nb_bg);
 
   if (G.Plot_State.background_search) {
-    if (add_result_pattern(G, G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
-      // The full name too: left as the slot held it, the background pattern would carry the
-      // path of another file, so that the file-name list and a later search's "! Data file: "
-      // line name a file these points do not come from (a plainly wrong result).
-      G.Graviel_Params.data_file(G.Plot_State.Npat).name = "background";
-      G.Graviel_Params.data_file(G.Plot_State.Npat).title = "background";
-      set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);
+    if (!add_result_pattern(G, G.Calc_State.background_X, G.Calc_State.background_Y, nb_bg)) {
+      no_slot_left(G);
+      return;
     }
+    // The full name too: left as the slot held it, the background pattern would carry the
+    // path of another file, so that the file-name list and a later search's "! Data file: "
+    // line name a file these points do not come from (a plainly wrong result).
+    G.Graviel_Params.data_file(G.Plot_State.Npat).name = "background";
+    G.Graviel_Params.data_file(G.Plot_State.Npat).title = "background";
+    set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);
     return;
   }
 
@@ -443,7 +453,9 @@ void automatic_search(Graviel_Job& G) {
     free_background_lists(G);
     return;
   }
-  if (add_result_pattern(G, G.Graviel_Params.position_pic, G.Graviel_Params.intensite_pic, G.Calc_State.nb_peaks)) {
+  if (!add_result_pattern(G, G.Graviel_Params.position_pic, G.Graviel_Params.intensite_pic, G.Calc_State.nb_peaks)) {
+    no_slot_left(G);
+  } else {
     G.Graviel_Params.data_file(G.Plot_State.Npat).name =
         (std::string(fixfmt::trim_right(G.Plot_State.data_directory)) + "peak.aps").substr(0, 256);
     G.Graviel_Params.data_file(G.Plot_State.Npat).title = "peaks.aps";

@@ -50,6 +50,8 @@ std::string k_text(Graviel_Job& G, const Reflection_Record& h) {
   return std::string(32, ' ');
 }
 
+// A list that cannot be written is told and not shown: its window and the "stored" message would
+// show an earlier file as this list (a failure reported as success).
 bool open_list(graviel::Graviel_Job& G, const std::string& name) {
   if (open_output_unit(G, List_Unit, name, file_units::Mode::Replace) == file_units::IO_OK) return true;
   message(G, " => Error writing file: " + name + " (" + output_failure_reason(G, List_Unit) + ")");

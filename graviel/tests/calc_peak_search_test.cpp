@@ -150,6 +150,26 @@ TEST_F(GravielPeakSearch, FindsEverySimulatedPeakAndNothingElse) {
   EXPECT_TRUE(G.Calc_State.background_X.empty());
 }
 
+// peak.aps names the pattern by its short name (a bank's label here), background.xy by its full
+// file name.
+TEST_F(GravielPeakSearch, ResultFilesNameTheShortAndTheFullName) {
+  simulate({{20.0, 1000.0, 0.2}}, 1.0);
+  G.Graviel_Params.data_file(1).title = "BANK_2  ";
+  platform::use_scripted_backend(platform::Script().box());
+  G.Calc_State.peaks_search_on = true;
+  G.Plot_State.background_search = false;
+  automatic_search(G);
+  ASSERT_EQ(G.Calc_State.nb_peaks, 1);
+  auto first_line = [](const std::string& file) {
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    return line;
+  };
+  EXPECT_EQ(first_line("peak.aps"), "! BANK_2");
+  EXPECT_EQ(first_line("background.xy"), "! Data file: C:\\data\\sim.dat");
+}
+
 TEST_F(GravielPeakSearch, NoiseAloneGivesNoPeak) {
   simulate({}, 1.0);
   platform::use_scripted_backend(platform::Script().box());
@@ -305,6 +325,26 @@ TEST_F(GravielPeakSearch, BackgroundPatternDoesNotKeepTheSlotsOldName) {
   ASSERT_EQ(G.Plot_State.Npat, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).title, "background");
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "background");
+}
+
+// With every slot of the store holding a pattern the result gets none, and the search flags go
+// with it: left standing, the next search would drop the last loaded pattern as its result.
+TEST_F(GravielPeakSearch, NoSlotLeftForTheResultClearsTheSearchFlags) {
+  for (const bool background : {true, false}) {
+    simulate({{20.0, 1000.0, 0.2}, {35.0, 400.0, 0.25}}, 1.0);
+    G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+    platform::use_scripted_backend(platform::Script().box());
+    G.Plot_State.background_search = background;
+    G.Calc_State.peaks_search_on = G.Plot_State.peak_search = !background;
+    automatic_search(G);
+    EXPECT_EQ(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes) << background;
+    EXPECT_FALSE(G.Plot_State.background_search) << background;
+    EXPECT_FALSE(G.Calc_State.peaks_search_on) << background;
+    EXPECT_FALSE(G.Plot_State.peak_search) << background;
+    if (!background) {
+      EXPECT_EQ(G.Calc_State.nb_peaks, 2);
+    }
+  }
 }
 
 TEST_F(GravielPeakSearch, ResultFileNotPutInPlaceEndsTheSearch) {

@@ -416,6 +416,26 @@ TEST(GravielReflectionLists, NoListFromASlotThatHoldsNoPattern) {
   fs::remove_all(dir);
 }
 
+// A position list that cannot be written says so and shows neither a window nor the "stored"
+// message: a folder stands in the file's place.
+TEST(GravielReflectionLists, AListThatCannotBeWrittenIsNotShown) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box().box(), 6, 50, 10);
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  const auto dir = graviel_test::scratch("no_position_list");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  fs::create_directory(dir / "reflections_positions.lst");
+  display_liste_reflexions(G);
+  fs::current_path(here);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text.rfind(" => Error writing file: reflections_positions.lst (", 0), 0u) << boxes[0].box.text;
+  EXPECT_EQ(G.Reflection_Lists.reflexions_list_window, 0);
+  fs::remove_all(dir);
+}
+
 // The position list copies its data lines to the log, not its two header lines.
 TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
   graviel_test::Test_Job test_job;
