@@ -673,6 +673,7 @@ void Plot_Empty(Graviel2006_Job& G) {
   pk::WGrTextFont(101, 1, 0.015, 0.03);
   pk::IGrCharOut(600, 160, trim_right(G.Config.Version_Text.substr(0, 30)) + "  " + trim_right(G.Config.Date_Text.substr(0, 30)));
   pk::IGrCharJustify("L");
+  pk::WGrTextFont(0, 0);  // the kit's default family and style
   end_picture(G);
 }
 

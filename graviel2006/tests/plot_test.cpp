@@ -484,6 +484,9 @@ TEST(PlotAssembly, TheEmptyWindowCutsItsTextsAndKeepsTheirLeadingBlanks) {
   EXPECT_TRUE(has(t, " first" + std::string(94, '.')));
   EXPECT_TRUE(has(t, " second"));
   EXPECT_TRUE(has(t, " Version: 0.50   June 2013"));
+  // The picture is left with the kit's default font.
+  ASSERT_NE(platform::find_bitmap(G.Plot.Plot_Bitmap), nullptr);
+  EXPECT_EQ(platform::find_bitmap(G.Plot.Plot_Bitmap)->drawing.font_family, 0);
 }
 
 TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
