@@ -662,6 +662,7 @@ void Plot_Repaint(Graviel2006_Job& G) {
 
 void Plot_Empty(Graviel2006_Job& G) {
   begin_picture(G);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   fill_page(G.Config.Empty_Background_Colour);
   pk::IGrColour(G.Config.Empty_Text_Colour);
   pk::IGrCharJustify("C");

@@ -484,9 +484,25 @@ TEST(PlotAssembly, TheEmptyWindowCutsItsTextsAndKeepsTheirLeadingBlanks) {
   EXPECT_TRUE(has(t, " first" + std::string(94, '.')));
   EXPECT_TRUE(has(t, " second"));
   EXPECT_TRUE(has(t, " Version: 0.50   June 2013"));
-  // The picture is left with the kit's default font.
+}
+
+// The empty picture leaves the kit's default font and the plot area of the data plots (after a
+// contour map that left the whole page as that area).
+TEST(PlotAssembly, TheEmptyWindowLeavesTheDefaultFontAndThePlotArea) {
+  Session session("empty_state");
+  Graviel2006_Job& G = session.G;
+  pull_kit::IPgPlotArea(0, 0, 1, 1);
+  Plot_Empty(G);
   ASSERT_NE(platform::find_bitmap(G.Plot.Plot_Bitmap), nullptr);
   EXPECT_EQ(platform::find_bitmap(G.Plot.Plot_Bitmap)->drawing.font_family, 0);
+  pull_kit::IPgBorder();
+  const platform::Primitive& border = platform::Windows.at(0).drawing.primitives.back();
+  ASSERT_EQ(border.kind, platform::Primitive_Kind::Rectangle);
+  ASSERT_EQ(border.points.size(), 2u);
+  EXPECT_NEAR(border.points[0].x, 180, 1e-9);
+  EXPECT_NEAR(border.points[0].y, 120, 1e-9);
+  EXPECT_NEAR(border.points[1].x, 1020, 1e-9);
+  EXPECT_NEAR(border.points[1].y, 680, 1e-9);
 }
 
 TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
