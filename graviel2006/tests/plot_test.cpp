@@ -1346,6 +1346,36 @@ TEST(ThreeDimensionalViews, EqualIntensitiesGiveAnAxisWithoutScale) {
   }
 }
 
+// The surface's frame is drawn in the drawing colour of the page, which the lattice colour
+// replaces, as the lattice is; the scales follow the blue title and only the axis titles are black.
+TEST(ThreeDimensionalViews, TheSurfaceFrameTakesTheLatticeColourAndItsScalesTheTitleColour) {
+  Session session("surface_colours");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  const int lattice = platform::rgb(0, 160, 0), blue = platform::rgb(0, 0, 255);
+  G.Preferences.DisplayPreferences.SurfaceLatticeColour = lattice;
+  G.Preferences.DisplayPreferences.SurfaceType = 5;  // the lattice alone
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  int lattice_lines = 0, numbers = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind == platform::Primitive_Kind::Line) {
+      EXPECT_TRUE(pr.colour == lattice || pr.colour == blue) << pr.colour;  // the frame, the ticks
+      lattice_lines += pr.colour == lattice;
+    } else if (pr.kind == platform::Primitive_Kind::Text) {
+      char* end = nullptr;
+      std::strtod(pr.text.c_str(), &end);
+      if (!pr.text.empty() && end && *end == '\0') {
+        EXPECT_EQ(pr.colour, blue) << pr.text;
+        ++numbers;
+      }
+      if (pr.text == "Intensity (arb. units)") { EXPECT_EQ(pr.colour, 0); }
+    }
+  }
+  EXPECT_GT(lattice_lines, 0);
+  EXPECT_GT(numbers, 4);
+}
+
 TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
   Session session("surface");
   Graviel2006_Job& G = session.G;
