@@ -45,7 +45,12 @@ int key_numbers(const std::vector<std::string>& lines, int first, int last, cons
   int count = 0, at = first;
   values.clear();
   su::read_key_value(lines, at, last, key, values, ints, count);
-  line = count > 0 ? at : 0;
+  // The line is the one the keyword stands on; the value search leaves its first line where it
+  // was when a word after the numbers is not one.
+  int found = first;
+  std::string rest;
+  su::read_key_str(lines, found, last, key, rest);
+  line = count > 0 ? found : 0;
   return count;
 }
 

@@ -662,6 +662,7 @@ void Plot_Repaint(Graviel2006_Job& G) {
 
 void Plot_Empty(Graviel2006_Job& G) {
   begin_picture(G);
+  pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   fill_page(G.Config.Empty_Background_Colour);
   pk::IGrColour(G.Config.Empty_Text_Colour);
   pk::IGrCharJustify("C");
@@ -673,6 +674,7 @@ void Plot_Empty(Graviel2006_Job& G) {
   pk::WGrTextFont(101, 1, 0.015, 0.03);
   pk::IGrCharOut(600, 160, trim_right(G.Config.Version_Text.substr(0, 30)) + "  " + trim_right(G.Config.Date_Text.substr(0, 30)));
   pk::IGrCharJustify("L");
+  pk::WGrTextFont(0, 0);  // the kit's default family and style
   end_picture(G);
 }
 
@@ -918,15 +920,14 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   const auto [zmin, zmax] = grid_z_range(G.Plot.Grid);
   pk::IPgUnitsZ(zmin, zmax);
   pk::IPgArea3D(G.Plot.Grid.xmin, G.Plot.Grid.ymin, zmin, G.Plot.Grid.xmax, G.Plot.Grid.ymax, zmax);
-  pk::IGrColour(0);
+  // The page's drawing colour, given the lattice colour: the frame and the lattice.
+  pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);
   pk::IPgFrame3D();
-  pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);  // the lattice
   pk::IPgSurfacePlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny);
-  // Title in blue (Times Roman), scales (Courier), then the axis titles in black.
+  // Title in blue (Times Roman), the scales after it (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);
   pk::IGrCharOut(Area_X0, 760, G.Preferences.DisplayPreferences.SurfaceTitle.substr(0, 50));
-  pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.015, 0.03);
   // The numbers of the x scale slant down to the right, those of the y scale up.
   pk::IPgScaleAngle3D('X', -30);
@@ -934,6 +935,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   pk::IPgScale3D('X', "TN");
   pk::IPgScale3D('Y', "TN");
   pk::IPgScale3D('Z', "TN");
+  pk::IGrColour(0);
   pk::WGrTextFont(101, 0, 0.02, 0.04);
   pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label.substr(0, 30)), " ");
   // The profile axis by the y-label position code: 1 none, the "Vert" codes (2, 5, 8) a column,

@@ -137,6 +137,24 @@ TEST(GenericData, PieItemsNegativeCountsAndTheStoredCurveCount) {
   EXPECT_EQ(g.curve_count, -3);
 }
 
+// The point lines follow the N_POINTS line itself, also when a word that is not a number stands
+// after the count (here a comment), and the option line before it stays an option line.
+TEST(GenericData, PointLinesFollowTheirCountLine) {
+  const auto job = std::make_unique<Graviel2006_Job>();
+  Graviel2006_Job& G = *job;
+  Reset_Generic_Store(G);
+  const std::vector<std::string> lines = {"N_PLOTS 1", "{/ c", "legend", "N_POINTS 2 ! two points", "1 10", "2 20", "/}"};
+  std::string message;
+  ASSERT_EQ(Read_GDF_Lines(G, lines, message), 0) << message;
+  const auto& g = G.Generic_Graphics.Generic;
+  EXPECT_EQ(g.point_count[0], 2);
+  EXPECT_DOUBLE_EQ(g.x(1, 1), 1);
+  EXPECT_DOUBLE_EQ(g.y(1, 1), 10);
+  EXPECT_DOUBLE_EQ(g.x(2, 1), 2);
+  EXPECT_DOUBLE_EQ(g.y(2, 1), 20);
+  EXPECT_TRUE(g.legend[0]);
+}
+
 TEST(GenericData, DamagedFilesAreRefusedWithTheirMessages) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;

@@ -486,6 +486,25 @@ TEST(PlotAssembly, TheEmptyWindowCutsItsTextsAndKeepsTheirLeadingBlanks) {
   EXPECT_TRUE(has(t, " Version: 0.50   June 2013"));
 }
 
+// The empty picture leaves the kit's default font and the plot area of the data plots (after a
+// contour map that left the whole page as that area).
+TEST(PlotAssembly, TheEmptyWindowLeavesTheDefaultFontAndThePlotArea) {
+  Session session("empty_state");
+  Graviel2006_Job& G = session.G;
+  pull_kit::IPgPlotArea(0, 0, 1, 1);
+  Plot_Empty(G);
+  ASSERT_NE(platform::find_bitmap(G.Plot.Plot_Bitmap), nullptr);
+  EXPECT_EQ(platform::find_bitmap(G.Plot.Plot_Bitmap)->drawing.font_family, 0);
+  pull_kit::IPgBorder();
+  const platform::Primitive& border = platform::Windows.at(0).drawing.primitives.back();
+  ASSERT_EQ(border.kind, platform::Primitive_Kind::Rectangle);
+  ASSERT_EQ(border.points.size(), 2u);
+  EXPECT_NEAR(border.points[0].x, 180, 1e-9);
+  EXPECT_NEAR(border.points[0].y, 120, 1e-9);
+  EXPECT_NEAR(border.points[1].x, 1020, 1e-9);
+  EXPECT_NEAR(border.points[1].y, 680, 1e-9);
+}
+
 TEST(ProfilePlot, TitlesLegendAndExcludedRegions) {
   Session session("plot2d");
   Graviel2006_Job& G = session.G;
@@ -1325,6 +1344,36 @@ TEST(ThreeDimensionalViews, EqualIntensitiesGiveAnAxisWithoutScale) {
       EXPECT_LT(std::stod(s), 50.0) << s;
     }
   }
+}
+
+// The surface's frame is drawn in the drawing colour of the page, which the lattice colour
+// replaces, as the lattice is; the scales follow the blue title and only the axis titles are black.
+TEST(ThreeDimensionalViews, TheSurfaceFrameTakesTheLatticeColourAndItsScalesTheTitleColour) {
+  Session session("surface_colours");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  const int lattice = platform::rgb(0, 160, 0), blue = platform::rgb(0, 0, 255);
+  G.Preferences.DisplayPreferences.SurfaceLatticeColour = lattice;
+  G.Preferences.DisplayPreferences.SurfaceType = 5;  // the lattice alone
+  ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
+  int lattice_lines = 0, numbers = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind == platform::Primitive_Kind::Line) {
+      EXPECT_TRUE(pr.colour == lattice || pr.colour == blue) << pr.colour;  // the frame, the ticks
+      lattice_lines += pr.colour == lattice;
+    } else if (pr.kind == platform::Primitive_Kind::Text) {
+      char* end = nullptr;
+      std::strtod(pr.text.c_str(), &end);
+      if (!pr.text.empty() && end && *end == '\0') {
+        EXPECT_EQ(pr.colour, blue) << pr.text;
+        ++numbers;
+      }
+      if (pr.text == "Intensity (arb. units)") { EXPECT_EQ(pr.colour, 0); }
+    }
+  }
+  EXPECT_GT(lattice_lines, 0);
+  EXPECT_GT(numbers, 4);
 }
 
 TEST(ThreeDimensionalViews, SurfaceTypesTitleWallsAndTheProfileAxisTitle) {
