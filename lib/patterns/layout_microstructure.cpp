@@ -85,7 +85,9 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
     // A line with fewer numbers than the first one is refused: read on into the next line, as a
     // free-format read does, its point would take its y from that line and drop the rest of it,
     // and the load would end as a success with a point that is not in the file.
-    if (!first_reals(line, cols, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
+    // The values are read from the whole line, as a free-format read takes them: only the first
+    // line and the comment test see 132 characters.
+    if (!first_reals(raw, cols, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     add_point(list, v, 0, 1, 2);
   }
   return true;

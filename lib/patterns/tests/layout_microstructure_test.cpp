@@ -40,6 +40,8 @@ TEST(MicrostructureLayouts, PointsOfEachLayout) {
   };
   const Row rows[] = {
       {"whp two columns", pl::read_whp_ass, "  0.25  0.0031\n\n! note\n# note\nRem note\n  0.31  0.0035\n", 2, false, {0.31, 0.0035}},
+      {"whp values past column 132", pl::read_whp_ass, "0.25 0.0031\n" + std::string(128, ' ') + "0.31 0.0035 \n", 2, false,
+       {0.31, 0.0035}},
       {"ass hkl", pl::read_whp_ass, "0.05 1.5E-4 1 0 1\n0.04,2.0d-4,2,1,-1\n", 2, true, {0.04, 2.0e-4, 2, 1, -1}},
       {"tvmic to the zero line", pl::read_tvmic, tvmic_line(0.25, 0.0031, 1, 0, 1) + tvmic_line(0.42, 0.0042, 2, 0, -3) + "\n" +
            tvmic_line(0.5, 0.1, 9, 9, 9), 2, true, {0.42, 0.0042, 2, 0, -3}},
