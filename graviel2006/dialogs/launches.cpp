@@ -113,8 +113,8 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     case 40142: return suite(G, 5);
     case 40134: return with_file(suite(G, 6), Companion_File(G, ".inp"));
     case 40108: return with_file(suite(G, 3), Companion_File(G, "1.vzm"));
-    case 40128: return words(G.Launches.Console_Command);
-    case 40132: return words(G.Launches.Explorer_Command);
+    case 40128: return words(G.Launches.ConsoleCommand);
+    case 40132: return words(G.Launches.ExplorerCommand);
     case 40107: return words(G.Config.EditorCommand);
     case 40104: return with_file(words(G.Config.EditorCommand), G.Config.Current_Control_File);
     case 40188: return with_file(suite(G, 7), file);

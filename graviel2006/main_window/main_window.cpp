@@ -91,13 +91,13 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.Path_Separator = '/';
   const bool mac = G.Config.OS_Tag == "MACO";
   G.Config.EditorCommand = mac ? "bbedit" : "gedit";
-  G.Launches.Explorer_Command = mac ? "open ." : "konqueror";
+  G.Launches.ExplorerCommand = mac ? "open ." : "konqueror";
   G.Config.BrowserCommand = mac ? "open -a firefox" : "firefox";
   G.Config.PdfReaderCommand = mac ? "open -a acroread" : "acroread";
   G.Config.CifViewerCommand.clear();
   G.Config.PsViewerCommand.clear();
   G.Config.CompressionCommand = mac ? "" : "gzip";
-  G.Launches.Console_Command = "xterm";
+  G.Launches.ConsoleCommand = "xterm";
   G.Config.ConsolePrefix = mac ? "xterm" : "xterm -e";
   G.Config.Helper_Programs = {"tavrelw", "scribon", "vistrel", "gvalsum", "gmodalix", "ombrel",
                      "dicvol06", "drevin", "treor90", "Harvel", "ito15"};
@@ -320,11 +320,12 @@ namespace {
 // folder (a different one on this system) it would never be read, and the next start would open
 // elsewhere without a word.
 void exit_program_files(Graviel2006_Job& G) {
+  // The last folder is a text of 512 characters, kept also when the exit is answered No, and
+  // written trimmed.
+  G.Config.Last_Directory = cut(current_dir(), 512);
   if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
-  // The last folder is a text of 512 characters, written trimmed.
-  const std::string work_dir = current_dir();
-  const std::string last_folder = trim_right(cut(work_dir, 512)) + "\n";
+  const std::string last_folder = trim_right(G.Config.Last_Directory) + "\n";
   platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir", last_folder);
 }
 

@@ -10,8 +10,8 @@ namespace graviel2006 {
 
 // Outside programs and the editor window.
 struct Launches_Block {
-  std::string Explorer_Command = "nautilus";
-  std::string Console_Command = "xterm";
+  std::string ExplorerCommand = "nautilus";
+  std::string ConsoleCommand = "xterm";
   // The addresses of the suite's home page and download page (100 characters each), fixed at
   // start-up.
   std::string HomePageUrl, DownloadUrl;

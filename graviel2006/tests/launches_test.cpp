@@ -181,6 +181,33 @@ TEST(Launches, TheClipboardDialogKeepsItsSizeWithTheButtonsBesideTheText) {
   }
 }
 
+// Clear leaves the dialog open with a single blank, twice alike; Close unloads it, and so does a
+// close request, each clearing the flag.
+TEST(Launches, TheClipboardClearsAndCloses) {
+  Session session("clipboard_buttons");
+  Graviel2006_Job& G = session.G;
+  for (const int close_type : {platform::Event_Push_Button, platform::Event_Close_Request}) {
+    pull_kit::WDialogLoad(128);
+    pull_kit::WDialogSelect(128);
+    pull_kit::WDialogPutString(1264, "h k l\n1 0 0");
+    G.Mouse_Modes.ClipBoardShown = true;
+    for (int i = 0; i < 2; ++i) {
+      Ihand_ClipBoard(G, platform::Event_Push_Button, 1266);
+      ASSERT_NE(platform::loaded_dialog(128), nullptr);
+      std::string text;
+      pull_kit::WDialogSelect(128);
+      pull_kit::WDialogGetString(1264, text);
+      EXPECT_EQ(text, " ");
+      EXPECT_TRUE(G.Mouse_Modes.ClipBoardShown);
+    }
+    Ihand_ClipBoard(G, platform::Event_Push_Button, 1264);  // any other message: nothing
+    ASSERT_NE(platform::loaded_dialog(128), nullptr);
+    Ihand_ClipBoard(G, close_type, 1267);
+    EXPECT_EQ(platform::loaded_dialog(128), nullptr);
+    EXPECT_FALSE(G.Mouse_Modes.ClipBoardShown);
+  }
+}
+
 // The internal editor shows the control file (its name loses only trailing blanks) in a child
 // window that only a close request or button 2 closes.
 TEST(Launches, TheInternalEditorShowsTheControlFileUntilClosed) {

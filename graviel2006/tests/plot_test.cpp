@@ -1646,11 +1646,11 @@ TEST(StartUp, ToolCommandsOfTheSystem) {
   Graviel2006_Job& G = session.G;
   init_configure(G);
   EXPECT_EQ(G.Config.EditorCommand, "gedit");
-  EXPECT_EQ(G.Launches.Explorer_Command, "konqueror");
+  EXPECT_EQ(G.Launches.ExplorerCommand, "konqueror");
   EXPECT_EQ(G.Config.BrowserCommand, "firefox");
   EXPECT_EQ(G.Config.PdfReaderCommand, "acroread");
   EXPECT_EQ(G.Config.CompressionCommand, "gzip");
-  EXPECT_EQ(G.Launches.Console_Command, "xterm");
+  EXPECT_EQ(G.Launches.ConsoleCommand, "xterm");
   EXPECT_EQ(G.Config.ConsolePrefix, "xterm -e");
   EXPECT_EQ(G.Config.Preferences_File_Name, "wgrav050.set");
 }
@@ -1708,6 +1708,8 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   EXPECT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40005));
   EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
   EXPECT_FALSE(fs::exists(session.dir / "graviel.dir"));  // not in the suite folder, which no start reads
+  // The last folder of the running program is the one recorded, though it goes on.
+  EXPECT_EQ(G.Config.Last_Directory, session.dir.string());
   // The next start opens in the folder recorded.
   std::filesystem::current_path(session.dir / "from_graviel");
   fs::remove(tvs / "quorbar.set");
