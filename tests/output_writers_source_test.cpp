@@ -163,7 +163,7 @@ TEST(Output_Writers, Graviel2006) {
        {"graviel2006/io/preferences.cpp", "write_text_file(path, text)"},
        {"graviel2006/io/recent_files.cpp", "write_text_file(list_path(G)"},
        {"graviel2006/main_window/main_window.cpp",
-        "write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + \"graviel.dir\", last_folder)"}});
+        "write_text_file(G.Config.Settings_Directory + G.Config.PathSep + \"graviel.dir\", last_folder)"}});
 }
 
 // The report, through replace_output_file after the reflection file is noted.

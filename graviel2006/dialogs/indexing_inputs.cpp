@@ -47,7 +47,7 @@ const Profile_Slot* first_profile(Graviel2006_Job& G) { return G.Store.Profiles.
 std::string data_file_line(Graviel2006_Job& G) {
   const auto* p = first_profile(G);
   if (!p) return "! Data file : ";
-  return "! Data file : " + trim_right(p->display.directory) + G.Config.Path_Separator +
+  return "! Data file : " + trim_right(p->display.directory) + G.Config.PathSep +
          trim_right(p->display.file_name);
 }
 

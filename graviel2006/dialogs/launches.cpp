@@ -36,7 +36,7 @@ std::vector<std::string> suite(Graviel2006_Job& G, int entry) { return {Suite_Pr
 // A document's path or a page's address follows the viewer and its blanks on the command line,
 // where blanks before it and after it only separate: they are no part of the name handed over.
 std::string document(Graviel2006_Job& G, const std::string& name) {
-  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + "docs" + G.Config.Path_Separator + name;
+  return trim(G.Config.SuiteDir) + G.Config.PathSep + "docs" + G.Config.PathSep + name;
 }
 
 // An address as its 100-character field holds it; the blanks around it only separate it on the
@@ -98,7 +98,7 @@ void about_box(Graviel2006_Job& G, int owner) {
 // The dot of the control file's own name: a dot in a folder's name would hand the program the
 // input of another job than the current one (a control file without extension has none).
 std::string Companion_File(Graviel2006_Job& G, const std::string& ending) {
-  const std::string pcr = trim_right(G.Config.Current_Control_File);
+  const std::string pcr = trim_right(G.Config.CurrentPcrFile);
   const auto dot = file_names::last_dot(pcr);
   if (pcr.empty() || dot == std::string::npos) return {};
   const std::string f = pcr.substr(0, dot) + ending;
@@ -108,7 +108,7 @@ std::string Companion_File(Graviel2006_Job& G, const std::string& ending) {
 
 std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const std::string& file) {
   switch (command) {
-    case 40117: return with_file(suite(G, 2), G.Config.Current_Control_File);
+    case 40117: return with_file(suite(G, 2), G.Config.CurrentPcrFile);
     case 40129: return with_file(suite(G, 4), Companion_File(G, ".kxf"));
     case 40142: return suite(G, 5);
     case 40134: return with_file(suite(G, 6), Companion_File(G, ".inp"));
@@ -116,7 +116,7 @@ std::vector<std::string> Launch_Arguments(Graviel2006_Job& G, int command, const
     case 40128: return words(G.Launches.ConsoleCommand);
     case 40132: return words(G.Launches.ExplorerCommand);
     case 40107: return words(G.Config.EditorCommand);
-    case 40104: return with_file(words(G.Config.EditorCommand), G.Config.Current_Control_File);
+    case 40104: return with_file(words(G.Config.EditorCommand), G.Config.CurrentPcrFile);
     case 40188: return with_file(suite(G, 7), file);
     case 40193: return with_file(suite(G, 9), file);
     case 40192: return with_file(suite(G, 11), "ito_inp.dat");
@@ -160,7 +160,7 @@ bool Launch_Command(Graviel2006_Job& G, int command) {
       else start(Launch_Arguments(G, command));
       return true;
     case 40104:
-      if (G.Config.UseInternalEditor) open_internal_editor(G, G.Config.Current_Control_File);
+      if (G.Config.UseInternalEditor) open_internal_editor(G, G.Config.CurrentPcrFile);
       else start(Launch_Arguments(G, command));
       return true;
     case 40018: about_box(G, 0); return true;

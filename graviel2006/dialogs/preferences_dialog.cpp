@@ -437,7 +437,7 @@ void Pref_Button_Pressed(Graviel2006_Job& G, int button) {
     return;
   }
   if (button == 1393) {
-    const std::string path = std::filesystem::current_path().string() + G.Config.Path_Separator + G.Config.Preferences_File_Name;
+    const std::string path = std::filesystem::current_path().string() + G.Config.PathSep + G.Config.Preferences_File_Name;
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
       pk::WMessageBox(platform::Buttons_OK, platform::Icon_Stop, 1, "ERROR: Local preferences file not found", "Loading preferences file");

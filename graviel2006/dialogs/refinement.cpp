@@ -26,16 +26,16 @@ bool exists(const std::string& p) {
 }
 
 std::string without_folder(Graviel2006_Job& G, const std::string& s) {
-  const auto sep = s.rfind(G.Config.Path_Separator);
+  const auto sep = s.rfind(G.Config.PathSep);
   return sep == std::string::npos ? s : s.substr(sep + 1);
 }
 
 // The working folder follows the folder of the file chosen in a selector.
 void follow_folder(Graviel2006_Job& G, const std::string& path) {
-  const auto sep = path.rfind(G.Config.Path_Separator);
+  const auto sep = path.rfind(G.Config.PathSep);
   if (sep == std::string::npos) return;
   std::error_code ec;
-  fs::current_path(sep == 0 ? std::string(1, G.Config.Path_Separator) : path.substr(0, sep), ec);
+  fs::current_path(sep == 0 ? std::string(1, G.Config.PathSep) : path.substr(0, sep), ec);
 }
 
 // A program of the suite folder: the folder, the separator and the name. The name is joined
@@ -43,7 +43,7 @@ void follow_folder(Graviel2006_Job& G, const std::string& path) {
 // command there, and the run would start the folder, not the program, and fail without a word
 // (the folder's own leading blanks only begin the command line).
 std::string program_path(Graviel2006_Job& G, const std::string& name) {
-  return trim(G.Config.SuiteDir) + G.Config.Path_Separator + trim(name);
+  return trim(G.Config.SuiteDir) + G.Config.PathSep + trim(name);
 }
 
 }  // namespace
@@ -90,7 +90,7 @@ bool Control_File_Needs_No_Data(const std::string& pcr_file) {
 
 void Run_Refinement(Graviel2006_Job& G, int& status) {
   status = -1;
-  std::string pcr = trim_right(cut(G.Config.Current_Control_File, 256));
+  std::string pcr = trim_right(cut(G.Config.CurrentPcrFile, 256));
   pull_kit::WSelectFile("Input PCR File|*.pcr;*.new|", 0, pcr, "Tavrel Program");
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(pcr).empty()) return;
   // The chosen names (this one and the data file's) are not cut to 256 characters: a longer
@@ -131,7 +131,7 @@ void Run_Refinement(Graviel2006_Job& G, int& status) {
   }
   code = without_folder(G, code);
   data = without_folder(G, data);
-  G.Config.Current_Control_File = code + ".pcr";
+  G.Config.CurrentPcrFile = code + ".pcr";
   std::string prf = code + ".prf";
   // An argument vector: names with blanks reach the program as one word each, no shell between.
   pull_kit::IOsCommand(Refinement_Command(G, code, data), false, true);

@@ -101,7 +101,7 @@ void show_bitmap(Graviel2006_Job& G) {
 // 200 characters of their working texts: a longer path cut would read another file than the
 // one listed, or none, and call a sound file one of unknown format.
 std::string path_of(Graviel2006_Job& G, int index) {
-  return trim_right(G.Quick_View.QuickViewDir) + G.Config.Path_Separator + trim_right(G.Quick_View.QuickViewFiles[static_cast<std::size_t>(index - 1)]);
+  return trim_right(G.Quick_View.QuickViewDir) + G.Config.PathSep + trim_right(G.Quick_View.QuickViewFiles[static_cast<std::size_t>(index - 1)]);
 }
 
 void draw(Graviel2006_Job& G) { Plot_QuickView_Profile(G, G.Quick_View.QuickViewLimits[0], G.Quick_View.QuickViewLimits[1], G.Quick_View.QuickViewLimits[2], G.Quick_View.QuickViewLimits[3]); }
@@ -110,7 +110,7 @@ void show_file(Graviel2006_Job& G) {
   bool error = false;
   std::string message;
   Read_PRF_File(G, path_of(G, G.Quick_View.QuickViewIndex), G.Quick_View.QuickViewPattern, G.Quick_View.QuickViewRecord, error, message);
-  status(G, 1, trim_right(G.Quick_View.QuickViewRecord.directory) + G.Config.Path_Separator + trim_right(G.Quick_View.QuickViewRecord.file_name));
+  status(G, 1, trim_right(G.Quick_View.QuickViewRecord.directory) + G.Config.PathSep + trim_right(G.Quick_View.QuickViewRecord.file_name));
   status(G, 2, "( " + std::to_string(G.Quick_View.QuickViewIndex) + " / " + std::to_string(G.Quick_View.QuickViewCount) + " )");
   const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
   G.Quick_View.QuickViewFullLimits = {p.xmin, p.xmax, p.ymin - 0.2 * (p.ymax - p.ymin), p.ymax};

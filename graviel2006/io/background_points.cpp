@@ -44,7 +44,7 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
   }
   std::string text;
   if (!G.Store.Profiles.empty()) {
-    text += "! Data file : " + trim_right(G.Store.Profiles[0].display.directory) + G.Config.Path_Separator +
+    text += "! Data file : " + trim_right(G.Store.Profiles[0].display.directory) + G.Config.PathSep +
             trim_right(G.Store.Profiles[0].display.file_name) + "\n";
     text += "! Format    : " + trim_right(G.Store.Profiles[0].pattern.source_label) + "\n";
   } else {

@@ -80,7 +80,7 @@ void Write_Buffer_File(Graviel2006_Job& G) {
     // found again beside the buffer file: the separator before it would name a file of the root
     // folder, another file than the one loaded (an input misread at the next load).
     const std::string dir = trim_right(r.directory);
-    text += (dir.empty() ? std::string() : dir + G.Config.Path_Separator) + trim_right(r.file_name) + "\n";
+    text += (dir.empty() ? std::string() : dir + G.Config.PathSep) + trim_right(r.file_name) + "\n";
   }
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   if (!platform::write_text_file(name, text)) Show_Error_Box("Unable to write buffer file!");
@@ -104,7 +104,7 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
   int format = 1;
   if (!ask_data_format(format)) return;
   G.Store.Data_Format_Number = format;
-  const auto sep = name.rfind(G.Config.Path_Separator);
+  const auto sep = name.rfind(G.Config.PathSep);
   // A name without a folder is in the current one: an empty folder would make each bare listed
   // name a file of the root folder, another file than the one listed (an input misread).
   const std::string buffer_folder = sep == std::string::npos ? std::string(".") : name.substr(0, sep);
@@ -126,11 +126,11 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
     // A line with a folder is the path itself, its folder the text before the last separator;
     // a bare name is found in the buffer file's folder and keeps no folder of its own.
     const std::string line = trim_right(list.lines[i]);
-    const auto s = line.rfind(G.Config.Path_Separator);
+    const auto s = line.rfind(G.Config.PathSep);
     const std::string file =
         s == std::string::npos ? list.names[i] : first_item(kpl::left_adjusted(line.substr(s + 1), " \t"));
     const std::string folder = s == std::string::npos ? std::string() : line.substr(0, s);
-    const std::string path = s == std::string::npos ? buffer_folder + G.Config.Path_Separator + file : line;
+    const std::string path = s == std::string::npos ? buffer_folder + G.Config.PathSep + file : line;
     ++G.Store.nperfiles;
     Profile_Slot& slot = Slot(G, G.Store.nperfiles);
     Init_Pattern(slot.pattern);

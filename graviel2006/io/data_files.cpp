@@ -62,7 +62,7 @@ bool admit(Graviel2006_Job& G, Profile_Slot& slot, const std::string& name, cons
 bool read_one(Graviel2006_Job& G, const std::string& folder, const std::string& name, int format) {
   // The names without their trailing blanks; leading blanks stay.
   const std::string file = trim_right(name), dir = trim_right(folder);
-  const std::string path = dir + G.Config.Path_Separator + file;
+  const std::string path = dir + G.Config.PathSep + file;
   const std::string& keyword = keywords[static_cast<std::size_t>(format - 1)];
   if (format == 14) {
     std::vector<Diffraction_Pattern> banks(7);
@@ -180,9 +180,9 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
   const auto nul = list.find('\0');
   // Multiple selection (folder NUL name NUL name ...): the names after the folder are kept to
   // 200 characters.
-  if (nul != std::string::npos) list = list.substr(0, nul) + G.Config.Path_Separator + list.substr(nul + 1, 200);
+  if (nul != std::string::npos) list = list.substr(0, nul) + G.Config.PathSep + list.substr(nul + 1, 200);
   std::string folder, rest;
-  const auto sep = list.rfind(G.Config.Path_Separator);
+  const auto sep = list.rfind(G.Config.PathSep);
   if (sep == std::string::npos) {
     std::error_code ec;
     folder = std::filesystem::current_path(ec).string().substr(0, 200);
@@ -226,7 +226,7 @@ std::string Export_Refusal(Graviel2006_Job& G, const std::string& name) {
     const Profile_Display_Record& r = Slot(G, i).display;
     const std::string file = trim_right(r.file_name), dir = trim_right(r.directory);
     if (file.empty()) continue;
-    open_files.push_back(dir.empty() ? file : dir + G.Config.Path_Separator + file);
+    open_files.push_back(dir.empty() ? file : dir + G.Config.PathSep + file);
   }
   const std::string clash = file_units::open_file_clash_text(open_files, trim(name));
   return clash.empty() ? clash : " => Error writing file: " + trim(name) + " (" + clash + ")";

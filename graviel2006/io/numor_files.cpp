@@ -30,11 +30,11 @@ namespace pk = pull_kit;
 namespace id = KSX_Instrm_Data;
 namespace kdp = KSX_Diffraction_Patterns;
 
-std::string sep(Graviel2006_Job& G) { return std::string(1, G.Config.Path_Separator); }
+std::string sep(Graviel2006_Job& G) { return std::string(1, G.Config.PathSep); }
 
 std::string temp_folder(Graviel2006_Job& G) {
   std::string t = trim_right(id::Temp_Dir);
-  if (!t.empty() && t.back() != G.Config.Path_Separator) t += G.Config.Path_Separator;
+  if (!t.empty() && t.back() != G.Config.PathSep) t += G.Config.PathSep;
   return t;
 }
 
@@ -149,7 +149,7 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
     folder = selection.substr(0, nul);
     list = selection.substr(nul + 1);
   } else {
-    const auto s = selection.rfind(G.Config.Path_Separator);
+    const auto s = selection.rfind(G.Config.PathSep);
     // A bare name is in the current folder: a blank folder would put the separator first and
     // read a file of that name at the root, not the one picked (a file other than the one named).
     folder = s == std::string::npos ? std::string(".") : selection.substr(0, s);
@@ -177,7 +177,7 @@ bool free_integer(const std::string& text, int& value) {
 std::string Instrument_From_Path(Graviel2006_Job& G, const std::string& path) {
   std::vector<int> positions;
   int count = 0;
-  KSX_String_Utilities::get_separator_pos(path, G.Config.Path_Separator, positions, count);
+  KSX_String_Utilities::get_separator_pos(path, G.Config.PathSep, positions, count);
   count = std::min(count, 30);  // the positions are listed in 30 entries
   const std::string text = fixfmt::trimmed(path);
   auto component = [&](int k) {

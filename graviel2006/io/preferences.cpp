@@ -156,7 +156,7 @@ std::string home_folder() {
 }
 
 std::string Preferences_Path(Graviel2006_Job& G) {
-  return home_folder() + G.Config.Path_Separator + ".tvs" + G.Config.Path_Separator + G.Config.Preferences_File_Name;
+  return home_folder() + G.Config.PathSep + ".tvs" + G.Config.PathSep + G.Config.Preferences_File_Name;
 }
 
 void Write_Preferences(Graviel2006_Job& G, bool& error, std::string& message, const std::string&) {

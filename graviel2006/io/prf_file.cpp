@@ -508,7 +508,7 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
   // Name and folder are kept whole, not cut to 250 characters: the check that no output is
   // written over a file of the session joins them, and a profile in a longer folder would not
   // be found there, so an export could be written over that input (damage).
-  const auto sep = name.rfind(G.Config.Path_Separator);
+  const auto sep = name.rfind(G.Config.PathSep);
   if (sep != std::string::npos && sep >= 1) {
     record.directory = name.substr(0, sep);
     record.file_name = name.substr(sep + 1);

@@ -26,7 +26,7 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
   // written over a file of the session joins them, and a scan in a longer folder would not be
   // found there, so an export could be written over that input (damage).
   std::string folder, file = name;
-  const auto sep = name.rfind(G.Config.Path_Separator);
+  const auto sep = name.rfind(G.Config.PathSep);
   if (sep != std::string::npos && sep >= 1) folder = name.substr(0, sep), file = name.substr(sep + 1);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
   if (!scan.ok()) {

@@ -21,7 +21,7 @@ namespace {
 
 const std::array<int, 5> Items = {40038, 40067, 40068, 40069, 40070};
 
-std::string list_path(Graviel2006_Job& G) { return trim_right(G.Config.Start_Directory) + G.Config.Path_Separator + G.Config.Recent_File_Name; }
+std::string list_path(Graviel2006_Job& G) { return trim_right(G.Config.Start_Directory) + G.Config.PathSep + G.Config.Recent_File_Name; }
 
 }  // namespace
 

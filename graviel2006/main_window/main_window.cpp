@@ -88,7 +88,7 @@ void init_configure(Graviel2006_Job& G) {
 #else
   G.Config.OS_Tag = "LINU";
 #endif
-  G.Config.Path_Separator = '/';
+  G.Config.PathSep = '/';
   const bool mac = G.Config.OS_Tag == "MACO";
   G.Config.EditorCommand = mac ? "bbedit" : "gedit";
   G.Launches.ExplorerCommand = mac ? "open ." : "konqueror";
@@ -119,16 +119,16 @@ void Read_Configuration(Graviel2006_Job& G) {
       G.Config.SuiteDir.clear();
     }
   }
-  G.Config.Settings_Directory = home_folder() + G.Config.Path_Separator + ".tvs";
+  G.Config.Settings_Directory = home_folder() + G.Config.PathSep + ".tvs";
   std::error_code ec;
   if (!is_dir(G.Config.Settings_Directory)) fs::create_directories(G.Config.Settings_Directory, ec);
-  G.Config.Current_Control_File.clear();
+  G.Config.CurrentPcrFile.clear();
   G.Config.Last_Data_File.clear();
   G.Config.Last_Directory.clear();
   if (G.Config.SuiteDir.empty()) return;
-  if (!G.Config.SuiteDir.empty() && G.Config.SuiteDir.back() == G.Config.Path_Separator) G.Config.SuiteDir.pop_back();
-  if (!G.Config.Settings_Directory.empty() && G.Config.Settings_Directory.back() == G.Config.Path_Separator) G.Config.Settings_Directory.pop_back();
-  const std::string sd = G.Config.Settings_Directory + G.Config.Path_Separator;
+  if (!G.Config.SuiteDir.empty() && G.Config.SuiteDir.back() == G.Config.PathSep) G.Config.SuiteDir.pop_back();
+  if (!G.Config.Settings_Directory.empty() && G.Config.Settings_Directory.back() == G.Config.PathSep) G.Config.Settings_Directory.pop_back();
+  const std::string sd = G.Config.Settings_Directory + G.Config.PathSep;
   if (fs::exists(sd + "quorbar.set", ec)) {
     std::ifstream in(sd + "quorbar.set");
     if (!in) {
@@ -170,13 +170,13 @@ void Read_Configuration(Graviel2006_Job& G) {
     l1 = trim_right(cut(l1, 512));
     l2 = trim_right(cut(l2, 132));
     if (!second || l2.empty())
-      G.Config.Current_Control_File.clear();
-    else if (l2.find(G.Config.Path_Separator) != std::string::npos)
-      G.Config.Current_Control_File = l2;
+      G.Config.CurrentPcrFile.clear();
+    else if (l2.find(G.Config.PathSep) != std::string::npos)
+      G.Config.CurrentPcrFile = l2;
     else
       // Folder and name joined whole, not cut to the 512 characters of the control file: a cut
       // path would hand the refinement launch another control file, or none, than the one kept.
-      G.Config.Current_Control_File = l1 + l2;
+      G.Config.CurrentPcrFile = l1 + l2;
   }
 }
 
@@ -212,7 +212,7 @@ void Reset_Program_State(Graviel2006_Job& G) {
   G.View.Elevation3D = 22.0;
   G.Config.Window_Width = 800;
   G.Config.Window_Height = 500;
-  G.Config.Current_Control_File.clear();
+  G.Config.CurrentPcrFile.clear();
   G.Config.Last_Data_File.clear();
   Set_Program_Hooks(G);
 }
@@ -326,7 +326,7 @@ void exit_program_files(Graviel2006_Job& G) {
   if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
   const std::string last_folder = trim_right(G.Config.Last_Directory) + "\n";
-  platform::write_text_file(G.Config.Settings_Directory + G.Config.Path_Separator + "graviel.dir", last_folder);
+  platform::write_text_file(G.Config.Settings_Directory + G.Config.PathSep + "graviel.dir", last_folder);
 }
 
 bool run_graph(Graviel2006_Job& G, int command) {
@@ -425,7 +425,7 @@ bool Run_Numor_Command(Graviel2006_Job& G, int command) {
   if (command != 40210 && command != 40211 && command != 40212) return false;
   if (G.Numors.Working_Folder.empty()) {
     std::error_code ec;
-    G.Numors.Working_Folder = fs::current_path(ec).string() + std::string(1, G.Config.Path_Separator);
+    G.Numors.Working_Folder = fs::current_path(ec).string() + std::string(1, G.Config.PathSep);
   }
   if (command == 40210) {
     View_Numor_Header(G);
@@ -442,7 +442,7 @@ void Numor_Directory_Setup(Graviel2006_Job& G) {
   if (G.Store.NumorDataDirSet) return;
   G.Store.NumorDataDir = current_dir();
   const std::string t = trim(G.Store.NumorDataDir);
-  if (t.empty() || t.back() != G.Config.Path_Separator) G.Store.NumorDataDir = t + G.Config.Path_Separator;
+  if (t.empty() || t.back() != G.Config.PathSep) G.Store.NumorDataDir = t + G.Config.PathSep;
   G.Store.NumorDataDirSet = true;
 }
 

@@ -86,7 +86,7 @@ struct Configuration_Block {
   std::string Command_Line_File;
   int Window_Width = 800, Window_Height = 500;
   std::string OS_Tag = "LINU";
-  char Path_Separator = '/';
+  char PathSep = '/';
   std::string Program_Title = "Graviel-2006";
   std::string Version_Text = "Version: 0.50";
   std::string Date_Text = "June 2013";
@@ -96,7 +96,7 @@ struct Configuration_Block {
   std::string SuiteDir;
   std::string Settings_Directory;
   std::string Last_Directory;
-  std::string Current_Control_File;
+  std::string CurrentPcrFile;
   std::string Last_Data_File;
   std::string Preferences_File_Name = "wgrav050.set";
   std::string Recent_File_Name = "graviel.mlf";

@@ -52,23 +52,23 @@ TEST(Launches, CompanionFilesAndTheSuitePrograms) {
   const auto folder = session.dir / "my runs";
   std::filesystem::create_directories(folder);
   write_file(folder / "job.inp", "x\n");
-  G.Config.Current_Control_File = (folder / "job.pcr").string();
+  G.Config.CurrentPcrFile = (folder / "job.pcr").string();
   EXPECT_EQ(Launch_Arguments(G, 40134), (Argv{"/opt/suite/ombrel", (folder / "job.inp").string()}));
   // No .kxf beside it: the program alone.
   EXPECT_EQ(Launch_Arguments(G, 40129), (Argv{"/opt/suite/gvalsum"}));
   EXPECT_EQ(Launch_Arguments(G, 40117), (Argv{"/opt/suite/scribon", (folder / "job.pcr").string()}));
-  G.Config.Current_Control_File.clear();
+  G.Config.CurrentPcrFile.clear();
   EXPECT_EQ(Launch_Arguments(G, 40117), (Argv{"/opt/suite/scribon"}));
-  G.Config.Current_Control_File = (folder / "job").string();  // no extension: no companion
+  G.Config.CurrentPcrFile = (folder / "job").string();  // no extension: no companion
   EXPECT_EQ(Companion_File(G, ".inp"), "");
   // In a folder with a dot: the control file's own name gives the companion's.
   const auto dotted = session.dir / "run.2";
   std::filesystem::create_directories(dotted);
   write_file(session.dir / "run.inp", "x\n");  // what the folder's dot would point at
   write_file(dotted / "job.inp", "x\n");
-  G.Config.Current_Control_File = (dotted / "job").string();
+  G.Config.CurrentPcrFile = (dotted / "job").string();
   EXPECT_EQ(Companion_File(G, ".inp"), "");
-  G.Config.Current_Control_File = (dotted / "job.pcr").string();
+  G.Config.CurrentPcrFile = (dotted / "job.pcr").string();
   EXPECT_EQ(Companion_File(G, ".inp"), (dotted / "job.inp").string());
   // Harvel takes the console only for a name with a blank.
   G.Config.ConsolePrefix = "xterm -e";
@@ -144,7 +144,7 @@ TEST(Launches, AFileKeepsItsLeadingBlanks) {
   EXPECT_EQ(processes().back(), (Argv{"dicvol06", deep}));
   // The companion file of a control file whose name begins with a blank.
   write_file(session.dir / " job.inp", "x\n");
-  G.Config.Current_Control_File = " job.pcr";
+  G.Config.CurrentPcrFile = " job.pcr";
   EXPECT_EQ(Launch_Arguments(G, 40134), (Argv{"/opt/suite/ombrel", " job.inp"}));
 }
 
@@ -215,7 +215,7 @@ TEST(Launches, TheInternalEditorShowsTheControlFileUntilClosed) {
   Graviel2006_Job& G = session.G;
   G.Config.UseInternalEditor = true;
   write_file(session.dir / " job.pcr", "COMM job\n");
-  G.Config.Current_Control_File = " job.pcr  ";
+  G.Config.CurrentPcrFile = " job.pcr  ";
   ASSERT_TRUE(Launch_Command(G, 40104));
   const int w = G.Launches.TextEditorWindow;
   ASSERT_NE(platform::window(w), nullptr);

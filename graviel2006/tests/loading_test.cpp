@@ -109,7 +109,7 @@ TEST(OpeningDataFiles, AFolderNamedWithXyStillAsksTheFormat) {
 TEST(OpeningDataFiles, AnEmptyNameAfterTheFolderIsReportedNotSkipped) {
   Session session("emptyname", platform::Script{}.dialog(104, {{1001, "1"}}, 1).box());
   Graviel2006_Job& G = session.G;
-  Open_Data_Files(G, session.dir.string() + G.Config.Path_Separator);
+  Open_Data_Files(G, session.dir.string() + G.Config.PathSep);
   EXPECT_EQ(G.Store.nperfiles, 0);
   const auto errors = session.errors();
   ASSERT_EQ(errors.size(), 1u);

@@ -253,7 +253,7 @@ TEST(Numors, ARangeIsReadFromTheDataFolderAsTyped) {
   Open_Instrument_Numors(G);
   ASSERT_EQ(G.Store.nperfiles, 1);
   expect_qb3_profile(G, 1);
-  EXPECT_EQ(Slot(G, 1).display.file_name, " numors" + std::string(1, G.Config.Path_Separator) + "000001");
+  EXPECT_EQ(Slot(G, 1).display.file_name, " numors" + std::string(1, G.Config.PathSep) + "000001");
 }
 
 // A numor without counts is refused naming the path read, a leading blank of its folder included.
@@ -271,7 +271,7 @@ TEST(Numors, AnEmptyNumorIsRefusedNamingThePathAsRead) {
   Open_Instrument_Numors(G);
   EXPECT_EQ(G.Store.nperfiles, 0);
   ASSERT_EQ(session.errors().size(), 1u);
-  const std::string path = " numors" + std::string(1, G.Config.Path_Separator) + "000001";
+  const std::string path = " numors" + std::string(1, G.Config.PathSep) + "000001";
   EXPECT_NE(session.errors()[0].find("file: " + path + "\r"), std::string::npos) << session.errors()[0];
 }
 

@@ -1684,22 +1684,22 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
   Read_Configuration(G);
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_graviel");
-  EXPECT_EQ(G.Config.Current_Control_File, "/data/runs/pbso4.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, "/data/runs/pbso4.pcr");
   write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
   Read_Configuration(G);
-  EXPECT_EQ(G.Config.Current_Control_File, "/other/job.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, "/other/job.pcr");
   // Each line loses only its trailing blanks: the folder and the name are joined as written.
   write_file(tvs / "tavrel.dir", "/data/runs/  \n  pbso4.pcr  \n");
   Read_Configuration(G);
-  EXPECT_EQ(G.Config.Current_Control_File, "/data/runs/  pbso4.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, "/data/runs/  pbso4.pcr");
   write_file(tvs / "tavrel.dir", "/data/runs/\n  \n");
   Read_Configuration(G);
-  EXPECT_EQ(G.Config.Current_Control_File, "");
+  EXPECT_EQ(G.Config.CurrentPcrFile, "");
   // A folder near its 512 characters and the name are joined whole: the path names the file kept.
   const std::string deep = "/data/" + std::string(504, 'r') + "/";
   write_file(tvs / "tavrel.dir", deep + "\npbso4.pcr\n");
   Read_Configuration(G);
-  EXPECT_EQ(G.Config.Current_Control_File, deep + "pbso4.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, deep + "pbso4.pcr");
   write_file(tvs / "tavrel.dir", "/data/runs/\n/other/job.pcr\n");
 
   // Exit: the folder is kept in graviel.dir, then the question; No goes back to the loop.

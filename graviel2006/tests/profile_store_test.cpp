@@ -142,14 +142,14 @@ TEST(Graviel2006Job, TwoJobsSideBySideKeepTheirOwnData) {
   b.Peak_Search.peak_threshold = 0.5;
   b.Preferences.DisplayPreferences.ContourType = 5;
   b.Reflection_Generator.GenSpaceGroup = "F m -3 m";
-  b.Config.Current_Control_File = "other.pcr";
+  b.Config.CurrentPcrFile = "other.pcr";
   Close_All_Profiles(b);
   EXPECT_EQ(a.Store.nperfiles, 1);
   EXPECT_EQ(Slot(a, 1).pattern.npts, 50);
   EXPECT_DOUBLE_EQ(a.Peak_Search.peak_threshold, 0.02);
   EXPECT_NE(a.Preferences.DisplayPreferences.ContourType, 5);
   EXPECT_EQ(a.Reflection_Generator.GenSpaceGroup, "P b m n");
-  EXPECT_TRUE(a.Config.Current_Control_File.empty());
+  EXPECT_TRUE(a.Config.CurrentPcrFile.empty());
 }
 
 }  // namespace

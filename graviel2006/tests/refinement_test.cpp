@@ -121,7 +121,7 @@ TEST(RefinementLaunch, RealRunIsWaitedForAndItsPrfReadBack) {
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", "pbso4", "PBSO4.XRA"}));
   EXPECT_EQ(fs::current_path(), session.dir);  // the run's folder is the control file's
-  EXPECT_EQ(G.Config.Current_Control_File, "pbso4.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, "pbso4.pcr");
   ASSERT_EQ(G.Store.nperfiles, 1);
   EXPECT_TRUE(G.Store.ProfilePRFloaded);
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
@@ -277,7 +277,7 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   };
   // The offered names: the control file trimmed of its trailing blanks, the data file as stored.
   write_file(session.dir / "job.pcr", "x\n");
-  G.Config.Current_Control_File = " job.pcr  ";
+  G.Config.CurrentPcrFile = " job.pcr  ";
   G.Config.Last_Data_File = " run.dat";
   answers = {(session.dir / "job.pcr").string()};
   int status = 0;
@@ -290,7 +290,7 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   // another file.
   offered.clear();
   answers.clear();
-  G.Config.Current_Control_File = std::string(250, 'a') + "      " + std::string(60, 'z') + ".pcr";
+  G.Config.CurrentPcrFile = std::string(250, 'a') + "      " + std::string(60, 'z') + ".pcr";
   Run_Refinement(G, status);
   EXPECT_EQ(status, -1);
   EXPECT_EQ(offered, (std::vector<std::string>{std::string(250, 'a')}));
@@ -304,7 +304,7 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   EXPECT_EQ(status, -1);  // no .prf: "PRF File not found"
   EXPECT_EQ(offered.size(), 1u);
   EXPECT_EQ(G.Config.Last_Data_File, " job.dat");
-  EXPECT_EQ(G.Config.Current_Control_File, " job.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, " job.pcr");
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", " job", " job"}));
@@ -358,7 +358,7 @@ TEST(RefinementLaunch, AChosenPathLongerThanItsFieldIsReadWhole) {
   Run_Refinement(G, status);
   EXPECT_EQ(status, -1);  // no .prf: "PRF File not found"
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"PRF File not found"}));
-  EXPECT_EQ(G.Config.Current_Control_File, "job.pcr");
+  EXPECT_EQ(G.Config.CurrentPcrFile, "job.pcr");
   const auto runs = platform::Scripted.of("process");
   ASSERT_EQ(runs.size(), 1u);
   EXPECT_EQ(runs[0].argv, (Argv{"tavrelw", "job"}));
