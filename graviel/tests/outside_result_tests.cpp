@@ -221,8 +221,8 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
-// Lines read as their blocks give them: a position line holds three values, a region limit
-// line two, the index fields are integers; an XND reflection file that ends within its two header lines holds no
+// Lines read as their blocks give them: a value on a position or region limit line is a number,
+// the index fields are integers; an XND reflection file that ends within its two header lines holds no
 // reflection and the load goes on.
 TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
   graviel_test::Test_Job test_job;
@@ -235,7 +235,7 @@ TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
   } bad[] = {
       {"WAVES/O xphase_1\nBEGIN\n10.05 0 zero\nEND\nX\n", "Error reading \"X_ref Ydiff\" line !\n(line 8)"},
       {"WAVES/B/O h_1\nBEGIN\n1.0   1   1\nEND\nX\n", "Error reading \"h k l\" line !\n(line 8)"},
-      {"WAVES Excrg1\nBEGIN\n 10.0\n 10.05 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
+      {"WAVES Excrg1\nBEGIN\n 10.0 zero\n 10.05 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
       // Region 0 has no slot.
       {"WAVES Excrg0\nBEGIN\n 10.0 0\n 10.05 0\nEND\nX\n",
        "Error reading line !\n(the region number in column 12 is out of range)\n(line 6)"},
