@@ -374,6 +374,18 @@ TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 100);
+  // A Rietan profile block tests its count before it converts a line: the line after the
+  // hundredth point gives the store's report, also when it would not convert.
+  std::string pat = "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n";
+  for (int i = 0; i < 100; ++i) pat += std::to_string(10.0 + 0.02 * i) + " 100 90 10 5\n";
+  for (const char* next : {"12.0 100 90 10 5\n", "12.0 one\n"}) {
+    SCOPED_TRACE(next);
+    graviel_test::write_file(dir / "r.pat", pat + next + "END\nX\n");
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 100, 20);
+    EXPECT_FALSE(load_result(G, dir / "r.pat", 103));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
+  }
 }
 
 TEST(GravielOutsideResults, ProfileFitFile) {
