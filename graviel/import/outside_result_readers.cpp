@@ -93,6 +93,10 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
 
   enum { Points = 1, Positions, Labels, Region };
   First_Stop stop(r.failure);
+  // The profile block tests its count before it converts a line: a line met with MaxPoints
+  // points read fails with the store's report, also when it would not convert.
+  if (r.failure.key == "X, Y, background" && r.x.size() >= static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0)))
+    stop.what = Points;
   // The reflection positions go into slot 4 and the reflection records, the labels into the
   // records: more than these hold fail the read, since written on they would go past the arrays
   // (a write out of range).

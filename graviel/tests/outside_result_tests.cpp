@@ -221,8 +221,8 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
-// Lines read as their blocks give them: a position line holds three values, a region limit
-// line two, the index fields are integers; an XND reflection file that ends within its two header lines holds no
+// Lines read as their blocks give them: a value on a position or region limit line is a number,
+// the index fields are integers; an XND reflection file that ends within its two header lines holds no
 // reflection and the load goes on.
 TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
   graviel_test::Test_Job test_job;
@@ -235,7 +235,7 @@ TEST(GravielOutsideResults, RietanLinesAndShortXndReflectionFile) {
   } bad[] = {
       {"WAVES/O xphase_1\nBEGIN\n10.05 0 zero\nEND\nX\n", "Error reading \"X_ref Ydiff\" line !\n(line 8)"},
       {"WAVES/B/O h_1\nBEGIN\n1.0   1   1\nEND\nX\n", "Error reading \"h k l\" line !\n(line 8)"},
-      {"WAVES Excrg1\nBEGIN\n 10.0\n 10.05 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
+      {"WAVES Excrg1\nBEGIN\n 10.0 zero\n 10.05 0\nEND\nX\n", "Error reading \"ALOW Ydiff\" line !\n(line 8)"},
       // Region 0 has no slot.
       {"WAVES Excrg0\nBEGIN\n 10.0 0\n 10.05 0\nEND\nX\n",
        "Error reading line !\n(the region number in column 12 is out of range)\n(line 6)"},
@@ -374,6 +374,18 @@ TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(G.Graviel_Params.MaxPoints, 100);
+  // A Rietan profile block tests its count before it converts a line: the line after the
+  // hundredth point gives the store's report, also when it would not convert.
+  std::string pat = "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n";
+  for (int i = 0; i < 100; ++i) pat += std::to_string(10.0 + 0.02 * i) + " 100 90 10 5\n";
+  for (const char* next : {"12.0 100 90 10 5\n", "12.0 one\n"}) {
+    SCOPED_TRACE(next);
+    graviel_test::write_file(dir / "r.pat", pat + next + "END\nX\n");
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 100, 20);
+    EXPECT_FALSE(load_result(G, dir / "r.pat", 103));
+    ASSERT_FALSE(graviel_test::box_texts().empty());
+    EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
+  }
 }
 
 TEST(GravielOutsideResults, ProfileFitFile) {

@@ -143,9 +143,9 @@ bool rietan_region(Outside_Result& r, Line_Source& in, int slot) {
   region.line = in.line_number();
   if (!begin_line(r, in, "line")) return false;
   std::string_view line;
-  double lo[2], hi[2];  // each limit with a value that is not kept
-  if (!block_line(r, in, line, "ALOW") || !first_reals(r, in, line, lo, "ALOW")) return false;
-  if (!block_line(r, in, line, "AHIGH") || !first_reals(r, in, line, hi, "AHIGH")) return false;
+  double lo[2], hi[2];  // each limit with a value that is not kept (a line may end after its limit)
+  if (!block_line(r, in, line, "ALOW") || !used_reals(r, in, line, lo, 1, 0b1u, "ALOW")) return false;
+  if (!block_line(r, in, line, "AHIGH") || !used_reals(r, in, line, hi, 1, 0b1u, "AHIGH")) return false;
   region.low = std::min(lo[0], hi[0]);
   region.high = std::max(lo[0], hi[0]);
   r.excluded.push_back(region);

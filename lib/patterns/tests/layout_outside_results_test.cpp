@@ -80,9 +80,11 @@ TEST(OutsideResultLayouts, RietanBlocks) {
   EXPECT_EQ(r.x, (std::vector<double>{1}));
 
   // Only the values that are kept must be on a line: a profile line may end after ycal and hold
-  // NaN as its difference or background, a position line may end after the position.
+  // NaN as its difference or background, a position line may end after the position, a region
+  // line after its limit.
   pl::Buffer_Source kept_only(Profile_Header + "BEGIN\n10.0 100 90\n10.1 120 125 NaN inf\nEND\n" +
-                                  "WAVES/O xphase_1\nBEGIN\n10.05\n10.15 NaN\nEND\nX\n",
+                                  "WAVES/O xphase_1\nBEGIN\n10.05\n10.15 NaN\nEND\n" +
+                                  "WAVES Excrg1\nBEGIN\n 10.3\n 10.2 NaN\nEND\nX\n",
                               "k.pat");
   ASSERT_TRUE(pl::read_rietan_plot(kept_only, r)) << r.failure.key << " " << r.failure.line;
   EXPECT_EQ(r.x, (std::vector<double>{10.0, 10.1}));
@@ -91,6 +93,9 @@ TEST(OutsideResultLayouts, RietanBlocks) {
   ASSERT_EQ(r.reflections.size(), 2u);
   EXPECT_EQ(r.reflections[0].position, 10.05);
   EXPECT_EQ(r.reflections[1].position, 10.15);
+  ASSERT_EQ(r.excluded.size(), 1u);
+  EXPECT_EQ(r.excluded[0].low, 10.2);
+  EXPECT_EQ(r.excluded[0].high, 10.3);
 
   expect_damaged({
       {"short profile line", rietan, Profile_Header + "BEGIN\n10.0 100\nEND\nX\n", pl::Failure_Code::Bad_Value, 3,
@@ -107,6 +112,8 @@ TEST(OutsideResultLayouts, RietanBlocks) {
       {"bad indices", rietan, "WAVES/B/O h_1\nBEGIN\n  a   1   1\nEND\n", pl::Failure_Code::Bad_Value, 3, "h k l"},
       {"no region digit", rietan, "WAVES Excrg\nBEGIN\n", pl::Failure_Code::Bad_Value, 1, "region digit"},
       {"bad region end", rietan, "WAVES Excrg1\nBEGIN\n 5 0\n x\nEND\n", pl::Failure_Code::Bad_Value, 4, "AHIGH"},
+      {"empty region line", rietan, "WAVES Excrg1\nBEGIN\n\n 6 0\nEND\n", pl::Failure_Code::Bad_Value, 3, "ALOW"},
+      {"bad value after a limit", rietan, "WAVES Excrg1\nBEGIN\n 5 0\n 6 zero\nEND\n", pl::Failure_Code::Bad_Value, 4, "AHIGH"},
       {"region cut short", rietan, "WAVES Excrg1\nBEGIN\n 5 0\n", pl::Failure_Code::End_Of_File, 4, "AHIGH"},
       {"unknown block", rietan, "IGOR\nhello\n", pl::Failure_Code::Bad_Layout, 2, "line"},
       {"no profile before X", rietan, "IGOR\nX\n", pl::Failure_Code::Missing_Key, 2, "no profile"},
