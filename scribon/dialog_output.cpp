@@ -222,9 +222,11 @@ void take_range(const Scribon_State& S, int grid, int p) {
   const double hi = real_cell(grid, 3, p, J.Control.X_Limit_2(p));
   const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
                                                                           : std::pair<double, double>{lo, hi};
-  // Both grids hold the same two fields and the plot grid is stored last: left as shown, it
-  // would silently undo a range typed into the list grid.
-  if (grid == Grid_Plot && J.Control.Rpa == 2 && lo == shown.first && hi == shown.second) return;
+  // Both grids hold the same two fields and the plot grid is stored last: left as shown and not
+  // typed into, it would silently undo a range typed into the list grid.
+  const bool typed = static_cast<std::size_t>(p - 1) < S.Output.Plot_Range_Typed.size() &&
+                     S.Output.Plot_Range_Typed[static_cast<std::size_t>(p - 1)];
+  if (grid == Grid_Plot && J.Control.Rpa == 2 && !typed && lo == shown.first && hi == shown.second) return;
   J.Control.X_Limit_1(p) = lo;
   J.Control.X_Limit_2(p) = hi;
   J.Reader.Plot_Range(1, p) = lo;
@@ -247,6 +249,7 @@ void patterns_fill(Scribon_State& S) {
   range_fill(Dlg_Plot, Grid_Plot);
   // As the cells show them (a value read back from a cell that was left empty is 0).
   S.Output.Shown_Ranges.clear();
+  S.Output.Plot_Range_Typed.assign(static_cast<std::size_t>(std::max(patterns(), 0)), false);
   pk::WDialogSelect(Dlg_Plot);
   for (int p = 1; p <= patterns(); ++p)
     S.Output.Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
@@ -651,8 +654,12 @@ void Output_Patterns_Tab(Scribon_State& S, const std::string& mode) {
   if (m == 'F' || m == 'f') patterns_fill(S);
   else if (m == 'S' || m == 's') patterns_store(S);
   else if ((m == 'M' || m == 'm') && inside_one_cell(S.Output.Last_Change)) {
-    pk::WDialogSelect(page_of_grid(S.Output.Last_Change.value2));
-    patterns_modify(S.Output.Last_Change.value2, S.Output.Last_Change.column_entered, S.Output.Last_Change.row_entered);
+    const pk::Win_Message& c = S.Output.Last_Change;
+    if (c.value2 == Grid_Plot && (c.column_entered == 2 || c.column_entered == 3) &&
+        static_cast<std::size_t>(c.row_entered - 1) < S.Output.Plot_Range_Typed.size())
+      S.Output.Plot_Range_Typed[static_cast<std::size_t>(c.row_entered - 1)] = true;
+    pk::WDialogSelect(page_of_grid(c.value2));
+    patterns_modify(c.value2, c.column_entered, c.row_entered);
   }
 }
 

@@ -193,8 +193,13 @@ void Edit_Refinement_Info(Scribon_State& S) {
   pull_kit::WDialogSelect(Dialog);
   dialog_support::show_semi_modeless();
   pull_kit::WMessageEnable(pull_kit::Tab_Changed, 1);
+  // The buttons clicked on each pattern page, so that a weighting radio the user checks is
+  // stored even where it is the one the page showed.
+  std::array<dialog_support::Clicked_Buttons, 7> clicked{};
   for (;;) {
     auto [type, m] = dialog_support::next_message();
+    if (S.Hub.pattern >= 1 && S.Hub.pattern <= 7)
+      clicked[static_cast<std::size_t>(S.Hub.pattern - 1)].note(dialog_support::Dialog_Event{type, m});
     if (type == platform::Event_Tab_Changed) {
       if (m.field == Pattern_Tab) {
         const int p = page_index(Pattern_Pages, m.value2);
@@ -256,10 +261,14 @@ void Edit_Refinement_Info(Scribon_State& S) {
             int w = 0;
             pull_kit::WDialogGetRadioButton(1209, w);
             // A weighting model the three radios do not show (3, the user weights) is kept while
-            // the radios stand as the page showed them: read back, an OK that changed nothing
-            // would replace the file's model by least squares and lose its weights line.
+            // the radios stand as the page showed them and none was clicked: read back, an OK
+            // that changed nothing would replace the file's model by least squares and lose its
+            // weights line.
+            constexpr int Weighting_Buttons[] = {1209, 1210, 1211};
             const bool unshown = J.Control.Iwg(p) < 0 || J.Control.Iwg(p) > 2;
-            if (!(unshown && w == S.Hub.weighting_shown[static_cast<std::size_t>(p - 1)])) J.Control.Iwg(p) = w - 1;
+            const bool picked = clicked[static_cast<std::size_t>(p - 1)].any(Weighting_Buttons);
+            if (!(unshown && !picked && w == S.Hub.weighting_shown[static_cast<std::size_t>(p - 1)]))
+              J.Control.Iwg(p) = w - 1;
           }
           pull_kit::WDialogSelect(Dialog);
           pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);

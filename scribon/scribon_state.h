@@ -54,6 +54,9 @@ struct Output_Dialog_Block {
   // The ranges as the dialog showed them: both range grids show the same two fields, and the one
   // the user left as shown must not undo what was typed into the other.
   std::vector<std::pair<double, double>> Shown_Ranges;
+  // The patterns whose range cells of the plot grid the user typed into: what they hold is
+  // stored, also where it is the range they showed.
+  std::vector<bool> Plot_Range_Typed;
   // The last field-change message, for the "M" mode of the tabs.
   pull_kit::Win_Message Last_Change;
 };

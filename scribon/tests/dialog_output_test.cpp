@@ -298,26 +298,32 @@ TEST(OutputDialog, ReflectionListOfTheFile) {
 }
 
 // A range typed into the reflection-list grid is kept when the plot grid of the same pattern
-// is left as it was shown: the plot grid, stored last, does not put its old range back.
+// is left as it was shown: the plot grid, stored last, does not put its old range back. Typed
+// into by the user, even back to the range it showed, the plot grid's range is stored.
 TEST(OutputDialog, ARangeTypedForTheReflectionListOutlivesTheUntouchedPlotGrid) {
   auto& J = tavrel::job::Current();
-  const fs::path dir = scratch("sav_plot");
-  write_plotted_pbso4(dir, "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0");
-  {
-    Session s(dir, Script{}
-                       .change_cell(315, 1525, 1, 1, "1")
-                       .change_cell(315, 1525, 2, 1, "20")
-                       .change_cell(315, 1525, 3, 1, "60")
-                       .push(326, 1));
-    Start_Editor(Scribon(), {"pbso4"});
-    ASSERT_EQ(J.Control.Ls2(1), 4);
-    Push_Button(Btn_Output);
+  struct Case { const char* what; bool retyped; double lo, hi; };
+  for (const Case c : {Case{"plot grid untouched", false, 20.0, 60.0}, Case{"plot grid retyped", true, 12.0, 88.0}}) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("sav_plot");
+    write_plotted_pbso4(dir, "   0   0   1   0   0   0   4   0   0   1  12   0   0   0   0   0   0");
+    {
+      Script script = Script{}
+                          .change_cell(315, 1525, 1, 1, "1")
+                          .change_cell(315, 1525, 2, 1, "20")
+                          .change_cell(315, 1525, 3, 1, "60");
+      if (c.retyped) script.change_cell(352, 1526, 2, 1, "30").change_cell(352, 1526, 2, 1, "12");
+      Session s(dir, script.push(326, 1));
+      Start_Editor(Scribon(), {"pbso4"});
+      ASSERT_EQ(J.Control.Ls2(1), 4);
+      Push_Button(Btn_Output);
+    }
+    EXPECT_EQ(J.Control.Rpa, 2);
+    EXPECT_EQ(J.Control.Ls2(1), 4);
+    EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), c.lo);
+    EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), c.hi);
+    fs::remove_all(dir);
   }
-  EXPECT_EQ(J.Control.Rpa, 2);
-  EXPECT_EQ(J.Control.Ls2(1), 4);
-  EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(1), 20.0);
-  EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(1), 60.0);
-  fs::remove_all(dir);
 }
 
 // OK without touching anything gives back every field but the title, which the classical

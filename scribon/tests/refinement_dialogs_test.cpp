@@ -1019,23 +1019,27 @@ TEST(RefinementHub, PatternPagesNotVisitedKeepTheirValues) {
 }
 
 // A weighting model the radios do not show (3, the user weights) is kept by an OK that left
-// the radios as they stood; a radio the user checks is stored, also when the page was left for
-// another and filled again before the OK.
+// the radios as they stood; a radio the user checks is stored, the first one too (at once, or
+// after another), also when the page was left for another and filled again before the OK.
 TEST(RefinementHub, AWeightingModelTheRadiosDoNotShowIsKeptUntouched) {
   auto& J = tavrel::job::Current();
-  struct Case { bool clicked, revisit; int iwg; };
-  for (const Case c : {Case{false, false, 3}, Case{true, false, 2}, Case{false, true, 3}, Case{true, true, 2}}) {
+  struct Case { std::vector<int> clicked; bool revisit; int iwg; };
+  const std::vector<Case> cases = {{{}, false, 3},     {{1211}, false, 2},       {{}, true, 3},
+                                   {{1211}, true, 2},  {{1209}, false, 0},       {{1210, 1209}, false, 0},
+                                   {{1209}, true, 0}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.clicked.size() << " clicks, revisit " << c.revisit);
     const fs::path dir = scratch("unshown_weights");
     fs::copy(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray", dir, fs::copy_options::recursive);
     Script script;
-    if (c.clicked) script.change(124, 1211, "1");
+    for (int b : c.clicked) script.change(124, b, "1");
     if (c.revisit) script.switch_tab(104, 1051, 125).switch_tab(104, 1051, 124);
     Session s(dir, script.push(104, 1));
     Start_Editor(Scribon(), {"pbso4.pcr"});
     J.Control.Pattern_Count = 2;
     J.Control.Iwg(1) = 3;
     Push_Button(Btn_Refinement);
-    EXPECT_EQ(J.Control.Iwg(1), c.iwg) << c.clicked << c.revisit;
+    EXPECT_EQ(J.Control.Iwg(1), c.iwg);
     J.Control.Pattern_Count = 1;
   }
 }
