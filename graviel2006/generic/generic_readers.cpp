@@ -283,6 +283,8 @@ void Fill_SEQ_Curves(Graviel2006_Job& G) {
   auto value_of = [&](int k, int b, bool deviation) {
     const int s = g.blocks[u(b - 1)].first;
     const long long line = k <= 5 ? s + k + 3LL : s + 3LL * g.nphase + k;
+    // A line past the file's end (a last block cut short) gives 0: it would be read past the
+    // lines held (a read out of range).
     if (line < 1 || line > static_cast<long long>(g.lines.size())) return 0.0;
     std::vector<std::string> w(4);
     int count = 0;

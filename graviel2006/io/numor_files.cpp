@@ -137,7 +137,8 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
   std::string selection;
   pk::WSelectFile("Numor Data File |*.*;*.Z|", platform::Select_Multiple_Files, selection, "Select Numors to open");
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return false;
-  while (!selection.empty() && (selection.back() == ' ' || selection.back() == '\0')) selection.pop_back();
+  selection = trim_right(selection);
+  if (!selection.empty() && selection.back() == '\0') selection.pop_back();
   const auto nul = selection.find('\0');
   const std::string base = nul == std::string::npos ? selection : selection.substr(0, nul);
   instrument = Instrument_From_Path(G, base);
@@ -157,9 +158,12 @@ bool pick_numors(Graviel2006_Job& G, std::string& folder, std::vector<std::strin
   }
   for (std::size_t start = 0;;) {
     const auto e = list.find('\0', start);
-    // Each name is taken as it stands (the selection's trailing blanks are already gone).
-    names.push_back(list.substr(start, e == std::string::npos ? std::string::npos : e - start));
-    if (e == std::string::npos) break;
+    // A name before a NUL is taken as it stands; the last one loses its trailing blanks.
+    if (e == std::string::npos) {
+      names.push_back(trim_right(list.substr(start)));
+      break;
+    }
+    names.push_back(list.substr(start, e - start));
     start = e + 1;
   }
   return true;

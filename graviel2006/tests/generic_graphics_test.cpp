@@ -251,6 +251,26 @@ TEST(SequentialSummary, NamesAndCurvesOfTheTickedVariables) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A last block cut short before its parameter lines gives 0 for them; the file is not read past.
+TEST(SequentialSummary, ALastBlockCutShortGivesZeros) {
+  Session session("seq_cut", platform::Script{}.change_cell(175, 1634, 1, 7, "1").push(175, 1), false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  std::string text = summary(2);
+  text.erase(text.rfind("1 Cell_a"));
+  write_file("cut.seq", text);
+  int status = 1;
+  Read_SEQ_File(G, "cut.seq", true, status);
+  ASSERT_EQ(status, 0);
+  const auto& g = G.Generic_Graphics.Generic;
+  ASSERT_EQ(g.curve_count, 1);
+  EXPECT_DOUBLE_EQ(g.y(1, 1), 2.0);
+  EXPECT_DOUBLE_EQ(g.e(1, 1), 0.5);
+  EXPECT_DOUBLE_EQ(g.y(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(g.e(2, 1), 0.0);
+  EXPECT_DOUBLE_EQ(g.x(2, 1), 200.0);
+}
+
 // The error-bar and marker columns show the stored choices for a polyline only: after a
 // histogram the dialog opens with them blank, and an OK as a polyline reads them back blank.
 TEST(SequentialSummary, ErrorBarAndMarkerChoicesAreShownForAPolylineOnly) {

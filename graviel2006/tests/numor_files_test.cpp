@@ -97,6 +97,20 @@ TEST(Numors, NamesOfAPickKeepTheirLeadingBlanks) {
   EXPECT_EQ(Slot(G, 2).display.file_name, " 102576");
 }
 
+// Only one NUL is taken off the end of a pick: a second one leaves an empty last name, which is
+// read from the folder itself and fails with the reader's message (no closing step).
+TEST(Numors, APickLosesOneFinalNulOnly) {
+  Session session("numor_pick_nul");
+  Graviel2006_Job& G = session.G;
+  const fs::path folder = session.dir / "data" / "qb3";
+  numor_layouts::write_lines(folder / "102577", numor_layouts::qb3_numor(102577));
+  platform::Scripted.script.file(folder.string() + std::string(1, '\0') + "102577" + '\0' + '\0').box();
+  ASSERT_TRUE(Run_Numor_Command(G, 40212));
+  EXPECT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(session.errors().size(), 1u);
+  EXPECT_FALSE(G.Store.Multi_File_Set_Loaded);
+}
+
 // The folder of a multiple pick loses its trailing blanks only.
 TEST(Numors, APickIsReadFromItsFolderAsGiven) {
   Session session("numor_pick_folder");
