@@ -293,6 +293,9 @@ std::string read_cif(const std::vector<std::string>& lines, const std::string& f
     hall = trim(hall);
     group_line = line_of(lines, "_name_Hall");
     if (!hall.empty()) {
+      // Built as a Hall symbol: by the setter's own guess a Hall symbol that is also a
+      // Hermann-Mauguin one is read as that, and "P 2" (two-fold along c) would become P 1 2 1,
+      // another group than the file's (a plainly wrong structure).
       sym::Set_SpaceGroup(hall, g, nullptr, std::nullopt, "HAL");
       built = !sym::Symm_Error;
     } else {

@@ -511,6 +511,21 @@ TEST(StructureImport, CifOperatorsAreTakenWhole) {
              [] { EXPECT_EQ(su_upper(tavrel::job::Current().Control.Spg_Symbol(1)), "P -1"); });
 }
 
+// A group named only by its Hall symbol is built as that Hall symbol: "P 2" is P 1 1 2 (the
+// two-fold along c), not the Hermann-Mauguin P 2 (P 1 2 1); "-P 2ac 2n" is P n m a.
+TEST(StructureImport, CifHallSymbolIsReadAsHall) {
+  const std::vector<std::pair<std::string, std::string>> cases = {{"P 2", "P 1 1 2"}, {"-P 2ac 2n", "P N M A"}};
+  for (const auto& [hall, hm] : cases)
+    import_cif("cif_hall",
+               "data_t\n"
+               "_cell_length_a 4.0\n_cell_length_b 4.5\n_cell_length_c 5.0\n"
+               "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n"
+               "_symmetry_space_group_name_Hall '" + hall + "'\n"
+               "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+               "O1 0.1 0.2 0.3\n",
+               [&] { EXPECT_EQ(su_upper(tavrel::job::Current().Control.Spg_Symbol(1)), hm) << hall; });
+}
+
 // A tetragonal CIF of one atom.
 const std::string One_Atom_Cif =
     "data_t\n_cell_length_a 4.0\n_cell_length_b 4.0\n_cell_length_c 5.0\n"
