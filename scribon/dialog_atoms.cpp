@@ -216,7 +216,8 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
   }
 }
 
-// B cell of every row by its kind: locked at 0 for anisotropic atoms.
+// B cell of every row by its kind: locked at 0 with its box for anisotropic atoms; isotropic
+// atoms get the value cell back (the box keeps its state).
 void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
   for (std::size_t r = 0; r < kinds.size(); ++r) {
     const int row = static_cast<int>(r) + 1;
@@ -226,7 +227,6 @@ void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
       pull_kit::WGridStateCell(g.atoms, 10, row, 2);
     } else if (kinds[r] == 1 || kinds[r] == 4) {
       pull_kit::WGridStateCell(g.atoms, 9, row, 1);
-      pull_kit::WGridStateCell(g.atoms, 10, row, 1);
     }
   }
 }

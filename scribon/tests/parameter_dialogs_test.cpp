@@ -366,6 +366,22 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
   EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
 }
 
+// An atom made anisotropic and then isotropic again gets its B value cell back, while the box
+// that the anisotropic kind cleared and locked stays locked.
+TEST(AtomsDialogs, BackToIsotropicUnlocksTheBValueOnly) {
+  auto& J = tavrel::job::Current();
+  auto kind_there_and_back = [] { return Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1353, 13, 3, "1"); };
+  {
+    Example_Session s("pbso4_xray", "pbso4.pcr", kind_there_and_back().change_cell(174, 1353, 9, 3, "0.5").push(174, 1));
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Atom_N_t(3), 0);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(3, 4), 0.5, 1e-9);
+  }
+  Example_Session s("pbso4_xray", "pbso4.pcr", kind_there_and_back().change_cell(174, 1353, 10, 3, "1").push(174, 1));
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
+}
+
 // Betas typed into the second grid stay when the count is raised and lowered again (the grids
 // get their numbers of rows, their cells stay), and when another atom's kind changes without
 // changing the rows of the second grid (isotropic to BIso -> BAniso).
