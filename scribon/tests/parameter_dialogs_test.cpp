@@ -1057,6 +1057,41 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
   }
 }
 
+// The integer cells beside the value and box pairs of the magnetic layouts ("Prog. Vec." after
+// "Mag. Rot.", "Dvek" after "Dep") are stored as typed: a number typed there leaves the cell
+// before it alone and OK reads every row.
+TEST(AtomsDialogs, IntegerCellsBesideThePairsAreStoredAsTyped) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    const char* what;
+    const char* example;
+    const char* file;
+    int phase, dialog;
+    Script script;
+    std::function<int(int)> stored;  // of the phase's first atom
+  };
+  const std::vector<Case> cases = {
+      {"magnetic: Prog. Vec.", "mno_magnetic", "mnofit.pcr", 2, 178, Script{}.change_cell(178, 1357, 4, 1, "2"),
+       [&J](int a) { return J.Control.Atom_Ikv(a); }},
+      {"nuclear and magnetic: Prog. Vec.", "fe_flipping_ratios", "fefit.pcr", 1, 185, Script{}.change_cell(185, 1362, 4, 1, "2"),
+       [&J](int a) { return J.Control.Atom_Ikv(a); }},
+      {"modulated: Dvek of a wave", "modulated_chain", "chainfit.pcr", 1, 189,
+       Script{}.change_cell(189, 1365, 16, 1, "1").change_cell(189, 1368, 15, 1, "2").change_cell(189, 1368, 16, 1, "2"),
+       [&J](int a) { return 10 * J.Control.Atom_Dep(1, a) + J.Control.Atom_Dvek(1, a); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script script = c.script;
+    Example_Session s(c.example, c.file, script.push(c.dialog, 1));
+    const int a = first_atom(c.phase);
+    const int before_mag = J.Control.Atom_Imag(a);
+    Open_Atoms_Dialog(Scribon(), c.phase);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(c.stored(a), c.dialog == 189 ? 22 : 2);
+    EXPECT_EQ(J.Control.Atom_Imag(a), before_mag);
+  }
+}
+
 // The X-ray example with its atom O3 of type "SASH" and a special form factor of kind 4 (one
 // "ylmp" record of two terms), in a folder of its own.
 fs::path sash_fixture(const std::string& name) {
