@@ -216,7 +216,8 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
   }
 }
 
-// B cell of every row by its kind: locked at 0 for anisotropic atoms.
+// B cell of every row by its kind: locked at 0 with its box for anisotropic atoms; isotropic
+// atoms get the value cell back (the box keeps its state).
 void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
   for (std::size_t r = 0; r < kinds.size(); ++r) {
     const int row = static_cast<int>(r) + 1;
@@ -226,7 +227,6 @@ void set_b_cells(const Nuclear_Layout& g, const std::vector<int>& kinds) {
       pull_kit::WGridStateCell(g.atoms, 10, row, 2);
     } else if (kinds[r] == 1 || kinds[r] == 4) {
       pull_kit::WGridStateCell(g.atoms, 9, row, 1);
-      pull_kit::WGridStateCell(g.atoms, 10, row, 1);
     }
   }
 }
@@ -764,7 +764,13 @@ void run_magnetic(Scribon_State& S, const Magnetic_Layout& g, int phase) {
       if (b == 1343) bulk("fixed", false, false, true);
     } else if (x.type == platform::Event_Field_Changed) {
       pull_kit::WDialogSelect(x.m.dialog ? x.m.dialog : g.id);
-      if (x.m.value == x.m.value2) Update_Code_Cell(S, 2, F10, x.m);
+      // Only clicks inside the value and box pairs go to the code-cell update. The integer columns
+      // ("Mag. Rot." and "Prog. Vec." before the pairs, "Dep" and "Dvek" after the waves' pairs)
+      // would be taken for a value and its box: a number typed into the second would rewrite the
+      // first as a real, which then fails to read on OK, and the rows after it are not stored.
+      const bool in_pairs = x.m.value == g.atoms ? x.m.column_left >= value_column(g, 1) && x.m.column_left <= value_column(g, 5) + 1
+                                                 : !(g.waves && x.m.value == g.waves && x.m.column_left > 14);
+      if (x.m.value == x.m.value2 && in_pairs) Update_Code_Cell(S, 2, F10, x.m);
       if (x.m.value2 == Count_Field) {
         int n = 0;
         pull_kit::WDialogGetInteger(Count_Field, n);

@@ -366,6 +366,22 @@ TEST(AtomsDialogs, AnisotropicKindGivesARowOfBetas) {
   EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
 }
 
+// An atom made anisotropic and then isotropic again gets its B value cell back, while the box
+// that the anisotropic kind cleared and locked stays locked.
+TEST(AtomsDialogs, BackToIsotropicUnlocksTheBValueOnly) {
+  auto& J = tavrel::job::Current();
+  auto kind_there_and_back = [] { return Script{}.change_cell(174, 1353, 13, 3, "2").change_cell(174, 1353, 13, 3, "1"); };
+  {
+    Example_Session s("pbso4_xray", "pbso4.pcr", kind_there_and_back().change_cell(174, 1353, 9, 3, "0.5").push(174, 1));
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(J.Control.Atom_N_t(3), 0);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(3, 4), 0.5, 1e-9);
+  }
+  Example_Session s("pbso4_xray", "pbso4.pcr", kind_there_and_back().change_cell(174, 1353, 10, 3, "1").push(174, 1));
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 1); }).find("cannot be typed into"), std::string::npos);
+}
+
 // Betas typed into the second grid stay when the count is raised and lowered again (the grids
 // get their numbers of rows, their cells stay), and when another atom's kind changes without
 // changing the rows of the second grid (isotropic to BIso -> BAniso).
@@ -1038,6 +1054,41 @@ TEST(AtomsDialogs, KindsAndWavesOfTheCombinedLayouts) {
     EXPECT_NEAR(J.Control.Atom_Params.Value(a, 10), 45.0, 1e-4);
     EXPECT_TRUE(refined(J.Control.Atom_Params.Code(a, 10)));
     EXPECT_NEAR(J.Control.Atom_Params.Value(a, 6), 3.9, 1e-6);
+  }
+}
+
+// The integer cells beside the value and box pairs of the magnetic layouts ("Prog. Vec." after
+// "Mag. Rot.", "Dvek" after "Dep") are stored as typed: a number typed there leaves the cell
+// before it alone and OK reads every row.
+TEST(AtomsDialogs, IntegerCellsBesideThePairsAreStoredAsTyped) {
+  auto& J = tavrel::job::Current();
+  struct Case {
+    const char* what;
+    const char* example;
+    const char* file;
+    int phase, dialog;
+    Script script;
+    std::function<int(int)> stored;  // of the phase's first atom
+  };
+  const std::vector<Case> cases = {
+      {"magnetic: Prog. Vec.", "mno_magnetic", "mnofit.pcr", 2, 178, Script{}.change_cell(178, 1357, 4, 1, "2"),
+       [&J](int a) { return J.Control.Atom_Ikv(a); }},
+      {"nuclear and magnetic: Prog. Vec.", "fe_flipping_ratios", "fefit.pcr", 1, 185, Script{}.change_cell(185, 1362, 4, 1, "2"),
+       [&J](int a) { return J.Control.Atom_Ikv(a); }},
+      {"modulated: Dvek of a wave", "modulated_chain", "chainfit.pcr", 1, 189,
+       Script{}.change_cell(189, 1365, 16, 1, "1").change_cell(189, 1368, 15, 1, "2").change_cell(189, 1368, 16, 1, "2"),
+       [&J](int a) { return 10 * J.Control.Atom_Dep(1, a) + J.Control.Atom_Dvek(1, a); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script script = c.script;
+    Example_Session s(c.example, c.file, script.push(c.dialog, 1));
+    const int a = first_atom(c.phase);
+    const int before_mag = J.Control.Atom_Imag(a);
+    Open_Atoms_Dialog(Scribon(), c.phase);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(c.stored(a), c.dialog == 189 ? 22 : 2);
+    EXPECT_EQ(J.Control.Atom_Imag(a), before_mag);
   }
 }
 
