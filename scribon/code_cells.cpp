@@ -25,6 +25,8 @@ int stored_uses(int n) {
     const int p = static_cast<int>(std::fabs(x) / 10.0);
     if (p != 0 && p == n) ++count;
   };
+  // Only the atoms, vectors and patterns that the arrays hold are counted: a larger count in the
+  // control data would read past the arrays' ends.
   int atoms = 0;
   for (int ph = 1; ph <= J.Control.Nph; ++ph) atoms += J.Control.Phase_Flags(ph).Nat;
   atoms = std::min(atoms, NATS);

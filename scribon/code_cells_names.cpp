@@ -30,6 +30,8 @@ void Walk_Code_Kind(int kind, const Code_Visit& visit) {
     case 1: {
       int before = 0;
       for (int p = 1; p <= J.Control.Nph; ++p) {
+        // A negative atom count takes no atoms: added, it would move the later phases' atoms
+        // before the first of the table (a read out of range).
         const int nat = std::max(J.Control.Phase_Flags(p).Nat, 0);
         for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
           for (int s = 1; s <= NAT_P; ++s)
@@ -45,6 +47,7 @@ void Walk_Code_Kind(int kind, const Code_Visit& visit) {
             visit(J.Control.Phase_Pattern_Params.Code(p, s, i), [=] { return Get_Phase_Param_Name(p, s, i); });
       break;
     case 3:
+      // No more vectors than the arrays hold: a larger Nvk would read past their end.
       for (int p = 1; p <= J.Control.Nph; ++p)
         for (int v = 1; v <= std::min(J.Control.Phase_Flags(p).Nvk, Max_Prop_Vectors); ++v)
           for (int c = 1; c <= 3; ++c)

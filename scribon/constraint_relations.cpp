@@ -38,6 +38,8 @@ void walk_all(const Code_Visit& visit) {
   }
   int before = 0;
   for (int p = 1; p <= J.Control.Nph; ++p) {
+    // A negative atom count takes no atoms: added, it would move the later phases' atoms before
+    // the first of the table (a read out of range); vectors past the arrays' 48 are not read.
     const int nat = std::max(J.Control.Phase_Flags(p).Nat, 0);
     for (int a = before + 1; a <= before + nat && a <= NATS; ++a)
       for (int s = 1; s <= NAT_P; ++s) visit(J.Control.Atom_Params.Code(a, s), [=] { return Get_Atom_Param_Name(a, s, p); });

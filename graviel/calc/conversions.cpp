@@ -163,7 +163,10 @@ void calcul_tof(Graviel_Job& G, double tof, double& u, double& d) {
   const double z1 = G.Data_Import.GLB1, z2 = G.Data_Import.GLB8, z3 = G.Data_Import.GLB9;
   u = 0.0;
   d = 0.0;
-  if (tof < 0.1 || std::fabs(z2) < 1.0E-12) return;  // no calibration slope: no d (r and d would divide by zero)
+  if (tof < 0.1) return;
+  // A slope whose square is 0 (0 itself, or one so small that its square underflows) would divide
+  // r by zero, and d with it: no d.
+  if (z2 * z2 == 0.0) return;
   const double r = z3 / (z2 * z2);
   if (std::fabs(r) <= 1.0E-4) {
     u = tof - z1;

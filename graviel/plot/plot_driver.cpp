@@ -623,7 +623,7 @@ void new_graduations(Graviel_Job& G) {
     } else {
       const double a = auto_first ? zmin : user_first;
       const double b = auto_last ? zmax : user_last;
-      if (n < 1) n = 5;  // no count of intervals: the division would be by zero (crash)
+      if (n == 0) n = 5;  // no count of intervals: the division would be by zero (crash)
       div = (b - a) / n;
       lo = a;
       hi = b;

@@ -321,6 +321,11 @@ TEST_F(GravielConversions, ZeroShiftAndCalibratedTimeOfFlight) {
   G.Data_Import.GLB1 = 0, G.Data_Import.GLB8 = 100, G.Data_Import.GLB9 = -2;
   calcul_tof(G, 5000, u, d);
   EXPECT_EQ(d, 0.0);
+  // A small slope is a slope: d is u over it.
+  G.Data_Import.GLB1 = 0, G.Data_Import.GLB8 = 1.0E-13, G.Data_Import.GLB9 = 0;
+  calcul_tof(G, 5000, u, d);
+  EXPECT_NEAR(u, 5000, 1e-9);
+  EXPECT_NEAR(d, 5.0E16, 1e4);
 }
 
 using GravielShifts = Store;

@@ -306,6 +306,13 @@ TEST(GravielPlot, UserGraduationsWithoutACountTakeFive) {
   EXPECT_NEAR(G.Plot_Driver.div_x, 4.0, 1e-12);
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     for (const platform::Point& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
+  // A negative count divides as it is: the range over -2 intervals, and no graduation to draw.
+  G.Plot_Driver.x_nb_grad = -2;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, -2);
+  EXPECT_NEAR(G.Plot_Driver.div_x, -10.0, 1e-12);
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    for (const platform::Point& q : p.points) ASSERT_TRUE(std::isfinite(q.x) && std::isfinite(q.y));
   G.Plot_State.grad_auto_X = true;
 }
 

@@ -210,7 +210,9 @@ void FFT_Real(std::vector<double>& data, int n, int dir) {
 }
 
 void Fourier_Smooth_Array(std::vector<double>& y, int n, double p) {
-  if (n < 2) return;  // a single point is its own smoothed value
+  // Fewer than two points are left as they are: the last step copies point 2 into point 1 and
+  // point n-1 into point n, which reads past a profile of one point or none.
+  if (n < 2) return;
   int b = 2;
   const int t = static_cast<int>(2.0 * n + 2.0 * p);
   while (b < t) b *= 2;

@@ -93,6 +93,9 @@ TEST(Smoothing, FourierFilterIsTheLowPassOfADirectTransform) {
   std::vector<double> two{3, 8};
   Fourier_Smooth_Array(two, 2, 1.0);
   EXPECT_DOUBLE_EQ(two[0], two[1]);
+  std::vector<double> one{7};
+  Fourier_Smooth_Array(one, 1, 1.0);
+  EXPECT_EQ(one, std::vector<double>{7});
 }
 
 TEST(Smoothing, NewSmoothedProfileAndItsEfficiencyFile) {
