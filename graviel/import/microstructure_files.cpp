@@ -2,6 +2,8 @@
 // beta*) or average size-strain (beta*/d*^2, (beta*/d*)^2) plot.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "graviel/base/graviel_params.h"
@@ -67,9 +69,24 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
   const int slot = G.Plot_State.Npat;
   renew_h_ref(G);
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
+  // The first line's columns, counted as the program counts a line's columns (which warns of an
+  // item "-NaN"); the data are read from the line after the comments on.
+  int columns = 0, first_line = source.line_number() + 1;
+  std::string_view first;
+  if (source.next(first)) {
+    first_line = source.line_number();
+    nombre_de_colonnes(G, std::string(first.substr(0, 132)), columns);
+    source.back();
+  }
   pl::Mic_List list;
   pl::Layout_Failure failure;
-  const bool read = pl::read_whp_ass(source, list, failure);
+  bool read = false;
+  if (columns != 2 && columns != 5) {
+    failure.code = pl::Failure_Code::Bad_Layout;
+    failure.line = first_line;
+  } else {
+    read = pl::read_whp_ass(source, list, failure);
+  }
   if (!read && failure.code == pl::Failure_Code::Bad_Layout) {
     G.Data_Import.data_line = failure.line;
     // The box's own title; the line and the file go below its text.

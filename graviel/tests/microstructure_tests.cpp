@@ -101,7 +101,7 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   platform::Script script;
-  for (int i = 0; i < 10; ++i) script.box();
+  for (int i = 0; i < 12; ++i) script.box();
   graviel_test::start(G, std::move(script), 6, 200);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   const auto dir = graviel_test::scratch("ipc");
@@ -156,6 +156,16 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
     EXPECT_EQ(G.Plot_State.Npat, 2);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 0.4);
   }
+  // The first line's columns are counted as every line's columns are: an item "-NaN" is warned of
+  // before the line is refused.
+  graviel_test::write_file(dir / "nan_first.whp", "! x\n-NaN 2.0\n");
+  const std::size_t boxes = platform::Scripted.of("box").size();
+  EXPECT_FALSE(load(G, dir / "nan_first.whp", 202));
+  const auto shown = platform::Scripted.of("box");
+  ASSERT_GE(shown.size(), boxes + 2);
+  EXPECT_EQ(shown[boxes].box.title, "Graviel WARNING:");
+  EXPECT_EQ(shown[boxes].box.text, " ==> Error reading: string  1 is -NaN !!");
+  EXPECT_EQ(G.Plot_State.Npat, 2);
   // Each index in its three columns: one too wide for them shows asterisks.
   graviel_test::write_file(dir / "c_PF.IPC", ipc_line(0.3, 0.004, false).substr(0, ipc_line(0.3, 0.004, false).size() - 1) + " 1000 -2 3\n");
   ASSERT_TRUE(load(G, dir / "c_PF.IPC", 204));

@@ -124,7 +124,7 @@ void Read_Configuration(Graviel2006_Job& G) {
   if (!is_dir(G.Config.Settings_Directory)) fs::create_directories(G.Config.Settings_Directory, ec);
   G.Config.CurrentPcrFile.clear();
   G.Config.Last_Data_File.clear();
-  G.Config.Last_Directory.clear();
+  G.Config.WorkDir.clear();
   if (G.Config.SuiteDir.empty()) return;
   if (!G.Config.SuiteDir.empty() && G.Config.SuiteDir.back() == G.Config.PathSep) G.Config.SuiteDir.pop_back();
   if (!G.Config.Settings_Directory.empty() && G.Config.Settings_Directory.back() == G.Config.PathSep) G.Config.Settings_Directory.pop_back();
@@ -141,8 +141,8 @@ void Read_Configuration(Graviel2006_Job& G) {
       if (line.empty() || line[0] == '!') continue;
       if (upper(line.substr(0, 5)) != "LASTD") continue;
       const auto eq = line.find('=');
-      G.Config.Last_Directory = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
-      if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
+      G.Config.WorkDir = eq == std::string::npos ? "" : trim(line.substr(eq + 1));
+      if (!G.Config.WorkDir.empty()) change_dir(G.Config.WorkDir);
       break;
     }
   }
@@ -154,8 +154,8 @@ void Read_Configuration(Graviel2006_Job& G) {
     }
     std::string line;
     if (file_units::get_line(in, line)) {
-      G.Config.Last_Directory = trim_right(line.substr(0, 512));
-      if (!G.Config.Last_Directory.empty()) change_dir(G.Config.Last_Directory);
+      G.Config.WorkDir = trim_right(line.substr(0, 512));
+      if (!G.Config.WorkDir.empty()) change_dir(G.Config.WorkDir);
     }
   }
   if (fs::exists(sd + "tavrel.dir", ec)) {
@@ -322,10 +322,10 @@ namespace {
 void exit_program_files(Graviel2006_Job& G) {
   // The last folder is a text of 512 characters, kept also when the exit is answered No, and
   // written trimmed.
-  G.Config.Last_Directory = cut(current_dir(), 512);
+  G.Config.WorkDir = cut(current_dir(), 512);
   if (G.Config.Settings_Directory.empty()) return;
   // Through a temporary file renamed into place: a failed write keeps the earlier file.
-  const std::string last_folder = trim_right(G.Config.Last_Directory) + "\n";
+  const std::string last_folder = trim_right(G.Config.WorkDir) + "\n";
   platform::write_text_file(G.Config.Settings_Directory + G.Config.PathSep + "graviel.dir", last_folder);
 }
 

@@ -95,7 +95,7 @@ struct Configuration_Block {
   std::string Start_Directory;
   std::string SuiteDir;
   std::string Settings_Directory;
-  std::string Last_Directory;
+  std::string WorkDir;
   std::string CurrentPcrFile;
   std::string Last_Data_File;
   std::string Preferences_File_Name = "wgrav050.set";

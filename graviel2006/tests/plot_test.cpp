@@ -1672,13 +1672,13 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   // A blank graviel.dir blanks the last folder and leaves the current one.
   write_file(tvs / "graviel.dir", "\n");
   Read_Configuration(G);
-  EXPECT_EQ(G.Config.Last_Directory, "");
+  EXPECT_EQ(G.Config.WorkDir, "");
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
   // The line is the folder as written, leading blanks included: no such folder, so the current
   // one stays.
   write_file(tvs / "graviel.dir", "  " + (session.dir / "from_graviel").string() + "\n");
   Read_Configuration(G);
-  EXPECT_EQ(G.Config.Last_Directory, "  " + (session.dir / "from_graviel").string());
+  EXPECT_EQ(G.Config.WorkDir, "  " + (session.dir / "from_graviel").string());
   EXPECT_EQ(std::filesystem::current_path(), session.dir / "from_quorbar");
   write_file(tvs / "graviel.dir", (session.dir / "from_graviel").string() + "\n");
   write_file(tvs / "tavrel.dir", "/data/runs/\npbso4.pcr\n");
@@ -1709,7 +1709,7 @@ TEST(StartUp, SettingsFilesOfTheSuiteFolderAndTheExitCommand) {
   EXPECT_EQ(read_file(tvs / "graviel.dir"), session.dir.string() + "\n");
   EXPECT_FALSE(fs::exists(session.dir / "graviel.dir"));  // not in the suite folder, which no start reads
   // The last folder of the running program is the one recorded, though it goes on.
-  EXPECT_EQ(G.Config.Last_Directory, session.dir.string());
+  EXPECT_EQ(G.Config.WorkDir, session.dir.string());
   // The next start opens in the folder recorded.
   std::filesystem::current_path(session.dir / "from_graviel");
   fs::remove(tvs / "quorbar.set");
