@@ -405,7 +405,7 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     return;
   }
   Search_Result r;
-  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, satellites ? "satellites" : " ", r);
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, satellites ? "satellites" : " ", r);
   if (G.Peak_Search.PeakDetect_Error) {
     message = G.Peak_Search.PeakDetect_Error_Text;
     return;
@@ -436,7 +436,7 @@ void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
     return;
   }
   Search_Result r;
-  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, "background", r);
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, "background", r);
   if (G.Peak_Search.PeakDetect_Error) {
     message = G.Peak_Search.PeakDetect_Error_Text;
     return;
@@ -462,8 +462,8 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     const int i = mg::locate_r(p.x, n, v);
     return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;
   };
-  FitRangeLow(G.Fitting.Peak_Fit) = {G.View.Limits.view_xmin, y_at(G.View.Limits.view_xmin), true};
-  FitRangeHigh(G.Fitting.Peak_Fit) = {G.View.Limits.view_xmax, y_at(G.View.Limits.view_xmax), true};
+  FitRangeLow(G.Fitting.Peak_Fit) = {G.View.Limits.PlotXmin, y_at(G.View.Limits.PlotXmin), true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {G.View.Limits.PlotXmax, y_at(G.View.Limits.PlotXmax), true};
   bool error = false;
   std::string message;
   search_peaks(G, false, true, error, message);

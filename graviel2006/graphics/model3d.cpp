@@ -419,7 +419,7 @@ void Model3D_Redraw(Graviel2006_Job& G) {
 void Model3D_Open(Graviel2006_Job& G) {
   Model3D_State& m = G.Model3D_View.Model3D;
   constexpr int Width = 800, Height = 600;
-  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text), -1, -1, Width, Height});
+  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim_right(G.Config.ProgramTitle) + " " + trim_right(G.Config.ProgramVersion), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
   pk::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});

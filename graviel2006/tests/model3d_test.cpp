@@ -292,7 +292,7 @@ TEST(Model3DControls, TheModelOpensInsideItsWindow) {
 TEST(Model3DControls, TheTitleIsTitleAndVersionWithoutTrailingBlanks) {
   Session session("model_title");
   Graviel2006_Job& G = session.G;
-  G.Config.Program_Title = " Graviel   ", G.Config.Version_Text = "v1.0  ";
+  G.Config.ProgramTitle = " Graviel   ", G.Config.ProgramVersion = "v1.0  ";
   open_model(G);
   EXPECT_EQ(platform::Windows.at(G.Model3D_View.Model3D.Model3D_Handle).title, " Graviel v1.0");
   pull_kit::WglSelect(pull_kit::Gl_Release);
@@ -405,7 +405,7 @@ TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
   const std::string ps = (session.dir / "missing" / "model.ps").string();
   platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(svg).box().file(ps).box();
   Graviel2006_Job& G = session.G;
-  G.Config.OS_Tag = "LINU";
+  G.Config.OpSysCode = "LINU";
   open_model(G);
   Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
