@@ -226,9 +226,9 @@ void Find_Pointed_Profile(Graviel2006_Job& G, double x, double y, int& slot) {
   }
 }
 
-void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hits) {
-  if (hits.count < 1) return;
-  if (!hits.generated && (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles)) return;
+void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& ReflectionHits) {
+  if (ReflectionHits.count < 1) return;
+  if (!ReflectionHits.generated && (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles)) return;
   if (!G.Mouse_Modes.ClipBoardShown) {
     G.Mouse_Modes.ClipBoardShown = true;
     pk::WDialogLoad(128);
@@ -239,11 +239,11 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
   pk::WDialogGetString(1264, previous);
   // The block is built in a text of 2000 characters: the hits listed last may be cut.
   std::string block;
-  for (int i = 1; i <= hits.count; ++i) {
-    const int t = hits.index[u(i - 1)];
+  for (int i = 1; i <= ReflectionHits.count; ++i) {
+    const int t = ReflectionHits.index[u(i - 1)];
     double position = 0;
     std::string label;
-    if (hits.generated) {
+    if (ReflectionHits.generated) {
       if (t < 1 || t > static_cast<int>(G.Reflection_Generator.GenRefl.size())) continue;
       position = G.Reflection_Generator.GenRefl[u(t - 1)].x, label = fixfmt::trimmed(G.Reflection_Generator.GenRefl[u(t - 1)].label);
     } else {
@@ -292,19 +292,19 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
     }
     if (G.Preferences.DisplayPreferences.LiveReflections && G.Store.ProfilePRFloaded && G.Store.PRF_Curve_Switches[2]) {
       bool changed = false, removed = false;
-      Search_PRF_Refl(G, x, y, changed, removed, c.hits);
+      Search_PRF_Refl(G, x, y, changed, removed, c.ReflectionHits);
       if (removed) Plot_Repaint(G);
       if (changed) {
         const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
         std::vector<std::string> labels;
-        for (int k = 0; k < c.hits.count; ++k) {
-          const int t = c.hits.index[u(k)];
+        for (int k = 0; k < c.ReflectionHits.count; ++k) {
+          const int t = c.ReflectionHits.index[u(k)];
           const std::string l = t <= static_cast<int>(r.refl_label.size()) ? r.refl_label[u(t - 1)] : "";
           labels.push_back(cut(l, 30));
         }
         Plot_Repaint(G);
-        Draw_Peak_Marks(G, c.hits);
-        Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
+        Draw_Peak_Marks(G, c.ReflectionHits);
+        Draw_Marks_Legend(gx, gy, c.ReflectionHits.count, 30, labels);
       }
     }
     // The generated reflections of the HKL generation window under the cursor: they take the
@@ -326,7 +326,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
       // The generated hits replace the calculated profile's, also when there are none. A click
       // then copies the generated reflections' own positions and labels: their numbers index
       // the generated list, not the profile's reflections.
-      c.hits = c.gen_hits, c.hits.generated = true;
+      c.ReflectionHits = c.gen_hits, c.ReflectionHits.generated = true;
     }
     return;
   }
@@ -351,7 +351,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
     if (!G.Preferences.DisplayPreferences.LiveReflections)
       Plot_Repaint(G);
     else if (G.Store.ProfilePRFloaded && G.Store.PRF_Curve_Switches[2])
-      Show_Reflections_In_Clipboard(G, c.hits);
+      Show_Reflections_In_Clipboard(G, c.ReflectionHits);
     else
       Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax);
     if (G.Store.Plot_Mode == "multi") {

@@ -419,8 +419,8 @@ void plot_area_border() {
 // The intensity range of the contour grid as it stands, smallest and largest value (the 3-D
 // model's filter smooths it in place); an empty grid keeps the range of its preparation.
 std::pair<double, double> grid_z_range(const Contour_Grid& g) {
-  if (g.z.empty()) return {g.zmin, g.zmax};
-  const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.end());
+  if (g.Contour_Z.empty()) return {g.zmin, g.zmax};
+  const auto [lo, hi] = std::minmax_element(g.Contour_Z.begin(), g.Contour_Z.end());
   return {*lo, *hi};
 }
 
@@ -727,7 +727,7 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
   }
   Contour_Grid g;
   g.nx = nx, g.ny = ny;
-  g.x.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
+  g.Contour_X.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
   // The profile axis: temperatures when they run strictly one way over all loaded profiles.
   bool monotonic = G.Store.nperfiles >= 2;
   if (monotonic) {
@@ -737,20 +737,20 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
                      : Slot(G, k).pattern.t_sample < Slot(G, k - 1).pattern.t_sample;
   }
   g.by_temperature = monotonic;
-  for (int j = 0; j < ny; ++j) g.y.push_back(monotonic ? Slot(G, first + j).pattern.t_sample : first + j);
-  g.z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  for (int j = 0; j < ny; ++j) g.Contour_Y.push_back(monotonic ? Slot(G, first + j).pattern.t_sample : first + j);
+  g.Contour_Z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
   g.zmin = std::numeric_limits<double>::max(), g.zmax = -std::numeric_limits<double>::max();
   for (int j = 0; j < ny; ++j) {
     const std::vector<double>& y = Slot(G, first + j).pattern.y;
     for (int i = 0; i < nx; ++i) {
       const std::size_t src = static_cast<std::size_t>(i1 - 1 + i);
       const double v = src < y.size() ? y[src] : 0.0;
-      g.z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
+      g.Contour_Z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
       g.zmin = std::min(g.zmin, v), g.zmax = std::max(g.zmax, v);
     }
   }
-  g.xmin = *std::min_element(g.x.begin(), g.x.end()), g.xmax = *std::max_element(g.x.begin(), g.x.end());
-  g.ymin = *std::min_element(g.y.begin(), g.y.end()), g.ymax = *std::max_element(g.y.begin(), g.y.end());
+  g.xmin = *std::min_element(g.Contour_X.begin(), g.Contour_X.end()), g.xmax = *std::max_element(g.Contour_X.begin(), g.Contour_X.end());
+  g.ymin = *std::min_element(g.Contour_Y.begin(), g.Contour_Y.end()), g.ymax = *std::max_element(g.Contour_Y.begin(), g.Contour_Y.end());
   if (!(g.ymax > g.ymin)) g.ymax = g.ymin + 1.0;
   G.Plot.Grid = std::move(g);
   return 0;
@@ -779,7 +779,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(2, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(zmin + zr * k / 11.0);
-    pk::IPgContourPlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
+    pk::IPgContourPlot(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
     pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
@@ -787,7 +787,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(2, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
-    pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
+    pk::IPgContourPlotF(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
   } else if (type == 5) {
     const int n = Custom_Fill_Levels(G);
     pk::IPgNewPlot(8, n, G.Plot.Grid.nx, G.Plot.Grid.ny);
@@ -796,7 +796,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(zmin + m * zr / n);
     }
-    pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
+    pk::IPgContourPlotF(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
     Custom_Fill_Key(G, n, 1030, Area_Y0, 1190, Area_Y1);
   }
   const auto& dp = G.Preferences.DisplayPreferences;
@@ -923,7 +923,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   // The page's drawing colour, given the lattice colour: the frame and the lattice.
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);
   pk::IPgFrame3D();
-  pk::IPgSurfacePlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny);
+  pk::IPgSurfacePlot(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // Title in blue (Times Roman), the scales after it (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);

@@ -360,8 +360,8 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   Ihand_WinRoot(G, Event_Mouse_Down, 1, gx(25), gy(5.6));
   Ihand_WinRoot(G, Event_Mouse_Up, 1, gx(35), gy(2.4));  // dragged upwards: the same rows
   EXPECT_EQ(G.Plot.Grid.ny, 5);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.front(), 2);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.back(), 6);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Y.front(), 2);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Y.back(), 6);
   EXPECT_GE(G.Plot.Grid.xmin, 25 - 1e-9);
   EXPECT_LE(G.Plot.Grid.xmax, 35 + 1e-9);
   Ihand_WinRoot(G, Event_Mouse_Down, 3, 600, 400);  // the full extent again
@@ -419,7 +419,7 @@ TEST(MouseModes, ContourZoomOnATemperatureAxisKeepsProfileNumbers) {
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
   EXPECT_TRUE(session.errors().empty()) << session.errors().front();
   EXPECT_EQ(G.Plot.Grid.ny, last - first + 1);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.front(), 0.1 * first);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Y.front(), 0.1 * first);
 }
 
 // The 3-D drag takes one step a message, however far the pointer went; an unchanged x or y

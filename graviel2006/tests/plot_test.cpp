@@ -879,12 +879,12 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
   EXPECT_EQ(G.Plot.Grid.nx, 10);
   EXPECT_EQ(G.Plot.Grid.ny, 4);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.x.front(), 11.0);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_X.front(), 11.0);
   EXPECT_TRUE(G.Plot.Grid.by_temperature);
-  EXPECT_EQ(G.Plot.Grid.y, (std::vector<double>{10, 20, 30, 40}));
+  EXPECT_EQ(G.Plot.Grid.Contour_Y, (std::vector<double>{10, 20, 30, 40}));
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 10; ++i)
-      EXPECT_DOUBLE_EQ(G.Plot.Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
+      EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
   Set_Menus_Graph2DContour(G);
   Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
   int polygons = 0;
@@ -896,7 +896,7 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   Slot(G, 3).pattern.t_sample = 15.0;
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0);
   EXPECT_FALSE(G.Plot.Grid.by_temperature);
-  EXPECT_EQ(G.Plot.Grid.y, (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(G.Plot.Grid.Contour_Y, (std::vector<double>{1, 2, 3, 4}));
 
   const struct {
     double xmin, xmax;
@@ -1000,7 +1000,7 @@ TEST(ContourMap, TheLevelsFollowTheGridAsItStands) {
   };
   const std::map<int, int> before = bands();
   ASSERT_GE(before.size(), 2u);
-  for (double& z : G.Plot.Grid.z) z *= 0.5;
+  for (double& z : G.Plot.Grid.Contour_Z) z *= 0.5;
   EXPECT_EQ(bands(), before);
 }
 
@@ -1169,8 +1169,8 @@ TEST(ThreeDimensionalViews, TheSurfaceScaleFollowsTheGridAsItStands) {
   for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
   Plot_ReMake(G);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
-  for (double& z : G.Plot.Grid.z) z *= 0.5;
-  const auto [lo, hi] = std::minmax_element(G.Plot.Grid.z.begin(), G.Plot.Grid.z.end());
+  for (double& z : G.Plot.Grid.Contour_Z) z *= 0.5;
+  const auto [lo, hi] = std::minmax_element(G.Plot.Grid.Contour_Z.begin(), G.Plot.Grid.Contour_Z.end());
   Plot_Graph3DSurf(G, 0, 22);
   std::vector<double> level;  // the intensity numbers stand level
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
