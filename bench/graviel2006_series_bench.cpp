@@ -90,9 +90,9 @@ void BM_Contour_Map_Of_50_Patterns_Of_10000_Points(benchmark::State& state) {
   Plot_ReMake(G);
   for (auto _ : state) {
     std::string message;
-    Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message);
+    Prepare_Graph2DContour(G, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, 1, G.Store.nperfiles, message);
     Set_Menus_Graph2DContour(G);
-    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles);
+    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, 1, G.Store.nperfiles);
   }
 }
 BENCHMARK(BM_Contour_Map_Of_50_Patterns_Of_10000_Points)->Unit(benchmark::kMillisecond);

@@ -85,9 +85,9 @@ void about_box(Graviel2006_Job& G, int owner) {
   pk::WDialogLoadOwner(103, owner);
   pk::WDialogSelect(103);
   // The title as its 30-character field (leading blanks kept).
-  pk::WDialogPutString(1230, trim_right(fixfmt::pad(G.Config.Program_Title, 30)));
+  pk::WDialogPutString(1230, trim_right(fixfmt::pad(G.Config.ProgramTitle, 30)));
   // The version and the date as two 30-character fields joined.
-  pk::WDialogPutString(1231, trim_right(fixfmt::pad(G.Config.Version_Text, 30) + fixfmt::pad(G.Config.Date_Text, 30)));
+  pk::WDialogPutString(1231, trim_right(fixfmt::pad(G.Config.ProgramVersion, 30) + fixfmt::pad(G.Config.ProgramDate, 30)));
   pk::WDialogPutImage(1288, Program_Icon);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   pk::WDialogUnload(103);

@@ -81,7 +81,7 @@ void Select_Background_Points(Graviel2006_Job& G, const std::vector<double>& xv,
 }
 
 struct Peak_Lists {
-  std::vector<double> x, y, bkg;
+  std::vector<double> peak_x, peak_y, peak_bkg;
 };
 
 void Find_Peaks_And_Shoulders(Graviel2006_Job& G, const std::vector<double>& xfv, const std::vector<double>& yfv,
@@ -107,8 +107,8 @@ void Find_Peaks_And_Shoulders(Graviel2006_Job& G, const std::vector<double>& xfv
     if (!(d1(k) > 0 && d1(k + 1) < 0) || !(crossing_depth(k) > f * G.Peak_Search.peak_threshold)) continue;
     const double x = xf(k) - d1(k) * (xf(k + 1) - xf(k)) / (d1(k + 1) - d1(k));
     const double t = (x - xf(k)) / (xf(k + 1) - xf(k));
-    peaks.x.push_back(x);
-    peaks.y.push_back(yf(k) + t * (yf(k + 1) - yf(k)));
+    peaks.peak_x.push_back(x);
+    peaks.peak_y.push_back(yf(k) + t * (yf(k + 1) - yf(k)));
   }
   // Noise scale: the spread of the derivative around the background points.
   double e = 0.0;
@@ -142,7 +142,7 @@ void Find_Peaks_And_Shoulders(Graviel2006_Job& G, const std::vector<double>& xfv
             m = t;
             break;
           }
-        peaks.x.push_back(xf(m)), peaks.y.push_back(yf(m));
+        peaks.peak_x.push_back(xf(m)), peaks.peak_y.push_back(yf(m));
       }
     }
     if (d1(k) > 0 && d1(k - 3) > d1(k - 2) && d1(k - 2) > d1(k - 1) && d1(k - 1) > d1(k) && d1(k) < d1(k + 1) &&
@@ -164,18 +164,18 @@ void Find_Peaks_And_Shoulders(Graviel2006_Job& G, const std::vector<double>& xfv
       }
     }
   }
-  peaks.x.insert(peaks.x.end(), low_x.begin(), low_x.end());
-  peaks.y.insert(peaks.y.end(), low_y.begin(), low_y.end());
-  Sort_Points_By_X(peaks.x, peaks.y, static_cast<int>(peaks.x.size()));
+  peaks.peak_x.insert(peaks.peak_x.end(), low_x.begin(), low_x.end());
+  peaks.peak_y.insert(peaks.peak_y.end(), low_y.begin(), low_y.end());
+  Sort_Points_By_X(peaks.peak_x, peaks.peak_y, static_cast<int>(peaks.peak_x.size()));
 }
 
 void Background_Under_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
   const int nbg = static_cast<int>(G.Peak_Search.bkg_x.size());
   std::vector<double> d2;
   mg::second_derivative(G.Peak_Search.bkg_x, G.Peak_Search.bkg_y, nbg, d2);
-  peaks.bkg.assign(peaks.x.size(), -1.0);
-  for (std::size_t i = 0; i < peaks.x.size(); ++i)
-    if (peaks.x[i] > G.Peak_Search.bkg_x[0]) mg::splint(G.Peak_Search.bkg_x, G.Peak_Search.bkg_y, d2, nbg, peaks.x[i], peaks.bkg[i]);
+  peaks.peak_bkg.assign(peaks.peak_x.size(), -1.0);
+  for (std::size_t i = 0; i < peaks.peak_x.size(); ++i)
+    if (peaks.peak_x[i] > G.Peak_Search.bkg_x[0]) mg::splint(G.Peak_Search.bkg_x, G.Peak_Search.bkg_y, d2, nbg, peaks.peak_x[i], peaks.peak_bkg[i]);
 }
 
 void Keep_Peaks_Above_Background(Graviel2006_Job& G, const std::vector<double>& xfv, const std::vector<double>& yfv, int N,
@@ -183,33 +183,33 @@ void Keep_Peaks_Above_Background(Graviel2006_Job& G, const std::vector<double>& 
   auto xf = [&](int i) { return xfv[u(i - 1)]; };
   auto yf = [&](int i) { return yfv[u(std::clamp(i, 1, N + 1) - 1)]; };
   Peak_Lists kept;
-  for (std::size_t i = 0; i < peaks.x.size(); ++i) {
-    const double b = peaks.bkg[i];
+  for (std::size_t i = 0; i < peaks.peak_x.size(); ++i) {
+    const double b = peaks.peak_bkg[i];
     if (b < 0) continue;
     int v = N - 2 < 4 ? 4 : N - 1;
     for (int t = 4; t <= N - 2; ++t)
-      if (xf(t) > peaks.x[i]) {
+      if (xf(t) > peaks.peak_x[i]) {
         v = t;
         break;
       }
     bool above = true;
     for (int t = v - 3; t <= v + 1; ++t) above = above && yf(t) > (1.0 + G.Peak_Search.peak_threshold) * b;
     if (!above) continue;
-    kept.x.push_back(peaks.x[i]), kept.y.push_back(peaks.y[i]), kept.bkg.push_back(b);
+    kept.peak_x.push_back(peaks.peak_x[i]), kept.peak_y.push_back(peaks.peak_y[i]), kept.peak_bkg.push_back(b);
   }
   peaks = kept;
 }
 
 void Remove_Kalpha2_Peaks(Graviel2006_Job& G, Peak_Lists& peaks) {
-  if (G.Indexing.peak_type == 1 || peaks.x.empty()) return;
+  if (G.Indexing.peak_type == 1 || peaks.peak_x.empty()) return;
   const double ratio = G.Indexing.peak_type == 2 ? 1.0025 : G.Indexing.peak_type == 3 ? 1.006 : G.Indexing.peak_type == 4 ? 1.0022 : 0.0;
   Peak_Lists kept;
-  kept.x.push_back(peaks.x[0]), kept.y.push_back(peaks.y[0]), kept.bkg.push_back(peaks.bkg[0]);
-  for (std::size_t k = 1; k < peaks.x.size(); ++k) {
-    const double s = mg::sind_dp(peaks.x[k] / 2) / mg::sind_dp(peaks.x[k - 1] / 2);
-    const double net = (peaks.y[k] - peaks.bkg[k]) / (peaks.y[k - 1] - peaks.bkg[k - 1]);
+  kept.peak_x.push_back(peaks.peak_x[0]), kept.peak_y.push_back(peaks.peak_y[0]), kept.peak_bkg.push_back(peaks.peak_bkg[0]);
+  for (std::size_t k = 1; k < peaks.peak_x.size(); ++k) {
+    const double s = mg::sind_dp(peaks.peak_x[k] / 2) / mg::sind_dp(peaks.peak_x[k - 1] / 2);
+    const double net = (peaks.peak_y[k] - peaks.peak_bkg[k]) / (peaks.peak_y[k - 1] - peaks.peak_bkg[k - 1]);
     if (std::fabs(s - ratio) < 0.005 && std::fabs(net - 0.5) < 0.2) continue;
-    kept.x.push_back(peaks.x[k]), kept.y.push_back(peaks.y[k]), kept.bkg.push_back(peaks.bkg[k]);
+    kept.peak_x.push_back(peaks.peak_x[k]), kept.peak_y.push_back(peaks.peak_y[k]), kept.peak_bkg.push_back(peaks.peak_bkg[k]);
   }
   peaks = kept;
 }
@@ -308,20 +308,20 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const Pattern& pattern, double x_low, 
   } release{G.Peak_Search};
   d2.resize(u(P));
   Find_Peaks_And_Shoulders(G, xf, yf, d1, d2, P, peaks);
-  if (peaks.x.empty()) return fail(G, " ! No peak detected ! ");
+  if (peaks.peak_x.empty()) return fail(G, " ! No peak detected ! ");
   Background_Under_Peaks(G, peaks);
   Keep_Peaks_Above_Background(G, xf, yf, P, peaks);
   Remove_Kalpha2_Peaks(G, peaks);
-  if (peaks.x.empty()) return;
+  if (peaks.peak_x.empty()) return;
   std::string text = header(pattern, "! peak_position   peak_intensity   background");
-  for (std::size_t i = 0; i < peaks.x.size(); ++i)
-    text += fixfmt::F(peaks.x[i], 15, 5) + fixfmt::F(peaks.y[i], 15, 5) + fixfmt::F(peaks.bkg[i], 15, 5) + "\n";
+  for (std::size_t i = 0; i < peaks.peak_x.size(); ++i)
+    text += fixfmt::F(peaks.peak_x[i], 15, 5) + fixfmt::F(peaks.peak_y[i], 15, 5) + fixfmt::F(peaks.peak_bkg[i], 15, 5) + "\n";
   // Not over the file of a loaded profile: the user's input would be destroyed.
   if (const std::string why = Export_Refusal(G, "peak.aps"); !why.empty()) return fail(G, why);
   if (!platform::write_text_file("peak.aps", text))
     return fail(G, " Problem opening the 'peak.aps' file: please check the file properties. ");
-  result.count = static_cast<int>(peaks.x.size());
-  result.x = peaks.x, result.y = peaks.y, result.bkg = peaks.bkg;
+  result.count = static_cast<int>(peaks.peak_x.size());
+  result.x = peaks.peak_x, result.y = peaks.peak_y, result.bkg = peaks.peak_bkg;
 }
 
 namespace {
@@ -405,7 +405,7 @@ void search_peaks(Graviel2006_Job& G, bool satellites, bool set_waves, bool& err
     return;
   }
   Search_Result r;
-  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, satellites ? "satellites" : " ", r);
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, satellites ? "satellites" : " ", r);
   if (G.Peak_Search.PeakDetect_Error) {
     message = G.Peak_Search.PeakDetect_Error_Text;
     return;
@@ -436,7 +436,7 @@ void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& mess
     return;
   }
   Search_Result r;
-  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, "background", r);
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, "background", r);
   if (G.Peak_Search.PeakDetect_Error) {
     message = G.Peak_Search.PeakDetect_Error_Text;
     return;
@@ -462,8 +462,8 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
     const int i = mg::locate_r(p.x, n, v);
     return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;
   };
-  FitRangeLow(G.Fitting.Peak_Fit) = {G.View.Limits.view_xmin, y_at(G.View.Limits.view_xmin), true};
-  FitRangeHigh(G.Fitting.Peak_Fit) = {G.View.Limits.view_xmax, y_at(G.View.Limits.view_xmax), true};
+  FitRangeLow(G.Fitting.Peak_Fit) = {G.View.Limits.PlotXmin, y_at(G.View.Limits.PlotXmin), true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {G.View.Limits.PlotXmax, y_at(G.View.Limits.PlotXmax), true};
   bool error = false;
   std::string message;
   search_peaks(G, false, true, error, message);

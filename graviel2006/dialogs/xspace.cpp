@@ -119,7 +119,7 @@ void Convert_All_Profiles(Graviel2006_Job& G, const std::string& target, bool& e
   };
   if (target == "2theta" || target == "TOF") {
     const bool to_2theta = target == "2theta";
-    if (G.View.Limits.mixed_scat_var) {
+    if (G.View.Limits.MixedScatVar) {
       message = Mixed_Message;
       return;
     }
@@ -185,7 +185,7 @@ bool Xspace_Command(Graviel2006_Job& G, int command) {
     }
     default: return false;
   }
-  if ((command == 40042 || command == 40043) && G.View.Limits.mixed_scat_var) {
+  if ((command == 40042 || command == 40043) && G.View.Limits.MixedScatVar) {
     Show_Error_Box(Mixed_Message);
     return true;
   }

@@ -285,11 +285,11 @@ void Draw_Generic_Banner(Graviel2006_Job& G) {
   pk::IGrColour(65536 * 255);
   pk::IGrCharJustify("C");
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  pk::IGrCharOut(0.5, 0.6, trim_right(G.Config.Program_Title));
+  pk::IGrCharOut(0.5, 0.6, trim_right(G.Config.ProgramTitle));
   pk::WGrTextFont(101, 3, 0.02, 0.04);
   pk::IGrCharOut(0.5, 0.5, "Generic Graphics Mode");
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  pk::IGrCharOut(0.5, 0.2, trim_right(G.Config.Version_Text) + "  " + trim_right(G.Config.Date_Text));
+  pk::IGrCharOut(0.5, 0.2, trim_right(G.Config.ProgramVersion) + "  " + trim_right(G.Config.ProgramDate));
   pk::IGrCharJustify("L");
   pk::WGrTextFont(0, 0);  // the kit's default family and style
 }

@@ -285,9 +285,9 @@ void Title_Page(Graviel2006_Job& G) {
   };
   // The title, version and date are texts of 30 characters, shown without trailing blanks.
   auto text30 = [](const std::string& t) { return trim_right(cut(t, 30)); };
-  centred(0.6, 0.05, 0.07, text30(G.Config.Program_Title));
+  centred(0.6, 0.05, 0.07, text30(G.Config.ProgramTitle));
   centred(0.5, 0.02, 0.04, "2D/3D Image Visualisation of 2D-detectors");
-  centred(0.2, 0.015, 0.03, text30(G.Config.Version_Text) + "  " + text30(G.Config.Date_Text));
+  centred(0.2, 0.015, 0.03, text30(G.Config.ProgramVersion) + "  " + text30(G.Config.ProgramDate));
   pk::IGrCharJustify("L");
   pk::WGrTextFont(101, 0, 0.01, 0.02);
 }

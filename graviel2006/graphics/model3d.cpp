@@ -329,31 +329,31 @@ void Smooth_SG5(double* y, int n, int stride) {
 void Model3D_LowPass(Graviel2006_Job& G) {
   const int nx = G.Plot.Grid.nx, ny = G.Plot.Grid.ny;
   // A grid shorter than nx by ny would be read past its end.
-  if (G.Plot.Grid.z.size() < static_cast<std::size_t>(nx) * ny) return;
-  for (int j = 0; j < ny; ++j) Smooth_SG5(G.Plot.Grid.z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
-  for (int i = 0; i < nx; ++i) Smooth_SG5(G.Plot.Grid.z.data() + i, ny, nx);
+  if (G.Plot.Grid.Contour_Z.size() < static_cast<std::size_t>(nx) * ny) return;
+  for (int j = 0; j < ny; ++j) Smooth_SG5(G.Plot.Grid.Contour_Z.data() + static_cast<std::ptrdiff_t>(j) * nx, nx, 1);
+  for (int i = 0; i < nx; ++i) Smooth_SG5(G.Plot.Grid.Contour_Z.data() + i, ny, nx);
 }
 
 void Model3D_Build(Graviel2006_Job& G) {
   const int nx = G.Plot.Grid.nx, ny = G.Plot.Grid.ny, n = nx * ny;
   // A grid not prepared is not built: one point or row would divide the spacing by zero, and a
   // grid shorter than nx by ny would be read past its end.
-  if (nx < 2 || ny < 2 || G.Plot.Grid.z.size() < static_cast<std::size_t>(n)) return;
+  if (nx < 2 || ny < 2 || G.Plot.Grid.Contour_Z.size() < static_cast<std::size_t>(n)) return;
   const double W = 3 * G.Model3D_View.Model3D.Model_Scale[0], H = 2.5 * G.Model3D_View.Model3D.Model_Scale[1], D = 2 * G.Model3D_View.Model3D.Model_Scale[2];
-  const auto [zlo, zhi] = std::minmax_element(G.Plot.Grid.z.begin(), G.Plot.Grid.z.begin() + n);
+  const auto [zlo, zhi] = std::minmax_element(G.Plot.Grid.Contour_Z.begin(), G.Plot.Grid.Contour_Z.begin() + n);
   const double zmin = *zlo, zmax = *zhi;
-  std::vector<double> vx(static_cast<std::size_t>(n)), vy(vx.size()), vz(vx.size());
+  std::vector<double> Vertex_X(static_cast<std::size_t>(n)), Vertex_Y(Vertex_X.size()), Vertex_Z(Vertex_X.size());
   for (int j = 1; j <= ny; ++j)
     for (int i = 1; i <= nx; ++i) {
       const std::size_t k = static_cast<std::size_t>((j - 1) * nx + i - 1);
-      vx[k] = -W / 2 + (i - 1) * W / (nx - 1);
+      Vertex_X[k] = -W / 2 + (i - 1) * W / (nx - 1);
       // A flat grid lies on the base plane.
-      vy[k] = zmax > zmin ? (G.Plot.Grid.z[k] - zmin) * H / (zmax - zmin) - H / 3 : -H / 3;
-      vz[k] = -D / 2 + (j - 1) * D / (ny - 1);
+      Vertex_Y[k] = zmax > zmin ? (G.Plot.Grid.Contour_Z[k] - zmin) * H / (zmax - zmin) - H / 3 : -H / 3;
+      Vertex_Z[k] = -D / 2 + (j - 1) * D / (ny - 1);
     }
   pk::W3dNew(3 * n, 9 * n, 30);
   pk::W3dReset();
-  pk::W3dVertices(vx, vy, vz);
+  pk::W3dVertices(Vertex_X, Vertex_Y, Vertex_Z);
   pk::W3dColour(G.Model3D_View.Model3D.Edge_Colour);
   pk::W3dSelectMaterial(1);
   for (int j = 1; j < ny; ++j)
@@ -373,8 +373,8 @@ void Model3D_Build(Graviel2006_Job& G) {
   pk::W3dJustify(1);
   for (int q = 0; q <= 4; ++q) {
     const double f = q / 4.0;
-    const double v = q == 0 ? G.Plot.Grid.x.front() : q == 4 ? G.Plot.Grid.x[static_cast<std::size_t>(nx - 1)]
-                                                      : G.Plot.Grid.x.front() + f * (G.Plot.Grid.x[static_cast<std::size_t>(nx - 1)] - G.Plot.Grid.x.front());
+    const double v = q == 0 ? G.Plot.Grid.Contour_X.front() : q == 4 ? G.Plot.Grid.Contour_X[static_cast<std::size_t>(nx - 1)]
+                                                      : G.Plot.Grid.Contour_X.front() + f * (G.Plot.Grid.Contour_X[static_cast<std::size_t>(nx - 1)] - G.Plot.Grid.Contour_X.front());
     flat_text(label(v), -W / 2 + f * W, -H / 3, 0.625 * D, 0.05, 0.12, 0.08, false);
   }
   flat_text(trim_right(G.Store.xaxis_label.substr(0, 30)), 0, -H / 3, 0.7 * D, 0.08, 0.15, 0.10, false);
@@ -391,7 +391,7 @@ void Model3D_Build(Graviel2006_Job& G) {
   const auto y_at = [&](double f) {
     const double row = f * (ny - 1);
     const int below = std::clamp(static_cast<int>(row), 0, ny - 1), above = std::min(below + 1, ny - 1);
-    const double yb = G.Plot.Grid.y[static_cast<std::size_t>(below)], ya = G.Plot.Grid.y[static_cast<std::size_t>(above)];
+    const double yb = G.Plot.Grid.Contour_Y[static_cast<std::size_t>(below)], ya = G.Plot.Grid.Contour_Y[static_cast<std::size_t>(above)];
     return label(yb + (row - below) * (ya - yb));
   };
   const bool middle = G.Store.nperfiles > 4;
@@ -419,7 +419,7 @@ void Model3D_Redraw(Graviel2006_Job& G) {
 void Model3D_Open(Graviel2006_Job& G) {
   Model3D_State& m = G.Model3D_View.Model3D;
   constexpr int Width = 800, Height = 600;
-  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text), -1, -1, Width, Height});
+  pk::WindowOpenChild(m.Model3D_Handle, pk::Child_Window{trim_right(G.Config.ProgramTitle) + " " + trim_right(G.Config.ProgramVersion), -1, -1, Width, Height});
   pk::WindowSelect(m.Model3D_Handle);
   pk::WMenu(30002);
   pk::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});

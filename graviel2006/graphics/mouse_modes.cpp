@@ -110,7 +110,7 @@ void Draw_Background_Marks(Graviel2006_Job& G, const Reflection_Hits& hits) {
     if (r < 1 || r > static_cast<int>(G.Reflection_Generator.GenRefl.size())) continue;
     const GenReflType& g = G.Reflection_Generator.GenRefl[u(r - 1)];
     const double gx = Data_To_Graphics_X(G, g.x);
-    rubber_line(gx, std::clamp(Data_To_Graphics_Y(G, G.View.Limits.view_ymin), Y0, Y1), gx,
+    rubber_line(gx, std::clamp(Data_To_Graphics_Y(G, G.View.Limits.PlotYmin), Y0, Y1), gx,
                 std::clamp(Data_To_Graphics_Y(G, g.y), Y0, Y1));
   }
   pk::IGrLineWidth(1);
@@ -192,8 +192,8 @@ void Search_PRF_Refl(Graviel2006_Job& G, double x, double y, bool& changed, bool
   // The band of the reflection ticks under the pattern, over all phases.
   const int pc = std::clamp(l.phase_count, 1, Max_Prf_Phases);
   const double band_low = l.diff_baseline + l.tick_bottom[u(pc - 1)], band_high = l.diff_baseline + l.tick_top[0];
-  if (r.nrefl >= 1 && l.view_xmin <= x && x <= l.view_xmax && band_low <= y && y <= band_high) {
-    const double tol = 0.02 * (l.view_xmax - l.view_xmin);
+  if (r.nrefl >= 1 && l.PlotXmin <= x && x <= l.PlotXmax && band_low <= y && y <= band_high) {
+    const double tol = 0.02 * (l.PlotXmax - l.PlotXmin);
     for (int t = 1; t <= std::min<int>(r.nrefl, static_cast<int>(r.refl_pos.size())) && hits.count < 28; ++t)
       if (x - tol < r.refl_pos[u(t - 1)] && r.refl_pos[u(t - 1)] < x + tol) hits.index[u(hits.count++)] = t;
   }
@@ -205,8 +205,8 @@ void Search_HKLGen_Refl(Graviel2006_Job& G, double x, double y, const std::vecto
   hits = Reflection_Hits{};
   const auto& l = G.View.Limits;
   const int n = static_cast<int>(std::min(gen_x.size(), gen_y.size()));
-  if (n >= 1 && l.view_xmin <= x && x <= l.view_xmax && l.view_ymin <= y && y <= l.view_ymax) {
-    const double tol = 0.01 * (l.view_xmax - l.view_xmin);
+  if (n >= 1 && l.PlotXmin <= x && x <= l.PlotXmax && l.PlotYmin <= y && y <= l.PlotYmax) {
+    const double tol = 0.01 * (l.PlotXmax - l.PlotXmin);
     for (int r = 1; r <= n && hits.count < 28; ++r)
       if (x - tol < gen_x[u(r - 1)] && gen_x[u(r - 1)] < x + tol && y < gen_y[u(r - 1)]) hits.index[u(hits.count++)] = r;
   }
@@ -226,9 +226,9 @@ void Find_Pointed_Profile(Graviel2006_Job& G, double x, double y, int& slot) {
   }
 }
 
-void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hits) {
-  if (hits.count < 1) return;
-  if (!hits.generated && (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles)) return;
+void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& ReflectionHits) {
+  if (ReflectionHits.count < 1) return;
+  if (!ReflectionHits.generated && (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles)) return;
   if (!G.Mouse_Modes.ClipBoardShown) {
     G.Mouse_Modes.ClipBoardShown = true;
     pk::WDialogLoad(128);
@@ -239,11 +239,11 @@ void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hi
   pk::WDialogGetString(1264, previous);
   // The block is built in a text of 2000 characters: the hits listed last may be cut.
   std::string block;
-  for (int i = 1; i <= hits.count; ++i) {
-    const int t = hits.index[u(i - 1)];
+  for (int i = 1; i <= ReflectionHits.count; ++i) {
+    const int t = ReflectionHits.index[u(i - 1)];
     double position = 0;
     std::string label;
-    if (hits.generated) {
+    if (ReflectionHits.generated) {
       if (t < 1 || t > static_cast<int>(G.Reflection_Generator.GenRefl.size())) continue;
       position = G.Reflection_Generator.GenRefl[u(t - 1)].x, label = fixfmt::trimmed(G.Reflection_Generator.GenRefl[u(t - 1)].label);
     } else {
@@ -272,8 +272,8 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
     if (G.Store.Plot_Mode == "calculation") {
       const auto& l = G.View.Limits;
       const double d = 0.05 * (l.GlobalYmax - l.GlobalYmin);
-      G.View.Limits.view_xmin = l.GlobalXmin, G.View.Limits.view_xmax = l.GlobalXmax;
-      G.View.Limits.view_ymin = l.GlobalYmin - d, G.View.Limits.view_ymax = l.GlobalYmax + d;
+      G.View.Limits.PlotXmin = l.GlobalXmin, G.View.Limits.PlotXmax = l.GlobalXmax;
+      G.View.Limits.PlotYmin = l.GlobalYmin - d, G.View.Limits.PlotYmax = l.GlobalYmax + d;
       Plot_Redraw(G);
     } else {
       Plot_ReMake(G);
@@ -292,19 +292,19 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
     }
     if (G.Preferences.DisplayPreferences.LiveReflections && G.Store.ProfilePRFloaded && G.Store.PRF_Curve_Switches[2]) {
       bool changed = false, removed = false;
-      Search_PRF_Refl(G, x, y, changed, removed, c.hits);
+      Search_PRF_Refl(G, x, y, changed, removed, c.ReflectionHits);
       if (removed) Plot_Repaint(G);
       if (changed) {
         const auto& r = Slot(G, G.Store.ProfilePRFactive).display;
         std::vector<std::string> labels;
-        for (int k = 0; k < c.hits.count; ++k) {
-          const int t = c.hits.index[u(k)];
+        for (int k = 0; k < c.ReflectionHits.count; ++k) {
+          const int t = c.ReflectionHits.index[u(k)];
           const std::string l = t <= static_cast<int>(r.refl_label.size()) ? r.refl_label[u(t - 1)] : "";
           labels.push_back(cut(l, 30));
         }
         Plot_Repaint(G);
-        Draw_Peak_Marks(G, c.hits);
-        Draw_Marks_Legend(gx, gy, c.hits.count, 30, labels);
+        Draw_Peak_Marks(G, c.ReflectionHits);
+        Draw_Marks_Legend(gx, gy, c.ReflectionHits.count, 30, labels);
       }
     }
     // The generated reflections of the HKL generation window under the cursor: they take the
@@ -326,7 +326,7 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
       // The generated hits replace the calculated profile's, also when there are none. A click
       // then copies the generated reflections' own positions and labels: their numbers index
       // the generated list, not the profile's reflections.
-      c.hits = c.gen_hits, c.hits.generated = true;
+      c.ReflectionHits = c.gen_hits, c.ReflectionHits.generated = true;
     }
     return;
   }
@@ -339,21 +339,21 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
   const double x1 = Graphics_To_Data_X(G, c.ax), y1 = Graphics_To_Data_Y(G, c.ay);
   const double x2 = Graphics_To_Data_X(G, c.bx), y2 = Graphics_To_Data_Y(G, c.by);
   if (std::fabs(x1 - x2) > 0.002) {
-    G.View.Limits.view_xmin = std::min(x1, x2), G.View.Limits.view_xmax = std::max(x1, x2);
-    G.View.Limits.view_ymin = std::min(y1, y2), G.View.Limits.view_ymax = std::max(y1, y2);
-    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+    G.View.Limits.PlotXmin = std::min(x1, x2), G.View.Limits.PlotXmax = std::max(x1, x2);
+    G.View.Limits.PlotYmin = std::min(y1, y2), G.View.Limits.PlotYmax = std::max(y1, y2);
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax);
     if (G.Store.Plot_Mode == "calculation") Plot_Redraw(G);
     return;
   }
-  G.View.Limits.view_xmin = G.View.Limits.drawn_xmin, G.View.Limits.view_xmax = G.View.Limits.drawn_xmax;
-  G.View.Limits.view_ymin = G.View.Limits.drawn_ymin, G.View.Limits.view_ymax = G.View.Limits.drawn_ymax;
+  G.View.Limits.PlotXmin = G.View.Limits.drawn_xmin, G.View.Limits.PlotXmax = G.View.Limits.drawn_xmax;
+  G.View.Limits.PlotYmin = G.View.Limits.drawn_ymin, G.View.Limits.PlotYmax = G.View.Limits.drawn_ymax;
   if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi") {
     if (!G.Preferences.DisplayPreferences.LiveReflections)
       Plot_Repaint(G);
     else if (G.Store.ProfilePRFloaded && G.Store.PRF_Curve_Switches[2])
-      Show_Reflections_In_Clipboard(G, c.hits);
+      Show_Reflections_In_Clipboard(G, c.ReflectionHits);
     else
-      Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+      Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax);
     if (G.Store.Plot_Mode == "multi") {
       int slot = 0;
       Find_Pointed_Profile(G, x2, y2, slot);
@@ -383,7 +383,7 @@ void MouseMovement_DragPlot(Graviel2006_Job& G, int kind, int button, double gx,
   const double x = Graphics_To_Data_X(G, gx), y = Graphics_To_Data_Y(G, gy);
   auto strictly_inside = [&] {
     const auto& l = G.View.Limits;
-    return l.view_xmin < x && x < l.view_xmax && l.view_ymin < y && y < l.view_ymax;
+    return l.PlotXmin < x && x < l.PlotXmax && l.PlotYmin < y && y < l.PlotYmax;
   };
   if (kind == Pressed && button == 1) {
     if (strictly_inside()) releases(true), d.dragging = true, d.px = x, d.py = y;
@@ -392,7 +392,7 @@ void MouseMovement_DragPlot(Graviel2006_Job& G, int kind, int button, double gx,
   } else if (kind == Moved) {
     if (d.dragging && strictly_inside()) {
       const double dx = 0.5 * (d.px - x), dy = 0.5 * (d.py - y);
-      G.View.Limits.view_xmin += dx, G.View.Limits.view_xmax += dx, G.View.Limits.view_ymin += dy, G.View.Limits.view_ymax += dy;
+      G.View.Limits.PlotXmin += dx, G.View.Limits.PlotXmax += dx, G.View.Limits.PlotYmin += dy, G.View.Limits.PlotYmax += dy;
       refresh(G, "Fault /lgrav_win_root/MouseMovement_DragPlot/026 operation not permited");
     }
     d.px = x, d.py = y;
@@ -478,8 +478,8 @@ void MouseMovement_OffsetAlign(Graviel2006_Job& G, int kind, int button, double 
     rubber_line(o.sx, o.sy, o.ex, o.ey);
     o.ex = gx, o.ey = gy;
     if (!o.inside) {
-      o.ex = Data_To_Graphics_X(G, std::clamp(x, G.View.Limits.view_xmin, G.View.Limits.view_xmax));
-      o.ey = Data_To_Graphics_Y(G, std::clamp(y, G.View.Limits.view_ymin, G.View.Limits.view_ymax));
+      o.ex = Data_To_Graphics_X(G, std::clamp(x, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax));
+      o.ey = Data_To_Graphics_Y(G, std::clamp(y, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax));
     }
     rubber_line(o.sx, o.sy, o.ex, o.ey);
   } else if (kind == Released && button == 1) {
@@ -537,7 +537,7 @@ void scale_mode(Graviel2006_Job& G, bool along_x, int kind, int button, double g
     marker_line(s.marker);
     double v = along_x ? x : y;
     if (!s.inside)
-      v = along_x ? std::clamp(x, G.View.Limits.view_xmin, G.View.Limits.view_xmax) : std::clamp(y, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+      v = along_x ? std::clamp(x, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax) : std::clamp(y, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax);
     if (s.positive && v <= 0) {
       v = 0;
       Set_Status(G, 1, "Warning, " + axis + " final value can't be lower that " + axis + " ref selected.");
@@ -677,7 +677,7 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
     c.ex = gx, c.ey = gy;
     const double x1 = contour_x(G, c.sx), y1 = contour_y(G, c.sy), x2 = contour_x(G, c.ex), y2 = contour_y(G, c.ey);
     const double frame_left = G.Plot.Grid.xmin, frame_right = G.Plot.Grid.xmax;
-    l.view_xmin = std::min(x1, x2), l.view_xmax = std::max(x1, x2);
+    l.PlotXmin = std::min(x1, x2), l.PlotXmax = std::max(x1, x2);
     int first = 0, last = 0;
     if (!G.Plot.Grid.by_temperature) {
       first = static_cast<int>(std::min(y1, y2) + 0.5), last = static_cast<int>(std::max(y1, y2) + 0.5);
@@ -691,27 +691,27 @@ void MouseMovement_graph2dcontour(Graviel2006_Job& G, int kind, int button, doub
     }
     if (std::fabs(x2 - x1) > 0.02) {
       l.ContourFirst = std::max(first, 1), l.ContourLast = std::min(last, G.Store.nperfiles);
-      l.view_xmin = std::max(l.view_xmin, frame_left), l.view_xmax = std::min(l.view_xmax, frame_right);
+      l.PlotXmin = std::max(l.PlotXmin, frame_left), l.PlotXmax = std::min(l.PlotXmax, frame_right);
       std::string message;
       // A refused preparation keeps the grid drawn last, which the window and rows below show.
-      if (Prepare_Graph2DContour(G, l.view_xmin, l.view_xmax, l.ContourFirst, l.ContourLast, message) != 0) {
+      if (Prepare_Graph2DContour(G, l.PlotXmin, l.PlotXmax, l.ContourFirst, l.ContourLast, message) != 0) {
         Show_Error_Box("ERROR: " + message);
-        l.view_xmin = frame_left, l.view_xmax = frame_right, l.ContourFirst = l.drawn_first, l.ContourLast = l.drawn_last;
+        l.PlotXmin = frame_left, l.PlotXmax = frame_right, l.ContourFirst = l.drawn_first, l.ContourLast = l.drawn_last;
       }
     } else {
-      l.view_xmin = frame_left, l.view_xmax = frame_right, l.ContourFirst = l.drawn_first, l.ContourLast = l.drawn_last;
+      l.PlotXmin = frame_left, l.PlotXmax = frame_right, l.ContourFirst = l.drawn_first, l.ContourLast = l.drawn_last;
     }
-    Plot_Graph2DContour(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, l.ContourFirst, l.ContourLast);
+    Plot_Graph2DContour(G, G.Store.nperfiles, l.PlotXmin, l.PlotXmax, l.ContourFirst, l.ContourLast);
   } else if (kind == Pressed && button == 3) {
     if (G.Store.Plot_Mode != "graph2dcontour") Fault("Fault : /lgrav_graphics/MouseMovement_graph2dcontour/013");
     Calc_Global_XRange(G);
     std::string message;
     if (Prepare_Graph2DContour(G, l.GlobalXmin, l.GlobalXmax, 1, G.Store.nperfiles, message) == 0) {
-      l.view_xmin = l.GlobalXmin, l.view_xmax = l.GlobalXmax, l.ContourFirst = 1, l.ContourLast = G.Store.nperfiles;
+      l.PlotXmin = l.GlobalXmin, l.PlotXmax = l.GlobalXmax, l.ContourFirst = 1, l.ContourLast = G.Store.nperfiles;
     } else {
       Show_Error_Box("ERROR: " + message);
     }
-    Plot_Graph2DContour(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, 1, G.Store.nperfiles);
+    Plot_Graph2DContour(G, G.Store.nperfiles, l.PlotXmin, l.PlotXmax, 1, G.Store.nperfiles);
   }
 }
 
@@ -783,7 +783,7 @@ void data_line(Graviel2006_Job& G, double xa, double ya, double xb, double yb) {
 
 void Draw_Fit_Selection(Graviel2006_Job& G) {
   const auto peaks = FitPeaks(std::as_const(G.Fitting.Peak_Fit));
-  const double r = 0.003 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
+  const double r = 0.003 * (G.View.Limits.PlotXmax - G.View.Limits.PlotXmin);
   const auto& p1 = FitRangeLow(std::as_const(G.Fitting.Peak_Fit));
   const auto& p2 = FitRangeHigh(std::as_const(G.Fitting.Peak_Fit));
   if (!p1.defined) return;
@@ -827,14 +827,14 @@ void Draw_Selection_Marks(Graviel2006_Job& G) {
   } else if (G.Store.SelectionMode == 2) {
     pk::IGrColour(0);
     pk::IGrLineWidth(2);
-    for (const auto& p : G.Indexing.PeakList.peaks) data_line(G, p[0], G.View.Limits.view_ymin, p[0], p[1]);
+    for (const auto& p : G.Indexing.PeakList.peaks) data_line(G, p[0], G.View.Limits.PlotYmin, p[0], p[1]);
     pk::IGrLineWidth(1);
   } else if (G.Store.SelectionMode == 3 && G.Background.BackgroundPoints.size() >= 2) {
     const auto& b = G.Background.BackgroundPoints;
     pk::IGrColour(65536 * 255);
     pk::IGrLineWidth(2);
     for (std::size_t k = 1; k < b.size(); ++k) data_line(G, b[k].first, b[k].second, b[k - 1].first, b[k - 1].second);
-    const double r = 0.005 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
+    const double r = 0.005 * (G.View.Limits.PlotXmax - G.View.Limits.PlotXmin);
     for (const auto& p : b) dot(G, p.first, p.second, r);
     pk::IGrLineWidth(1);
   } else if (G.Store.SelectionMode == 4 && G.Reflection_Generator.NGenRefl >= 1) {

@@ -24,7 +24,7 @@ void Search_HKLGen_Refl(Graviel2006_Job& G, double x, double y, const std::vecto
 // The profile whose intensity at x is nearest to y; slot unchanged when none covers x.
 void Find_Pointed_Profile(Graviel2006_Job& G, double x, double y, int& slot);
 // Writes the reflections hit into the clipboard dialog, the newest block on top.
-void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& hits);
+void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& ReflectionHits);
 
 // Mouse message kinds 4 (pressed), 5 (released), 6 (moved); button 1 left, 3 right; the cursor
 // in graphics units.

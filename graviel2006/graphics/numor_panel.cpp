@@ -192,7 +192,7 @@ void read_ub(Graviel2006_Job& G) {
   bool show = s.UB_Given;
   if (s.UB_Given) ub = s.UB_Viewer;
   else if (s.Numors_Read && n) ub = n->ub, show = true;
-  const std::string eol = G.Config.OS_Tag == "WIND" ? "\r\n" : "\n";
+  const std::string eol = G.Config.OpSysCode == "WIND" ? "\r\n" : "\n";
   if (show) {
     // Each row as (3F10.6): an element that does not fit its field is shown as asterisks.
     std::string text;

@@ -184,8 +184,8 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
   // scale loop would never end (a hang, the memory filled with tick marks). They get the
   // window 0 to 1.
   if (lo > hi && G.Store.nperfiles >= 1) lo = 0.0, hi = 1.0;
-  G.View.Limits.GlobalXmin = G.View.Limits.view_xmin = lo;
-  G.View.Limits.GlobalXmax = G.View.Limits.view_xmax = hi;
+  G.View.Limits.GlobalXmin = G.View.Limits.PlotXmin = lo;
+  G.View.Limits.GlobalXmax = G.View.Limits.PlotXmax = hi;
 }
 
 void Calc_Global_YRange(Graviel2006_Job& G) {
@@ -194,7 +194,7 @@ void Calc_Global_YRange(Graviel2006_Job& G) {
     const Diffraction_Pattern& p = Slot(G, i).pattern;
     for (int k = 0; k < p.npts; ++k) {
       const double x = p.x[static_cast<std::size_t>(k)];
-      if (x > G.View.Limits.view_xmin && x < G.View.Limits.view_xmax) {
+      if (x > G.View.Limits.PlotXmin && x < G.View.Limits.PlotXmax) {
         low = std::min(low, p.y[static_cast<std::size_t>(k)]);
         high = std::max(high, p.y[static_cast<std::size_t>(k)]);
       }
@@ -202,19 +202,19 @@ void Calc_Global_YRange(Graviel2006_Job& G) {
   }
   if (low >= high) return;
   const double w = 0.05 * (high - low);
-  G.View.Limits.view_ymax = high + w;
+  G.View.Limits.PlotYmax = high + w;
   const double lo = low - w;
   if (G.Store.ProfilePRFloaded) {
-    const double R = G.View.Limits.view_ymax - lo;
+    const double R = G.View.Limits.PlotYmax - lo;
     G.View.Limits.diff_baseline = lo - 0.14 * R;
     G.View.Limits.prf_floor = lo - 0.2 * R;
     tick_table(G, 0.14 * R);
-    if (G.Store.PRF_Curve_Switches[1]) G.View.Limits.view_ymin = G.View.Limits.prf_floor;
+    if (G.Store.PRF_Curve_Switches[1]) G.View.Limits.PlotYmin = G.View.Limits.prf_floor;
     else if (G.Store.PRF_Curve_Switches[2] && G.View.Limits.phase_count >= 1)
-      G.View.Limits.view_ymin = G.View.Limits.diff_baseline + G.View.Limits.tick_bottom[static_cast<std::size_t>(G.View.Limits.phase_count - 1)];
-    else G.View.Limits.view_ymin = lo;
+      G.View.Limits.PlotYmin = G.View.Limits.diff_baseline + G.View.Limits.tick_bottom[static_cast<std::size_t>(G.View.Limits.phase_count - 1)];
+    else G.View.Limits.PlotYmin = lo;
   } else {
-    G.View.Limits.view_ymin = lo;
+    G.View.Limits.PlotYmin = lo;
   }
 }
 
@@ -238,8 +238,8 @@ void Plot_ReMake(Graviel2006_Job& G) {
   if (ymin > ymax) ymin = 0.0, ymax = 1.0;
   const double d = ymax - ymin;
   G.View.Limits.GlobalYmin = ymin, G.View.Limits.GlobalYmax = ymax;
-  G.View.Limits.view_ymax = ymax + 0.05 * d;
-  G.View.Limits.view_ymin = ymin - 0.05 * d;
+  G.View.Limits.PlotYmax = ymax + 0.05 * d;
+  G.View.Limits.PlotYmin = ymin - 0.05 * d;
   G.View.Limits.ContourFirst = 1, G.View.Limits.ContourLast = G.Store.nperfiles;
   G.View.Limits.prf_band = 0.14 * d;
   G.View.Limits.diff_baseline = ymin - 0.14 * d;
@@ -250,18 +250,18 @@ void Plot_ReMake(Graviel2006_Job& G) {
     if (is_prf(Slot(G, i).display)) {
       G.Store.ProfilePRFactive = i;
       G.Store.ProfilePRFloaded = true;
-      G.View.Limits.view_ymin = G.View.Limits.prf_floor;
+      G.View.Limits.PlotYmin = G.View.Limits.prf_floor;
       G.View.Limits.phase_count = Slot(G, i).display.nphases;
       tick_table(G, G.View.Limits.prf_band);
       break;
     }
-  G.View.Limits.mixed_scat_var = false;
+  G.View.Limits.MixedScatVar = false;
   const std::string v1 = trim_right(Slot(G, 1).pattern.scat_var);
   for (int i = 2; i <= G.Store.nperfiles; ++i)
-    if (trim_right(Slot(G, i).pattern.scat_var) != v1) G.View.Limits.mixed_scat_var = true;
+    if (trim_right(Slot(G, i).pattern.scat_var) != v1) G.View.Limits.MixedScatVar = true;
   // Mixed variables and any other variable grey both conversions; "2theta" and "TOF" enable
   // their own command and leave the other as it is.
-  if (G.View.Limits.mixed_scat_var || (v1 != "2theta" && v1 != "TOF")) {
+  if (G.View.Limits.MixedScatVar || (v1 != "2theta" && v1 != "TOF")) {
     pk::WMenuSetState(40042, 1, 0);
     pk::WMenuSetState(40043, 1, 0);
   } else {
@@ -279,7 +279,7 @@ void Plot_ReMake(Graviel2006_Job& G) {
   } else {
     Set_Menus_Multi(G);
   }
-  Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+  Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax);
 }
 
 void Plot_ReMake_From_Any_Mode(Graviel2006_Job& G) {
@@ -419,8 +419,8 @@ void plot_area_border() {
 // The intensity range of the contour grid as it stands, smallest and largest value (the 3-D
 // model's filter smooths it in place); an empty grid keeps the range of its preparation.
 std::pair<double, double> grid_z_range(const Contour_Grid& g) {
-  if (g.z.empty()) return {g.zmin, g.zmax};
-  const auto [lo, hi] = std::minmax_element(g.z.begin(), g.z.end());
+  if (g.Contour_Z.empty()) return {g.zmin, g.zmax};
+  const auto [lo, hi] = std::minmax_element(g.Contour_Z.begin(), g.Contour_Z.end());
   return {*lo, *hi};
 }
 
@@ -619,11 +619,11 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
 void Plot_Redraw(Graviel2006_Job& G) {
   if (G.Store.Plot_Mode == "none") Plot_Empty(G);
   else if (G.Store.Plot_Mode == "single" || G.Store.Plot_Mode == "multi")
-    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax);
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax);
   else if (G.Store.Plot_Mode == "calculation")
-    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.view_ymin, G.View.Limits.view_ymax), Draw_Selection_Marks(G);
+    Plot_Graph2D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.PlotYmin, G.View.Limits.PlotYmax), Draw_Selection_Marks(G);
   else if (G.Store.Plot_Mode == "graph2dcontour")
-    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.ContourFirst,
+    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.ContourFirst,
                         G.View.Limits.ContourLast);
   else if (G.Store.Plot_Mode == "graph3d")
     Plot_Graph3D(G, G.Store.nperfiles, G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax, G.View.Limits.GlobalYmin,
@@ -667,12 +667,12 @@ void Plot_Empty(Graviel2006_Job& G) {
   pk::IGrColour(G.Config.Empty_Text_Colour);
   pk::IGrCharJustify("C");
   pk::WGrTextFont(101, 1, 0.05, 0.07);
-  pk::IGrCharOut(600, 480, trim_right(G.Config.Program_Title.substr(0, 30)));
+  pk::IGrCharOut(600, 480, trim_right(G.Config.ProgramTitle.substr(0, 30)));
   pk::WGrTextFont(101, 3, 0.02, 0.04);
   pk::IGrCharOut(600, 400, G.Config.Program_Subtitle_1.substr(0, 100));
   pk::IGrCharOut(600, 360, G.Config.Program_Subtitle_2.substr(0, 100));
   pk::WGrTextFont(101, 1, 0.015, 0.03);
-  pk::IGrCharOut(600, 160, trim_right(G.Config.Version_Text.substr(0, 30)) + "  " + trim_right(G.Config.Date_Text.substr(0, 30)));
+  pk::IGrCharOut(600, 160, trim_right(G.Config.ProgramVersion.substr(0, 30)) + "  " + trim_right(G.Config.ProgramDate.substr(0, 30)));
   pk::IGrCharJustify("L");
   pk::WGrTextFont(0, 0);  // the kit's default family and style
   end_picture(G);
@@ -727,7 +727,7 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
   }
   Contour_Grid g;
   g.nx = nx, g.ny = ny;
-  g.x.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
+  g.Contour_X.assign(p1.x.begin() + (i1 - 1), p1.x.begin() + i2);
   // The profile axis: temperatures when they run strictly one way over all loaded profiles.
   bool monotonic = G.Store.nperfiles >= 2;
   if (monotonic) {
@@ -737,20 +737,20 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
                      : Slot(G, k).pattern.t_sample < Slot(G, k - 1).pattern.t_sample;
   }
   g.by_temperature = monotonic;
-  for (int j = 0; j < ny; ++j) g.y.push_back(monotonic ? Slot(G, first + j).pattern.t_sample : first + j);
-  g.z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+  for (int j = 0; j < ny; ++j) g.Contour_Y.push_back(monotonic ? Slot(G, first + j).pattern.t_sample : first + j);
+  g.Contour_Z.resize(static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
   g.zmin = std::numeric_limits<double>::max(), g.zmax = -std::numeric_limits<double>::max();
   for (int j = 0; j < ny; ++j) {
     const std::vector<double>& y = Slot(G, first + j).pattern.y;
     for (int i = 0; i < nx; ++i) {
       const std::size_t src = static_cast<std::size_t>(i1 - 1 + i);
       const double v = src < y.size() ? y[src] : 0.0;
-      g.z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
+      g.Contour_Z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
       g.zmin = std::min(g.zmin, v), g.zmax = std::max(g.zmax, v);
     }
   }
-  g.xmin = *std::min_element(g.x.begin(), g.x.end()), g.xmax = *std::max_element(g.x.begin(), g.x.end());
-  g.ymin = *std::min_element(g.y.begin(), g.y.end()), g.ymax = *std::max_element(g.y.begin(), g.y.end());
+  g.xmin = *std::min_element(g.Contour_X.begin(), g.Contour_X.end()), g.xmax = *std::max_element(g.Contour_X.begin(), g.Contour_X.end());
+  g.ymin = *std::min_element(g.Contour_Y.begin(), g.Contour_Y.end()), g.ymax = *std::max_element(g.Contour_Y.begin(), g.Contour_Y.end());
   if (!(g.ymax > g.ymin)) g.ymax = g.ymin + 1.0;
   G.Plot.Grid = std::move(g);
   return 0;
@@ -779,7 +779,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(2, 0, 0, 0, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 1; k <= 10; ++k) levels.push_back(zmin + zr * k / 11.0);
-    pk::IPgContourPlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
+    pk::IPgContourPlot(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
   } else if (type == 3 || type == 4) {
     // Sixteen bands from the lowest value, coloured from the minimum-Z to the maximum-Z colour.
     pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
@@ -787,7 +787,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
     pk::IPgStyle(2, 4, 3, 3, G.Preferences.DisplayPreferences.ContourMaxZColour, 0);
     std::vector<double> levels;
     for (int k = 0; k < 16; ++k) levels.push_back(zmin + zr * k / 16.0);
-    pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
+    pk::IPgContourPlotF(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
   } else if (type == 5) {
     const int n = Custom_Fill_Levels(G);
     pk::IPgNewPlot(8, n, G.Plot.Grid.nx, G.Plot.Grid.ny);
@@ -796,7 +796,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
       pk::IPgStyle(m, 4, 0, 0, G.Preferences.DisplayPreferences.FillColours[static_cast<std::size_t>(m - 1)], 0);
       levels.push_back(zmin + m * zr / n);
     }
-    pk::IPgContourPlotF(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
+    pk::IPgContourPlotF(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny, levels);
     Custom_Fill_Key(G, n, 1030, Area_Y0, 1190, Area_Y1);
   }
   const auto& dp = G.Preferences.DisplayPreferences;
@@ -923,7 +923,7 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   // The page's drawing colour, given the lattice colour: the frame and the lattice.
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);
   pk::IPgFrame3D();
-  pk::IPgSurfacePlot(G.Plot.Grid.z, G.Plot.Grid.nx, G.Plot.Grid.ny);
+  pk::IPgSurfacePlot(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // Title in blue (Times Roman), the scales after it (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);

@@ -26,7 +26,7 @@ namespace {
 // 0.006 of the page wide and 0.015 high. The layer keeps no text style, so the style stays as
 // it was.
 void stamp_text(Graviel2006_Job& G) {
-  const std::string text = trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text);
+  const std::string text = trim_right(G.Config.ProgramTitle) + " " + trim_right(G.Config.ProgramVersion);
   pk::IGrColour(pk::WRGB(0, 0, 255));
   pk::IGrCharJustify("R");
   pk::WGrTextFont(101, 0, 0.006, 0.015);
@@ -63,7 +63,7 @@ void Draw_Hardcopy_Title(Graviel2006_Job& G) {
 
 bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
   std::string name = "filename.ps";
-  if (G.Config.OS_Tag == "LINU" || G.Config.OS_Tag == "MACO") {
+  if (G.Config.OpSysCode == "LINU" || G.Config.OpSysCode == "MACO") {
     pk::IGrHardCopySelect(1, 2);
     pk::WHardCopyOptions(name);
     // The name is kept whole, not cut to the 250 characters of the export name: a cut name is
@@ -78,7 +78,7 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
     // The kit takes the file chosen in its options dialog when the hardcopy starts.
     pk::IGrHardCopy(trim(name));
     if (chosen) *chosen = trim(name);
-  } else if (G.Config.OS_Tag == "WIND") {
+  } else if (G.Config.OpSysCode == "WIND") {
     pk::IGrHardCopySelect(1, 10);
     std::string none;
     pk::WHardCopyOptions(none);
@@ -103,7 +103,7 @@ void Export_PostScript(Graviel2006_Job& G) {
 
 bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
   pk::WDialogLoad(122);
-  if (G.Config.OS_Tag != "WIND") pk::WDialogFieldState(1285, 0);
+  if (G.Config.OpSysCode != "WIND") pk::WDialogFieldState(1285, 0);
   pk::WDialogShow(-1, -1, 0, pk::Modal);
   if (pk::WInfoDialog(pk::Exit_Button) != 1) {
     pk::WDialogUnload();

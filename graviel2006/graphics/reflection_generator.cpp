@@ -88,7 +88,7 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   pk::WDialogSelect(156);
   const Diffraction_Pattern& p = Slot(G, 1).pattern;
   const double lambda = p.wavelength1, dtt1 = p.wavelength1, dtt2 = p.wavelength2;
-  const double xlo = G.View.Limits.view_xmin, xhi = G.View.Limits.view_xmax;
+  const double xlo = G.View.Limits.PlotXmin, xhi = G.View.Limits.PlotXmax;
   const std::string xs = trim(G.Store.xspace);
   double smin = 0, smax = 0;
   if (xs == "2theta") {

@@ -34,7 +34,7 @@ struct Line {
 std::vector<Line> layout(Graviel2006_Job& G) {
   Display_Preferences& p = G.Preferences.DisplayPreferences;
   std::vector<Line> l;
-  const std::string header2 = trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text) + " " + trim_right(G.Config.Date_Text);
+  const std::string header2 = trim_right(G.Config.ProgramTitle) + " " + trim_right(G.Config.ProgramVersion) + " " + trim_right(G.Config.ProgramDate);
   l.push_back({1, "", {}, "<<<<< Preferences setting file (do not edit and modify) >>>>>", "Error reading line 1 of header"});
   l.push_back({2, "", {}, header2, "Error reading line 2 of header"});
   l.push_back({3, "", {}, "<-- Main window Preferences -->", "Error reading line 1 of main window preferences values"});

@@ -70,9 +70,9 @@ std::string current_dir() {
 }  // namespace
 
 void init_configure(Graviel2006_Job& G) {
-  G.Config.Program_Title = "Graviel-2006";
-  G.Config.Version_Text = "Version: 0.50";
-  G.Config.Date_Text = "June 2013";
+  G.Config.ProgramTitle = "Graviel-2006";
+  G.Config.ProgramVersion = "Version: 0.50";
+  G.Config.ProgramDate = "June 2013";
   G.Config.Program_Subtitle_1 = "a Powder Diffraction graphic tool";
   G.Config.Program_Subtitle_2 = "for Windows, Linux and MacOS";
   // The suite's pages on its web host, as the launcher names them (fixed at start-up).
@@ -84,12 +84,12 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.Empty_Text_Colour = 65536 * 255;
   G.Config.AskBeforeExit = true;
 #if defined(__APPLE__)
-  G.Config.OS_Tag = "MACO";
+  G.Config.OpSysCode = "MACO";
 #else
-  G.Config.OS_Tag = "LINU";
+  G.Config.OpSysCode = "LINU";
 #endif
   G.Config.PathSep = '/';
-  const bool mac = G.Config.OS_Tag == "MACO";
+  const bool mac = G.Config.OpSysCode == "MACO";
   G.Config.EditorCommand = mac ? "bbedit" : "gedit";
   G.Launches.ExplorerCommand = mac ? "open ." : "konqueror";
   G.Config.BrowserCommand = mac ? "open -a firefox" : "firefox";
@@ -104,9 +104,9 @@ void init_configure(Graviel2006_Job& G) {
   G.Config.SuiteExeName = G.Config.Helper_Programs[0];
   G.Config.Start_Directory = current_dir();
   // "wgrav" + the digit before the last "." of the version text + the two after it.
-  const auto dot = G.Config.Version_Text.rfind('.');
+  const auto dot = G.Config.ProgramVersion.rfind('.');
   if (dot == std::string::npos || dot == 0) Fault("Fault: /lgrav_initialize/init_configure/03 bad setfilename");
-  G.Config.Preferences_File_Name = "wgrav" + G.Config.Version_Text.substr(dot - 1, 1) + G.Config.Version_Text.substr(dot + 1, 2) + ".set";
+  G.Config.Preferences_File_Name = "wgrav" + G.Config.ProgramVersion.substr(dot - 1, 1) + G.Config.ProgramVersion.substr(dot + 1, 2) + ".set";
   G.Config.Recent_File_Name = "graviel.mlf";
   G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
 }
@@ -250,7 +250,7 @@ void Open_Main_Window(Graviel2006_Job& G) {
   int w = G.Config.Window_Width, h = G.Config.Window_Height;
   if (w < 1) w = pull_kit::WInfoScreen(1) * 8 / 10;
   if (h < 1) h = pull_kit::WInfoScreen(2) * 8 / 10;
-  pull_kit::WindowOpen(trim_right(G.Config.Program_Title) + " " + trim_right(G.Config.Version_Text) + "-2012", w, h, 30001);
+  pull_kit::WindowOpen(trim_right(G.Config.ProgramTitle) + " " + trim_right(G.Config.ProgramVersion) + "-2012", w, h, 30001);
   pull_kit::WMenuToolbar(30101, 1);
   pull_kit::WindowStatusBarParts(5, {4500, 1500, 1500, 1500, -1});
   pull_kit::WMenu(30001);
@@ -335,13 +335,13 @@ bool run_graph(Graviel2006_Job& G, int command) {
     // The curves of all profiles in the current window, with the menus of the multi mode.
     Set_Menus_Multi(G);
     const auto& l = G.View.Limits;
-    Plot_Graph2D(G, G.Store.nperfiles, l.view_xmin, l.view_xmax, l.view_ymin, l.view_ymax);
+    Plot_Graph2D(G, G.Store.nperfiles, l.PlotXmin, l.PlotXmax, l.PlotYmin, l.PlotYmax);
     return true;
   }
   if (command == Cmd::Graph_3D) {
     Set_Menus_Graph3D(G);
     G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;
-    Plot_Graph3D(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, G.View.Limits.GlobalYmin,
+    Plot_Graph3D(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, G.View.Limits.GlobalYmin,
                  G.View.Limits.GlobalYmax, G.View.Rotation3D, G.View.Elevation3D);
     Show_View_Angles(G);
     return true;
@@ -349,7 +349,7 @@ bool run_graph(Graviel2006_Job& G, int command) {
   // The surface takes every profile; the contour map and the model the rows of the contour window.
   const int first = command == Cmd::Graph_3D_Surface ? 1 : G.View.Limits.ContourFirst;
   const int last = command == Cmd::Graph_3D_Surface ? G.Store.nperfiles : G.View.Limits.ContourLast;
-  if (Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, first, last, message) != 0) {
+  if (Prepare_Graph2DContour(G, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, first, last, message) != 0) {
     Show_Error_Box("ERROR: " + message);
     return true;
   }
@@ -359,7 +359,7 @@ bool run_graph(Graviel2006_Job& G, int command) {
   }
   if (command == Cmd::Graph_Contour) {
     Set_Menus_Graph2DContour(G);
-    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, first, last);
+    Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, first, last);
   } else {
     Set_Menus_Graph3DSurf(G);
     G.View.Rotation3D = Graph3DSurf_Rotation, G.View.Elevation3D = Graph3D_Elevation;
@@ -383,16 +383,16 @@ void navigate(Graviel2006_Job& G, int command) {
   if (command == 40021 && !plot_2d_mode(G)) Fault("Fault: lgrav_win_root/ihand_win_root/017 focus no permited");
   if (!plot_2d_mode(G)) Fault(horizontal ? x_fault : y_fault);
   Plot_Limits& l = G.View.Limits;
-  const double w = l.view_xmax - l.view_xmin, h = l.view_ymax - l.view_ymin;
+  const double w = l.PlotXmax - l.PlotXmin, h = l.PlotYmax - l.PlotYmin;
   switch (command) {
-    case 40106: l.view_xmin -= 0.1 * w, l.view_xmax -= 0.1 * w; break;
-    case 40109: l.view_xmin += 0.1 * w, l.view_xmax += 0.1 * w; break;
-    case 40133: l.view_xmin = l.GlobalXmin, l.view_xmax = l.GlobalXmin + w; break;
-    case 40116: l.view_xmax = l.GlobalXmax, l.view_xmin = l.GlobalXmax - w; break;
-    case 40118: l.view_ymin -= 0.05 * h, l.view_ymax -= 0.05 * h; break;
-    case 40119: l.view_ymin += 0.05 * h, l.view_ymax += 0.05 * h; break;
-    case 40136: l.view_xmin -= 0.05 * w, l.view_xmax += 0.05 * w; break;
-    case 40137: l.view_xmin += 0.05 * w, l.view_xmax -= 0.05 * w; break;
+    case 40106: l.PlotXmin -= 0.1 * w, l.PlotXmax -= 0.1 * w; break;
+    case 40109: l.PlotXmin += 0.1 * w, l.PlotXmax += 0.1 * w; break;
+    case 40133: l.PlotXmin = l.GlobalXmin, l.PlotXmax = l.GlobalXmin + w; break;
+    case 40116: l.PlotXmax = l.GlobalXmax, l.PlotXmin = l.GlobalXmax - w; break;
+    case 40118: l.PlotYmin -= 0.05 * h, l.PlotYmax -= 0.05 * h; break;
+    case 40119: l.PlotYmin += 0.05 * h, l.PlotYmax += 0.05 * h; break;
+    case 40136: l.PlotXmin -= 0.05 * w, l.PlotXmax += 0.05 * w; break;
+    case 40137: l.PlotXmin += 0.05 * w, l.PlotXmax -= 0.05 * w; break;
     case 40021: Calc_Global_YRange(G); break;
     default: return;
   }

@@ -23,8 +23,8 @@ struct Click_State {
   double ax = 0, ay = 0, bx = 0, by = 0;
   double last_x = 0, last_y = 0;
   bool last_inside = false;
-  Reflection_Hits hits;      // reflections of the calculated profile under the cursor
-  Reflection_Hits gen_hits;  // generated reflections under the cursor
+  Reflection_Hits ReflectionHits;  // reflections of the calculated profile under the cursor
+  Reflection_Hits gen_hits;        // generated reflections under the cursor
 };
 
 struct Hint_State {

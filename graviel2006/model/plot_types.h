@@ -12,8 +12,8 @@ struct Contour_Grid {
   int nx = 0, ny = 0;
   double xmin = 0, xmax = 0, ymin = 0, ymax = 0, zmin = 0, zmax = 0;
   bool by_temperature = false;  // the profile axis holds temperatures, else pattern numbers
-  std::vector<double> x, y;     // nx abscissae of the first profile, ny profile values
-  std::vector<double> z;        // nx * ny, x fastest
+  std::vector<double> Contour_X, Contour_Y;  // nx abscissae of the first profile, ny profile values
+  std::vector<double> Contour_Z;            // nx * ny, x fastest
 };
 // The view the 3-D menus open with: rotation 0, elevation 22.
 inline constexpr double Graph3D_Rotation = 0.0, Graph3DSurf_Rotation = 0.0, Graph3D_Elevation = 22.0;

@@ -85,11 +85,11 @@ struct Profile_Store_Block {
 struct Configuration_Block {
   std::string Command_Line_File;
   int Window_Width = 800, Window_Height = 500;
-  std::string OS_Tag = "LINU";
+  std::string OpSysCode = "LINU";
   char PathSep = '/';
-  std::string Program_Title = "Graviel-2006";
-  std::string Version_Text = "Version: 0.50";
-  std::string Date_Text = "June 2013";
+  std::string ProgramTitle = "Graviel-2006";
+  std::string ProgramVersion = "Version: 0.50";
+  std::string ProgramDate = "June 2013";
   std::string Program_Subtitle_1 = "a Powder Diffraction graphic tool";
   std::string Program_Subtitle_2 = "for Windows, Linux and MacOS";
   std::string Start_Directory;
@@ -126,7 +126,7 @@ struct Configuration_Block {
 // ---- Plot limits ----
 struct Plot_Limits {
   double GlobalXmin = 0, GlobalXmax = 0, GlobalYmin = 0, GlobalYmax = 0;
-  double view_xmin = 0, view_xmax = 0, view_ymin = 0, view_ymax = 0;
+  double PlotXmin = 0, PlotXmax = 0, PlotYmin = 0, PlotYmax = 0;
   double drawn_xmin = 0, drawn_xmax = 0, drawn_ymin = 0, drawn_ymax = 0;
   double prf_band = 0, diff_baseline = 0, prf_floor = 0, tick_step = 0;
   std::array<double, Max_Prf_Phases> tick_top{}, tick_bottom{};
@@ -134,7 +134,7 @@ struct Plot_Limits {
   int ContourFirst = 1, ContourLast = 1;
   // The first and last profile of the contour map drawn last.
   int drawn_first = 1, drawn_last = 1;
-  bool mixed_scat_var = false;
+  bool MixedScatVar = false;
 };
 // The plot limits and the 3-D view angles.
 struct View_Block {

@@ -62,7 +62,7 @@ void Edit_Peak(Graviel2006_Job& G, double x, double y, bool insert, bool remove)
     Sort_Points_By_X(xs, ys, m + 1, &bs);
     for (int i = 0; i <= m; ++i) peaks[u(i)] = {xs[u(i)], ys[u(i)], bs[u(i)]};
   } else if (remove && !insert) {
-    const double tol = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
+    const double tol = 0.01 * (G.View.Limits.PlotXmax - G.View.Limits.PlotXmin);
     for (int i = 0; i < m; ++i)
       if (x - tol < peaks[u(i)][0] && peaks[u(i)][0] < x + tol) {
         peaks.erase(peaks.begin() + i);
@@ -83,8 +83,8 @@ void Edit_Background_Point(Graviel2006_Job& G, double x, double y, bool insert, 
     Sort_Points_By_X(xs, ys, static_cast<int>(points.size()));
     for (std::size_t i = 0; i < points.size(); ++i) points[i] = {xs[i], ys[i]};
   } else if (remove && !insert) {
-    const double tolx = 0.01 * (G.View.Limits.view_xmax - G.View.Limits.view_xmin);
-    const double toly = 0.01 * (G.View.Limits.view_ymax - G.View.Limits.view_ymin);
+    const double tolx = 0.01 * (G.View.Limits.PlotXmax - G.View.Limits.PlotXmin);
+    const double toly = 0.01 * (G.View.Limits.PlotYmax - G.View.Limits.PlotYmin);
     for (std::size_t i = 0; i < points.size(); ++i)
       if (std::fabs(points[i].first - x) < tolx && std::fabs(points[i].second - y) < toly) {
         points.erase(points.begin() + static_cast<std::ptrdiff_t>(i));

@@ -137,12 +137,12 @@ int main(int argc, char** argv) {
   ok = shot(out, "graviel2006_curves.png", 255, 200) && ok;  // red: the first profile's colour
   ok = plot_keeps_its_height(G, "patterns") && ok;
   std::string message;
-  ok = Prepare_Graph2DContour(G, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles, message) == 0 && ok;
+  ok = Prepare_Graph2DContour(G, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, 1, G.Store.nperfiles, message) == 0 && ok;
   Set_Menus_Graph2DContour(G);
-  Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles);
+  Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, 1, G.Store.nperfiles);
   ok = shot(out, "graviel2006_contour.png", G.Preferences.DisplayPreferences.ContourMinZColour, 500) && ok;  // the lowest line
   G.Preferences.DisplayPreferences.ContourType = 5;  // filled bands at the preference's levels, with their key
-  Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.view_xmin, G.View.Limits.view_xmax, 1, G.Store.nperfiles);
+  Plot_Graph2DContour(G, G.Store.nperfiles, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, 1, G.Store.nperfiles);
   ok = shot(out, "graviel2006_contour_filled.png", G.Preferences.DisplayPreferences.FillColours[0], 1000) && ok;
   Set_Menus_Graph3D(G);
   G.View.Rotation3D = Graph3D_Rotation, G.View.Elevation3D = Graph3D_Elevation;  // the view the menu opens with
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
   // The automatic peak search on the first pattern of the series: its peaks marked over the plot.
   Set_Menus_Single(G);
   Search_Result found;
-  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.view_xmin, G.View.Limits.view_xmax, " ", found);
+  Auto_Peak_Detect(G, Slot(G, 1).pattern, G.View.Limits.PlotXmin, G.View.Limits.PlotXmax, " ", found);
   for (int i = 0; i < found.count; ++i) G.Indexing.PeakList.peaks.push_back({found.x[i], found.y[i], found.bkg[i]});
   std::printf("peaks found: %d\n", found.count);
   ok = found.count == 2 && ok;

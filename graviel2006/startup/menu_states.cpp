@@ -99,7 +99,7 @@ void Set_Menus_None(Graviel2006_Job& G) {
   G.Store.nperfiles = 0;
   G.Store.ProfilePRFactive = 0;
   G.Store.ProfilePRFloaded = false;
-  G.View.Limits.mixed_scat_var = false;
+  G.View.Limits.MixedScatVar = false;
   G.Store.xaxis_label.clear();
   G.Store.yaxis_label.clear();
   common(G, "none", false);

@@ -387,9 +387,9 @@ TEST(DetectorViewer, TheTitlePageCutsItsTextsToThirtyCharacters) {
   Detector_Viewer_State& v = G.Detector.Viewer;
   v = Detector_Viewer_State{};
   pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
-  G.Config.Program_Title = " Graviel-2006" + std::string(20, ' ') + "TAIL";
-  G.Config.Version_Text = " Version: 0.50  ";
-  G.Config.Date_Text = " June 2013" + std::string(20, ' ') + "X";
+  G.Config.ProgramTitle = " Graviel-2006" + std::string(20, ' ') + "TAIL";
+  G.Config.ProgramVersion = " Version: 0.50  ";
+  G.Config.ProgramDate = " June 2013" + std::string(20, ' ') + "X";
   Title_Page(G);
   std::vector<std::string> texts;
   for (const platform::Primitive& pr : platform::window(v.Win2D_Handle)->drawing.primitives)

@@ -95,10 +95,10 @@ inline platform::Process_Result refine_pbso4_example(const std::filesystem::path
 inline void make_grid(Graviel2006_Job& G, int nx, int ny) {
   G.Plot.Grid = Contour_Grid{};
   G.Plot.Grid.nx = nx, G.Plot.Grid.ny = ny;
-  for (int i = 0; i < nx; ++i) G.Plot.Grid.x.push_back(20.0 + 1.2 * i);
-  for (int j = 1; j <= ny; ++j) G.Plot.Grid.y.push_back(j);
+  for (int i = 0; i < nx; ++i) G.Plot.Grid.Contour_X.push_back(20.0 + 1.2 * i);
+  for (int j = 1; j <= ny; ++j) G.Plot.Grid.Contour_Y.push_back(j);
   for (int j = 0; j < ny; ++j)
-    for (int i = 0; i < nx; ++i) G.Plot.Grid.z.push_back(i + 10.0 * j);
+    for (int i = 0; i < nx; ++i) G.Plot.Grid.Contour_Z.push_back(i + 10.0 * j);
   G.Store.nperfiles = ny;
 }
 

@@ -30,7 +30,7 @@ TEST(Launches, AboutShowsTheVersionAndTheDateInTheirFields) {
     if (r.kind == "field" && r.detail.rfind("103/1231=", 0) == 0) shown = r.detail.substr(9);
   EXPECT_EQ(shown, "Version: 0.50                 June 2013");
   // The title as its field holds it: its leading blank kept.
-  G.Config.Program_Title = " Graviel-2006";
+  G.Config.ProgramTitle = " Graviel-2006";
   platform::Scripted.script.dialog(103, {}, 1);
   ASSERT_TRUE(Launch_Command(G, 40018));
   std::string title;

@@ -40,26 +40,26 @@ TEST(MainWindow, NavigationMovesTheWindowAndComesBack) {
   load_two(G);
   ASSERT_EQ(G.Store.Plot_Mode, "multi");
   const Plot_Limits start = G.View.Limits;
-  const double w = start.view_xmax - start.view_xmin, h = start.view_ymax - start.view_ymin;
+  const double w = start.PlotXmax - start.PlotXmin, h = start.PlotYmax - start.PlotYmin;
   Ihand_WinRoot(G, platform::Event_Menu, 40106);  // Left
-  EXPECT_NEAR(G.View.Limits.view_xmin, start.view_xmin - 0.1 * w, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, start.PlotXmin - 0.1 * w, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40109);  // Right
-  EXPECT_NEAR(G.View.Limits.view_xmin, start.view_xmin, 1e-9);
-  EXPECT_NEAR(G.View.Limits.view_xmax, start.view_xmax, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, start.PlotXmin, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmax, start.PlotXmax, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40137);  // Expand: 5 % in from each side
-  EXPECT_NEAR(G.View.Limits.view_xmin, start.view_xmin + 0.05 * w, 1e-9);
-  EXPECT_NEAR(G.View.Limits.view_xmax, start.view_xmax - 0.05 * w, 1e-9);
-  const double narrowed = G.View.Limits.view_xmax - G.View.Limits.view_xmin;
+  EXPECT_NEAR(G.View.Limits.PlotXmin, start.PlotXmin + 0.05 * w, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmax, start.PlotXmax - 0.05 * w, 1e-9);
+  const double narrowed = G.View.Limits.PlotXmax - G.View.Limits.PlotXmin;
   Ihand_WinRoot(G, platform::Event_Menu, 40133);  // All left keeps the width
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, G.View.Limits.GlobalXmin);
-  EXPECT_NEAR(G.View.Limits.view_xmax, G.View.Limits.GlobalXmin + narrowed, 1e-9);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, G.View.Limits.GlobalXmin);
+  EXPECT_NEAR(G.View.Limits.PlotXmax, G.View.Limits.GlobalXmin + narrowed, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40116);  // and so does all right
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, G.View.Limits.GlobalXmax);
-  EXPECT_NEAR(G.View.Limits.view_xmin, G.View.Limits.GlobalXmax - narrowed, 1e-9);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmax, G.View.Limits.GlobalXmax);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, G.View.Limits.GlobalXmax - narrowed, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40118);  // Go up
-  EXPECT_NEAR(G.View.Limits.view_ymin, start.view_ymin - 0.05 * h, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotYmin, start.PlotYmin - 0.05 * h, 1e-9);
   Ihand_WinRoot(G, platform::Event_Menu, 40119);
-  EXPECT_NEAR(G.View.Limits.view_ymin, start.view_ymin, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotYmin, start.PlotYmin, 1e-9);
 }
 
 TEST(MainWindow, NavigationOutsideTheTwoDimensionalPlotsStopsTheProgram) {
@@ -94,7 +94,7 @@ TEST(MainWindow, MouseInModeNoneChangesNothingAndMouseModesAreSetByTheirCommands
   const Plot_Limits before = G.View.Limits;
   Ihand_WinRoot(G, platform::Event_Mouse_Down, 1, 300, 300);
   Ihand_WinRoot(G, platform::Event_Mouse_Move, 0, 400, 300);
-  EXPECT_EQ(G.View.Limits.view_xmin, before.view_xmin);
+  EXPECT_EQ(G.View.Limits.PlotXmin, before.PlotXmin);
   EXPECT_EQ(G.Store.Plot_Mode, "none");
   load_two(G);
   Ihand_WinRoot(G, platform::Event_Menu, 40105);
@@ -148,8 +148,8 @@ TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   EXPECT_EQ(Slot(G, 1).display.file_name, "<copy>");
   EXPECT_EQ(Slot(G, 1).pattern.title, "Copy of ");
   EXPECT_EQ(G.Store.Plot_Mode, "single");
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 0.0);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, 1.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, 0.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmax, 1.0);
   Reset_Program_State(G);
   load_two(G);
   Ihand_WinRoot(G, platform::Event_Menu, 40102);
@@ -174,12 +174,12 @@ TEST(MainWindow, OpeningRemakesThePlotAlsoWhenTheSelectorIsCancelled) {
     Graviel2006_Job& G = session.G;
     load_two(G);
     const Plot_Limits full = G.View.Limits;
-    G.View.Limits.view_xmin = 50, G.View.Limits.view_xmax = 60;
+    G.View.Limits.PlotXmin = 50, G.View.Limits.PlotXmax = 60;
     Ihand_WinRoot(G, platform::Event_Menu, command);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(G.Store.nperfiles, 2);
-    EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, full.view_xmin);
-    EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, full.view_xmax);
+    EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, full.PlotXmin);
+    EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmax, full.PlotXmax);
   }
 }
 

@@ -103,8 +103,8 @@ TEST(Model3DBuild, LabelsTooWideForTheirFieldShowAsterisks) {
   Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
   make_grid(G, 10, 4);
-  G.Plot.Grid.x.front() = -3.04;
-  G.Plot.Grid.x.back() = 1e19;
+  G.Plot.Grid.Contour_X.front() = -3.04;
+  G.Plot.Grid.Contour_X.back() = 1e19;
   G.Model3D_View.Model3D = Model3D_State{};
   Model3D_Build(G);
   const auto t = texts();
@@ -214,11 +214,11 @@ TEST(Model3DWindow, DragWheelAnimationAndScale) {
   Graviel2006_Job& G = session.G;
   pull_kit::Reset_Gl_Kit();
   make_grid(G, 12, 4);
-  const std::vector<double> before = G.Plot.Grid.z;
+  const std::vector<double> before = G.Plot.Grid.Contour_Z;
   G.Model3D_View.Model3D = Model3D_State{};
   Model3D_Open(G);
   // Opening smooths once; along 12 points a linear row is unchanged by the weights.
-  EXPECT_EQ(G.Plot.Grid.z, before);
+  EXPECT_EQ(G.Plot.Grid.Contour_Z, before);
   Model3D_State& m = G.Model3D_View.Model3D;
   const int w = m.Model3D_Handle;
   EXPECT_DOUBLE_EQ(m.View_Rotation, -45);
@@ -292,7 +292,7 @@ TEST(Model3DControls, TheModelOpensInsideItsWindow) {
 TEST(Model3DControls, TheTitleIsTitleAndVersionWithoutTrailingBlanks) {
   Session session("model_title");
   Graviel2006_Job& G = session.G;
-  G.Config.Program_Title = " Graviel   ", G.Config.Version_Text = "v1.0  ";
+  G.Config.ProgramTitle = " Graviel   ", G.Config.ProgramVersion = "v1.0  ";
   open_model(G);
   EXPECT_EQ(platform::Windows.at(G.Model3D_View.Model3D.Model3D_Handle).title, " Graviel v1.0");
   pull_kit::WglSelect(pull_kit::Gl_Release);
@@ -405,7 +405,7 @@ TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
   const std::string ps = (session.dir / "missing" / "model.ps").string();
   platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(svg).box().file(ps).box();
   Graviel2006_Job& G = session.G;
-  G.Config.OS_Tag = "LINU";
+  G.Config.OpSysCode = "LINU";
   open_model(G);
   Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
   Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);

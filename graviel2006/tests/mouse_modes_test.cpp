@@ -213,18 +213,18 @@ TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {
   load_profiles(G, 2);
   ASSERT_EQ(G.Store.Plot_Mode, "multi");
   drag(G, 24, 300, 28, 800);
-  EXPECT_NEAR(G.View.Limits.view_xmin, 24, 1e-9);
-  EXPECT_NEAR(G.View.Limits.view_xmax, 28, 1e-9);
-  EXPECT_NEAR(G.View.Limits.view_ymin, 300, 1e-6);
-  EXPECT_NEAR(G.View.Limits.view_ymax, 800, 1e-6);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, 24, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmax, 28, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotYmin, 300, 1e-6);
+  EXPECT_NEAR(G.View.Limits.PlotYmax, 800, 1e-6);
   EXPECT_NEAR(G.View.Limits.drawn_xmin, 24, 1e-9);
   // A drag of no width is a click: the window stays, the pointed profile is named.
   drag(G, 26, 230, 26, 700);
-  EXPECT_NEAR(G.View.Limits.view_xmin, 24, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, 24, 1e-9);
   EXPECT_EQ(G.Config.Status_Parts[1], "Pointed Pattern    2");
   Ihand_WinRoot(G, Event_Mouse_Down, 3, 600, 400);
-  EXPECT_NEAR(G.View.Limits.view_xmin, 20, 1e-9);
-  EXPECT_NEAR(G.View.Limits.view_xmax, 40, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, 20, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmax, 40, 1e-9);
 }
 
 TEST(MouseModes, DraggingThePlotMovesTheWindowByHalfTheDrag) {
@@ -232,12 +232,12 @@ TEST(MouseModes, DraggingThePlotMovesTheWindowByHalfTheDrag) {
   Graviel2006_Job& G = session.G;
   load_profiles(G, 1);
   G.Store.MoveMode = 1;
-  const double x0 = G.View.Limits.view_xmin, x1 = G.View.Limits.view_xmax;
+  const double x0 = G.View.Limits.PlotXmin, x1 = G.View.Limits.PlotXmax;
   const double gy = Data_To_Graphics_Y(G, 500);
   Ihand_WinRoot(G, Event_Mouse_Down, 1, Data_To_Graphics_X(G, 25), gy);
   Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, 35), gy);  // 10 to the right
-  EXPECT_NEAR(G.View.Limits.view_xmin, x0 - 5, 1e-9);
-  EXPECT_NEAR(G.View.Limits.view_xmax, x1 - 5, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmin, x0 - 5, 1e-9);
+  EXPECT_NEAR(G.View.Limits.PlotXmax, x1 - 5, 1e-9);
   Ihand_WinRoot(G, Event_Mouse_Up, 1, 0, 0);
   platform::Cursor_Shape = platform::Cursor_Drag;
   Ihand_WinRoot(G, Event_Mouse_Down, 3, 0, 0);  // the right button ends the mode
@@ -360,8 +360,8 @@ TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   Ihand_WinRoot(G, Event_Mouse_Down, 1, gx(25), gy(5.6));
   Ihand_WinRoot(G, Event_Mouse_Up, 1, gx(35), gy(2.4));  // dragged upwards: the same rows
   EXPECT_EQ(G.Plot.Grid.ny, 5);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.front(), 2);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.back(), 6);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Y.front(), 2);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Y.back(), 6);
   EXPECT_GE(G.Plot.Grid.xmin, 25 - 1e-9);
   EXPECT_LE(G.Plot.Grid.xmax, 35 + 1e-9);
   Ihand_WinRoot(G, Event_Mouse_Down, 3, 600, 400);  // the full extent again
@@ -382,8 +382,8 @@ TEST(MouseModes, AContourReleaseWithoutItsPressKeepsTheWindow) {
   const int rows = G.Plot.Grid.ny;
   pull_kit::WMessageEnable(platform::Event_Mouse_Up, 1);  // left on by a gesture of the curve plot
   Ihand_WinRoot(G, Event_Mouse_Up, 1, 700, 500);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, before.view_xmin);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, before.view_xmax);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, before.PlotXmin);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmax, before.PlotXmax);
   EXPECT_EQ(G.View.Limits.ContourFirst, before.ContourFirst);
   EXPECT_EQ(G.View.Limits.ContourLast, before.ContourLast);
   EXPECT_EQ(G.Plot.Grid.ny, rows);
@@ -419,7 +419,7 @@ TEST(MouseModes, ContourZoomOnATemperatureAxisKeepsProfileNumbers) {
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40031));
   EXPECT_TRUE(session.errors().empty()) << session.errors().front();
   EXPECT_EQ(G.Plot.Grid.ny, last - first + 1);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.y.front(), 0.1 * first);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Y.front(), 0.1 * first);
 }
 
 // The 3-D drag takes one step a message, however far the pointer went; an unchanged x or y
@@ -485,7 +485,7 @@ void prf_with_ticks(Graviel2006_Job& G) {
   s.display.refl_pos = {10, 10.5, 11, 50};
   s.display.refl_label = {" (1 0 0) ph:1", " (1 1 0) ph:1", " (1 1 1) ph:1", " (2 0 0) ph:1"};
   G.Store.nperfiles = 1, G.Store.ProfilePRFactive = 1, G.Store.ProfilePRFloaded = true;
-  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100;
+  G.View.Limits.PlotXmin = 0, G.View.Limits.PlotXmax = 100;
   G.View.Limits.diff_baseline = 0, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 10, G.View.Limits.tick_bottom[0] = 0;
 }
 
@@ -513,7 +513,7 @@ TEST(ReflectionHints, HitsInTheTickBandAndTheirChanges) {
 TEST(ReflectionHints, GeneratedReflectionsAreHitBelowTheirMarksOnly) {
   Session session("hints_gen", {}, false);
   Graviel2006_Job& G = session.G;
-  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100, G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 1000;
+  G.View.Limits.PlotXmin = 0, G.View.Limits.PlotXmax = 100, G.View.Limits.PlotYmin = 0, G.View.Limits.PlotYmax = 1000;
   std::vector<double> gx, gy;
   for (int r = 0; r < 40; ++r) gx.push_back(20 + 0.01 * r), gy.push_back(500);
   gx.push_back(60), gy.push_back(300);
@@ -618,8 +618,8 @@ TEST(ReflectionHints, RedTicksOverAShownFitStandAtItsReflections) {
   make_prf(G, {25, 25.2, 35}, {" (1 0 0) ph:1", " (1 1 0) ph:1", " (2 0 0) ph:1"});
   G.Preferences.DisplayPreferences.LiveReflections = true;
   G.View.Limits.diff_baseline = 200, G.View.Limits.phase_count = 1, G.View.Limits.tick_top[0] = 100, G.View.Limits.tick_bottom[0] = 50;
-  ASSERT_NEAR(G.View.Limits.view_xmin, 20, 1e-9);
-  ASSERT_NEAR(G.View.Limits.view_xmax, 40, 1e-9);
+  ASSERT_NEAR(G.View.Limits.PlotXmin, 20, 1e-9);
+  ASSERT_NEAR(G.View.Limits.PlotXmax, 40, 1e-9);
   draw_fit_picture(G, Fit_View{24.0, 26.0, 0.0, 1200.0});
   Ihand_WinRoot(G, Event_Mouse_Move, 0, Data_To_Graphics_X(G, 25.1), Data_To_Graphics_Y(G, 270));
   std::vector<double> xs;

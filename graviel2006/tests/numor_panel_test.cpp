@@ -269,7 +269,7 @@ TEST(NumorPanel, TheMatrixLinesEndInCarriageReturnAndLineFeedOnWindows) {
   panel_on_numors(session, {1001});
   Numor_List_Dialog(G, 1584);
   ASSERT_TRUE(G.Detector.Viewer.Numors_Read);
-  G.Config.OS_Tag = "WIND";
+  G.Config.OpSysCode = "WIND";
   G.Detector.Viewer.UB_Viewer = {};
   Numor_List_Dialog(G, 1654);
   std::string shown;

@@ -285,8 +285,8 @@ void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Patter
   Slot(G, 1).display.file_name = "simulated.dat";
   Slot(G, 1).display.kind = "DATA";
   G.Store.nperfiles = 1;
-  G.View.Limits.view_xmin = p.x.front(), G.View.Limits.view_xmax = p.x.back();
-  G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 10000;
+  G.View.Limits.PlotXmin = p.x.front(), G.View.Limits.PlotXmax = p.x.back();
+  G.View.Limits.PlotYmin = 0, G.View.Limits.PlotYmax = 10000;
 }
 
 // A loaded profile read from a file named peak.aps or background.xy in the current folder is not
@@ -400,7 +400,7 @@ TEST(PeakSearch, DialogsFillThePeakListTheFitTableAndTheBackgroundPoints) {
 
   // A cancelled fit search still moves the fit range to the plotted window.
   G.Fitting.Peak_Fit = Peak_Fit_Type{};
-  G.View.Limits.view_xmin = 15, G.View.Limits.view_xmax = 45;
+  G.View.Limits.PlotXmin = 15, G.View.Limits.PlotXmax = 45;
   Search_Fit_Peaks(G);
   EXPECT_TRUE(FitRangeLow(G.Fitting.Peak_Fit).defined && FitRangeHigh(G.Fitting.Peak_Fit).defined);
   EXPECT_DOUBLE_EQ(FitRangeLow(G.Fitting.Peak_Fit).x, 15);
@@ -481,7 +481,7 @@ TEST(PeakSearch, TheFitDetectionOfATimeOfFlightProfileKeepsTheFitShifts) {
   Search_Settings_Reset reset(G);
   load(G, simulate({{20.0, 6000, 0.12}, {30.0, 2500, 0.12}}, 10, 50, 0.02, 300, 0.0, true));
   Slot(G, 1).pattern.scat_var = "TOF";
-  G.View.Limits.view_xmin = 12, G.View.Limits.view_xmax = 45;
+  G.View.Limits.PlotXmin = 12, G.View.Limits.PlotXmax = 45;
   for (Fit_Peak_Record& f : FitPeaks(G.Fitting.Peak_Fit).records) f.width = 0.5, f.alpha_shift = 0.2, f.beta_shift = 0.3, f.eta_shift = 0.4;
   Search_Fit_Peaks(G);
   ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 2);
@@ -508,7 +508,7 @@ TEST(PeakSearch, TheFitDetectionComparesTheScatteringVariableBlankPadded) {
     Search_Settings_Reset reset(G);
     load(G, simulate({{20.0, 6000, 0.12}, {30.0, 2500, 0.12}}, 10, 50, 0.02, 300, 0.0, true));
     Slot(G, 1).pattern.scat_var = var;
-    G.View.Limits.view_xmin = 12, G.View.Limits.view_xmax = 45;
+    G.View.Limits.PlotXmin = 12, G.View.Limits.PlotXmax = 45;
     for (Fit_Peak_Record& f : FitPeaks(G.Fitting.Peak_Fit).records) f.width = 0.5, f.half_marked = true, f.mark_x = 7, f.mark_y = 8;
     Search_Fit_Peaks(G);
     ASSERT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 2) << var;
@@ -548,7 +548,7 @@ TEST(PeakSearch, PeakAndBackgroundEditsKeepTheListsOrderedAndRefuseBeyondTheirLi
   Session session("search_edits", platform::Script{}.box().box().box());
   Graviel2006_Job& G = session.G;
   Search_Settings_Reset reset(G);
-  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 100, G.View.Limits.view_ymin = 0, G.View.Limits.view_ymax = 1000;
+  G.View.Limits.PlotXmin = 0, G.View.Limits.PlotXmax = 100, G.View.Limits.PlotYmin = 0, G.View.Limits.PlotYmax = 1000;
   G.Indexing.PeakList.peaks = {{10, 500, 100}, {20, 400, 110}, {30, 300, 120}, {40, 350, 130}};
   Edit_Peak(G, 35, 330, true, false);  // between peaks 3 and 4: the mean of their backgrounds
   Edit_Peak(G, 50, 200, true, false);  // right of the last: the last peak's background

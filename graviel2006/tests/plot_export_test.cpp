@@ -41,9 +41,9 @@ TEST(PlotExport, RefusalsAndCancel) {
   Graviel2006_Job& G = session.G;
   Export_Graphics(G);  // cancelled dialog: nothing
   Export_PostScript(G);  // the options' selector left: no file name
-  G.Config.OS_Tag = "BEOS";
+  G.Config.OpSysCode = "BEOS";
   Export_PostScript(G);
-  G.Config.OS_Tag = "LINU";
+  G.Config.OpSysCode = "LINU";
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename", "Error detecting the Operating System"}));
 }
 
@@ -139,7 +139,7 @@ TEST(PlotExport, ALongExportNameIsKeptWhole) {
 TEST(PlotExport, TheStampKeepsLeadingBlanks) {
   Session session("plot_export_blanks", platform::Script{}.dialog(122, {{1021, "1"}}, 1).file("stamp.svg"));
   Graviel2006_Job& G = session.G;
-  G.Config.Program_Title = " Graviel-2006 ";
+  G.Config.ProgramTitle = " Graviel-2006 ";
   Export_Graphics(G);
   ASSERT_TRUE(pull_kit::Hardcopy_Written());
   EXPECT_NE(read_file("stamp.svg").find("> Graviel-2006 Version: 0.50<"), std::string::npos);
@@ -151,9 +151,9 @@ TEST(PlotExport, TheStampKeepsLeadingBlanks) {
 TEST(ProgramTexts, TheTitleAndVersionKeepTheirLeadingBlanks) {
   Session session("program_texts_lead");
   Graviel2006_Job& G = session.G;
-  G.Config.Program_Title = " Graviel-2006  ";
-  G.Config.Version_Text = " Version: 0.50 ";
-  G.Config.Date_Text = " June 2013 ";
+  G.Config.ProgramTitle = " Graviel-2006  ";
+  G.Config.ProgramVersion = " Version: 0.50 ";
+  G.Config.ProgramDate = " June 2013 ";
   Open_Main_Window(G);
   const auto windows = platform::Scripted.of("window");
   ASSERT_FALSE(windows.empty());

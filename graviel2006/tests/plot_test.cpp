@@ -61,25 +61,25 @@ TEST(PlotAssembly, LimitsFollowTheDataWithAFivePercentMargin) {
   add_profile(G, 1, 10.0, 0.5, 21, flat);  // x 10..20, y 100
   add_profile(G, 2, 5.0, 1.0, 11, ramp);   // x 5..15, y 50..150
   Plot_ReMake(G);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 5.0);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, 20.0);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 50.0 - 5.0);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 150.0 + 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmax, 20.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotYmin, 50.0 - 5.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotYmax, 150.0 + 5.0);
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
   EXPECT_FALSE(G.Store.ProfilePRFloaded);
 
   // The y range of a zoomed window: only points strictly inside it count.
-  G.View.Limits.view_xmin = 5.5, G.View.Limits.view_xmax = 8.5;  // ramp points 6, 7, 8: y 60..80
+  G.View.Limits.PlotXmin = 5.5, G.View.Limits.PlotXmax = 8.5;  // ramp points 6, 7, 8: y 60..80
   Calc_Global_YRange(G);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 60.0 - 1.0);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 80.0 + 1.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotYmin, 60.0 - 1.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotYmax, 80.0 + 1.0);
 
   // Excluded regions at the sides cut the range when the preference asks for it.
   G.Preferences.DisplayPreferences.ExclIgnoreSides = true;
   Slot(G, 2).display.nexcl = 1;
   Slot(G, 2).display.excl_min[0] = 0.0, Slot(G, 2).display.excl_max[0] = 9.0;
   Calc_Global_XRange(G);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, 9.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, 9.0);
 }
 
 // A profile of no points, alone or among others: the window stays finite and the plot is drawn
@@ -91,8 +91,8 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   // The x window of the loaded profiles, checked before the remake that draws in it.
   auto remake_in = [&](double lo, double hi, const char* mode) {
     Calc_Global_XRange(G);
-    ASSERT_DOUBLE_EQ(G.View.Limits.view_xmin, lo);
-    ASSERT_DOUBLE_EQ(G.View.Limits.view_xmax, hi);
+    ASSERT_DOUBLE_EQ(G.View.Limits.PlotXmin, lo);
+    ASSERT_DOUBLE_EQ(G.View.Limits.PlotXmax, hi);
     Plot_ReMake(G);
     EXPECT_EQ(G.Store.Plot_Mode, mode);
     EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmin, lo);
@@ -148,7 +148,7 @@ TEST(PlotAssembly, AWindowOfNoWidthAtLargeValuesIsDrawn) {
     Graviel2006_Job& G = session.G;
     add_profile(G, 1, c.x0, c.step, c.n, c.f);
     Calc_Global_XRange(G);
-    ASSERT_EQ(G.View.Limits.view_xmax - G.View.Limits.view_xmin, c.width);
+    ASSERT_EQ(G.View.Limits.PlotXmax - G.View.Limits.PlotXmin, c.width);
     ASSERT_EQ(Slot(G, 1).pattern.ymin, Slot(G, 1).pattern.ymax);
     ASSERT_EQ(Slot(G, 1).pattern.ymin, c.f(0.0));
     Plot_ReMake(G);
@@ -181,8 +181,8 @@ TEST(PlotAssembly, ARawScanWithoutRecordsIsPlottedInAFiniteWindow) {
   ASSERT_EQ(G.Store.nperfiles, 20);
   ASSERT_EQ(Slot(G, 1).pattern.npts, 0);
   Calc_Global_XRange(G);
-  ASSERT_DOUBLE_EQ(G.View.Limits.view_xmin, 0.0);
-  ASSERT_DOUBLE_EQ(G.View.Limits.view_xmax, 1.0);
+  ASSERT_DOUBLE_EQ(G.View.Limits.PlotXmin, 0.0);
+  ASSERT_DOUBLE_EQ(G.View.Limits.PlotXmax, 1.0);
   Plot_ReMake(G);
   EXPECT_EQ(G.Store.Plot_Mode, "multi");
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
@@ -215,7 +215,7 @@ TEST(PlotAssembly, CalculatedPatternLeavesRoomForDifferenceAndTicks) {
   EXPECT_TRUE(G.Store.ProfilePRFloaded);
   EXPECT_EQ(G.Store.ProfilePRFactive, 1);
   const double d = 100.0;
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_ymin, 100.0 - 0.2 * d);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotYmin, 100.0 - 0.2 * d);
   EXPECT_DOUBLE_EQ(G.View.Limits.tick_step, 0.14 * d / 60.0);
   // Phase 5's ticks run from 42 to 49 steps below the lowest intensity.
   EXPECT_NEAR(G.View.Limits.diff_baseline + G.View.Limits.tick_top[4], 100.0 - 42 * G.View.Limits.tick_step, 1e-9);
@@ -243,11 +243,11 @@ TEST(PlotAssembly, TheWindowBelowACalculatedPatternFollowsItsCurves) {
     Plot_ReMake(G);
     G.Store.PRF_Curve_Switches = {true, c.difference, c.ticks};
     Calc_Global_YRange(G);  // points strictly inside 10..20: y 105..195, widened to 100.5..199.5
-    EXPECT_DOUBLE_EQ(G.View.Limits.view_ymax, 199.5);
+    EXPECT_DOUBLE_EQ(G.View.Limits.PlotYmax, 199.5);
     EXPECT_NEAR(G.View.Limits.prf_band, 0.14 * 99.0, 1e-9);
     EXPECT_NEAR(G.View.Limits.diff_baseline, 100.5 - 0.14 * 99.0, 1e-9);
     EXPECT_NEAR(G.View.Limits.tick_step, 0.14 * 99.0 / 36.0, 1e-9);
-    EXPECT_NEAR(G.View.Limits.view_ymin, c.ymin, 1e-9);
+    EXPECT_NEAR(G.View.Limits.PlotYmin, c.ymin, 1e-9);
   }
 }
 
@@ -473,11 +473,11 @@ bool has(const std::vector<std::string>& v, const std::string& t) { return std::
 TEST(PlotAssembly, TheEmptyWindowCutsItsTextsAndKeepsTheirLeadingBlanks) {
   Session session("empty_texts");
   Graviel2006_Job& G = session.G;
-  G.Config.Program_Title = " Graviel-2006" + std::string(20, ' ') + "TAIL";
+  G.Config.ProgramTitle = " Graviel-2006" + std::string(20, ' ') + "TAIL";
   G.Config.Program_Subtitle_1 = " first" + std::string(94, '.') + "CUT";
   G.Config.Program_Subtitle_2 = " second";
-  G.Config.Version_Text = " Version: 0.50  ";
-  G.Config.Date_Text = " June 2013" + std::string(20, ' ') + "X";
+  G.Config.ProgramVersion = " Version: 0.50  ";
+  G.Config.ProgramDate = " June 2013" + std::string(20, ' ') + "X";
   Plot_Empty(G);
   const auto t = texts();
   EXPECT_TRUE(has(t, " Graviel-2006"));
@@ -879,12 +879,12 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
   EXPECT_EQ(G.Plot.Grid.nx, 10);
   EXPECT_EQ(G.Plot.Grid.ny, 4);
-  EXPECT_DOUBLE_EQ(G.Plot.Grid.x.front(), 11.0);
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_X.front(), 11.0);
   EXPECT_TRUE(G.Plot.Grid.by_temperature);
-  EXPECT_EQ(G.Plot.Grid.y, (std::vector<double>{10, 20, 30, 40}));
+  EXPECT_EQ(G.Plot.Grid.Contour_Y, (std::vector<double>{10, 20, 30, 40}));
   for (int j = 0; j < 4; ++j)
     for (int i = 0; i < 10; ++i)
-      EXPECT_DOUBLE_EQ(G.Plot.Grid.z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
+      EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_Z[static_cast<std::size_t>(j * 10 + i)], (11.0 + i) * (11.0 + i) + 1000.0 * (j + 1));
   Set_Menus_Graph2DContour(G);
   Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
   int polygons = 0;
@@ -896,7 +896,7 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   Slot(G, 3).pattern.t_sample = 15.0;
   ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0);
   EXPECT_FALSE(G.Plot.Grid.by_temperature);
-  EXPECT_EQ(G.Plot.Grid.y, (std::vector<double>{1, 2, 3, 4}));
+  EXPECT_EQ(G.Plot.Grid.Contour_Y, (std::vector<double>{1, 2, 3, 4}));
 
   const struct {
     double xmin, xmax;
@@ -1000,7 +1000,7 @@ TEST(ContourMap, TheLevelsFollowTheGridAsItStands) {
   };
   const std::map<int, int> before = bands();
   ASSERT_GE(before.size(), 2u);
-  for (double& z : G.Plot.Grid.z) z *= 0.5;
+  for (double& z : G.Plot.Grid.Contour_Z) z *= 0.5;
   EXPECT_EQ(bands(), before);
 }
 
@@ -1169,8 +1169,8 @@ TEST(ThreeDimensionalViews, TheSurfaceScaleFollowsTheGridAsItStands) {
   for (int k = 1; k <= 5; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
   Plot_ReMake(G);
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40125));
-  for (double& z : G.Plot.Grid.z) z *= 0.5;
-  const auto [lo, hi] = std::minmax_element(G.Plot.Grid.z.begin(), G.Plot.Grid.z.end());
+  for (double& z : G.Plot.Grid.Contour_Z) z *= 0.5;
+  const auto [lo, hi] = std::minmax_element(G.Plot.Grid.Contour_Z.begin(), G.Plot.Grid.Contour_Z.end());
   Plot_Graph3DSurf(G, 0, 22);
   std::vector<double> level;  // the intensity numbers stand level
   for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
@@ -1273,7 +1273,7 @@ TEST(ThreeDimensionalViews, CurvesOfTheShortestLengthWithAxisTitlesAndScales) {
         out.push_back(std::stod(s));
     return out;
   };
-  G.View.Limits.view_xmin = 12.0, G.View.Limits.view_xmax = 14.0;
+  G.View.Limits.PlotXmin = 12.0, G.View.Limits.PlotXmax = 14.0;
   ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, 40028));
   const std::vector<double> in_window = scale_numbers();
   ASSERT_FALSE(in_window.empty());

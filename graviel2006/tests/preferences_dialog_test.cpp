@@ -146,7 +146,7 @@ TEST(PreferencesDialog, ApplyWithNoProfileTakesTheEmptyExtent) {
   ASSERT_EQ(G.Store.Plot_Mode, "none");
   Preferences_Dialog(G);
   EXPECT_GT(G.View.Limits.GlobalXmin, G.View.Limits.GlobalXmax);
-  EXPECT_GT(G.View.Limits.view_xmin, G.View.Limits.view_xmax);
+  EXPECT_GT(G.View.Limits.PlotXmin, G.View.Limits.PlotXmax);
   EXPECT_EQ(session.errors().size(), 0u);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
@@ -201,12 +201,12 @@ TEST(PreferencesDialog, ApplyAfterAZoomShowsTheWholeExtentOfTheProfiles) {
   Plot_ReMake(G);
   const Plot_Limits full = G.View.Limits;
   // A zoom onto the flat part, below the peak at x = 60.
-  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 30, G.View.Limits.view_ymin = 90, G.View.Limits.view_ymax = 250;
+  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 30, G.View.Limits.PlotYmin = 90, G.View.Limits.PlotYmax = 250;
   Preferences_Dialog(G);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmin, full.view_xmin);
-  EXPECT_DOUBLE_EQ(G.View.Limits.view_xmax, full.view_xmax);
-  EXPECT_GT(G.View.Limits.view_ymax, 5000.0);  // the peak stands inside the window
-  EXPECT_LT(G.View.Limits.view_ymin, 100.0);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmin, full.PlotXmin);
+  EXPECT_DOUBLE_EQ(G.View.Limits.PlotXmax, full.PlotXmax);
+  EXPECT_GT(G.View.Limits.PlotYmax, 5000.0);  // the peak stands inside the window
+  EXPECT_LT(G.View.Limits.PlotYmin, 100.0);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

@@ -208,7 +208,7 @@ TEST(PreferencesFile, ASaveThatCannotBeWrittenIsReported) {
 TEST(PreferencesFile, TheHeaderLineKeepsLeadingBlanks) {
   Session session("prefs_header");
   Graviel2006_Job& G = session.G;
-  G.Config.Program_Title = " Graviel  ", G.Config.Version_Text = " 5.0 ", G.Config.Date_Text = " 4 Jan ";
+  G.Config.ProgramTitle = " Graviel  ", G.Config.ProgramVersion = " 5.0 ", G.Config.ProgramDate = " 4 Jan ";
   bool error = false;
   std::string message;
   Write_Preferences(G, error, message, "global");

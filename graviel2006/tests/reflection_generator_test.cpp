@@ -71,7 +71,7 @@ TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHei
   G.Reflection_Generator.GenCrystalSystem = "Orthorhombic";
   G.Reflection_Generator.GenSpaceGroup = "P b n m";
   for (auto [f, v] : {std::pair{1423, 5.2}, {1425, 5.6}, {1427, 7.8}}) pull_kit::WDialogPutReal(f, v);
-  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
+  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 60;
   bool error = true;
   std::string message;
   HKLGen_Generate(G, error, message);
@@ -105,7 +105,7 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
   pull_kit::WDialogPutReal(1423, 4.0);
   pull_kit::WDialogPutReal(1425, 9.0);  // b and c copy a whatever their fields hold
-  G.View.Limits.view_xmin = 0, G.View.Limits.view_xmax = 120;  // s_min raised to 0.0002, product 0.000115
+  G.View.Limits.PlotXmin = 0, G.View.Limits.PlotXmax = 120;  // s_min raised to 0.0002, product 0.000115
   bool error = true;
   std::string message;
   HKLGen_Generate(G, error, message);
@@ -137,7 +137,7 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   };
   const std::string first_label = G.Reflection_Generator.GenRefl[0].label;
   for (const Case& c : cases) {
-    G.Store.xspace = c.space, G.View.Limits.view_xmin = c.lo, G.View.Limits.view_xmax = c.hi;
+    G.Store.xspace = c.space, G.View.Limits.PlotXmin = c.lo, G.View.Limits.PlotXmax = c.hi;
     Slot(G, 1).pattern.wavelength1 = c.c1;
     pull_kit::WDialogPutReal(1423, c.a);
     error = false;
@@ -150,7 +150,7 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   Slot(G, 1).pattern.wavelength1 = 1.5;
   // Time-of-flight constants with no root for the window (dtt1 = 1, dtt2 = -1 at 1000..2000):
   // the limits are not numbers and are refused, not handed to the estimate of the list.
-  G.Store.xspace = "TOF", G.View.Limits.view_xmin = 1000, G.View.Limits.view_xmax = 2000;
+  G.Store.xspace = "TOF", G.View.Limits.PlotXmin = 1000, G.View.Limits.PlotXmax = 2000;
   Slot(G, 1).pattern.wavelength1 = 1.0, Slot(G, 1).pattern.wavelength2 = -1.0;
   pull_kit::WDialogPutReal(1423, 4.0);
   HKLGen_Generate(G, error, message);
@@ -159,7 +159,7 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   EXPECT_EQ(G.Reflection_Generator.NGenRefl, n);
   Slot(G, 1).pattern.wavelength1 = 1.5, Slot(G, 1).pattern.wavelength2 = 0.0;
   // Positive angles that close no cell (120, 120, 120) are refused like a negative length.
-  G.Store.xspace = "2theta", G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
+  G.Store.xspace = "2theta", G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 60;
   G.Reflection_Generator.GenCrystalSystem = "Triclinic";
   G.Reflection_Generator.GenSpaceGroup = "P 1";
   for (int f : {1423, 1425, 1427}) pull_kit::WDialogPutReal(f, 4.0);
@@ -171,7 +171,7 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
   G.Reflection_Generator.GenCrystalSystem = "Cubic";
   G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
   // In d-space the lower limit of s comes from the right end of the window.
-  G.Store.xspace = "d-space", G.View.Limits.view_xmin = 1.0, G.View.Limits.view_xmax = 2.0;
+  G.Store.xspace = "d-space", G.View.Limits.PlotXmin = 1.0, G.View.Limits.PlotXmax = 2.0;
   pull_kit::WDialogPutReal(1423, 4.0);
   HKLGen_Generate(G, error, message);
   ASSERT_FALSE(error);
@@ -274,7 +274,7 @@ TEST(HklGenWindow, AGroupTypedByItsHallSymbolGivesItsMarks) {
                                   .dialog(157, {{1424, "P 1 2"}}, 1));
   Graviel2006_Job& G = session.G;
   load_pattern(G, 1.54);
-  G.View.Limits.view_xmin = 10, G.View.Limits.view_xmax = 100;
+  G.View.Limits.PlotXmin = 10, G.View.Limits.PlotXmax = 100;
   std::vector<std::string> labels[2];
   for (auto& list : labels) {
     bool error = true;
@@ -325,7 +325,7 @@ int refusal_without_memory() {
   G.Reflection_Generator.GenSpaceGroup = "P 1";
   for (int f : {1423, 1425, 1427}) pull_kit::WDialogPutReal(f, 10.0);
   for (int f : {1429, 1432, 1433}) pull_kit::WDialogPutReal(f, 90.0);
-  G.View.Limits.view_xmin = 20, G.View.Limits.view_xmax = 60;
+  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 60;
   bool error = true;
   std::string message;
   HKLGen_Generate(G, error, message);
@@ -340,7 +340,7 @@ int refusal_without_memory() {
   const rlim_t room = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (rlim_t{1} << 30);
   const rlimit limit{room, room};
   if (setrlimit(RLIMIT_AS, &limit) != 0) return 4;
-  G.Store.xspace = "d-space", G.View.Limits.view_xmin = 0.0166, G.View.Limits.view_xmax = 2.0;
+  G.Store.xspace = "d-space", G.View.Limits.PlotXmin = 0.0166, G.View.Limits.PlotXmax = 2.0;
   HKLGen_Generate(G, error, message);
   return error && message == "Too many reflections in the window" && G.Reflection_Generator.NGenRefl == n ? 0 : 1;
 }

@@ -281,7 +281,7 @@ TEST(ConvertAllProfiles, RefusalsLeaveEveryProfileAndTheSpaceAsTheyWere) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.cur) + " -> " + c.target);
     G.Store.xspace = c.cur;
-    G.View.Limits.mixed_scat_var = c.mixed;
+    G.View.Limits.MixedScatVar = c.mixed;
     bool error = false;
     std::string message;
     Convert_All_Profiles(G, c.target, error, message);
@@ -298,7 +298,7 @@ TEST(ConvertAllProfiles, MixedProfilesGoToQAndSAndTofDataComesBackWithItsConstan
   load(G, 1, make_slot({1.0, 2.0}, "2theta", 1.5));
   load(G, 2, make_slot({1.5, 3.0}, "TOF", 4000.0, 2.0));
   G.Store.xspace = "d-space";
-  G.View.Limits.mixed_scat_var = true;
+  G.View.Limits.MixedScatVar = true;
   // The menu refuses 2theta with its box and converts nothing.
   EXPECT_TRUE(Xspace_Command(G, 40042));
   EXPECT_EQ(session.errors().size(), 1u);
@@ -317,7 +317,7 @@ TEST(ConvertAllProfiles, MixedProfilesGoToQAndSAndTofDataComesBackWithItsConstan
   Close_All_Profiles(G);
   load(G, 1, make_slot({0.25, 0.5}, "TOF", 4000.0, 2.0));  // s values of d = 4 and 2
   G.Store.xspace = "s-space";
-  G.View.Limits.mixed_scat_var = false;
+  G.View.Limits.MixedScatVar = false;
   Convert_All_Profiles(G, "TOF", error, message);
   ASSERT_FALSE(error) << message;
   EXPECT_NEAR(Slot(G, 1).pattern.x[0], 4000.0 * 2 + 2.0 * 4, 1e-9);
