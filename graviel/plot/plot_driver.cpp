@@ -900,7 +900,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
       }
     }
   }
-  if (G.Plot_State.Npat >= 1) trace_des_points(G, d);
+  trace_des_points(G, d);
   new_trace_cadre(G, d);
   // The y = x diagonal of the square plot.
   if (square_f2_plot(G) && G.Plot_State.plot_equiF2_line) {
@@ -917,12 +917,12 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   // No list of more than 17 names; a profile plot follows its own option.
   if (G.Plot_State.Npat > 17) G.Text_Fonts.legend_filename.write = false;
   if (G.Data_Import.prf_loaded) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
-  if (G.Plot_State.Npat >= 1 && G.Text_Fonts.legend_filename.write) display_file_name(G, d);
+  if (G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   // The reflection texts on top of the frame and legends; their font's menu entry with them.
   const bool texts = G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position || G.Settings.peak_search_write_d;
-  if (texts && G.Plot_State.Npat >= 1) display_reflexion_text(G, d);
+  if (texts) display_reflexion_text(G, d);
   update_menu_item(819, texts ? Item_Enabled : Item_Greyed);
-  if (G.Calc_State.centroide && G.Plot_State.Npat >= 1) calcul_centroide(G, 0);  // the centroid of the displayed points
+  if (G.Calc_State.centroide) calcul_centroide(G, 0);  // the centroid of the displayed points
   // Nothing stale over the new picture: the reading box and the stop and waiting boxes close.
   close_reading_data_box();
   call_waiting_proc(G);

@@ -798,6 +798,27 @@ TEST(GravielPlotWindow, ReferenceLinesWithoutPatterns) {
   G.Plot_Series.draw_vert_line = false;
 }
 
+// With no pattern loaded the picture still runs over Npat + sup: a computed curve in slot 1 is
+// drawn, and its name is written when file names are on.
+TEST(GravielPlotWindow, AComputedCurveIsDrawnWithNoPatternLoaded) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 1.0}, {15.0, 4.0}, {20.0, 2.0}});
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+  G.Plot_State.sup = 1;
+  G.Graviel_Params.data_file(1).name = "computed_curve";
+  G.Text_Fonts.legend_filename.write = true;
+  dessin(G);
+  int segments = 0;
+  bool named = false;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
+    if (p.kind == platform::Primitive_Kind::Line && p.colour == G.Graviel_Params.pattern(1).color) ++segments;
+    if (p.kind == platform::Primitive_Kind::Text && p.text == "computed_curve") named = true;
+  }
+  EXPECT_GE(segments, 2);
+  EXPECT_TRUE(named);
+}
+
 // A loaded reflection file shows the previous/next reflection buttons at the redraw, until a reset.
 TEST(GravielPlotWindow, AReflectionFileShowsTheReflectionButtons) {
   graviel_test::Test_Job test_job;

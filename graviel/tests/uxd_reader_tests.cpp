@@ -232,6 +232,8 @@ TEST(GravielUxdLayout, UnreadableDataValueFailsTheLoadWithItsMessage) {
       {"closing separator", "_COUNTS\n1;2;\n3;4;\n", "     3", 2},
       {"closing tab after 2theta", "_2THETACOUNTS\n10.0\t5\t\n", "     2", 1},
       {"separated 2theta", "_2THETACOUNTS\n10.0\t1\nten\t2\n", "", 1},
+      // A line without the separator has no text before one: no 2theta value is read.
+      {"2theta line without separator", "_2THETACOUNTS\n10.0\t1\n10.1 2\n", "", 1},
       {"no data line", "_COUNTS\n", "", 0},  // the file ends before its first data line
       {"blank first line", "_COUNTS\n\n1;2\n", " >>  1;2", 0},  // no separator in it: free format
   };

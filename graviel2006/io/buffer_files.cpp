@@ -145,10 +145,6 @@ void Load_Buffer_File(Graviel2006_Job& G, const std::string& name_in) {
       break;
     }
     kdp::Release_Pattern_Arrays(slot.pattern, "DATA");
-    // The arrays hold the points read, as those of the open command do.
-    const auto n = static_cast<std::size_t>(std::max(slot.pattern.npts, 0));
-    for (auto* v : {&slot.pattern.x, &slot.pattern.y, &slot.pattern.sigma})
-      if (v->size() > n) v->resize(n);
     Init_Profile_Record(slot.display);
     slot.display.file_name = file;
     slot.display.directory = folder;

@@ -1,4 +1,6 @@
 // Buffer files: the data files of the store saved as a list and loaded again in one step.
+#include <algorithm>
+
 #include "graviel2006/io/buffer_files.h"
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/preferences.h"
@@ -39,7 +41,11 @@ TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
   ASSERT_EQ(G.Store.nperfiles, 3);
   for (int k = 1; k <= 3; ++k) {
     EXPECT_EQ(Slot(G, k).display.file_name, before[static_cast<std::size_t>(k - 1)].display.file_name);
-    EXPECT_EQ(Slot(G, k).pattern.y, before[static_cast<std::size_t>(k - 1)].pattern.y);
+    // The same points (the arrays of a listed file keep the length the library gave them).
+    const Diffraction_Pattern& was = before[static_cast<std::size_t>(k - 1)].pattern;
+    ASSERT_EQ(Slot(G, k).pattern.npts, was.npts);
+    const auto n = static_cast<std::ptrdiff_t>(was.npts);
+    EXPECT_TRUE(std::equal(was.y.begin(), was.y.begin() + n, Slot(G, k).pattern.y.begin()));
     EXPECT_EQ(Slot(G, k).display.kind, "DATA");
   }
   EXPECT_TRUE(G.Store.Multi_File_Set_Loaded);
@@ -51,6 +57,26 @@ TEST(BufferFiles, SavedListLoadsTheSameProfilesAgain) {
   Write_Buffer_File(G);
   const std::string kept = read_file(session.dir / "set.buf");
   EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3);
+}
+
+// A listed file's arrays are left as the library read them: the buffer load does not cut them
+// to the point count (a file with header lines gives the reader longer arrays than its points).
+TEST(BufferFiles, ListedProfilesKeepTheArraysAsTheLibraryReadThem) {
+  Session session("buffer_arrays", platform::Script{}.dialog(104, {{1009, "1"}, {1001, "0"}}, 1));
+  Graviel2006_Job& G = session.G;
+  const auto path = session.dir / "a.xys";
+  write_file(path, pl::xysigma(pl::peak_source(20)));
+  write_file(session.dir / "a.buf", "a.xys\n");
+  Load_Buffer_File(G, (session.dir / "a.buf").string());
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  Diffraction_Pattern read;
+  KSX_Diffraction_Patterns::Read_Diffraction_Pattern(path.string(), read, Format_Keyword(G.Store.Data_Format_Number));
+  ASSERT_FALSE(KSX_Diffraction_Patterns::Pattern_Error);
+  ASSERT_GT(read.x.size(), static_cast<std::size_t>(read.npts));
+  const Diffraction_Pattern& p = Slot(G, 1).pattern;
+  EXPECT_EQ(p.npts, read.npts);
+  EXPECT_EQ(p.x.size(), read.x.size());
+  EXPECT_EQ(p.y.size(), read.y.size());
 }
 
 // A buffer list is never written over a data file of the profiles open (even when the user would
