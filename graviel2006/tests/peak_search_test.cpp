@@ -279,6 +279,26 @@ TEST(PeakSearch, AWindowOfFourPointsIsSearchedWithinItsGrid) {
   EXPECT_EQ(r.count, 7);
 }
 
+// A gap in the data leaves an interval without points: it would test the candidate of the
+// interval before once more and list that point twice, and the background spline of the peak
+// search cannot pass twice through one position. Each point is listed once, in ascending order.
+TEST(PeakSearch, AnIntervalWithoutPointsListsNoBackgroundPointTwice) {
+  Session session("search_gap", {}, false);
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  KSX_Diffraction_Patterns::Diffraction_Pattern p;
+  // Sixteen points, four intervals up to 10, 20, 30 and 40: the third holds no point.
+  for (int i = 0; i <= 10; ++i) p.x.push_back(i), p.y.push_back(100 + i % 3);
+  for (int i = 36; i <= 40; ++i) p.x.push_back(i), p.y.push_back(100 + i % 3);
+  p.npts = static_cast<int>(p.x.size()), p.file_name = "gap.dat", p.source_label = "XYSIGMA";
+  G.Peak_Search.bkg_threshold = 1e6;  // every candidate is flat enough
+  Search_Result r;
+  Auto_Peak_Detect(G, p, 0, 100, "background", r);
+  ASSERT_FALSE(G.Peak_Search.PeakDetect_Error) << G.Peak_Search.PeakDetect_Error_Text;
+  ASSERT_EQ(r.count, 3);
+  EXPECT_EQ(r.x, (std::vector<double>{3, 10, 36}));
+}
+
 // Profile 1 of the store holds p, plotted over its whole range.
 void load(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffraction_Pattern& p) {
   Slot(G, 1).pattern = p;
