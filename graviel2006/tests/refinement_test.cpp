@@ -17,6 +17,18 @@ namespace {
 namespace fs = std::filesystem;
 using Argv = std::vector<std::string>;
 
+// The file selectors note the name each offers and answer from the list, front first; an empty
+// list cancels.
+void answer_selectors(std::vector<std::string>& offered, std::vector<std::optional<std::string>>& answers) {
+  platform::backend().select_file = [&offered, &answers](const platform::File_Request& r) -> std::optional<std::string> {
+    offered.push_back(r.name);
+    if (answers.empty()) return std::nullopt;
+    const auto answer = answers.front();
+    answers.erase(answers.begin());
+    return answer;
+  };
+}
+
 TEST(RefinementLaunch, ArgumentVectorOfEachBuild) {
   Session session("argv", {}, false);
   Graviel2006_Job& G = session.G;
@@ -268,13 +280,7 @@ TEST(RefinementLaunch, OfferedAndChosenNamesKeepTheirLeadingBlanks) {
   init_configure(G);
   std::vector<std::string> offered;
   std::vector<std::optional<std::string>> answers;
-  platform::backend().select_file = [&](const platform::File_Request& r) -> std::optional<std::string> {
-    offered.push_back(r.name);
-    if (answers.empty()) return std::nullopt;
-    const auto answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  };
+  answer_selectors(offered, answers);
   // The offered names: the control file trimmed of its trailing blanks, the data file as stored.
   write_file(session.dir / "job.pcr", "x\n");
   G.Config.CurrentPcrFile = " job.pcr  ";
@@ -318,13 +324,7 @@ TEST(RefinementLaunch, TheLastDataFileKeepsItsFirst512Characters) {
   init_configure(G);
   std::vector<std::string> offered;
   std::vector<std::optional<std::string>> answers;
-  platform::backend().select_file = [&](const platform::File_Request& r) -> std::optional<std::string> {
-    offered.push_back(r.name);
-    if (answers.empty()) return std::nullopt;
-    const auto answer = answers.front();
-    answers.erase(answers.begin());
-    return answer;
-  };
+  answer_selectors(offered, answers);
   write_file(session.dir / "job.pcr", "COMM x\n");
   const std::string data =
       (session.dir / std::string(200, 'd') / std::string(200, 'e') / (std::string(200, 'f') + ".dat")).string();
