@@ -327,7 +327,9 @@ void count_change(const Nuclear_Layout& g, int phase, Nuclear_State& st) {
     pull_kit::WGridRows(g.atoms, n);
     for (int c = 1; c <= 12; ++c) pull_kit::WGridClearCell(g.atoms, c, n);
     pull_kit::WGridLabelRow(g.atoms, n, atom_label(n));
-    if (bvs_condition(phase)) pull_kit::WGridStateCell(g.atoms, 14, n, 1);
+    // A phase opened without atoms never locked the species column, so the cell is set either
+    // way: editable exactly when the phase asks for bond-valence sums.
+    pull_kit::WGridStateCell(g.atoms, 14, n, bvs_condition(phase) ? 1 : 2);
   }
   pull_kit::WDialogFieldState(g.atoms, 1);
   // The other grids get their numbers of rows again; their cells stay as they are.

@@ -483,6 +483,28 @@ TEST(AtomsDialogs, SecondGridRowsByCountAndTheOpeningLayout) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A row added to a phase that opened without atoms has an editable species cell exactly when
+// the phase asks for bond-valence sums.
+TEST(AtomsDialogs, ARowAddedToAnEmptyPhaseOpensItsSpeciesCellForBondValencesOnly) {
+  auto& J = tavrel::job::Current();
+  for (const bool bvs : {false, true}) {
+    SCOPED_TRACE(bvs);
+    Example_Session s("pbso4_xray", "pbso4.pcr",
+                      Script{}.change(174, 1356, "1").change_cell(174, 1353, 14, 1, "3").push(174, 2));
+    J.Control.Phase_Flags(1).Nat = 0;
+    if (bvs) {
+      J.Control.Phase_Flags(1).Jdi = 3;
+      J.Reader.Bvs_Flag(1) = "BVS";
+    }
+    const std::string failure = script_failure([] { Open_Atoms_Dialog(Scribon(), 1); });
+    if (bvs)
+      EXPECT_EQ(failure, "");
+    else
+      EXPECT_NE(failure.find("cannot be typed into"), std::string::npos) << failure;
+    pull_kit::WDialogUnload(174);
+  }
+}
+
 // A raised count with an empty row: the rows before are stored, the message names the grid's
 // failure, the count is kept and the dialog closes; Cancel keeps nothing.
 TEST(AtomsDialogs, UndefinedCellsAndCancel) {
