@@ -137,6 +137,14 @@ void marker_at(double x, double y, int kind) {
   }
 }
 
+// The window's drawing settings of the mode's start: the generic window the drawing target, its
+// drawing area and units 0..1 both ways (the kit draws in full colour on white by itself).
+void start_settings(Graviel2006_Job& G) {
+  pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1, 1);
+}
+
 }  // namespace
 
 void Reset_Generic_Store(Graviel2006_Job& G) {
@@ -147,6 +155,11 @@ void Reset_Generic_Store(Graviel2006_Job& G) {
   g.curve_count = 0;
   g.point_count.fill(0);
   g.title.clear(), g.legend_x.clear(), g.legend_y.clear(), g.file_name.clear();
+}
+
+void Reset_Generic_Graphics(Graviel2006_Job& G) {
+  start_settings(G);
+  Reset_Generic_Store(G);
 }
 
 void Draw_XY_Plot(Graviel2006_Job& G, std::optional<Generic_Axis_Limits> limits) {
@@ -401,7 +414,8 @@ void Generic_Graphics_Menu(Graviel2006_Job& G, int command, int& status) {
     case 40196: Export_Generic_Plot(G, "emf"); break;
     case 40203:
       release_working_data(G);
-      Reset_Generic_Store(G);
+      // The window is cleared by the banner, once the reset has made it the target again.
+      Reset_Generic_Graphics(G);
       Draw_Generic_Banner(G);
       break;
     case 40206:
@@ -430,8 +444,7 @@ void Generic_Graphics_Main(Graviel2006_Job& G, bool ask_file, bool ask_given) {
   pk::WindowSelect(G.Generic_Graphics.Generic_Window);
   pk::WMenu(30004);
   pk::WMenuToolbar(30108, 1);
-  pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
-  pk::IGrUnits(0, 0, 1, 1);
+  start_settings(G);
   Reset_Generic_Store(G);
   if (!ask_given) {
     Draw_Generic_Banner(G);

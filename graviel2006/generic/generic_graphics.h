@@ -15,6 +15,8 @@ struct Graviel2006_Job;
 
 // Puts the store back to its reset state (the readers' working data stay).
 void Reset_Generic_Store(Graviel2006_Job& G);
+// The window's start settings (drawing target, area and units 0..1) and the store reset.
+void Reset_Generic_Graphics(Graviel2006_Job& G);
 
 // The generic data file reader: status 0 when read, 1 after a refusal (its message shown).
 void Read_GDF_File(Graviel2006_Job& G, const std::string& name, int& status);

@@ -636,6 +636,33 @@ TEST(GenericMode, PreferencesOpenOverTheWindowAndDrawingComesBack) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Close gives the window its start settings back: the banner goes into the generic window over
+// its whole area, even when another window had become the target and the area was narrowed.
+TEST(GenericMode, CloseGivesTheWindowItsStartSettingsBack) {
+  Session session("generic_close_settings");
+  Graviel2006_Job& G = session.G;
+  pull_kit::WindowOpenChild(G.Generic_Graphics.Generic_Window, pull_kit::Child_Window{"Generic", -1, -1, 800, 600});
+  const int generic = G.Generic_Graphics.Generic_Window;
+  pull_kit::IGrArea(0.5, 0.5, 1, 1);
+  int other = 0;
+  pull_kit::WindowOpenChild(other, pull_kit::Child_Window{"Other", -1, -1, 400, 300});
+  int status = 1;
+  Generic_Graphics_Menu(G, 40203, status);
+  EXPECT_EQ(status, 0);
+  auto banner_in = [](int win) {
+    for (const platform::Primitive& p : platform::window(win)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && p.text == "Generic Graphics Mode") return true;
+    return false;
+  };
+  EXPECT_TRUE(banner_in(generic));
+  EXPECT_FALSE(banner_in(other));
+  const platform::Drawing& d = platform::window(generic)->drawing;
+  EXPECT_EQ(d.area_low.x, 0.0);
+  EXPECT_EQ(d.area_low.y, 0.0);
+  EXPECT_EQ(d.area_high.x, 1.0);
+  EXPECT_EQ(d.area_high.y, 1.0);
+}
+
 // A fresh store of n curves of three points: x = 1, 2, 3 and y = factor x i x j.
 Generic_Plot_Store& three_point_curves(Graviel2006_Job& G, int n, double factor) {
   Reset_Generic_Store(G);
