@@ -444,8 +444,7 @@ void Generic_Graphics_Main(Graviel2006_Job& G, bool ask_file, bool ask_given) {
   pk::WindowSelect(G.Generic_Graphics.Generic_Window);
   pk::WMenu(30004);
   pk::WMenuToolbar(30108, 1);
-  start_settings(G);
-  Reset_Generic_Store(G);
+  Reset_Generic_Graphics(G);
   if (!ask_given) {
     Draw_Generic_Banner(G);
   } else if (ask_file) {
