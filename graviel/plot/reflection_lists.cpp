@@ -83,10 +83,10 @@ double shown_wavelength(Graviel_Job& G) {
   if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1) return G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen);
   for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1); ++p)
     if (G.Graviel_Params.trace_pattern(p)) {
-      G.Reflection_Lists.wavelength_pattern = p;
+      G.Reflection_Lists.first_file_on_screen = p;
       return G.Graviel_Params.longueur_d_onde(p);
     }
-  const int p = G.Reflection_Lists.wavelength_pattern;
+  const int p = G.Reflection_Lists.first_file_on_screen;
   return p >= 1 && p <= G.Graviel_Params.longueur_d_onde.extent(1) ? G.Graviel_Params.longueur_d_onde(p) : 0.0;
 }
 
@@ -156,9 +156,9 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       continue;
     }
     if (G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, G.Graviel_Params.X(i, j))) continue;
-    const double x = (G.Graviel_Params.X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
-    if (x < G.Plot_Driver.frame_left || x > G.Plot_Driver.frame_right) continue;
-    double y = G.Plot_Driver.frame_bottom - (G.Graviel_Params.Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+    const double x = (G.Graviel_Params.X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.gauche;
+    if (x < G.Plot_Driver.gauche || x > G.Plot_Driver.droite) continue;
+    double y = G.Plot_Driver.bas - (G.Graviel_Params.Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
     if (!mic && !labelled) {
       int m = n1 + 1;
       for (int k = 2; k <= n1; ++k)
@@ -179,8 +179,8 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = G.Graviel_Params.Y(i, j);
       if (G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
-      y = G.Plot_Driver.frame_bottom - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
-      if (y < G.Plot_Driver.frame_top) y = 1.2 * G.Plot_Driver.frame_top;
+      y = G.Plot_Driver.bas - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+      if (y < G.Plot_Driver.haut) y = 1.2 * G.Plot_Driver.haut;
     }
     std::string label;
     const bool raw_space = lambda >= G.Plot_State.eps && G.Plot_State.X_space == 1;
