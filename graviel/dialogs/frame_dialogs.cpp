@@ -49,7 +49,7 @@ void dialog_box_frame_width(Graviel_Job& G) {
   Code_Dialog d(Frame_Width_Dialog, "");
   d.use_font(G.Text_Fonts.dialog_box_font);
   d.use_field_font(d.label("Frame width [0.2-0.8]:", true), G.Text_Fonts.bold_font);
-  const int f = d.real_spin(fixfmt::F(G.Plot_Driver.largeur, 4, 2), 4, 0.2, 0.8, 0.01);
+  const int f = d.real_spin(fixfmt::F(G.Plot_Driver.frame_width, 4, 2), 4, 0.2, 0.8, 0.01);
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
   d.fill_empty("0.0");
@@ -57,10 +57,10 @@ void dialog_box_frame_width(Graviel_Job& G) {
   if (ok) {
     double v = 0.0;
     if (!d.read(f, v)) return;
-    G.Plot_Driver.largeur_tmp = v >= 0.2 && v <= 0.8 ? v : 0.7;
+    G.Plot_Driver.frame_width_set = v >= 0.2 && v <= 0.8 ? v : 0.7;
     G.Plot_State.click_on_ok = true;
   }
-  log_line(G, "     . frame width = " + fixfmt::F(G.Plot_Driver.largeur_tmp, 6, 3));
+  log_line(G, "     . frame width = " + fixfmt::F(G.Plot_Driver.frame_width_set, 6, 3));
 }
 
 void dialog_box_frame_features(Graviel_Job& G) {
@@ -111,8 +111,8 @@ void dialog_box_frame_features(Graviel_Job& G) {
 void dialog_box_graduations(Graviel_Job& G) {
   Code_Dialog d(Graduations_Dialog, "Select numbers of X and Y graduations:");
   d.use_font(G.Text_Fonts.dialog_box_font);
-  int* fields[4] = {&G.Plot_Driver.x_nb_grad, &G.Plot_Driver.y_nb_grad, &G.Plot_Driver.X_tics_number, &G.Plot_Driver.Y_tics_number};
-  const int start[4] = {G.Plot_State.grad_auto_X ? 0 : G.Plot_Driver.x_nb_grad, G.Plot_State.grad_auto_Y ? 0 : G.Plot_Driver.y_nb_grad, G.Plot_Driver.X_tics_number, G.Plot_Driver.Y_tics_number};
+  int* fields[4] = {&G.Plot_Driver.x_nb_grad, &G.Plot_Driver.y_nb_grad, &G.Plot_Driver.x_minor_intervals, &G.Plot_Driver.Y_tics_number};
+  const int start[4] = {G.Plot_State.grad_auto_X ? 0 : G.Plot_Driver.x_nb_grad, G.Plot_State.grad_auto_Y ? 0 : G.Plot_Driver.y_nb_grad, G.Plot_Driver.x_minor_intervals, G.Plot_Driver.Y_tics_number};
   const char* labels[4] = {"Number of major X intervals:", "Number of major Y intervals:",
                            "Number of minor X intervals:", "Number of minor Y intervals:"};
   int bars[4];
@@ -130,7 +130,7 @@ void dialog_box_graduations(Graviel_Job& G) {
     dessin(G);
   }
   log_line(G, "> Number of major X and Y intervals: " + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3));
-  log_line(G, "> Number of minor X and Y intervals: " + fixfmt::I(G.Plot_Driver.X_tics_number, 3) + fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
+  log_line(G, "> Number of minor X and Y intervals: " + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) + fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
 }
 
 void dialog_box_grille(Graviel_Job& G) {

@@ -172,16 +172,16 @@ void dir_prf_files(Graviel_Job& G) {
     if (f.size() > 4 && l_case(f.substr(f.size() - 4)) == ".prf") list.push_back(f);
   }
   std::sort(list.begin(), list.end());
-  G.Data_Import.prf_file_name = list;
-  G.Data_Import.nb_prf_in_folder = static_cast<int>(list.size());
-  if (G.Data_Import.nb_prf_in_folder < 2) return;
+  G.Data_Import.prf_file_list = list;
+  G.Data_Import.n_prf_in_folder = static_cast<int>(list.size());
+  if (G.Data_Import.n_prf_in_folder < 2) return;
   G.Data_Import.prf_index = 0;
-  for (int k = 0; k < G.Data_Import.nb_prf_in_folder; ++k)
+  for (int k = 0; k < G.Data_Import.n_prf_in_folder; ++k)
     if (trim(list[static_cast<std::size_t>(k)]) == trim(bare)) {
       G.Data_Import.prf_index = k + 1;
       break;
     }
-  G.Data_Import.multi_prf_in_folder = true;
+  G.Data_Import.prf_browse = true;
   G.Plot_State.PRF_buttons = false;
   modif_toolbar(G, "prf");
 }
@@ -484,8 +484,8 @@ void lecture_fichier_prf(Graviel_Job& G) {
     bool reset = true;
     if (G.Data_Import.refinement_prf_mode)
       reset = !(G.Data_Import.prf_index > G.Raw_Readers.n_refinement_prf && G.Plot_State.X_space == 1);
-    else if (G.Data_Import.multi_prf_in_folder)
-      reset = G.Data_Import.prf_index <= G.Data_Import.nb_prf_in_folder;
+    else if (G.Data_Import.prf_browse)
+      reset = G.Data_Import.prf_index <= G.Data_Import.n_prf_in_folder;
     if (reset) {
       G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
       G.Data_Import.x_plot_max = G.Graviel_Params.X(G.Graviel_Params.nombre_de_points(1), 1);

@@ -321,7 +321,7 @@ void run_tavrel(Graviel_Job& G) {
   }
 
   // 9. History.
-  if (G.Settings.PCR_history && !append_history(G, code, G.Links.file_name.PCR)) return;
+  if (G.Settings.pcr_history && !append_history(G, code, G.Links.file_name.PCR)) return;
 
   // 10. The run, waited for. Each name is quoted, so that a name with blanks stays one argument:
   // left bare, the line split into an argument vector would hand the refinement program another
@@ -340,7 +340,7 @@ void run_tavrel(Graviel_Job& G) {
 
   // 11. After the run.
   bool plot_failed = false;
-  if (G.Links.after_run_plot_prf) {
+  if (G.Links.plot_prf) {
     if (G.Plot_State.tavrel_getenv) {
       get_dernier_fichier_pcr(G);
       if (G.Plot_State.Lecture_ok) trace_dernier_fichier_prf(G);
@@ -350,23 +350,23 @@ void run_tavrel(Graviel_Job& G) {
     }
   }
   if (!plot_failed) {
-    if (G.Links.after_run_edit_pcr || G.Links.after_run_edit_new) {
+    if (G.Links.edit_pcr || G.Links.edit_new) {
       std::string file = trim(G.Links.file_name.PCR);
-      if (G.Links.after_run_edit_new) {
+      if (G.Links.edit_new) {
         const auto dot = file_names::last_dot(G.Links.file_name.PCR);
         G.Links.file_name.NEW = G.Links.file_name.PCR.substr(0, dot) + ".new";
         file = G.Links.file_name.NEW;
       }
       if (trim(file).empty()) return;
       edition_fichier(G, file);
-    } else if (G.Links.after_run_edit_scribon) {
+    } else if (G.Links.edit_scribon) {
       // The file name is quoted too: the line is split into an argument vector, and a name
       // with blanks left bare would hand the editor other files than the one run (unsafe
       // handling of a path from input).
       start_command_line(G, "\"" + trim(G.Links.scribon) + "\" \"" + trim(G.Links.file_name.PCR) + "\"", false);
     }
   }
-  if (G.Links.after_run_draw_vzm) launch_vistrel(G, "auto");
+  if (G.Links.draw_vzm) launch_vistrel(G, "auto");
 }
 
 }  // namespace graviel

@@ -40,9 +40,9 @@ struct Data_Import_Block {
        cvx_loaded = false, jana_loaded = false, pat_loaded = false, gra_loaded = false,
        cif_loaded = false, xnd_loaded = false, xnd_reflections = false;
   bool refinement_prf_mode = false, keep_x_window = false;
-  bool multi_prf_in_folder = false;
-  int nb_prf_in_folder = 0, prf_index = 0;
-  std::vector<std::string> prf_file_name;
+  bool prf_browse = false;
+  int n_prf_in_folder = 0, prf_index = 0;
+  std::vector<std::string> prf_file_list;
   int n_phases = 0;
   // Zero shift of 2theta data (z1, z2 cos theta, z3 sin 2theta) or the time-of-flight
   // calibration (zero, dtt1, dtt2) of a profile file; one set for the readers and the calculations.

@@ -26,8 +26,7 @@ struct Links_Block {
   std::string system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer,
       system_CIF_viewer;
   // Choices of the after-run steps of the refinement run.
-  bool after_run_plot_prf = true, after_run_edit_pcr = false, after_run_edit_new = false,
-       after_run_edit_scribon = false, after_run_draw_vzm = false;
+  bool plot_prf = true, edit_pcr = false, edit_new = false, edit_scribon = false, draw_vzm = false;
   File_Names file_name;
   int multi_NPAT = 0;
   std::string fichier_reduit;  // bare name of the last chosen file  // number of patterns of the last multi-pattern control file

@@ -31,8 +31,8 @@ struct Plot_Driver_Block {
   // pointer and removed at the release (so that a long drag adds nothing to the picture).
   std::size_t rubber_index = 0;
   // ---- Frame mapping (set by the redraw) ----
-  double gauche = 0.15, droite = 0.85, haut = 0.15, bas = 0.85;
-  double largeur = 0.7, largeur_tmp = 0.7, hauteur = 0.7;
+  double frame_left = 0.15, frame_right = 0.85, frame_top = 0.15, frame_bottom = 0.85;
+  double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.7;
   double first_X = 0.0, last_X = 1.0, first_y = 0.0, last_y = 1.0;
   double coef_gr_X = 1.0, coef_gr_Y = 1.0;
   double Critere_x = 0.0035, critere_y = 0.0075;
@@ -49,7 +49,7 @@ struct Plot_Driver_Block {
   // Frame features: widths in thousandths and lengths in 0.0025 of the window.
   int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
   int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
-  int X_tics_number = 5, Y_tics_number = 5;
+  int x_minor_intervals = 5, Y_tics_number = 5;
   bool grille_X = false, grille_Y = false, write_neg_grad = true;
   bool impression = false;         // the picture is drawn for the printer
   bool colored_tics = false;       // each reflection tick in the colour of its phase

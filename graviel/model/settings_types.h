@@ -10,7 +10,7 @@ struct Graviel_Job;
 // default wavelengths (a resolution file's WAVE line sets the wavelengths too).
 struct Settings_Block {
   bool help_file = false;
-  bool PCR_history = false, locked_cursor = false, peak_search_write_d = false;
+  bool pcr_history = false, locked_cursor = false, peak_search_write_d = false;
   bool peak_search_write_2t = false;
   double shift_x = 0.0, shift_y = 0.0, offset_x = 0.0, offset_y = 0.0;
   int my_PAT_default_format = 1, my_RAW_data_default_format = 56, my_PROF_default_format = 101;

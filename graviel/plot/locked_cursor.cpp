@@ -130,8 +130,8 @@ void affichage_coordonnees_point(Graviel_Job& G, double fx, double fy) {
   // On the background colour, so that each new text covers the previous one.
   d.text_background = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
   // The X text without its trailing blanks; the Y text so under the linear scale, else whole.
-  d.text(G.Plot_Driver.gauche + 0.025, 1.0 - (G.Plot_Driver.haut + 0.025), fixfmt::trimmed(tx));
-  d.text(G.Plot_Driver.gauche + 0.025, 1.0 - (G.Plot_Driver.haut + 0.045),
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.025), fixfmt::trimmed(tx));
+  d.text(G.Plot_Driver.frame_left + 0.025, 1.0 - (G.Plot_Driver.frame_top + 0.045),
          G.Plot_State.scale_Y.linear ? fixfmt::trimmed(G.Locked_Cursor.y_text) : fixfmt::pad(G.Locked_Cursor.y_text, 48));
   d.text_background = -1;
 }

@@ -57,8 +57,8 @@ bool in_excluded(Graviel_Job& G, int i, int p) {
 }
 
 // Data to drawing units (y upwards); fractions from the top are 1 - y.
-double ux(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.gauche; }
-double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
+double ux(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left; }
+double uy(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
 // The height of a graduation font's characters (window fraction).
 double graduation_height(const Text_Font& f) { return platform::point_size_height(f.size); }
@@ -85,8 +85,8 @@ void gestion_parties_cachees(Graviel_Job& G, platform::Drawing& d, int p, int co
   }
   if (poly.empty()) return;
   const platform::Point first = poly.front();
-  poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.bas});
-  poly.push_back({first.x, 1.0 - G.Plot_Driver.bas});
+  poly.push_back({poly.back().x, 1.0 - G.Plot_Driver.frame_bottom});
+  poly.push_back({first.x, 1.0 - G.Plot_Driver.frame_bottom});
   poly.push_back(first);
   d.colour = fill_curve ? colour : (G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color);
   d.filled = true;
@@ -178,12 +178,12 @@ void trace_zero_difference(Graviel_Job& G, platform::Drawing& d) {
 
 void trace_ligne_horizontale(Graviel_Job& G, platform::Drawing& d) {
   d.colour = 0;
-  d.line(G.Plot_Driver.gauche, uy(G, G.Plot_Series.Y_line_value), ux(G, G.Plot_Driver.last_X), uy(G, G.Plot_Series.Y_line_value));
+  d.line(G.Plot_Driver.frame_left, uy(G, G.Plot_Series.Y_line_value), ux(G, G.Plot_Driver.last_X), uy(G, G.Plot_Series.Y_line_value));
 }
 
 void trace_ligne_verticale(Graviel_Job& G, platform::Drawing& d) {
   d.colour = 0;
-  d.line(ux(G, G.Plot_Series.X_line_value), 1.0 - G.Plot_Driver.bas, ux(G, G.Plot_Series.X_line_value), uy(G, G.Plot_Driver.last_y));
+  d.line(ux(G, G.Plot_Series.X_line_value), 1.0 - G.Plot_Driver.frame_bottom, ux(G, G.Plot_Series.X_line_value), uy(G, G.Plot_Driver.last_y));
 }
 
 // One pattern with its features: the line (1 solid, 2 dashed, 3 dotted, 4 sticks, 5 filled,
@@ -226,7 +226,7 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
         first_drawn = false;
       }
       if (f.style == 4) {
-        d.line(ux(G, x), 1.0 - G.Plot_Driver.bas, ux(G, x), uy(G, y));
+        d.line(ux(G, x), 1.0 - G.Plot_Driver.frame_bottom, ux(G, x), uy(G, y));
       } else if (have_prev) {
         d.line(ux(G, px), uy(G, py), ux(G, x), uy(G, y));
         line_style(f.style);
@@ -277,7 +277,7 @@ double frame_pen(int w) { return 0.67 * w; }
 void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   const int pen = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
   d.colour = pen;
-  const double l = G.Plot_Driver.gauche, r = G.Plot_Driver.droite, t = 1.0 - G.Plot_Driver.haut, b = 1.0 - G.Plot_Driver.bas;
+  const double l = G.Plot_Driver.frame_left, r = G.Plot_Driver.frame_right, t = 1.0 - G.Plot_Driver.frame_top, b = 1.0 - G.Plot_Driver.frame_bottom;
   if (G.Plot_Driver.frame_line_thickness != 0) {
     d.line_width = frame_pen(G.Plot_Driver.frame_line_thickness);
     if (G.Plot_State.X_line_up) d.line(l, t, r, t);
@@ -294,14 +294,14 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
   const bool mixed_x = G.Plot_State.auto_first_grad_X != G.Plot_State.auto_last_grad_X;
   const bool mixed_y = G.Plot_State.auto_first_grad_Y != G.Plot_State.auto_last_grad_Y;
   auto place_x = [&G, even_x, mixed_x](int j, double v) {
-    if (even_x) return j * G.Plot_Driver.largeur / G.Plot_Driver.x_nb_grad;
+    if (even_x) return j * G.Plot_Driver.frame_width / G.Plot_Driver.x_nb_grad;
     if (mixed_x) return (v - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
-    return (v - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.largeur;
+    return (v - G.Plot_State.zoom_Xmin) / G.Plot_State.delta_x * G.Plot_Driver.frame_width;
   };
   auto place_y = [&G, even_y, mixed_y](int j, double v) {
-    if (even_y) return j * G.Plot_Driver.hauteur / G.Plot_Driver.y_nb_grad;
+    if (even_y) return j * G.Plot_Driver.frame_height / G.Plot_Driver.y_nb_grad;
     if (mixed_y) return (v - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
-    return (v - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.hauteur;
+    return (v - G.Plot_State.zoom_Ymin) / G.Plot_State.delta_y * G.Plot_Driver.frame_height;
   };
   set_text_style(d, G.Plot_State.grad_X);
   const int nx = label_decimals(G.Plot_Driver.borne_inf_x, G.Plot_Driver.div_x, G.Plot_Driver.x_nb_grad);
@@ -310,7 +310,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     const double v = G.Plot_Driver.borne_inf_x + j * G.Plot_Driver.div_x;
     const double u = place_x(j, v);
     if (j == 1) du = u - place_x(0, G.Plot_Driver.borne_inf_x);
-    const double x = G.Plot_Driver.gauche + u;
+    const double x = G.Plot_Driver.frame_left + u;
     d.colour = pen;  // ticks and grid in the frame's colour, the labels in their own
     if (G.Plot_Driver.x_tick_width != 0) {
       d.line_width = frame_pen(G.Plot_Driver.x_tick_width);
@@ -322,11 +322,11 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
         if (G.Plot_State.X_line_up) d.line(x, t - len, x, t);
       }
     }
-    if (j >= 1 && G.Plot_Driver.X_tics_number != 1 && G.Plot_Driver.x_minor_width != 0) {
+    if (j >= 1 && G.Plot_Driver.x_minor_intervals != 1 && G.Plot_Driver.x_minor_width != 0) {
       d.line_width = frame_pen(G.Plot_Driver.x_minor_width);
       const double len = 0.0025 * G.Plot_Driver.x_minor_length;
-      for (int m = 1; m < G.Plot_Driver.X_tics_number; ++m) {
-        const double xm = G.Plot_Driver.gauche + u - m * du / G.Plot_Driver.X_tics_number;
+      for (int m = 1; m < G.Plot_Driver.x_minor_intervals; ++m) {
+        const double xm = G.Plot_Driver.frame_left + u - m * du / G.Plot_Driver.x_minor_intervals;
         if (G.Plot_State.X_line_down) d.line(xm, b + len, xm, b);
         if (G.Plot_State.X_line_up) d.line(xm, t - len, xm, t);
       }
@@ -347,7 +347,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
     const double v = G.Plot_Driver.borne_inf_y + j * G.Plot_Driver.div_y;
     const double pos = place_y(j, v);
     if (j == 1) dv = pos - place_y(0, G.Plot_Driver.borne_inf_y);
-    const double y = 1.0 - (G.Plot_Driver.bas - pos);
+    const double y = 1.0 - (G.Plot_Driver.frame_bottom - pos);
     if (G.Plot_State.grad_Y.write && (v >= 0.0 || G.Plot_Driver.write_neg_grad)) {
       // Right of it 0.02 of room at 0.01 per character; for the printer 0.01 of room and the
       // text's measured width. Written whole, as the X labels are.
@@ -374,7 +374,7 @@ void new_trace_cadre(Graviel_Job& G, platform::Drawing& d) {
       d.line_width = frame_pen(G.Plot_Driver.y_minor_width);
       const double len = 0.0025 * G.Plot_Driver.y_minor_length;
       for (int m = 1; m < G.Plot_Driver.Y_tics_number; ++m) {
-        const double ym = 1.0 - (G.Plot_Driver.bas - (pos - m * dv / G.Plot_Driver.Y_tics_number));
+        const double ym = 1.0 - (G.Plot_Driver.frame_bottom - (pos - m * dv / G.Plot_Driver.Y_tics_number));
         if (G.Plot_State.Y_line_left) d.line(l + len, ym, l, ym);
         if (G.Plot_State.Y_line_right) d.line(r - len, ym, r, ym);
       }
@@ -637,18 +637,18 @@ void new_graduations(Graviel_Job& G) {
   G.Plot_Driver.last_X = G.Plot_State.auto_last_grad_X ? G.Plot_Driver.borne_sup_x : G.Plot_State.zoom_Xmax;
   G.Plot_Driver.first_y = G.Plot_State.auto_first_grad_Y ? G.Plot_Driver.borne_inf_y : G.Plot_State.zoom_Ymin;
   G.Plot_Driver.last_y = G.Plot_State.auto_last_grad_Y ? G.Plot_Driver.borne_sup_y : G.Plot_State.zoom_Ymax;
-  G.Plot_Driver.coef_gr_X = G.Plot_Driver.largeur / (G.Plot_Driver.last_X - G.Plot_Driver.first_X);
-  G.Plot_Driver.coef_gr_Y = G.Plot_Driver.hauteur / (G.Plot_Driver.last_y - G.Plot_Driver.first_y);
+  G.Plot_Driver.coef_gr_X = G.Plot_Driver.frame_width / (G.Plot_Driver.last_X - G.Plot_Driver.first_X);
+  G.Plot_Driver.coef_gr_Y = G.Plot_Driver.frame_height / (G.Plot_Driver.last_y - G.Plot_Driver.first_y);
 }
 
 void get_coord_pixel(Graviel_Job& G, const std::string& axis, double value, double& result, int length) {
   // The axis text over `length` characters, blank-padded as a fixed field compares.
   const std::string a = fixfmt::trimmed(axis.substr(0, static_cast<std::size_t>(std::max(0, length))));
   if (a == "X") {
-    result = (value - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.gauche;
+    result = (value - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
   } else if (a == "Y") {
-    const double t = G.Plot_Driver.bas - (value - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
-    result = std::clamp(t, G.Plot_Driver.haut, G.Plot_Driver.bas);
+    const double t = G.Plot_Driver.frame_bottom - (value - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+    result = std::clamp(t, G.Plot_Driver.frame_top, G.Plot_Driver.frame_bottom);
   }
 }
 
@@ -656,16 +656,16 @@ void get_position_curseur(Graviel_Job& G, const std::string& axis, double fracti
   (void)length;
   if (axis.empty()) return;
   if (axis[0] == 'X')
-    result = (fraction - G.Plot_Driver.gauche) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+    result = (fraction - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
   else if (axis[0] == 'Y')
-    result = (G.Plot_Driver.bas - fraction) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+    result = (G.Plot_Driver.frame_bottom - fraction) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
 }
 
 void modif_curseur_type(Graviel_Job& G, double fx, double fy) {
-  if (std::fabs(fx - G.Plot_Driver.gauche) < G.Plot_Driver.Critere_x || std::fabs(fx - G.Plot_Driver.droite) < G.Plot_Driver.Critere_x) {
+  if (std::fabs(fx - G.Plot_Driver.frame_left) < G.Plot_Driver.Critere_x || std::fabs(fx - G.Plot_Driver.frame_right) < G.Plot_Driver.Critere_x) {
     if (!G.Plot_Driver.modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_West_East);
     G.Plot_Driver.modif_curseur = true;
-  } else if (std::fabs(fy - G.Plot_Driver.haut) < G.Plot_Driver.critere_y || std::fabs(fy - G.Plot_Driver.bas) < G.Plot_Driver.critere_y) {
+  } else if (std::fabs(fy - G.Plot_Driver.frame_top) < G.Plot_Driver.critere_y || std::fabs(fy - G.Plot_Driver.frame_bottom) < G.Plot_Driver.critere_y) {
     if (!G.Plot_Driver.modif_curseur) push_kit::Set_Cursor(push_kit::Cursor::Resize_North_South);
     G.Plot_Driver.modif_curseur = true;
   } else if (G.Plot_Driver.modif_curseur) {
@@ -709,10 +709,10 @@ void affichage_coordonnees(Graviel_Job& G, double fx, double fy) {
 void mouse_zoom(Graviel_Job& G, int event, double fx, double fy, double left, double top, double right, double bottom) {
   switch (event) {
     case Mouse_Drag_End:
-      G.Plot_State.zoom_Xmin = (left - G.Plot_Driver.gauche) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
-      G.Plot_State.zoom_Xmax = (right - G.Plot_Driver.gauche) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
-      G.Plot_State.zoom_Ymin = (G.Plot_Driver.bas - bottom) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
-      G.Plot_State.zoom_Ymax = (G.Plot_Driver.bas - top) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+      G.Plot_State.zoom_Xmin = (left - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+      G.Plot_State.zoom_Xmax = (right - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X;
+      G.Plot_State.zoom_Ymin = (G.Plot_Driver.frame_bottom - bottom) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
+      G.Plot_State.zoom_Ymax = (G.Plot_Driver.frame_bottom - top) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y;
       if (square_f2_plot(G)) {  // the square plot keeps one range on both axes
         G.Plot_State.zoom_Xmin = G.Plot_State.zoom_Ymin = std::min(G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Ymin);
         G.Plot_State.zoom_Xmax = G.Plot_State.zoom_Ymax = std::max(G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymax);
@@ -887,7 +887,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.xor_mode = false;
   d.filled = true;
   d.colour = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
-  d.rectangle(G.Plot_Driver.gauche, 1.0 - G.Plot_Driver.bas, G.Plot_Driver.droite, 1.0 - G.Plot_Driver.haut);
+  d.rectangle(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   d.filled = false;
 
   // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
@@ -906,7 +906,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   if (square_f2_plot(G) && G.Plot_State.plot_equiF2_line) {
     d.colour = G.Plot_State.frame_color < 0 ? 0 : G.Plot_State.frame_color;
     d.line_width = 1;
-    d.line(G.Plot_Driver.gauche, 1.0 - G.Plot_Driver.bas, G.Plot_Driver.droite, 1.0 - G.Plot_Driver.haut);
+    d.line(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   }
   // The zero line of the difference and the user's reference lines, with or without patterns.
   if (G.View_Commands.plot_zero_difference) trace_zero_difference(G, d);
@@ -1040,7 +1040,7 @@ void dessin(Graviel_Job& G) {
     modif_powder_toolbar(G);  // a zoom or focus holds the window: the zoom button shows pressed
   }
   // The result-file buttons for several profiles, the single-crystal tool bar for a scan.
-  if (G.Plot_State.multi_pattern || G.Data_Import.multi_prf_in_folder) {
+  if (G.Plot_State.multi_pattern || G.Data_Import.prf_browse) {
     G.Plot_State.PRF_buttons = false;
     modif_toolbar(G, "prf");
   }
@@ -1052,11 +1052,11 @@ void dessin(Graviel_Job& G) {
     update_menu_item(2014, Item_Enabled);
   }
   if (G.Plot_State.data_single_crystal && platform::window(0)) set_single_crystal_toolbar(G);
-  G.Plot_Driver.largeur = square_f2_plot(G) ? 0.5 : G.Plot_Driver.largeur_tmp;
-  G.Plot_Driver.gauche = 0.5 - 0.5 * G.Plot_Driver.largeur;
-  G.Plot_Driver.droite = 0.5 + 0.5 * G.Plot_Driver.largeur;
-  G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.largeur;
-  G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.hauteur;
+  G.Plot_Driver.frame_width = square_f2_plot(G) ? 0.5 : G.Plot_Driver.frame_width_set;
+  G.Plot_Driver.frame_left = 0.5 - 0.5 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.frame_right = 0.5 + 0.5 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.Critere_x = 0.005 * G.Plot_Driver.frame_width;
+  G.Plot_Driver.critere_y = 0.01 * G.Plot_Driver.frame_height;
   new_graduations(G);
   G.Plot_State.delta_x = G.Plot_State.zoom_Xmax - G.Plot_State.zoom_Xmin;
   G.Plot_State.delta_y = G.Plot_State.zoom_Ymax - G.Plot_State.zoom_Ymin;

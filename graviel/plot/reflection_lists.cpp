@@ -156,9 +156,9 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       continue;
     }
     if (G.Plot_Driver.nombre_de_regions_exclues > 0 && excluded(G, G.Graviel_Params.X(i, j))) continue;
-    const double x = (G.Graviel_Params.X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.gauche;
-    if (x < G.Plot_Driver.gauche || x > G.Plot_Driver.droite) continue;
-    double y = G.Plot_Driver.bas - (G.Graviel_Params.Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+    const double x = (G.Graviel_Params.X(i, j) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left;
+    if (x < G.Plot_Driver.frame_left || x > G.Plot_Driver.frame_right) continue;
+    double y = G.Plot_Driver.frame_bottom - (G.Graviel_Params.Y(i, j) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
     if (!mic && !labelled) {
       int m = n1 + 1;
       for (int k = 2; k <= n1; ++k)
@@ -179,8 +179,8 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
       consider(m - 2, 1);
       if (top == -std::numeric_limits<double>::max()) top = G.Graviel_Params.Y(i, j);
       if (G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position) G.Graviel_Params.Y(i, j) = top;
-      y = G.Plot_Driver.bas - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
-      if (y < G.Plot_Driver.haut) y = 1.2 * G.Plot_Driver.haut;
+      y = G.Plot_Driver.frame_bottom - (top - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+      if (y < G.Plot_Driver.frame_top) y = 1.2 * G.Plot_Driver.frame_top;
     }
     std::string label;
     const bool raw_space = lambda >= G.Plot_State.eps && G.Plot_State.X_space == 1;

@@ -165,7 +165,7 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   pull_kit::WDialogPutString(label_of(7), limit_label("Ymax", G.Plot_State.Ymaxi));
   const std::string texts[12] = {initial[0], initial[1], std::to_string(G.Plot_Driver.x_nb_grad), formatted(G.Plot_Driver.first_grad_X),
                                  formatted(G.Plot_Driver.last_grad_X), initial[2], initial[3], std::to_string(G.Plot_Driver.y_nb_grad),
-                                 formatted(G.Plot_Driver.first_grad_Y), formatted(G.Plot_Driver.last_grad_Y), std::to_string(G.Plot_Driver.X_tics_number),
+                                 formatted(G.Plot_Driver.first_grad_Y), formatted(G.Plot_Driver.last_grad_Y), std::to_string(G.Plot_Driver.x_minor_intervals),
                                  std::to_string(G.Plot_Driver.Y_tics_number)};
   for (int r = 1; r <= 12; ++r) pull_kit::WDialogPutString(text_of(r), texts[r - 1]);
   const bool boxes[10] = {G.Plot_State.auto_Xmin, G.Plot_State.auto_Xmax, G.Plot_State.grad_auto_X, G.Plot_State.auto_first_grad_X, G.Plot_State.auto_last_grad_X,
@@ -182,7 +182,7 @@ void new_dialog_box_zoom(Graviel_Job& G) {
   const Axis y{'Y', 6, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax, G.Plot_State.user_zoom_ymin, G.Plot_State.user_zoom_ymax, G.Plot_State.auto_Ymin, G.Plot_State.auto_Ymax, G.Plot_Driver.y_nb_grad,
                G.Plot_State.grad_auto_Y, G.Plot_State.auto_first_grad_Y, G.Plot_State.auto_last_grad_Y, G.Plot_Driver.first_grad_Y, G.Plot_Driver.last_grad_Y, 1.0e-4};
   if (!read_axis(G, y, initial[2], initial[3])) return done();
-  G.Plot_Driver.X_tics_number = minor_of(11);
+  G.Plot_Driver.x_minor_intervals = minor_of(11);
   G.Plot_Driver.Y_tics_number = minor_of(12);
   done();
   if (G.Plot_State.log_file) {
@@ -191,7 +191,7 @@ void new_dialog_box_zoom(Graviel_Job& G) {
     write_log_file(G, pad + "Y:" + fixfmt::F(G.Plot_State.zoom_Ymin, 10, 4) + fixfmt::F(G.Plot_State.zoom_Ymax, 10, 4));
     write_log_file(G, pad + ". Number of X major intervals:" + fixfmt::I(G.Plot_Driver.x_nb_grad, 4));
     write_log_file(G, pad + ". Number of Y major intervals:" + fixfmt::I(G.Plot_Driver.y_nb_grad, 4));
-    write_log_file(G, pad + ". Number of X minor intervals:" + fixfmt::I(G.Plot_Driver.X_tics_number, 4));
+    write_log_file(G, pad + ". Number of X minor intervals:" + fixfmt::I(G.Plot_Driver.x_minor_intervals, 4));
     write_log_file(G, pad + ". Number of Y minor intervals:" + fixfmt::I(G.Plot_Driver.Y_tics_number, 4));
   }
   G.Plot_State.zoom = true;

@@ -469,7 +469,7 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
   if (g.graduations) {
     G.Plot_Driver.x_nb_grad = (*g.graduations)[0];
     G.Plot_Driver.y_nb_grad = (*g.graduations)[1];
-    G.Plot_Driver.X_tics_number = (*g.graduations)[2];
+    G.Plot_Driver.x_minor_intervals = (*g.graduations)[2];
     G.Plot_Driver.Y_tics_number = (*g.graduations)[3];
   }
   if (g.has_auto_graduations) {
@@ -477,7 +477,7 @@ void apply_style(Graviel_Job& G, const Gvz_Plot& g) {
     G.Plot_State.grad_auto_Y = g.auto_graduations[1];
   }
   if (g.frame) {
-    G.Plot_Driver.largeur_tmp = *g.frame;
+    G.Plot_Driver.frame_width_set = *g.frame;
     int* fe[9] = {&G.Plot_Driver.frame_line_thickness, &G.Plot_Driver.x_tick_width, &G.Plot_Driver.y_tick_width, &G.Plot_Driver.x_minor_width, &G.Plot_Driver.y_minor_width,
                   &G.Plot_Driver.x_tick_length, &G.Plot_Driver.y_tick_length, &G.Plot_Driver.x_minor_length, &G.Plot_Driver.y_minor_length};
     for (int k = 0; k < 9; ++k) *fe[k] = g.frame_features[static_cast<std::size_t>(k)];
@@ -539,10 +539,10 @@ void write_style_lines(Graviel_Job& G) {
     line(Position_Labels[static_cast<std::size_t>(k)] + " " + fixfmt::F(r.position_X, 6, 3) + " " +
          fixfmt::F(r.position_Y, 6, 3) + " " + fixfmt::F(r.rotation, 5, 1));
   }
-  line(Graduations_Label + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.X_tics_number, 3) +
+  line(Graduations_Label + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) +
        fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
   line("AUTO_GRADUATIONS " + yn(G.Plot_State.grad_auto_X) + " " + yn(G.Plot_State.grad_auto_Y));
-  std::string frame = Frame_Label + fixfmt::F(G.Plot_Driver.largeur_tmp, 5, 2);
+  std::string frame = Frame_Label + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2);
   for (int v : {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width, G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,
                 G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length})
     frame += "  " + fixfmt::I(v, 3);
@@ -847,9 +847,9 @@ bool write_gvl_file(Graviel_Job& G, const std::string& path) {
   line("[Legend]: " + G.Text_Fonts.legend_main.text);
   line("[Colors]: " + std::to_string(G.Plot_State.back_screen_color) + " " + std::to_string(G.Plot_State.back_text_color) + " " +
        std::to_string(G.Plot_State.back_plot_color) + " " + std::to_string(G.Plot_State.frame_color));
-  line(Gvl_Graduations + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.X_tics_number, 3) +
+  line(Gvl_Graduations + fixfmt::I(G.Plot_Driver.x_nb_grad, 3) + fixfmt::I(G.Plot_Driver.y_nb_grad, 3) + fixfmt::I(G.Plot_Driver.x_minor_intervals, 3) +
        fixfmt::I(G.Plot_Driver.Y_tics_number, 3));
-  std::string frame = Gvl_Frame + fixfmt::F(G.Plot_Driver.largeur_tmp, 5, 2);
+  std::string frame = Gvl_Frame + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2);
   for (int v : {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width, G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,
                 G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length})
     frame += "  " + fixfmt::I(v, 3);

@@ -231,8 +231,8 @@ void read_web_sites(Graviel_Job& G, const std::string& text, bool file_found) {
 }
 
 void read_after_run(Graviel_Job& G, const std::string& text, bool file_found) {
-  G.Links.after_run_plot_prf = true;
-  G.Links.after_run_edit_pcr = G.Links.after_run_edit_new = G.Links.after_run_edit_scribon = G.Links.after_run_draw_vzm = false;
+  G.Links.plot_prf = true;
+  G.Links.edit_pcr = G.Links.edit_new = G.Links.edit_scribon = G.Links.draw_vzm = false;
   std::istringstream in;
   std::string line;
   if (!file_found || !find_section(text, in, "AFTER TAVREL RUN") || !next_line(in, line)) return;
@@ -244,14 +244,14 @@ void read_after_run(Graviel_Job& G, const std::string& text, bool file_found) {
   std::vector<std::string> words = free_items(line);
   if (static_cast<int>(words.size()) > std::min(n, 8)) words.resize(static_cast<std::size_t>(std::min(n, 8)));
   for (const std::string& w : words) {
-    if (w == "NO_PLOT_PRF") G.Links.after_run_plot_prf = false;
-    else if (w == "EDIT_PCR") G.Links.after_run_edit_pcr = true;
-    else if (w == "EDIT_NEW") G.Links.after_run_edit_new = true;
-    else if (w == "DRAW_VZM") G.Links.after_run_draw_vzm = true;
+    if (w == "NO_PLOT_PRF") G.Links.plot_prf = false;
+    else if (w == "EDIT_PCR") G.Links.edit_pcr = true;
+    else if (w == "EDIT_NEW") G.Links.edit_new = true;
+    else if (w == "DRAW_VZM") G.Links.draw_vzm = true;
     else if (w == "SCRIBON" || w == "EDIT_SCRIBON") {
       // The settings writer records this choice as EDIT_SCRIBON.
-      G.Links.after_run_edit_scribon = true;
-      G.Links.after_run_edit_pcr = G.Links.after_run_edit_new = false;
+      G.Links.edit_scribon = true;
+      G.Links.edit_pcr = G.Links.edit_new = false;
     }
   }
 }

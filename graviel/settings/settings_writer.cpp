@@ -159,7 +159,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     const std::pair<const char*, bool> items[] = {
         {"write_log_file", G.Plot_State.log_file},         {"help_file", S.help_file},
         {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", G.Plot_State.skip_exit_message},
-        {"pcr_history", S.PCR_history},         {"locked_cursor", S.locked_cursor},
+        {"pcr_history", S.pcr_history},         {"locked_cursor", S.locked_cursor},
         {"follow_quorbar_folder", G.Plot_State.follow_quorbar_folder}, {"peak_search_write_d", S.peak_search_write_d},
         {"peak_search_write_2t", S.peak_search_write_2t}};
     for (const auto& [name, on] : items) o.push_back(std::string(name) + " = " + yes_no(on));
@@ -211,14 +211,14 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     }
   } else if (key == "AFTER TAVREL RUN") {
     std::string l;
-    if (!G.Links.after_run_plot_prf) l += " NO_PLOT_PRF";
-    if (G.Links.after_run_edit_scribon) {
+    if (!G.Links.plot_prf) l += " NO_PLOT_PRF";
+    if (G.Links.edit_scribon) {
       l += " EDIT_SCRIBON";
     } else {
-      if (G.Links.after_run_edit_pcr) l += " EDIT_PCR";
-      if (G.Links.after_run_edit_new) l += " EDIT_NEW";
+      if (G.Links.edit_pcr) l += " EDIT_PCR";
+      if (G.Links.edit_new) l += " EDIT_NEW";
     }
-    if (G.Links.after_run_draw_vzm) l += " DRAW_VZM";
+    if (G.Links.draw_vzm) l += " DRAW_VZM";
     o.push_back(l.empty() ? " PLOT_PRF" : l);
   } else if (key == "PATTERNS PLOT OPTIONS") {
     curve_entries(o, G.Graviel_Params.set_pattern, G.Graviel_Params.set_pattern.extent(1));
@@ -229,7 +229,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "[GRID") {
     o.push_back("  " + num(G.Plot_Driver.grille_X ? 1 : 0) + "  " + num(G.Plot_Driver.grille_Y ? 1 : 0));
   } else if (key == "GRADUATIONS") {
-    o.push_back("  " + num(G.Plot_Driver.x_nb_grad) + "  " + num(G.Plot_Driver.y_nb_grad) + "  " + num(G.Plot_Driver.X_tics_number) + "  " +
+    o.push_back("  " + num(G.Plot_Driver.x_nb_grad) + "  " + num(G.Plot_Driver.y_nb_grad) + "  " + num(G.Plot_Driver.x_minor_intervals) + "  " +
                 num(G.Plot_Driver.Y_tics_number));
   } else if (key == "TEXT COLORS") {
     const std::pair<const char*, int> c[] = {{" main title   : ", G.Text_Fonts.legend_main.color}, {" X legend     : ", G.Text_Fonts.legend_X.color},
@@ -248,7 +248,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       o.push_back(label + (" " + fixfmt::F(r->position_X, 6, 3)) + " " + fixfmt::F(r->position_Y, 6, 3) + " " +
                   fixfmt::F(r->rotation, 5, 1));
   } else if (key == "FRAME WIDTH") {
-    o.push_back("  " + num(G.Plot_Driver.largeur_tmp));
+    o.push_back("  " + num(G.Plot_Driver.frame_width_set));
   } else if (key == "FRAME FEATURES") {
     const int v[9] = {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width,  G.Plot_Driver.y_tick_width,   G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width,
                       G.Plot_Driver.x_tick_length,        G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length};

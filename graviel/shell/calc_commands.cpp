@@ -216,8 +216,8 @@ int show_file_window(const std::string& title, const std::string& path, double l
 }
 
 // ---- Drawing on the plot, in the data units of the last redraw ----
-double plot_x(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.gauche; }
-double plot_y(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
+double plot_x(Graviel_Job& G, double x) { return (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X + G.Plot_Driver.frame_left; }
+double plot_y(Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y); }
 
 void draw_data_line(Graviel_Job& G, int, double x1, double y1, double x2, double y2, int rgb) {
   platform::Window* w = platform::window(0);

@@ -383,11 +383,11 @@ const std::map<int, std::function<void(Graviel_Job&)>>& cases() {
            // The reset clears the patterns; the control file, the folder chosen and the history
            // switch stay.
            const std::string pcr = G.Links.file_name.PCR, folder = G.Plot_State.data_directory;
-           const bool history = G.Settings.PCR_history;
+           const bool history = G.Settings.pcr_history;
            reinitialisation(G);
            G.Links.file_name.PCR = pcr;
            G.Plot_State.data_directory = folder;
-           G.Settings.PCR_history = history;
+           G.Settings.pcr_history = history;
            run_tavrel(G);
          }},
         {Cmd_Save_Points_For_DICVOL06, [](Graviel_Job& G) { log_line(G, "> Save selected points for DICVOL06"); save_points_for_dicvol(G); }},

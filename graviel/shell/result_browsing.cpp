@@ -93,26 +93,26 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     G.Plot_State.multi_pattern = true;
     G.Plot_State.Num_file_format = 101;
     G.Plot_State.prof_fit_type.Tavrel = true;
-  } else if (G.Data_Import.multi_prf_in_folder && G.Data_Import.nb_prf_in_folder > 1) {
+  } else if (G.Data_Import.prf_browse && G.Data_Import.n_prf_in_folder > 1) {
     const int target = G.Data_Import.prf_index + step;
-    if (target < 1 || target > G.Data_Import.nb_prf_in_folder || target > static_cast<int>(G.Data_Import.prf_file_name.size())) return;
+    if (target < 1 || target > G.Data_Import.n_prf_in_folder || target > static_cast<int>(G.Data_Import.prf_file_list.size())) return;
     log_line(G, line);
     // The folder's listing holds bare names: read as they are, they would name files of the
     // program's working folder, another file than the one listed, or none. The folder of the
     // file shown goes in front.
     std::string bare, folder;
     get_name_directory(trim(G.Graviel_Params.data_file(1).name), bare, folder);
-    name = folder + G.Data_Import.prf_file_name[static_cast<std::size_t>(target - 1)];
-    const std::vector<std::string> keep_list = G.Data_Import.prf_file_name;
-    const int keep_n = G.Data_Import.nb_prf_in_folder;
+    name = folder + G.Data_Import.prf_file_list[static_cast<std::size_t>(target - 1)];
+    const std::vector<std::string> keep_list = G.Data_Import.prf_file_list;
+    const int keep_n = G.Data_Import.n_prf_in_folder;
     // Both directions read the folder's files in the profile format in force (previous ones
     // too: a Jana series read back in the refinement program's layout gives a wrong plot or none).
     const int format = G.Plot_State.my_cmd_line_default_format_prf == 102 ? 102 : 101;
     reinitialisation(G);
     G.Data_Import.prf_index = target;
-    G.Data_Import.nb_prf_in_folder = keep_n;
-    G.Data_Import.prf_file_name = keep_list;
-    G.Data_Import.multi_prf_in_folder = true;
+    G.Data_Import.n_prf_in_folder = keep_n;
+    G.Data_Import.prf_file_list = keep_list;
+    G.Data_Import.prf_browse = true;
     G.Plot_State.Num_file_format = format;
     (format == 102 ? G.Plot_State.prof_fit_type.JANA2000_2006 : G.Plot_State.prof_fit_type.Tavrel) = true;
   } else {

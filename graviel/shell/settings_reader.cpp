@@ -218,7 +218,7 @@ void read_options(Graviel_Job& G, const Settings_File& f, std::istringstream& in
   std::string line;
   G.Data_Import.keep_sigmas = false;
   if (section(f, in, "SIGMA ARRAYS")) G.Data_Import.keep_sigmas = flag_line(in);
-  G.Plot_State.skip_exit_message = S.PCR_history = S.locked_cursor = G.Plot_State.follow_quorbar_folder = S.peak_search_write_d = false;
+  G.Plot_State.skip_exit_message = S.pcr_history = S.locked_cursor = G.Plot_State.follow_quorbar_folder = S.peak_search_write_d = false;
   if (section(f, in, "[OPTIONS]")) {
     while (next(in, line)) {
       std::string l = adjustl(line);
@@ -232,7 +232,7 @@ void read_options(Graviel_Job& G, const Settings_File& f, std::istringstream& in
       if (on("help_file")) S.help_file = true;
       if (on("sigma_arrays")) G.Data_Import.keep_sigmas = true;
       if (on("skip_exit_message")) G.Plot_State.skip_exit_message = true;
-      if (on("pcr_history")) S.PCR_history = true;
+      if (on("pcr_history")) S.pcr_history = true;
       if (on("locked_cursor")) S.locked_cursor = true;
       if (on("follow_quorbar_folder")) G.Plot_State.follow_quorbar_folder = true;
       if (on("peak_search_write_d")) S.peak_search_write_d = true;
@@ -546,18 +546,18 @@ void read_screen_colours(Graviel_Job& G, const Settings_File& f, std::istringstr
 void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) {
   std::string line;
   // The placement of the plot frame in the window: top, bottom, width and height.
-  G.Plot_Driver.haut = 0.15;
-  G.Plot_Driver.bas = 0.85;
-  G.Plot_Driver.largeur = 0.7;
-  G.Plot_Driver.hauteur = 0.7;
-  G.Plot_Driver.largeur_tmp = 0.7;
+  G.Plot_Driver.frame_top = 0.15;
+  G.Plot_Driver.frame_bottom = 0.85;
+  G.Plot_Driver.frame_width = 0.7;
+  G.Plot_Driver.frame_height = 0.7;
+  G.Plot_Driver.frame_width_set = 0.7;
   std::vector<double> v;
   // The writer's title has round brackets, older files square ones: searched for the square
   // form only, the width the program saved would be dropped at every read without a word.
   if (section(f, in, "FRAME WIDTH [0.2-0.8]") || section(f, in, "FRAME WIDTH (0.2-0.8)")) {
     const std::vector<std::string> items = items_after(in, 1);
     const std::optional<double> w = items.empty() ? std::nullopt : read_real(items[0]);
-    if (w && *w >= 0.2 && *w <= 0.8) G.Plot_Driver.largeur_tmp = *w;
+    if (w && *w >= 0.2 && *w <= 0.8) G.Plot_Driver.frame_width_set = *w;
   }
   int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
   if (section(f, in, "FRAME FEATURES") && next(in, line)) {
@@ -594,14 +594,14 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   G.Plot_Driver.x_minor_length = fe[7];
   G.Plot_Driver.y_minor_length = fe[8];
   G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 0;
-  G.Plot_Driver.X_tics_number = G.Plot_Driver.Y_tics_number = 5;
+  G.Plot_Driver.x_minor_intervals = G.Plot_Driver.Y_tics_number = 5;
   if (section(f, in, "GRADUATIONS") && next(in, line)) {
     const int n = count_values(G, line);
     if ((n == 2 || n == 4) && read_integers(line, n, v)) {
       G.Plot_Driver.x_nb_grad = static_cast<int>(v[0]);
       G.Plot_Driver.y_nb_grad = static_cast<int>(v[1]);
       if (n == 4) {
-        G.Plot_Driver.X_tics_number = static_cast<int>(v[2]);
+        G.Plot_Driver.x_minor_intervals = static_cast<int>(v[2]);
         G.Plot_Driver.Y_tics_number = static_cast<int>(v[3]);
       }
     }

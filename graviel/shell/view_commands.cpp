@@ -51,7 +51,7 @@ void toggle(Graviel_Job& G, bool& flag, const char* on_line, const char* off_lin
 
 // The chosen width steps: each redraw takes its frame width from it.
 void frame_step(Graviel_Job& G, double delta) {
-  G.Plot_Driver.largeur_tmp = std::clamp(G.Plot_Driver.largeur_tmp + delta, 0.2, 0.8);
+  G.Plot_Driver.frame_width_set = std::clamp(G.Plot_Driver.frame_width_set + delta, 0.2, 0.8);
   if (G.Plot_State.Npat >= 1 && G.Plot_State.nb_pattern_to_plot >= 1) {
     dessin(G);
   } else {
@@ -297,8 +297,8 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& view_cases
         {212,
          [](Graviel_Job& G) {
            dialog_box_frame_width(G);
-           if (G.Plot_State.click_on_ok) G.Plot_Driver.largeur = G.Plot_Driver.largeur_tmp;  // the width the next drawing uses
-           log_line(G, "> Enter frame width:" + fixfmt::F(G.Plot_Driver.largeur, 6, 2));  // logged after a cancel too
+           if (G.Plot_State.click_on_ok) G.Plot_Driver.frame_width = G.Plot_Driver.frame_width_set;  // the width the next drawing uses
+           log_line(G, "> Enter frame width:" + fixfmt::F(G.Plot_Driver.frame_width, 6, 2));  // logged after a cancel too
            if (G.Plot_State.click_on_ok) dessin(G);
          }},
         {213,

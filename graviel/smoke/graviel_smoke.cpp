@@ -105,9 +105,9 @@ bool shoot(graviel::Graviel_Job& G, const fs::path& prf, const fs::path& out, co
   };
   ok = check((out / (name + "_rietveld.png")).string()) && ok;
   // A box over the first sixth of the pattern, from just above the ticks to the top.
-  const double f0 = G.Plot_Driver.gauche + 0.05 * (G.Plot_Driver.droite - G.Plot_Driver.gauche);
-  const double f1 = G.Plot_Driver.gauche + 0.22 * (G.Plot_Driver.droite - G.Plot_Driver.gauche);
-  mouse_zoom(G, Mouse_Drag_End, 0, 0, f0, G.Plot_Driver.haut, f1, G.Plot_Driver.bas);
+  const double f0 = G.Plot_Driver.frame_left + 0.05 * (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left);
+  const double f1 = G.Plot_Driver.frame_left + 0.22 * (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left);
+  mouse_zoom(G, Mouse_Drag_End, 0, 0, f0, G.Plot_Driver.frame_top, f1, G.Plot_Driver.frame_bottom);
   platform::qt_process_events();
   ok = check((out / (name + "_rietveld_zoom.png")).string()) && ok;
   // A click on the first reflection tick of the zoom names it and highlights it.

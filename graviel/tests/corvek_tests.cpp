@@ -246,8 +246,8 @@ TEST_F(Corvek, TimeOfFlightMouseSelectionReadsTheResolutionFile) {
   G.Plot_State.Lecture_ok = true;
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
-  auto fy_of = [&](double y) { return G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   graviel_test::button(G, 1, fx_of(19810.0), fy_of(20.0));
   graviel_test::button(G, 1, fx_of(20005.0), fy_of(1200.0));
   graviel_test::button(G, 3, fx_of(20290.0), fy_of(20.0));
@@ -323,8 +323,8 @@ TEST_F(Corvek, MouseSelectionAsksTheDiffractometerThenFits) {
   dessin(G);
   ASSERT_TRUE(rw_control(G, 612));
   ASSERT_TRUE(G.Menu_State.corvek_calcul);
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
-  auto fy_of = [&](double y) { return G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   graviel_test::button(G, 1, fx_of(29.4), fy_of(40.0));
   graviel_test::button(G, 1, fx_of(30.0), fy_of(2500.0));
   EXPECT_EQ(G.Corvek.corvek_selected_point, 2);

@@ -30,7 +30,7 @@ std::string rate_with(graviel::Graviel_Job& G, const std::vector<std::pair<doubl
   rw_control(G, 627);
   EXPECT_TRUE(G.Calc_State.create_Background);
   for (const auto& [x, y] : clicks)
-    button(G, 1, G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X, G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y);
+    button(G, 1, G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X, G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y);
   button(G, 3, 0.5, 0.5);
   EXPECT_FALSE(G.Crystallinity.calcul_crystallinity_rate);
   EXPECT_FALSE(G.Calc_State.create_Background);

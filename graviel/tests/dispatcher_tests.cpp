@@ -510,11 +510,11 @@ TEST(GravielDispatcher, UserFilesAndTheRefinementRunKeepTheirNames) {
   G.Plot_State.tavrel_getenv = false;  // the run says so in a box, then asks for the control file
   G.Links.file_name.PCR = "lab6.pcr";
   G.Plot_State.data_directory = dir.string();
-  G.Settings.PCR_history = true;  // set in this session: no settings file says so
+  G.Settings.pcr_history = true;  // set in this session: no settings file says so
   EXPECT_TRUE(rw_control(G, 917));
   EXPECT_EQ(G.Links.file_name.PCR, "lab6.pcr");
   EXPECT_EQ(G.Plot_State.data_directory, dir.string());
-  EXPECT_TRUE(G.Settings.PCR_history);
+  EXPECT_TRUE(G.Settings.pcr_history);
 }
 
 // "&select section" writes its action line before the dialog is shown, and the sections chosen

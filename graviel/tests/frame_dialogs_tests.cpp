@@ -32,15 +32,15 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   s.push(Graduations_Dialog, OK);
   s.change(Graduations_Dialog, 102, "7").push(Graduations_Dialog, Cancel);
   graviel_test::start(G, std::move(s));
-  G.Plot_Driver.largeur_tmp = 0.6;
+  G.Plot_Driver.frame_width_set = 0.6;
   dialog_box_frame_width(G);
   EXPECT_TRUE(G.Plot_State.click_on_ok);
-  EXPECT_EQ(G.Plot_Driver.largeur_tmp, 0.7);  // outside 0.2-0.8
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);  // outside 0.2-0.8
   dialog_box_frame_width(G);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
-  EXPECT_EQ(G.Plot_Driver.largeur_tmp, 0.7);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);
   dialog_box_frame_width(G);
-  EXPECT_EQ(G.Plot_Driver.largeur_tmp, 0.45);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.45);
   G.Plot_Driver.frame_line_thickness = 3;
   dialog_box_frame_features(G);
   EXPECT_FALSE(G.Plot_State.click_on_ok);
@@ -65,7 +65,7 @@ TEST(GravielFrameDialogs, WidthFeaturesAndGraduations) {
   EXPECT_TRUE(G.Plot_State.grad_auto_X);  // 0 major intervals: automatic
   EXPECT_EQ(G.Plot_Driver.y_nb_grad, 5);
   EXPECT_FALSE(G.Plot_State.grad_auto_Y);
-  EXPECT_EQ(G.Plot_Driver.X_tics_number, 2);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
   const int automatic = G.Plot_Driver.x_nb_grad;  // the redraw counted the automatic intervals
   dialog_box_graduations(G);
   EXPECT_EQ(G.Plot_Driver.x_nb_grad, automatic);
@@ -149,11 +149,11 @@ TEST(GravielFrameDialogs, WidthFieldHasUpDownArrows) {
     shown = d;
     return Cancel;
   };
-  G.Plot_Driver.largeur = 12.5;  // read from a plot file: too wide for the field's F4.2
+  G.Plot_Driver.frame_width = 12.5;  // read from a plot file: too wide for the field's F4.2
   dialog_box_frame_width(G);
   ASSERT_NE(shown.field(102), nullptr);
   EXPECT_EQ(shown.field(102)->text, "****");
-  G.Plot_Driver.largeur = 0.5;
+  G.Plot_Driver.frame_width = 0.5;
   dialog_box_frame_width(G);
   b.run_dialog = keep;
   const platform::Field* f = shown.field(102);
@@ -229,7 +229,7 @@ TEST(GravielFrameDialogs, LogLinesKeepTheirFieldWidths) {
   G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = false;
   G.Plot_Driver.x_nb_grad = 1000;
   G.Plot_Driver.y_nb_grad = 5;
-  G.Plot_Driver.X_tics_number = 2;
+  G.Plot_Driver.x_minor_intervals = 2;
   G.Plot_Driver.Y_tics_number = -100;
   dialog_box_graduations(G);
   G.Plot_State.log_file = false;

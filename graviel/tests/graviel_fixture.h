@@ -134,7 +134,7 @@ inline void start(graviel::Graviel_Job& G, platform::Script script, int max_patt
   G.Text_Fonts.legend_X.text.clear();
   G.Text_Fonts.legend_Y.text.clear();
   G.Plot_Driver.nombre_de_regions_exclues = 0;
-  G.Data_Import.multi_prf_in_folder = false;
+  G.Data_Import.prf_browse = false;
   G.Plot_State.log_file = false;
   G.Log_Status.log_file_window = 0;
   platform::Window w;

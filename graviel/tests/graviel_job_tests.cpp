@@ -85,9 +85,9 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_EQ(b->Log_Status.log_file_window, 0);
   EXPECT_TRUE(b->Log_Status.status_items.empty());
   // The frame mapping and excluded-region count of one run's plot are not the other's.
-  a->Plot_Driver.gauche = 0.2;
+  a->Plot_Driver.frame_left = 0.2;
   a->Plot_Driver.nombre_de_regions_exclues = 2;
-  EXPECT_DOUBLE_EQ(b->Plot_Driver.gauche, 0.15);
+  EXPECT_DOUBLE_EQ(b->Plot_Driver.frame_left, 0.15);
   EXPECT_EQ(b->Plot_Driver.nombre_de_regions_exclues, 0);
   // The data file being read, its line count and the loaded-result flags are the run's own.
   ASSERT_TRUE(reopen_data_unit(*a, pik.string()));

@@ -38,8 +38,8 @@ inline bool show_for_clicks(graviel::Graviel_Job& G, const std::filesystem::path
 }
 
 // Window fractions (from the top) of a data point, by the frame's mapping.
-inline double frac_x(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; }
-inline double frac_y(graviel::Graviel_Job& G, double y) { return G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; }
+inline double frac_x(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; }
+inline double frac_y(graviel::Graviel_Job& G, double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; }
 
 inline void mouse(graviel::Graviel_Job& G, int type, double fx, double fy, int button = 1) {
   platform::Event e;

@@ -215,7 +215,7 @@ TEST(GravielIdentification, MovingOverATickHighlightsIt) {
   EXPECT_EQ(G.Identification.popup_item_count, 0);
   // Away from every tick nothing is drawn and the record stays.
   const std::size_t after = d.primitives.size();
-  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), G.Plot_Driver.haut + 0.01);
+  mouse(G, platform::Event_Mouse_Move, frac_x(G, r.x), G.Plot_Driver.frame_top + 0.01);
   EXPECT_EQ(d.primitives.size(), after);
   EXPECT_EQ(G.Identification.tmp_integer, 1);
   EXPECT_EQ(G.Graviel_Params.tmp_X(1), r.x);
@@ -248,7 +248,7 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);  // the file did not change
   fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
-  mouse(G, platform::Event_Mouse_Move, G.Plot_Driver.gauche - 0.05, 0.5);  // left of the frame: no check
+  mouse(G, platform::Event_Mouse_Move, G.Plot_Driver.frame_left - 0.05, 0.5);  // left of the frame: no check
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), y1);
@@ -479,8 +479,8 @@ TEST(GravielReflectionLists, ThePositionListLogsItsLinesWithoutTheHeader) {
 // (frame 0.1 .. 0.9 across, 0.1 .. 0.85 down).
 std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& G, platform::Drawing& d, double first_x,
                                                           double coef_x, double coef_y) {
-  G.Plot_Driver.first_X = first_x, G.Plot_Driver.coef_gr_X = coef_x, G.Plot_Driver.gauche = 0.1, G.Plot_Driver.droite = 0.9;
-  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = coef_y, G.Plot_Driver.bas = 0.85, G.Plot_Driver.haut = 0.1;
+  G.Plot_Driver.first_X = first_x, G.Plot_Driver.coef_gr_X = coef_x, G.Plot_Driver.frame_left = 0.1, G.Plot_Driver.frame_right = 0.9;
+  G.Plot_Driver.first_y = 0.0, G.Plot_Driver.coef_gr_Y = coef_y, G.Plot_Driver.frame_bottom = 0.85, G.Plot_Driver.frame_top = 0.1;
   display_reflexion_text(G, d);
   std::vector<const platform::Primitive*> texts;
   for (const auto& p : d.primitives)
@@ -899,13 +899,13 @@ TEST(GravielPointer, FrameEdgesShowResizeCursors) {
   G.Graviel_Params.Y(2, 1) = 2.0;
   dessin(G);
   G.Plot_Driver.modif_curseur = false;
-  const double mid_x = 0.5 * (G.Plot_Driver.gauche + G.Plot_Driver.droite), mid_y = 0.5 * (G.Plot_Driver.haut + G.Plot_Driver.bas);
-  modif_curseur_type(G, G.Plot_Driver.gauche + 0.9 * G.Plot_Driver.Critere_x, mid_y);
-  modif_curseur_type(G, G.Plot_Driver.droite, G.Plot_Driver.haut);  // still on an edge: no new cursor
+  const double mid_x = 0.5 * (G.Plot_Driver.frame_left + G.Plot_Driver.frame_right), mid_y = 0.5 * (G.Plot_Driver.frame_top + G.Plot_Driver.frame_bottom);
+  modif_curseur_type(G, G.Plot_Driver.frame_left + 0.9 * G.Plot_Driver.Critere_x, mid_y);
+  modif_curseur_type(G, G.Plot_Driver.frame_right, G.Plot_Driver.frame_top);  // still on an edge: no new cursor
   modif_curseur_type(G, mid_x, mid_y);
   modif_curseur_type(G, mid_x, mid_y);  // the arrow once
-  modif_curseur_type(G, mid_x, G.Plot_Driver.bas - 0.9 * G.Plot_Driver.critere_y);
-  modif_curseur_type(G, G.Plot_Driver.gauche + 1.1 * G.Plot_Driver.Critere_x, G.Plot_Driver.haut + 1.1 * G.Plot_Driver.critere_y);
+  modif_curseur_type(G, mid_x, G.Plot_Driver.frame_bottom - 0.9 * G.Plot_Driver.critere_y);
+  modif_curseur_type(G, G.Plot_Driver.frame_left + 1.1 * G.Plot_Driver.Critere_x, G.Plot_Driver.frame_top + 1.1 * G.Plot_Driver.critere_y);
   std::vector<std::string> shapes;
   for (const platform::Record& r : platform::Scripted.of("cursor")) shapes.push_back(r.detail);
   EXPECT_EQ(shapes, (std::vector<std::string>{"0", "9", "0", "10", "0"}));  // the redraw's arrow first

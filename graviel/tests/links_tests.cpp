@@ -66,9 +66,9 @@ struct Links : ::testing::Test {
     G.Links.file_name = File_Names{};
     G.Links.multi_NPAT = 0;
     G.Links.Tavrel = "tavrelw";
-    G.Links.after_run_plot_prf = true;
-    G.Links.after_run_edit_pcr = G.Links.after_run_edit_new = G.Links.after_run_edit_scribon = G.Links.after_run_draw_vzm = false;
-    G.Settings.PCR_history = false;
+    G.Links.plot_prf = true;
+    G.Links.edit_pcr = G.Links.edit_new = G.Links.edit_scribon = G.Links.draw_vzm = false;
+    G.Settings.pcr_history = false;
     G.Links.system_browser = G.Links.system_PS_viewer = G.Links.system_PDF_reader = G.Links.system_BMP_viewer = G.Links.system_HGL_viewer =
         G.Links.system_CIF_viewer = "";
   }
@@ -313,7 +313,7 @@ TEST_F(Links, RunTavrelRefinesTheExampleAndPlotsItsProfileFile) {
   platform::Scripted.next = 0;
   with_tavrel();
   G.Links.Tavrel = TAVREL_EXE;
-  G.Settings.PCR_history = true;
+  G.Settings.pcr_history = true;
   platform::Scripted.run_processes = true;
   run_tavrel(G);
 
@@ -378,7 +378,7 @@ TEST_F(Links, RunTavrelFindsTheDataFileAndTheRunCode) {
     platform::Scripted.script = platform::Script{};
     platform::Scripted.script.file((dir / c.chosen).string()).box().box().box();
     platform::Scripted.next = 0;
-    G.Links.after_run_plot_prf = false;
+    G.Links.plot_prf = false;
     if (c.chosen == "lab6.new") write_file(dir / "lab6.new", c.pcr); else write_file(dir / "lab6.pcr", c.pcr);
     for (const std::string& f : c.files) write_file(dir / f, "x\n");
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);  // set, but without a last-run file
@@ -429,8 +429,8 @@ TEST_F(Links, RunTavrelOnAHistoryFileThatCannotBeOpenedOrWritten) {
     }
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
     read_tavrel_environment(G);
-    G.Links.after_run_plot_prf = false;
-    G.Settings.PCR_history = true;
+    G.Links.plot_prf = false;
+    G.Settings.pcr_history = true;
     platform::Scripted.script = platform::Script{}.file((dir / "lab6.pcr").string()).box();
     platform::Scripted.next = 0;
     run_tavrel(G);
@@ -441,7 +441,7 @@ TEST_F(Links, RunTavrelOnAHistoryFileThatCannotBeOpenedOrWritten) {
     if (!c.opens) {
       EXPECT_FALSE(G.Plot_State.Lecture_ok);
     }
-    G.Settings.PCR_history = false;
+    G.Settings.pcr_history = false;
     fs::remove(dir / "lab6_pcr_history.lst");
   }
 }
@@ -454,7 +454,7 @@ TEST_F(Links, RunTavrelKeepsNamesWithBlanksWhole) {
     write_file(dir / "my run.dat", "x\n");
     platform::Scripted.script = platform::Script{}.file((dir / "my run.pcr").string());
     platform::Scripted.next = 0;
-    G.Links.after_run_plot_prf = false;
+    G.Links.plot_prf = false;
     ::setenv("TAVREL", (dir / "nosuite").c_str(), 1);
     read_tavrel_environment(G);
     G.Links.Tavrel = "/opt/my tools/tavrelw";
@@ -490,7 +490,7 @@ TEST_F(Links, AControlFileKeepsTheCaseOfItsName) {
   write_file(dir / "LAB6.dat", "x\n");
   write_file(dir / "lab6.pcr", "other job\n 2 1\n");
   read_tavrel_environment(G);
-  G.Links.after_run_plot_prf = false;
+  G.Links.plot_prf = false;
   platform::Scripted.script = platform::Script{}.box().file((dir / "LAB6.PCR").string());
   platform::Scripted.next = 0;
   run_tavrel(G);
@@ -530,8 +530,8 @@ TEST_F(Links, RunTavrelAfterRunStepsFollowTheLastRunFile) {
     G.Plot_State.data_directory = "/nowhere/";
     platform::Scripted.script = platform::Script{}.file(pcr).box().box();
     platform::Scripted.next = 0;
-    G.Links.after_run_plot_prf = true;
-    G.Links.after_run_edit_scribon = true;
+    G.Links.plot_prf = true;
+    G.Links.edit_scribon = true;
     G.Links.scribon = "scribon";
     run_tavrel(G);
     EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{}) << c.dir_text;

@@ -44,8 +44,8 @@ void load_peaks(graviel::Graviel_Job& G) {
   dessin(G);
 }
 
-double fx_of(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; }
-double fy_of(graviel::Graviel_Job& G, double y) { return G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; }
+double fx_of(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; }
+double fy_of(graviel::Graviel_Job& G, double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; }
 
 using graviel_test::button;
 using graviel_test::lines_of;

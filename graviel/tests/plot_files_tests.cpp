@@ -103,7 +103,7 @@ Plot_State snapshot(graviel::Graviel_Job& G) {
   return Plot_State{G.Plot_State.Npat, G.Plot_State.num_file_on_screen, G.Plot_State.X_space, G.Plot_State.scale_Y.LOG, G.Plot_State.zoom, G.Graviel_Params.trace_pattern(2) != 0,
                     G.Plot_State.zoom_Xmin, G.Plot_State.zoom_Xmax, G.Plot_State.zoom_Ymin, G.Plot_State.zoom_Ymax, G.Graviel_Params.X(5, 1), G.Graviel_Params.pattern(1).color, G.Graviel_Params.pattern(2).style,
                     G.Graviel_Params.pattern(2).pen_width, G.Graviel_Params.pattern(1).type, G.Plot_Driver.x_nb_grad, G.Plot_Driver.frame_line_thickness, G.Graviel_Params.pattern(1).size,
-                    G.Plot_Driver.largeur_tmp, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
+                    G.Plot_Driver.frame_width_set, G.Text_Fonts.legend_main.text, G.Text_Fonts.legend_X.text, G.Text_Fonts.legend_main.write, G.Text_Fonts.legend_main.color,
                     G.Text_Fonts.legend_main.position_X, G.Text_Fonts.legend_Y.rotation, G.Text_Fonts.legend_main.font, G.Settings.excluded_region_color};
 }
 
@@ -164,7 +164,7 @@ TEST(Plot_Files, A_Saved_Plot_Reads_Back_To_The_Same_State) {
   G.Plot_State.grad_auto_X = false;
   G.Plot_Driver.x_nb_grad = 7;
   G.Plot_Driver.frame_line_thickness = 5;
-  G.Plot_Driver.largeur_tmp = 0.55;
+  G.Plot_Driver.frame_width_set = 0.55;
   G.Settings.excluded_region_color = 1234567;
   G.Plot_State.zoom_Xmin = 2.1, G.Plot_State.zoom_Xmax = 3.3, G.Plot_State.zoom_Ymin = 1.9, G.Plot_State.zoom_Ymax = 2.2;
   G.Plot_State.zoom = true;
@@ -404,14 +404,14 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   load_two(G, dir);
   G.Graviel_Params.PRF_pattern(1) = Curve_Features{255, 5, 2.5, 1, 3};
   G.Text_Fonts.legend_X.position_X = 0.444;
-  G.Plot_Driver.largeur_tmp = 0.6;
+  G.Plot_Driver.frame_width_set = 0.6;
   rw_control(G, 708);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "style.TPL"));
   EXPECT_EQ(text_of(dir / "style.TPL").rfind("# PRF template file created by Graviel\n", 0), 0u);
   // Another plot takes the features; its data stay.
   G.Graviel_Params.PRF_pattern(1) = Curve_Features{};
   G.Text_Fonts.legend_X.position_X = 0.9;
-  G.Plot_Driver.largeur_tmp = 0.7;
+  G.Plot_Driver.frame_width_set = 0.7;
   G.Graviel_Params.Y(2, 1) = 555.0;
   G.Links.fichier_reduit.clear();
   rw_control(G, 709);
@@ -420,7 +420,7 @@ TEST(Plot_Files, A_Prf_Template_Carries_The_Features_To_Another_Plot) {
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).color, 255);
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).pen_width, 3);
   EXPECT_NEAR(G.Text_Fonts.legend_X.position_X, 0.444, 1e-9);
-  EXPECT_NEAR(G.Plot_Driver.largeur_tmp, 0.6, 1e-9);
+  EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.6, 1e-9);
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 555.0);
   // A plot file is no template, and a template names no data file: neither is applied, and the
@@ -549,7 +549,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   G.Plot_Series.total_shift_x = 0.5E-6;  // too small to apply
   G.Text_Fonts.legend_main.text = "two scans";
   G.Text_Fonts.legend_Y.position_X = 0.071;
-  G.Plot_Driver.largeur_tmp = 0.65;
+  G.Plot_Driver.frame_width_set = 0.65;
   G.Plot_State.back_screen_color = 0x405060;
   rw_control(G, 125);
   ASSERT_TRUE(graviel_test::fs::exists(dir / "state.gvl"));
@@ -568,7 +568,7 @@ TEST(Plot_Files, A_Plot_State_File_Reloads_Its_Files_And_Shifts) {
   EXPECT_NEAR(G.Graviel_Params.X(3, 2), 21.0, 1e-12);
   EXPECT_EQ(G.Text_Fonts.legend_main.text, "two scans");
   EXPECT_NEAR(G.Text_Fonts.legend_Y.position_X, 0.071, 1e-9);
-  EXPECT_NEAR(G.Plot_Driver.largeur_tmp, 0.65, 1e-9);
+  EXPECT_NEAR(G.Plot_Driver.frame_width_set, 0.65, 1e-9);
   EXPECT_DOUBLE_EQ(G.Plot_Series.total_shift_y, 10.0);
   // A damaged one: the plot is reset first, the box quotes the offending line.
   std::string text = text_of(dir / "state.gvl");

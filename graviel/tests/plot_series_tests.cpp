@@ -26,9 +26,9 @@ void load_xy(graviel::Graviel_Job& G, const fs::path& file, const std::string& t
 }
 
 // Window position (drawing units, y upwards) of a data point, from the frame of the last redraw.
-double wx(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * (G.Plot_Driver.droite - G.Plot_Driver.gauche) / (G.Plot_Driver.last_X - G.Plot_Driver.first_X); }
-double wy(graviel::Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * (G.Plot_Driver.bas - G.Plot_Driver.haut) / (G.Plot_Driver.last_y - G.Plot_Driver.first_y)); }
-double wh(graviel::Graviel_Job& G, double h) { return h * (G.Plot_Driver.bas - G.Plot_Driver.haut) / (G.Plot_Driver.last_y - G.Plot_Driver.first_y); }
+double wx(graviel::Graviel_Job& G, double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left) / (G.Plot_Driver.last_X - G.Plot_Driver.first_X); }
+double wy(graviel::Graviel_Job& G, double y) { return 1.0 - (G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / (G.Plot_Driver.last_y - G.Plot_Driver.first_y)); }
+double wh(graviel::Graviel_Job& G, double h) { return h * (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / (G.Plot_Driver.last_y - G.Plot_Driver.first_y); }
 
 const std::vector<platform::Primitive>& drawn() { return platform::window(0)->drawing.primitives; }
 
@@ -140,7 +140,7 @@ TEST(GravielPlotSeries, LinesAndSticksTakeTheirPenAfterAPointOutsideTheRegions) 
     for (int i = 2; i <= 6; ++i) {
       const double xa = wx(G, G.Graviel_Params.X(i - 1, 1)), ya = wy(G, G.Graviel_Params.Y(i - 1, 1));
       const double xb = wx(G, G.Graviel_Params.X(i, 1)), yb = wy(G, G.Graviel_Params.Y(i, 1));
-      const int pen = c.style == 4 ? vertical_line_colour(xb, 1.0 - G.Plot_Driver.bas, yb) : line_colour(xa, ya, xb, yb);
+      const int pen = c.style == 4 ? vertical_line_colour(xb, 1.0 - G.Plot_Driver.frame_bottom, yb) : line_colour(xa, ya, xb, yb);
       EXPECT_EQ(pen, c.pens[static_cast<std::size_t>(i - 2)]) << "style " << c.style << " point " << i;
     }
   }
@@ -277,7 +277,7 @@ TEST(GravielPlotSeries, PseudoThreeDimensionalStacksOffsetMaskAndJoin) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(p); ++i) visible += G.Graviel_Params.X(i, p) >= G.Plot_Driver.first_X && G.Graviel_Params.X(i, p) <= G.Plot_Driver.last_X;
     const platform::Primitive& poly = drawn()[m[p - 1].first];
     EXPECT_EQ(static_cast<int>(poly.points.size()), visible + 3) << "pattern " << p;
-    EXPECT_NEAR(poly.points[visible].y, 1.0 - G.Plot_Driver.bas, 1e-12);
+    EXPECT_NEAR(poly.points[visible].y, 1.0 - G.Plot_Driver.frame_bottom, 1e-12);
   }
   ASSERT_GE(G.Graviel_Params.X(1, 3), G.Plot_Driver.first_X);
   for (int p = 1; p <= 3; ++p) EXPECT_NEAR(m[p - 1].second.x, wx(G, G.Graviel_Params.X(1, p)), 1e-9);
@@ -424,8 +424,8 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   EXPECT_EQ(G.Plot_Driver.premier_point, 1);
   EXPECT_EQ(G.Plot_Driver.dernier_point, 11);
   EXPECT_TRUE(horizontal_line(wx(G, 21.0), wx(G, 31.0), wy(G, -50.0)));
-  EXPECT_TRUE(horizontal_line(G.Plot_Driver.gauche, wx(G, G.Plot_Driver.last_X), wy(G, 150.0)));
-  EXPECT_EQ(vertical_line_colour(wx(G, 25.0), 1.0 - G.Plot_Driver.bas, wy(G, G.Plot_Driver.last_y)), 0);
+  EXPECT_TRUE(horizontal_line(G.Plot_Driver.frame_left, wx(G, G.Plot_Driver.last_X), wy(G, 150.0)));
+  EXPECT_EQ(vertical_line_colour(wx(G, 25.0), 1.0 - G.Plot_Driver.frame_bottom, wy(G, G.Plot_Driver.last_y)), 0);
   G.View_Commands.plot_zero_difference = G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = false;
 
   // Of such a file every curve drawn records its first and last drawn points, and a redraw
@@ -693,9 +693,9 @@ TEST(GravielPlotSeries, MultiPatternRunOfOnePatternDoesNotStepThroughTheFolder) 
   G.Plot_State.multi_pattern = true;
   G.Links.multi_NPAT = 1;
   G.Plot_State.index_prf = 1;
-  G.Data_Import.multi_prf_in_folder = true;
-  G.Data_Import.prf_file_name = {"a_1.prf", "b.prf"};
-  G.Data_Import.nb_prf_in_folder = 2;
+  G.Data_Import.prf_browse = true;
+  G.Data_Import.prf_file_list = {"a_1.prf", "b.prf"};
+  G.Data_Import.n_prf_in_folder = 2;
   G.Data_Import.prf_index = 1;
   G.Graviel_Params.data_file(1).name = (dir / "a_1.prf").string();
   G.Plot_State.current_file_name = G.Graviel_Params.data_file(1).name;
@@ -708,9 +708,9 @@ TEST(GravielPlotSeries, MultiPatternRunOfOnePatternDoesNotStepThroughTheFolder) 
   }
   G.Plot_State.multi_pattern = false;
   G.Links.multi_NPAT = 0;
-  G.Data_Import.multi_prf_in_folder = false;
-  G.Data_Import.prf_file_name.clear();
-  G.Data_Import.nb_prf_in_folder = G.Data_Import.prf_index = 0;
+  G.Data_Import.prf_browse = false;
+  G.Data_Import.prf_file_list.clear();
+  G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
 }
 
 // The profile files listed in the folder of the file shown are read from that folder.
@@ -721,9 +721,9 @@ TEST(GravielPlotSeries, FilesListedInTheFolderAreReadFromIt) {
   for (int i = 0; i < 4; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("prffolder");
-  G.Data_Import.multi_prf_in_folder = true;
-  G.Data_Import.prf_file_name = {"a.prf", "b.prf"};
-  G.Data_Import.nb_prf_in_folder = 2;
+  G.Data_Import.prf_browse = true;
+  G.Data_Import.prf_file_list = {"a.prf", "b.prf"};
+  G.Data_Import.n_prf_in_folder = 2;
   G.Data_Import.prf_index = 1;
   G.Graviel_Params.data_file(1).name = (dir / "a.prf").string();
   ASSERT_TRUE(rw_control(G, 2016));
@@ -731,9 +731,9 @@ TEST(GravielPlotSeries, FilesListedInTheFolderAreReadFromIt) {
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "b.prf").string());
   EXPECT_EQ(graviel_test::box_texts(),
             std::vector<std::string>{" ! The " + (dir / "b.prf").string() + "doesn't exist !"});
-  G.Data_Import.multi_prf_in_folder = false;
-  G.Data_Import.prf_file_name.clear();
-  G.Data_Import.nb_prf_in_folder = G.Data_Import.prf_index = 0;
+  G.Data_Import.prf_browse = false;
+  G.Data_Import.prf_file_list.clear();
+  G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
 }
 
 // Stepping back through a folder of Jana profiles reads the earlier file as a Jana profile too,
@@ -746,9 +746,9 @@ TEST(GravielPlotSeries, PreviousFileOfTheFolderKeepsTheProfileFormatInForce) {
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("prfjana");
   G.Plot_State.my_cmd_line_default_format_prf = 102;
-  G.Data_Import.multi_prf_in_folder = true;
-  G.Data_Import.prf_file_name = {"a.prf", "b.prf"};
-  G.Data_Import.nb_prf_in_folder = 2;
+  G.Data_Import.prf_browse = true;
+  G.Data_Import.prf_file_list = {"a.prf", "b.prf"};
+  G.Data_Import.n_prf_in_folder = 2;
   G.Data_Import.prf_index = 2;
   G.Graviel_Params.data_file(1).name = (dir / "b.prf").string();
   ASSERT_TRUE(rw_control(G, 2015));
@@ -756,9 +756,9 @@ TEST(GravielPlotSeries, PreviousFileOfTheFolderKeepsTheProfileFormatInForce) {
   EXPECT_EQ(G.Plot_State.Num_file_format, 102);
   EXPECT_TRUE(G.Plot_State.prof_fit_type.JANA2000_2006);
   EXPECT_FALSE(G.Plot_State.prof_fit_type.Tavrel);
-  G.Data_Import.multi_prf_in_folder = false;
-  G.Data_Import.prf_file_name.clear();
-  G.Data_Import.nb_prf_in_folder = G.Data_Import.prf_index = 0;
+  G.Data_Import.prf_browse = false;
+  G.Data_Import.prf_file_list.clear();
+  G.Data_Import.n_prf_in_folder = G.Data_Import.prf_index = 0;
 }
 
 }  // namespace

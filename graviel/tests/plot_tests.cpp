@@ -55,8 +55,8 @@ void run_loop(graviel::Graviel_Job& G) {
 }
 
 // The data value at a window fraction, from the frame of the last redraw.
-double x_at(graviel::Graviel_Job& G, double f) { return G.Plot_Driver.first_X + (f - G.Plot_Driver.gauche) * (G.Plot_Driver.last_X - G.Plot_Driver.first_X) / (G.Plot_Driver.droite - G.Plot_Driver.gauche); }
-double y_at(graviel::Graviel_Job& G, double f) { return G.Plot_Driver.first_y + (G.Plot_Driver.bas - f) * (G.Plot_Driver.last_y - G.Plot_Driver.first_y) / (G.Plot_Driver.bas - G.Plot_Driver.haut); }
+double x_at(graviel::Graviel_Job& G, double f) { return G.Plot_Driver.first_X + (f - G.Plot_Driver.frame_left) * (G.Plot_Driver.last_X - G.Plot_Driver.first_X) / (G.Plot_Driver.frame_right - G.Plot_Driver.frame_left); }
+double y_at(graviel::Graviel_Job& G, double f) { return G.Plot_Driver.first_y + (G.Plot_Driver.frame_bottom - f) * (G.Plot_Driver.last_y - G.Plot_Driver.first_y) / (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top); }
 
 TEST(GravielPlot, FrameAndCurveOfOnePattern) {
   graviel_test::Test_Job test_job;
@@ -76,8 +76,8 @@ TEST(GravielPlot, FrameAndCurveOfOnePattern) {
     if (p.kind == platform::Primitive_Kind::Line && p.colour == G.Graviel_Params.pattern(1).color) {
       ++segments;
       for (const platform::Point& q : p.points) {
-        EXPECT_GE(q.x, G.Plot_Driver.gauche - 0.003);  // a marker may reach over the edge
-        EXPECT_LE(q.x, G.Plot_Driver.droite + 0.003);
+        EXPECT_GE(q.x, G.Plot_Driver.frame_left - 0.003);  // a marker may reach over the edge
+        EXPECT_LE(q.x, G.Plot_Driver.frame_right + 0.003);
       }
     }
     if (p.kind == platform::Primitive_Kind::Text) labels.push_back(p.text);
@@ -111,16 +111,16 @@ TEST(GravielPlot, GraduationLabelsTakeTheirFontsAndColours) {
       x_label = true;
       EXPECT_EQ(p.colour, 0x0000C0);
       EXPECT_NEAR(p.char_height, platform::point_size_height(14), 1e-12);
-      EXPECT_NEAR(p.points[0].x, G.Plot_Driver.droite - 0.5 * 0.01 * 2, 1e-9);
-      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.bas + 0.02), 1e-9);  // 0.02 below the frame
+      EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_right - 0.5 * 0.01 * 2, 1e-9);
+      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_bottom + 0.02), 1e-9);  // 0.02 below the frame
     }
     if (p.text == "400") {  // the last Y graduation
       y_label = true;
       EXPECT_EQ(p.colour, 0x00C000);
       EXPECT_NEAR(p.char_height, platform::point_size_height(8), 1e-12);
       EXPECT_EQ(p.font_name, "Courier New");
-      EXPECT_NEAR(p.points[0].x, G.Plot_Driver.gauche - 0.02 - 0.01 * 3, 1e-9);
-      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.haut - 0.015), 1e-9);  // 0.015 above the top graduation
+      EXPECT_NEAR(p.points[0].x, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-9);
+      EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_top - 0.015), 1e-9);  // 0.015 above the top graduation
     }
   }
   EXPECT_TRUE(x_label);
@@ -284,7 +284,7 @@ TEST(GravielPlot, LabelsOfAUserFirstGraduationStandAtTheirValues) {
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Text && p.text == "21") {
       found = true;
-      const double at = G.Plot_Driver.gauche + (21.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+      const double at = G.Plot_Driver.frame_left + (21.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
       EXPECT_NEAR(p.points[0].x, at - 0.5 * 0.01 * 2, 1e-9);
     }
   EXPECT_TRUE(found);
@@ -347,11 +347,11 @@ TEST(GravielPlot, AGraduationLabelWiderThanSixteenCharactersIsWrittenWhole) {
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
     if (p.kind != platform::Primitive_Kind::Text) continue;
     if (p.text == "20000000000000000") whole = true;
-    if (p.text == "2000000000000000" && p.points[0].y > 1.0 - G.Plot_Driver.haut) cut = true;
+    if (p.text == "2000000000000000" && p.points[0].y > 1.0 - G.Plot_Driver.frame_top) cut = true;
   }
   EXPECT_TRUE(whole);
   EXPECT_FALSE(cut);
-  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.gauche - 0.02 - 0.01 * 17, 1e-12);
+  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.frame_left - 0.02 - 0.01 * 17, 1e-12);
   G.Plot_State.zoom = false;
 }
 
@@ -373,8 +373,8 @@ TEST(GravielPlot, NegativeLabelsSidelessFrameAndMinorTicks) {
     G.Plot_State.zoom_Ymax = 500.0;
     dessin(G);
     ASSERT_EQ(G.Plot_Driver.borne_inf_y, -500.0);
-    const double b = 1.0 - G.Plot_Driver.bas, l = G.Plot_Driver.gauche;
-    const double y500 = 1.0 - G.Plot_Driver.bas;  // the first Y graduation lies on the bottom
+    const double b = 1.0 - G.Plot_Driver.frame_bottom, l = G.Plot_Driver.frame_left;
+    const double y500 = 1.0 - G.Plot_Driver.frame_bottom;  // the first Y graduation lies on the bottom
     bool label = false, tick = false, side = false;
     int minor_x = 0;
     for (const platform::Primitive& p : platform::window(0)->drawing.primitives) {
@@ -419,7 +419,7 @@ TEST(GravielPlot, FramePensShareOneScaleAndTheLeftmostLabelIsKept) {
   EXPECT_GT(lines, 40);  // sides, major and minor ticks
   EXPECT_EQ(widths.size(), 1u);
   // "400", three characters 0.02 left of the frame, is the widest label.
-  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.gauche - 0.02 - 0.01 * 3, 1e-12);
+  EXPECT_NEAR(G.Plot_Driver.pixel_X_text, G.Plot_Driver.frame_left - 0.02 - 0.01 * 3, 1e-12);
 }
 
 TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
@@ -427,7 +427,7 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
   load_parabola(G);
-  affichage_coordonnees(G, G.Plot_Driver.gauche, 0.5);  // on the left edge
+  affichage_coordonnees(G, G.Plot_Driver.frame_left, 0.5);  // on the left edge
   EXPECT_EQ(G.Log_Status.status_items[4].text, "X = ");
   EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = ");
   G.Plot_State.scale_Y.linear = false;
@@ -436,20 +436,20 @@ TEST(GravielPlot, ReadOutOutsideTheFrameShowsBareLabels) {
   get_coord_pixel(G, "Y", 0.0, fy);  // ln I = 0 lies inside only when the frame holds it
   G.Plot_Driver.first_y = -1.0;
   G.Plot_Driver.last_y = 1.0;
-  G.Plot_Driver.coef_gr_Y = (G.Plot_Driver.bas - G.Plot_Driver.haut) / 2.0;
+  G.Plot_Driver.coef_gr_Y = (G.Plot_Driver.frame_bottom - G.Plot_Driver.frame_top) / 2.0;
   get_coord_pixel(G, "Y", 0.0, fy);
   affichage_coordonnees(G, 0.5, fy);
   EXPECT_EQ(G.Log_Status.status_items[5].text, "Y = " + fixfmt::G(0.0, 12, 5) + " / I = " + fixfmt::G(1.0, 12, 5));
   // Above the frame the Y fraction is the frame's top.
   get_coord_pixel(G, "Y", 5.0, fy);
-  EXPECT_EQ(fy, G.Plot_Driver.haut);
+  EXPECT_EQ(fy, G.Plot_Driver.frame_top);
   double fx = 0;
   get_coord_pixel(G, "X", G.Plot_Driver.first_X - 1.0, fx);
-  EXPECT_LT(fx, G.Plot_Driver.gauche);
+  EXPECT_LT(fx, G.Plot_Driver.frame_left);
   // The axis is compared over the length given, as a blank-padded field.
   double padded = -9.0;
   get_coord_pixel(G, "X ", G.Plot_Driver.first_X, padded, 2);
-  EXPECT_EQ(padded, G.Plot_Driver.gauche);
+  EXPECT_EQ(padded, G.Plot_Driver.frame_left);
   double other = -9.0;
   get_coord_pixel(G, "XY", G.Plot_Driver.first_X, other, 2);
   EXPECT_EQ(other, -9.0);
@@ -613,10 +613,10 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
   fs::last_write_time(dir / "r.prf", fs::last_write_time(dir / "r.prf") + std::chrono::seconds(5));
   mouse_zoom(G, Mouse_Move, 0.02, 0.5);  // left of the frame: no check
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 100.0);
-  EXPECT_EQ(G.Data_Import.nb_prf_in_folder, 0);  // the first read was silent
+  EXPECT_EQ(G.Data_Import.n_prf_in_folder, 0);  // the first read was silent
   mouse_zoom(G, Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 500.0);
-  EXPECT_EQ(G.Data_Import.nb_prf_in_folder, 1);  // the reader lists the folder's profile files again
+  EXPECT_EQ(G.Data_Import.n_prf_in_folder, 1);  // the reader lists the folder's profile files again
   EXPECT_EQ(G.Plot_State.Npat, 4);
   EXPECT_GE(G.Plot_Driver.last_y, 500.0);  // redrawn with the new range
 }
@@ -675,9 +675,9 @@ TEST(GravielPlotWindow, MarginsOfSequentialMicrostructureAndSquarePlots) {
     EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
     EXPECT_EQ(G.Plot_State.zoom_Xmax, 80.0);
     EXPECT_EQ(G.Plot_State.zoom_Ymax, 80.0);
-    EXPECT_EQ(G.Plot_Driver.largeur, 0.5);
-    EXPECT_EQ(G.Plot_Driver.haut, 0.15);
-    EXPECT_EQ(G.Plot_Driver.bas, 0.85);
+    EXPECT_EQ(G.Plot_Driver.frame_width, 0.5);
+    EXPECT_EQ(G.Plot_Driver.frame_top, 0.15);
+    EXPECT_EQ(G.Plot_Driver.frame_bottom, 0.85);
     bool diagonal = false;
     for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
       if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && std::fabs(p.points[0].x - 0.25) < 1e-9 &&
@@ -781,7 +781,7 @@ TEST(GravielPlotWindow, ReferenceLinesWithoutPatterns) {
   G.Plot_Series.draw_vert_line = true;
   G.Plot_Series.X_line_value = 60.0;
   dessin(G);
-  const double x = G.Plot_Driver.gauche + (60.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  const double x = G.Plot_Driver.frame_left + (60.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
   int vertical = 0;
   for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
     if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 && std::fabs(p.points[0].x - x) < 1e-9 &&

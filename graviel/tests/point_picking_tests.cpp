@@ -42,8 +42,8 @@ void load_peak(graviel::Graviel_Job& G) {
 }
 
 // Data coordinates of a window position, by the frame's mapping.
-double data_x(graviel::Graviel_Job& G, double fx) { return (fx - G.Plot_Driver.gauche) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X; }
-double data_y(graviel::Graviel_Job& G, double fy) { return (G.Plot_Driver.bas - fy) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y; }
+double data_x(graviel::Graviel_Job& G, double fx) { return (fx - G.Plot_Driver.frame_left) / G.Plot_Driver.coef_gr_X + G.Plot_Driver.first_X; }
+double data_y(graviel::Graviel_Job& G, double fy) { return (G.Plot_Driver.frame_bottom - fy) / G.Plot_Driver.coef_gr_Y + G.Plot_Driver.first_y; }
 
 using graviel_test::button;
 
@@ -56,7 +56,7 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   rw_control(G, 405);
   EXPECT_TRUE(G.Calc_State.create_Background);
   // Right to left, the last one exactly on the bottom-left corner of the frame; one outside.
-  const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {G.Plot_Driver.gauche, G.Plot_Driver.bas}};
+  const std::vector<std::pair<double, double>> at{{0.7, 0.6}, {0.45, 0.8}, {0.5, 0.05}, {G.Plot_Driver.frame_left, G.Plot_Driver.frame_bottom}};
   for (const auto& [fx, fy] : at) button(G, 1, fx, fy);
   EXPECT_EQ(G.Calc_State.BG_num, 3);
   EXPECT_EQ(G.Plot_State.Npat, 2);
@@ -236,8 +236,8 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   fs::current_path(dir);
   rw_control(G, 611);
   EXPECT_TRUE(G.Calc_State.integration);
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
-  auto fy_of = [&](double y) { return G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   G.Measurements.integration_result = Integration_Result{};
   button(G, 1, fx_of(14.2), fy_of(10.0));
   EXPECT_EQ(G.Point_Picking.integration_first, 9);  // X 14.0: the point before the first one past 14.2
@@ -269,7 +269,7 @@ TEST(GravielPicking, ThreeIntegrationClicksIntegrateOnceAndStartANewPair) {
   dessin(G);
   ASSERT_LT(G.Plot_Driver.first_y, 4.0);
   const double bottom = G.Plot_State.zoom_Ymin;
-  button(G, 1, fx_of(18.0), G.Plot_Driver.bas - 0.002);
+  button(G, 1, fx_of(18.0), G.Plot_Driver.frame_bottom - 0.002);
   EXPECT_EQ(G.Calc_State.selected_points_number, 1);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
   EXPECT_LT(G.Graviel_Params.Y(1, 2), 4.0);
@@ -303,8 +303,8 @@ TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   fs::current_path(dir);
   rw_control(G, 611);
   G.Plot_State.sup_file = 0;
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
-  auto fy_of = [&](double y) { return G.Plot_Driver.bas - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fy_of = [&](double y) { return G.Plot_Driver.frame_bottom - (y - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y; };
   G.Measurements.integration_result = Integration_Result{};
   button(G, 1, fx_of(14.2), fy_of(10.0));
   button(G, 1, fx_of(25.8), fy_of(10.0));
@@ -366,7 +366,7 @@ TEST(GravielLockedCursor, TheNearestPointInXIsMarkedWithItsCoordinates) {
   load_peak(G);
   G.Settings.locked_cursor = true;
   G.Identification.tmp_integer = 0;
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
   const platform::Drawing& d = platform::window(0)->drawing;
   // The first point found is only recorded.
   std::size_t before = d.primitives.size();
@@ -420,7 +420,7 @@ TEST(GravielLockedCursor, TheDerivedPatternKeepsItsPenWidthAndTheMarkerFollowsTh
   G.Graviel_Params.pattern(1) = Curve_Features{0xFF, 4, 1.5, 2, 3};
   G.Graviel_Params.pattern(2).pen_width = 7;
   G.Identification.tmp_integer = 0;
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
   move(G, fx_of(20.0), 0.5);
   const Curve_Features& derived = G.Graviel_Params.pattern(2);
   EXPECT_EQ(derived.color, 0xFF0000);
@@ -458,7 +458,7 @@ TEST(GravielLockedCursor, OnlyTimeOfFlightOrEnergyDataGiveTheConversionConstants
   load_peak(G);
   G.Settings.locked_cursor = true;
   G.Identification.tmp_integer = 0;
-  auto fx_of = [&](double x) { return G.Plot_Driver.gauche + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
   G.Graviel_Params.p1(1) = 5000.0;
   G.Graviel_Params.p1(2) = 0.0;
   G.Graviel_Params.longueur_d_onde(1) = 1.5406;
@@ -493,7 +493,7 @@ TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   const double right = G.Plot_Driver.last_X;
   ASSERT_EQ(right, G.Graviel_Params.X(41, 1));  // the last point lies on the frame's right edge
   std::size_t before = platform::window(0)->drawing.primitives.size();
-  move(G, G.Plot_Driver.droite, 0.5);
+  move(G, G.Plot_Driver.frame_right, 0.5);
   // The bare texts "X = " and "Y = ", drawn without their trailing blanks.
   EXPECT_EQ(texts_from(before), (std::vector<std::string>{"X =", "Y ="}));
   EXPECT_EQ(G.Locked_Cursor.y_text, "Y = ");

@@ -292,7 +292,7 @@ TEST(GravielReflectionLabels, IndicesMergedAtOnePositionAndPositionsWithD) {
   auto l = labels();
   ASSERT_EQ(l.size(), 2u);
   EXPECT_EQ(l[0].second, "(  1  0  0)");
-  EXPECT_NEAR(l[0].first, G.Plot_Driver.gauche + (12.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X - 0.01, 1e-12);
+  EXPECT_NEAR(l[0].first, G.Plot_Driver.frame_left + (12.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X - 0.01, 1e-12);
   EXPECT_EQ(l[1].second, "(  1  1  0)  (  0  1  1)");
   // The tick heights follow the labels: the highest observed or calculated value around them.
   EXPECT_EQ(G.Graviel_Params.Y(1, 4), 100.0);

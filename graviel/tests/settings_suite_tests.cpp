@@ -52,8 +52,8 @@ TEST_F(Settings_Suite, WithoutFileEveryDefault) {
   EXPECT_EQ(G.Settings_Suite.n_user_programs, 0);
   EXPECT_EQ(G.Settings_Suite.n_web_sites, 0);
   EXPECT_TRUE(G.Links.system_browser.empty());
-  EXPECT_TRUE(G.Links.after_run_plot_prf);
-  EXPECT_FALSE(G.Links.after_run_edit_pcr || G.Links.after_run_edit_new || G.Links.after_run_edit_scribon || G.Links.after_run_draw_vzm);
+  EXPECT_TRUE(G.Links.plot_prf);
+  EXPECT_FALSE(G.Links.edit_pcr || G.Links.edit_new || G.Links.edit_scribon || G.Links.draw_vzm);
 }
 
 TEST_F(Settings_Suite, TextColoursPositionsAndFonts) {
@@ -200,8 +200,8 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
   EXPECT_EQ(G.Graviel_Params.web_site_address(2), "http://x.y");
   EXPECT_TRUE(G.Graviel_Params.web_site_comment(2).empty());
   EXPECT_EQ(G.Graviel_Params.web_site_address(5), "e");
-  EXPECT_FALSE(G.Links.after_run_plot_prf);
-  EXPECT_TRUE(G.Links.after_run_edit_pcr);
+  EXPECT_FALSE(G.Links.plot_prf);
+  EXPECT_TRUE(G.Links.edit_pcr);
   const struct {
     const char* words;
     bool pcr, fresh, scribon;
@@ -213,10 +213,10 @@ TEST_F(Settings_Suite, WebSitesAndAfterRun) {
                {"EDIT_NEW,SCRIBON", false, true, false}};
   for (const auto& c : cases) {
     read(std::string("[AFTER TAVREL RUN]\n") + c.words + "\n");
-    EXPECT_EQ(G.Links.after_run_edit_pcr, c.pcr) << c.words;
-    EXPECT_EQ(G.Links.after_run_edit_new, c.fresh) << c.words;
-    EXPECT_EQ(G.Links.after_run_edit_scribon, c.scribon) << c.words;
-    EXPECT_TRUE(G.Links.after_run_plot_prf) << c.words;
+    EXPECT_EQ(G.Links.edit_pcr, c.pcr) << c.words;
+    EXPECT_EQ(G.Links.edit_new, c.fresh) << c.words;
+    EXPECT_EQ(G.Links.edit_scribon, c.scribon) << c.words;
+    EXPECT_TRUE(G.Links.plot_prf) << c.words;
   }
   // The first "!" of the line ends the address, also one before the "=".
   read("[WEB SITES]\nHome!x = http://q\n");

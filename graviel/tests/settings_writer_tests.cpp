@@ -36,7 +36,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
   std::ostringstream s;
   s.precision(12);
   s << G.Startup.window_left << ' ' << G.Startup.window_top << ' ' << G.Startup.window_width << ' ' << G.Startup.window_height << '\n'
-    << G.Plot_State.log_file << G.Settings.help_file << G.Data_Import.keep_sigmas << G.Plot_State.skip_exit_message << G.Settings.PCR_history << G.Settings.locked_cursor
+    << G.Plot_State.log_file << G.Settings.help_file << G.Data_Import.keep_sigmas << G.Plot_State.skip_exit_message << G.Settings.pcr_history << G.Settings.locked_cursor
     << G.Plot_State.follow_quorbar_folder << G.Settings.peak_search_write_d << G.Settings.peak_search_write_2t << '\n'
     << G.Settings.shift_x << ' ' << G.Settings.shift_y << ' ' << G.Settings.offset_x << ' ' << G.Settings.offset_y << ' ' << G.Plot_State.tics_shift << ' ' << G.Plot_State.tics_interval
     << ' ' << G.Plot_State.prf_diff_shift << '\n'
@@ -52,9 +52,9 @@ std::string snapshot(graviel::Graviel_Job& G) {
   s << G.Plot_State.my_cmd_line_default_format_dat << ' ' << G.Plot_State.my_cmd_line_default_format_uxd << ' '
     << G.Plot_State.my_cmd_line_default_format_prf << '\n'
     << G.Plot_State.back_screen_color << ' ' << G.Plot_State.back_text_color << ' ' << G.Plot_State.back_plot_color << ' ' << G.Plot_State.frame_color << '\n'
-    << G.Plot_Driver.largeur_tmp << ' ' << G.Plot_Driver.frame_line_thickness << G.Plot_Driver.x_tick_width << G.Plot_Driver.y_tick_width << G.Plot_Driver.x_minor_width << G.Plot_Driver.y_minor_width
+    << G.Plot_Driver.frame_width_set << ' ' << G.Plot_Driver.frame_line_thickness << G.Plot_Driver.x_tick_width << G.Plot_Driver.y_tick_width << G.Plot_Driver.x_minor_width << G.Plot_Driver.y_minor_width
     << G.Plot_Driver.x_tick_length << G.Plot_Driver.y_tick_length << G.Plot_Driver.x_minor_length << G.Plot_Driver.y_minor_length << ' ' << G.Plot_Driver.x_nb_grad << ' ' << G.Plot_Driver.y_nb_grad
-    << ' ' << G.Plot_Driver.X_tics_number << ' ' << G.Plot_Driver.Y_tics_number << ' ' << G.Plot_Driver.grille_X << G.Plot_Driver.grille_Y << '\n'
+    << ' ' << G.Plot_Driver.x_minor_intervals << ' ' << G.Plot_Driver.Y_tics_number << ' ' << G.Plot_Driver.grille_X << G.Plot_Driver.grille_Y << '\n'
     << G.Settings.alpha1 << ' ' << G.Settings.alpha2 << ' ' << G.Settings.ratio_I << '\n'
     << G.Resolution.resolution_given << ' ' << G.Resolution.IRESO << ' ' << G.Resolution.my_U << ' ' << G.Resolution.my_V << ' ' << G.Resolution.my_W << ' ' << G.Resolution.my_X << ' ' << G.Resolution.my_Y
     << ' ' << G.Resolution.my_Z << ' ' << G.Resolution_File.irf_file_name << '\n';
@@ -72,7 +72,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
   s << G.Links.system_browser << '|' << G.Links.system_PDF_reader << '|' << G.Links.system_CIF_viewer << '\n' << G.Settings_Suite.n_web_sites << '\n';
   for (int k = 1; k <= G.Settings_Suite.n_web_sites; ++k)
     s << G.Graviel_Params.web_site_name(k) << '|' << G.Graviel_Params.web_site_address(k) << '|' << G.Graviel_Params.web_site_comment(k) << '\n';
-  s << G.Links.after_run_plot_prf << G.Links.after_run_edit_pcr << G.Links.after_run_edit_new << G.Links.after_run_edit_scribon << G.Links.after_run_draw_vzm << '\n';
+  s << G.Links.plot_prf << G.Links.edit_pcr << G.Links.edit_new << G.Links.edit_scribon << G.Links.draw_vzm << '\n';
   return s.str();
 }
 
@@ -142,7 +142,7 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.035);
   ASSERT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 1.5);
   ASSERT_DOUBLE_EQ(G.Calc_State.background_critere, 0.08);
-  ASSERT_DOUBLE_EQ(G.Plot_Driver.largeur_tmp, 0.55);
+  ASSERT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.55);
   ASSERT_DOUBLE_EQ(G.Settings.alpha1, 0.70926);
   ASSERT_EQ(G.Resolution.IRESO, 1);
   ASSERT_EQ(G.Graviel_Params.set_CVX_pattern(1).color, platform::rgb(9, 8, 7));

@@ -241,14 +241,14 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // Frame, graduations and grid.
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH [0.2-0.8]]\n0.9\n[FRAME FEATURES]\n2 2 1 5 10\n"
                                                 "[GRADUATIONS]\n4 6\n[GRID]\n2 1\n");
-  G.Plot_Driver.haut = 0.3, G.Plot_Driver.bas = 0.6, G.Plot_Driver.largeur = G.Plot_Driver.hauteur = 0.3;
+  G.Plot_Driver.frame_top = 0.3, G.Plot_Driver.frame_bottom = 0.6, G.Plot_Driver.frame_width = G.Plot_Driver.frame_height = 0.3;
   read_graviel_set(G, false);
   // Every read places the frame again: top, bottom, width and height.
-  EXPECT_EQ(G.Plot_Driver.haut, 0.15);
-  EXPECT_EQ(G.Plot_Driver.bas, 0.85);
-  EXPECT_EQ(G.Plot_Driver.largeur, 0.7);
-  EXPECT_EQ(G.Plot_Driver.hauteur, 0.7);
-  EXPECT_EQ(G.Plot_Driver.largeur_tmp, 0.7);     // 0.9 is outside 0.2-0.8
+  EXPECT_EQ(G.Plot_Driver.frame_top, 0.15);
+  EXPECT_EQ(G.Plot_Driver.frame_bottom, 0.85);
+  EXPECT_EQ(G.Plot_Driver.frame_width, 0.7);
+  EXPECT_EQ(G.Plot_Driver.frame_height, 0.7);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.7);     // 0.9 is outside 0.2-0.8
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);  // a value of 10: all the defaults
   EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);
   EXPECT_FALSE(G.Plot_State.grad_auto_X);
@@ -332,7 +332,7 @@ TEST(GravielStartup, SettingsDefaultsAndSections) {
   // The frame width under the title the settings writer gives it, round brackets, is read too.
   graviel_test::write_file(dir / "graviel.set", "[FRAME WIDTH (0.2-0.8)]\n0.55\n");
   read_graviel_set(G, false);
-  EXPECT_EQ(G.Plot_Driver.largeur_tmp, 0.55);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.55);
   G.Plot_State.my_cmd_line_default_format_dat = 1;
   G.Plot_State.my_cmd_line_default_format_uxd = 56;
   G.Plot_State.my_cmd_line_default_format_prf = 101;
@@ -517,7 +517,7 @@ TEST(GravielStartup, FreeFormatSettingsRunOverLineEnds) {
   EXPECT_EQ(G.Calc_State.background_critere, 0.08);
   EXPECT_EQ(G.Resolution_File.irf_file_name, "name.irf");
   EXPECT_EQ(G.Resolution.IRESO, 4);
-  EXPECT_EQ(G.Plot_Driver.largeur_tmp, 0.5);
+  EXPECT_EQ(G.Plot_Driver.frame_width_set, 0.5);
   G.Plot_State.graviel_file_setup.clear();
 }
 

@@ -140,8 +140,8 @@ TEST(GravielTextWindows, PowderCifListsCarryThePropagationVectorColumns) {
   G.Plot_State.sup_file = 1;
   G.Identification.hkl_info_window = 0;
   dessin(G);
-  const double fx = G.Plot_Driver.gauche + (G.Graviel_Params.X(2, 4) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
-  const double fy = G.Plot_Driver.bas - (G.Graviel_Params.Y(2, 4) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+  const double fx = G.Plot_Driver.frame_left + (G.Graviel_Params.X(2, 4) - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  const double fy = G.Plot_Driver.frame_bottom - (G.Graviel_Params.Y(2, 4) - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
   graviel_test::button(G, 1, fx, fy);
   const std::vector<std::string> shown = lines_of(G.Identification.hkl_info_window);
   ASSERT_EQ(shown.size(), 1u);
@@ -185,8 +185,8 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   G.Identification.hkl_info_window = 0;
   G.Identification.plot_popup_menu.clear();
   dessin(G);
-  const double fx = G.Plot_Driver.gauche + (20.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
-  const double fy = G.Plot_Driver.bas - (400.0 - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
+  const double fx = G.Plot_Driver.frame_left + (20.0 - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X;
+  const double fy = G.Plot_Driver.frame_bottom - (400.0 - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y;
   graviel_test::button(G, 1, fx, fy);
   EXPECT_EQ(lines_of(G.Identification.hkl_info_window), (std::vector<std::string>{"      2      20.0000   second one"}));
   EXPECT_EQ(platform::window(G.Identification.hkl_info_window)->title, " number    Bragg_position   comment");
@@ -226,7 +226,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
     if (p.kind == platform::Primitive_Kind::Text) {
       labels.push_back(p.text);
       if (p.text == "second one") {
-        EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.bas - (400.0 - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y - 0.025), 1e-9);
+        EXPECT_NEAR(p.points[0].y, 1.0 - (G.Plot_Driver.frame_bottom - (400.0 - G.Plot_Driver.first_y) * G.Plot_Driver.coef_gr_Y - 0.025), 1e-9);
       }
     }
   EXPECT_EQ(labels, (std::vector<std::string>{"first peak", "second one", "third"}));

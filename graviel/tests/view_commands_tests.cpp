@@ -64,14 +64,14 @@ TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   graviel::Graviel_Job& G = test_job.G;
   begin(G, Script().box());
   G.Plot_State.Lecture_ok = true;  // the pattern was read
-  G.Plot_Driver.largeur_tmp = 0.795;
+  G.Plot_Driver.frame_width_set = 0.795;
   ASSERT_TRUE(rw_control(G, 214));
-  EXPECT_DOUBLE_EQ(G.Plot_Driver.largeur_tmp, 0.8);
-  EXPECT_DOUBLE_EQ(G.Plot_Driver.largeur, 0.8);  // the frame drawn has it
-  G.Plot_Driver.largeur_tmp = 0.205;
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.8);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.8);  // the frame drawn has it
+  G.Plot_Driver.frame_width_set = 0.205;
   ASSERT_TRUE(rw_control(G, 215));
-  EXPECT_DOUBLE_EQ(G.Plot_Driver.largeur_tmp, 0.2);
-  EXPECT_DOUBLE_EQ(G.Plot_Driver.largeur, 0.2);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width_set, 0.2);
+  EXPECT_DOUBLE_EQ(G.Plot_Driver.frame_width, 0.2);
   G.Plot_State.Npat = 0;
   ASSERT_TRUE(rw_control(G, 214));
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"! No data on screen!"});
@@ -214,7 +214,7 @@ TEST(View_Commands, Grid_Colours_And_Frame_Lines) {
     int n = 0;
     for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
       if (p.kind == platform::Primitive_Kind::Line && p.points.size() == 2 &&
-          std::abs(p.points[0].y - p.points[1].y) < 1e-12 && std::abs(p.points[0].y - (1.0 - G.Plot_Driver.haut)) < 1e-9 &&
+          std::abs(p.points[0].y - p.points[1].y) < 1e-12 && std::abs(p.points[0].y - (1.0 - G.Plot_Driver.frame_top)) < 1e-9 &&
           std::abs(p.points[1].x - p.points[0].x) > 0.5)
         ++n;
     return n;
@@ -371,11 +371,11 @@ TEST(View_Commands, Graduation_Counts_Reach_The_Axis_Labels) {
   EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
   EXPECT_FALSE(G.Plot_State.grad_auto_X);  // no major Y interval: automatic Y graduations
   EXPECT_TRUE(G.Plot_State.grad_auto_Y);
-  EXPECT_EQ(G.Plot_Driver.X_tics_number, 2);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
   EXPECT_NEAR(G.Plot_Driver.div_x, (G.Plot_Driver.borne_sup_x - G.Plot_Driver.borne_inf_x) / 4, 1e-12);  // the redraw divided the X axis by 4
   G.Plot_State.grad_auto_X = G.Plot_State.grad_auto_Y = true;
   G.Plot_Driver.x_nb_grad = G.Plot_Driver.y_nb_grad = 10;
-  G.Plot_Driver.X_tics_number = 5;
+  G.Plot_Driver.x_minor_intervals = 5;
 }
 
 TEST(View_Commands, Focus_Sets_The_X_Range_And_The_Y_Range_Follows) {

@@ -97,12 +97,12 @@ TEST(GravielZoomDialog, YGraduationsHaveAFinerIdentityTestAndMinorIntervalsRound
             1);
   EXPECT_TRUE(graviel_test::box_texts().empty());
   EXPECT_TRUE(G.Plot_State.zoom);
-  EXPECT_EQ(G.Plot_Driver.X_tics_number, 3);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 3);
   EXPECT_EQ(G.Plot_Driver.Y_tics_number, 1);
   open_with(G, {{text(11), "x"}}, 1);
-  EXPECT_EQ(G.Plot_Driver.X_tics_number, 1);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 1);
   open_with(G, {{text(11), "1e30"}, {text(12), "-1e30"}}, 1);  // beyond the integer range
-  EXPECT_EQ(G.Plot_Driver.X_tics_number, 1);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 1);
   EXPECT_EQ(G.Plot_Driver.Y_tics_number, 1);
 }
 
@@ -142,7 +142,7 @@ TEST(GravielZoomDialog, EachFieldGivesItsFirstItem) {
   EXPECT_EQ(G.Plot_State.zoom_Xmax, 50.0);
   EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4);
   EXPECT_EQ(G.Plot_State.zoom_Ymin, 10.0);
-  EXPECT_EQ(G.Plot_Driver.X_tics_number, 3);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 3);
   EXPECT_EQ(G.Plot_Driver.Y_tics_number, 2);
 }
 
