@@ -143,14 +143,14 @@ void prepare_fit(Graviel_Job& G, const Vec& Xdom, int n_dom, int nb_bg) {
     f.fit_code[j] = 1;
   }
   G.Calc_State.npeak = G.Calc_State.nb_peaks;
-  if (G.Plot_State.peak_search_job == 1) {
+  if (G.Plot_State.peak_search_jobtyp == 1) {
     f.fit_mode = 2;
     f.fit_lambda_ratio = 1.0;
   } else {
     f.fit_param[0] = 0.5;
     f.fit_mode = 1;
-    f.fit_lambda1 = Kalpha_lambda1[G.Plot_State.peak_search_job];
-    f.fit_lambda2 = Kalpha_lambda2[G.Plot_State.peak_search_job];
+    f.fit_lambda1 = Kalpha_lambda1[G.Plot_State.peak_search_jobtyp];
+    f.fit_lambda2 = Kalpha_lambda2[G.Plot_State.peak_search_jobtyp];
     f.fit_lambda_ratio = f.fit_lambda2 / f.fit_lambda1;
   }
 }
@@ -355,7 +355,7 @@ void verif_intensite(Graviel_Job& G, const Vec& X, const Vec& Y, int m, int& nb)
 void search_doublets(Graviel_Job& G, int& nb) {
   if (nb < 2) return;
   const double ratio[6] = {0.0, 1.0, 1.0025, 1.006, 1.0022, 1.0022};
-  const double r = ratio[std::clamp(G.Plot_State.peak_search_job, 1, 5)];
+  const double r = ratio[std::clamp(G.Plot_State.peak_search_jobtyp, 1, 5)];
   std::vector<bool> keep(nb, true);
   for (int k = 2; k <= nb; ++k) {
     const double sin_ratio =
@@ -444,7 +444,7 @@ void automatic_search(Graviel_Job& G) {
   G.Graviel_Params.background_pic = Vec(G.Calc_State.nb_peaks);
   bruit_de_fond_pic(G, G.Calc_State.nb_peaks, nb_bg);
   verif_intensite(G, X_inter, Y_inter, m, G.Calc_State.nb_peaks);
-  if (G.Plot_State.peak_search_job != 1) search_doublets(G, G.Calc_State.nb_peaks);
+  if (G.Plot_State.peak_search_jobtyp != 1) search_doublets(G, G.Calc_State.nb_peaks);
   if (G.Calc_State.nb_peaks == 0) return no_peak_ending(G);
 
   if (!write_peak_file(G, q)) {

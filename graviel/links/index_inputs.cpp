@@ -80,7 +80,7 @@ std::string index_comment_lines(Graviel_Job& G, double wave) {
   auto wave_line = [&t](double w1, double w2, const std::string& ratio) {
     t += "! WAVE: " + fx::X(1) + fx::F(w1, 8, 5) + fx::X(1) + fx::F(w2, 8, 5) + ratio + "\n";
   };
-  switch (G.Plot_State.peak_search_job) {  // the kind chosen in the peak-search dialog
+  switch (G.Plot_State.peak_search_jobtyp) {  // the kind chosen in the peak-search dialog
     case 1: wave_line(wave, wave, "  1.0"); break;
     case 2: wave_line(1.540598, 1.54439, "   0.5"); break;
     case 3: wave_line(0.70926, 0.71354, "   0.5"); break;

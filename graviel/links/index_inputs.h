@@ -33,7 +33,7 @@ void point_refusal(Graviel_Job& G, const std::string& text);
 // The input file's name: the current pattern's bare file name cut before its first ".",
 // followed by ext, in the working folder.
 std::string index_input_path(Graviel_Job& G, const std::string& ext);
-// The comment lines of the data file, its format and (by the kind of peak search chosen, peak_search_job) the wavelengths.
+// The comment lines of the data file, its format and (by the kind of peak search chosen, peak_search_jobtyp) the wavelengths.
 std::string index_comment_lines(Graviel_Job& G, double wave);
 // ISUP (0, 1 or 2) and the point lines, k(2X,F12.5) each.
 int index_point_code(Graviel_Job& G);

@@ -31,7 +31,7 @@ struct Fit_Start_Values {
   int fit_setting_1 = 0, fit_setting_2 = 0;        // the two further settings reset to 0
 };
 
-// The K-alpha1/K-alpha2 pairs by peak_search_job (1 unused).
+// The K-alpha1/K-alpha2 pairs by peak_search_jobtyp (1 unused).
 inline constexpr double Kalpha_lambda1[6] = {0.0, 0.0, 1.540598, 0.709260, 1.788920, 1.936080};
 
 inline constexpr double Kalpha_lambda2[6] = {0.0, 0.0, 1.544390, 0.713540, 1.792850, 1.940020};
@@ -134,7 +134,7 @@ struct Calc_State_Block {
   bool integration_file_open = false;
 
   // ---- Peak and background search ----
-  // The doublet kind (1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe) is peak_search_job (plot_state.h).
+  // The doublet kind (1 single peaks, 2 Cu, 3 Mo, 4 Co, 5 Fe) is peak_search_jobtyp (plot_state.h).
   double peak_critere = 0.02;
   double shoulder_critere = 2.0;
   double background_critere = 0.05;

@@ -181,7 +181,7 @@ struct Plot_State_Block {
   bool auto_first_grad_X = true, auto_first_grad_Y = true;
   bool auto_last_grad_X = true, auto_last_grad_Y = true;
   bool X_line_down = true, X_line_up = true, Y_line_left = true, Y_line_right = true;
-  int nb_iter = 1, common_pen_width = 1, peak_search_job = 1;
+  int nb_iter = 1, common_pen_width = 1, peak_search_jobtyp = 1;
   bool peak_search = false, background_search = false;
 
   // ---- Extrema and zoom (1.0E9 / -1.0E9 mean no data yet) ----

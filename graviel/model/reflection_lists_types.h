@@ -18,7 +18,7 @@ struct Reflection_Lists_Block {
   int previous_list_pattern = 0;
   // The first drawn pattern found by the last look for the labels' wavelength, taken again when
   // none is drawn; pattern 1 before a first find (there is no pattern 0 to read).
-  int wavelength_pattern = 1;
+  int first_file_on_screen = 1;
 };
 
 }  // namespace graviel

@@ -83,10 +83,10 @@ double shown_wavelength(Graviel_Job& G) {
   if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.num_file_on_screen >= 1) return G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen);
   for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1); ++p)
     if (G.Graviel_Params.trace_pattern(p)) {
-      G.Reflection_Lists.wavelength_pattern = p;
+      G.Reflection_Lists.first_file_on_screen = p;
       return G.Graviel_Params.longueur_d_onde(p);
     }
-  const int p = G.Reflection_Lists.wavelength_pattern;
+  const int p = G.Reflection_Lists.first_file_on_screen;
   return p >= 1 && p <= G.Graviel_Params.longueur_d_onde.extent(1) ? G.Graviel_Params.longueur_d_onde(p) : 0.0;
 }
 

@@ -203,7 +203,7 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
     pull_kit::WDialogPutString(102, number_text(G.Calc_State.peak_critere));
     pull_kit::WDialogPutString(104, number_text(G.Calc_State.shoulder_critere));
     pull_kit::WDialogPutString(106, number_text(G.Calc_State.background_critere));
-    pull_kit::WDialogPutRadioButton(106 + std::clamp(G.Plot_State.peak_search_job, 1, 5));
+    pull_kit::WDialogPutRadioButton(106 + std::clamp(G.Plot_State.peak_search_jobtyp, 1, 5));
     pull_kit::WDialogPutString(113, "3");
     G.Plot_State.nb_iter = 3;
   }
@@ -220,13 +220,13 @@ void dialog_box_peak_thresholds(Graviel_Job& G) {
     if (!read_first_real(sixteen(field_text(defaults[k].first)), *targets[k])) return;
   int kind = 1;
   pull_kit::WDialogGetRadioButton(107, kind);
-  G.Plot_State.peak_search_job = std::clamp(kind, 1, 5);
+  G.Plot_State.peak_search_jobtyp = std::clamp(kind, 1, 5);
   // The K-alpha2 line of the anode becomes the wavelength of the curve on screen; for copper it
   // is cleared.
   constexpr double alpha2[] = {0.0, 0.0, 0.0, 0.71354, 1.79278, 1.94002};
   const int q = G.Plot_State.num_file_on_screen;
   // No curve on screen (number 0) has no wavelength entry: writing one would go out of range.
-  if (G.Plot_State.peak_search_job > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_job];
+  if (G.Plot_State.peak_search_jobtyp > 1 && q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1)) G.Graviel_Params.longueur_d_onde(q) = alpha2[G.Plot_State.peak_search_jobtyp];
   int iterations = 0;
   if (!read_first_int(sixteen(field_text(113)), iterations)) return;
   G.Plot_State.nb_iter = iterations < 0 || iterations > 10 ? 3 : iterations;

@@ -107,7 +107,7 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.auto_Xmin = G.Plot_State.auto_Xmax = G.Plot_State.auto_Ymin = G.Plot_State.auto_Ymax = true;
   G.Plot_State.auto_first_grad_X = G.Plot_State.auto_first_grad_Y = G.Plot_State.auto_last_grad_X = G.Plot_State.auto_last_grad_Y = true;
   G.Plot_State.X_line_down = G.Plot_State.X_line_up = G.Plot_State.Y_line_left = G.Plot_State.Y_line_right = true;
-  G.Plot_State.nb_iter = G.Plot_State.common_pen_width = G.Plot_State.peak_search_job = 1;
+  G.Plot_State.nb_iter = G.Plot_State.common_pen_width = G.Plot_State.peak_search_jobtyp = 1;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   // What kind of plot is shown, the sections drawn and the profile-fit mouse mode: none yet.
   G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;

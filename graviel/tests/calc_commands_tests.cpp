@@ -352,7 +352,7 @@ TEST(Calc_Commands, Peak_Thresholds_Defaults_Doublets_And_Iterations) {
   EXPECT_DOUBLE_EQ(G.Calc_State.peak_critere, 0.02);
   EXPECT_DOUBLE_EQ(G.Calc_State.shoulder_critere, 2.0);
   EXPECT_DOUBLE_EQ(G.Calc_State.background_critere, 0.05);
-  EXPECT_EQ(G.Plot_State.peak_search_job, 4);
+  EXPECT_EQ(G.Plot_State.peak_search_jobtyp, 4);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.79278);
   EXPECT_EQ(G.Plot_State.nb_iter, 3);  // 11 is out of 0..10
 }
@@ -442,7 +442,7 @@ TEST(Calc_Commands, Peak_Thresholds_Doublet_Wavelengths) {
     load(G, 1, {1, 2}, {1, 2});
     G.Graviel_Params.longueur_d_onde(1) = 1.5;
     dialog_box_peak_thresholds(G);
-    EXPECT_EQ(G.Plot_State.peak_search_job, kind);
+    EXPECT_EQ(G.Plot_State.peak_search_jobtyp, kind);
     EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), wave) << kind;
   }
 }
@@ -470,7 +470,7 @@ TEST(Calc_Commands, Peak_Thresholds_Doublet_Without_A_Curve_On_Screen) {
   G.Plot_State.num_file_on_screen = 0;
   dialog_box_peak_thresholds(G);
   EXPECT_TRUE(G.Plot_State.click_on_ok);
-  EXPECT_EQ(G.Plot_State.peak_search_job, 3);
+  EXPECT_EQ(G.Plot_State.peak_search_jobtyp, 3);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5);
 }
 

@@ -36,7 +36,7 @@ struct Store : ::testing::Test {
     G.Calc_State.BG_num = 0;
     G.Calc_State.peaks_search_on = G.Plot_State.background_search = false;
     G.Calc_State.auto_background_search = false;
-    G.Plot_State.peak_search_job = 1;
+    G.Plot_State.peak_search_jobtyp = 1;
     G.Calc_State.peak_critere = 0.02;
     G.Calc_State.shoulder_critere = 2.0;
     G.Calc_State.background_critere = 0.05;

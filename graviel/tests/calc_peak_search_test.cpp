@@ -232,7 +232,7 @@ TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
     G.Graviel_Params.position_pic(1) = 30.0, G.Graviel_Params.intensite_pic(1) = 110.0, G.Graviel_Params.background_pic(1) = 10.0;
     G.Graviel_Params.position_pic(2) = c.second_position, G.Graviel_Params.intensite_pic(2) = 10.0 + c.second_height, G.Graviel_Params.background_pic(2) = 10.0;
     G.Graviel_Params.position_pic(3) = 45.0, G.Graviel_Params.intensite_pic(3) = 60.0, G.Graviel_Params.background_pic(3) = 10.0;
-    G.Plot_State.peak_search_job = c.type;
+    G.Plot_State.peak_search_jobtyp = c.type;
     int nb = 3;
     if (c.type != 1) search_doublets(G, nb);
     EXPECT_EQ(nb, c.kept + 1) << c.second_height;
@@ -245,7 +245,7 @@ TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
     G.Graviel_Params.position_pic(1) = t1, G.Graviel_Params.intensite_pic(1) = 100.0;
     G.Graviel_Params.position_pic(2) = 2 * std::asin(r * std::sin(t1 * M_PI / 360)) * 360 / (2 * M_PI);
     G.Graviel_Params.intensite_pic(2) = 50.0;
-    G.Plot_State.peak_search_job = 5;
+    G.Plot_State.peak_search_jobtyp = 5;
     int nb = 2;
     search_doublets(G, nb);
     EXPECT_EQ(nb, r < 1.005 ? 1 : 2) << r;

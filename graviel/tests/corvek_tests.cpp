@@ -383,7 +383,7 @@ TEST_F(Corvek, PeakSearchPeaksAreFittedAtOnce) {
     pts.push_back({x, static_cast<double>(d(gen))});
   }
   show_pattern(pts, "search.dat");
-  G.Plot_State.peak_search_job = 1;
+  G.Plot_State.peak_search_jobtyp = 1;
   G.Plot_Driver.borne_inf_x = 17.0;
   G.Plot_Driver.borne_sup_x = 27.0;
   G.Calc_State.peak_critere = 0.05;  // well above the counting noise of the background

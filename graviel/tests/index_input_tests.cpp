@@ -84,7 +84,7 @@ struct IndexInputs : ::testing::Test {
     G.Plot_State.data_2theta = true;
     G.Text_Fonts.legend_main.text = "MnO satellites";
     G.Plot_State.peak_search = false;
-    G.Plot_State.peak_search_job = 1;
+    G.Plot_State.peak_search_jobtyp = 1;
   }
   // Twenty selected points 11 .. 30 in the slot after the pattern, the least ITO and McMaille take.
   void twenty_points() {
@@ -285,7 +285,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   G.Graviel_Params.X(4, 2) = 140.0;
   G.Calc_State.selected_points_number = 4;
   G.Plot_State.peak_search = false;
-  G.Plot_State.peak_search_job = 2;
+  G.Plot_State.peak_search_jobtyp = 2;
   platform::Scripted.script = platform::Script{}
                                   .dialog(Dicvol_Dialog, {{item(2), ""}, {item(4), "50"}, {item(19), "1000"},
                                                           {item(13), "1"}, {item(34), "1.5406"}, {item(47), "-3"}}, 1)
