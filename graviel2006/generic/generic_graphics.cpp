@@ -137,14 +137,6 @@ void marker_at(double x, double y, int kind) {
   }
 }
 
-// The window's drawing settings of the mode's start: the generic window the drawing target, its
-// drawing area and units 0..1 both ways (the kit draws in full colour on white by itself).
-void start_settings(Graviel2006_Job& G) {
-  pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
-  pk::IGrArea(0, 0, 1, 1);
-  pk::IGrUnits(0, 0, 1, 1);
-}
-
 }  // namespace
 
 void Reset_Generic_Store(Graviel2006_Job& G) {
@@ -157,8 +149,13 @@ void Reset_Generic_Store(Graviel2006_Job& G) {
   g.title.clear(), g.legend_x.clear(), g.legend_y.clear(), g.file_name.clear();
 }
 
+// The window's drawing settings of the mode's start, then the store reset: the generic window the
+// drawing target, its drawing area and units 0..1 both ways (the kit draws in full colour on
+// white by itself).
 void Reset_Generic_Graphics(Graviel2006_Job& G) {
-  start_settings(G);
+  pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
+  pk::IGrArea(0, 0, 1, 1);
+  pk::IGrUnits(0, 0, 1, 1);
   Reset_Generic_Store(G);
 }
 
