@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <filesystem>
+#include <numeric>
 
 #include "graviel2006/io/data_files.h"
 #include "graviel2006/io/recent_files.h"
@@ -392,9 +393,7 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
   size_reflections(record, r.reflections.size());
   // The count is the sum of the phases' counts as the file gives them, also when it is below 1
   // (no reflection lists are made then).
-  int sum = 0;
-  for (int ic : r.reflections_per_phase) sum += ic;
-  record.nrefl = sum;
+  record.nrefl = std::accumulate(r.reflections_per_phase.begin(), r.reflections_per_phase.end(), 0);
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     const pl::Prf_Reflection& f = r.reflections[j];
     record.refl_code[j] = f.code;
