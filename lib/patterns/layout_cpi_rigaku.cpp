@@ -36,8 +36,11 @@ bool comment_or_blank(std::string_view line) {
   return trimmed(line).empty() || line[0] == '!' || line[0] == '#';
 }
 
-bool holds_letter(std::string_view line) {
-  return std::any_of(line.begin(), line.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); });
+// Whether the data part reads a left-adjusted line as a point: a line holding a letter (an
+// exponent too) is no data line.
+bool point_line(std::string_view line) {
+  return !comment_or_blank(line) &&
+         std::none_of(line.begin(), line.end(), [](char ch) { return (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'); });
 }
 
 // Whether a line that the data part reads as a point follows the line read last.
@@ -45,10 +48,7 @@ bool point_line_follows(Buffer_Source& source) {
   const Line_Source::Mark at = source.mark();
   std::string_view raw;
   bool found = false;
-  while (!found && source.next(raw)) {
-    const std::string_view line = left_adjusted(raw);
-    found = !comment_or_blank(line) && !holds_letter(line);
-  }
+  while (!found && source.next(raw)) found = point_line(left_adjusted(raw));
   source.rewind(at);
   return found;
 }
@@ -116,9 +116,7 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
   }
   while (source.next(raw)) {
     const std::string_view line = left_adjusted(raw);
-    if (comment_or_blank(line)) continue;
-    // A line holding a letter (an exponent too) is no data line.
-    if (holds_letter(line)) continue;
+    if (!point_line(line)) continue;
     std::size_t sep = line.find('\t');
     if (sep == std::string_view::npos) sep = line.find(',');
     // A line whose y is missing (the line ends before it) ends the data there, the point
