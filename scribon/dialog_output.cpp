@@ -3,6 +3,7 @@
 // data held in memory (the control file gets them when it is saved).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "platform/core/backend.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -220,13 +221,11 @@ void take_range(const Scribon_State& S, int grid, int p) {
   auto& J = tavrel::job::Current();
   const double lo = real_cell(grid, 2, p, J.Control.X_Limit_1(p));
   const double hi = real_cell(grid, 3, p, J.Control.X_Limit_2(p));
-  const auto shown = static_cast<std::size_t>(p - 1) < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[static_cast<std::size_t>(p - 1)]
-                                                                          : std::pair<double, double>{lo, hi};
+  const auto at = static_cast<std::size_t>(p - 1);
+  const auto shown = at < S.Output.Shown_Ranges.size() ? S.Output.Shown_Ranges[at] : std::optional{std::pair{lo, hi}};
   // Both grids hold the same two fields and the plot grid is stored last: left as shown and not
   // typed into, it would silently undo a range typed into the list grid.
-  const bool typed = static_cast<std::size_t>(p - 1) < S.Output.Plot_Range_Typed.size() &&
-                     S.Output.Plot_Range_Typed[static_cast<std::size_t>(p - 1)];
-  if (grid == Grid_Plot && J.Control.Rpa == 2 && !typed && lo == shown.first && hi == shown.second) return;
+  if (grid == Grid_Plot && J.Control.Rpa == 2 && shown && lo == shown->first && hi == shown->second) return;
   J.Control.X_Limit_1(p) = lo;
   J.Control.X_Limit_2(p) = hi;
   J.Reader.Plot_Range(1, p) = lo;
@@ -249,10 +248,9 @@ void patterns_fill(Scribon_State& S) {
   range_fill(Dlg_Plot, Grid_Plot);
   // As the cells show them (a value read back from a cell that was left empty is 0).
   S.Output.Shown_Ranges.clear();
-  S.Output.Plot_Range_Typed.assign(static_cast<std::size_t>(std::max(patterns(), 0)), false);
   pk::WDialogSelect(Dlg_Plot);
   for (int p = 1; p <= patterns(); ++p)
-    S.Output.Shown_Ranges.push_back({real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
+    S.Output.Shown_Ranges.push_back(std::pair{real_cell(Grid_Plot, 2, p, 0.0), real_cell(Grid_Plot, 3, p, 0.0)});
 }
 
 void patterns_store(Scribon_State& S) {
@@ -656,8 +654,8 @@ void Output_Patterns_Tab(Scribon_State& S, const std::string& mode) {
   else if ((m == 'M' || m == 'm') && inside_one_cell(S.Output.Last_Change)) {
     const pk::Win_Message& c = S.Output.Last_Change;
     if (c.value2 == Grid_Plot && (c.column_entered == 2 || c.column_entered == 3) &&
-        static_cast<std::size_t>(c.row_entered - 1) < S.Output.Plot_Range_Typed.size())
-      S.Output.Plot_Range_Typed[static_cast<std::size_t>(c.row_entered - 1)] = true;
+        static_cast<std::size_t>(c.row_entered - 1) < S.Output.Shown_Ranges.size())
+      S.Output.Shown_Ranges[static_cast<std::size_t>(c.row_entered - 1)].reset();
     pk::WDialogSelect(page_of_grid(c.value2));
     patterns_modify(c.value2, c.column_entered, c.row_entered);
   }

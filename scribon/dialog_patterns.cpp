@@ -384,6 +384,7 @@ namespace {
 const int Ilo_Values[] = {0, 1, -1, 2, 3};
 const int Res_Buttons[] = {1108, 1295, 20001, 1296, 20002, 1297, 1298, 1299};
 const int Res_Values[] = {0, 1, 2, 3, 4, -1, 5, 6};
+const int Nor_Buttons[] = {1110, 1187, 1188, 1189};
 const char* const Mosaic_Label = "Fraction of mosaic-crystal(transmission):";
 const char* const Polarisation_Label = "Polarisation factor (Synchroton):";
 
@@ -418,8 +419,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
   WDialogRangeReal(1183, 0.0, 360.0);
   WDialogRangeReal(1037, 0.0, 360.0);
   if (J.Control.Cor(i) >= 0 && J.Control.Cor(i) <= 2) WDialogPutRadioButton(1291 + J.Control.Cor(i));
-  const int nor_buttons[] = {1110, 1187, 1188, 1189};
-  if (J.Control.Nor(i) >= 0 && J.Control.Nor(i) <= 3) WDialogPutRadioButton(nor_buttons[J.Control.Nor(i)]);
+  if (J.Control.Nor(i) >= 0 && J.Control.Nor(i) <= 3) WDialogPutRadioButton(Nor_Buttons[J.Control.Nor(i)]);
   if (uni == 0) WDialogPutReal(1183, J.Control.Sent0(i));
   else state(1183, false);
   if (cry == 0) {
@@ -498,7 +498,7 @@ void Edit_Pattern_Geometry(Scribon_State& S, int& i) {
       WDialogSelect(301);
       constexpr int Cor_Values[] = {0, 1, 2}, Nor_Values[] = {0, 1, 2, 3};
       J.Control.Cor(i) = group_value(1291, Cor_Values, J.Control.Cor(i), clicked.any({1291, 1292, 1293}));
-      J.Control.Nor(i) = group_value(1110, Nor_Values, J.Control.Nor(i), clicked.any({1110, 1187, 1188, 1189}));
+      J.Control.Nor(i) = group_value(1110, Nor_Values, J.Control.Nor(i), clicked.any(Nor_Buttons));
       if (uni == 0) J.Control.Sent0(i) = get_real(1183, J.Control.Sent0(i));
       if (cry == 0) {
         if (rpolarz_shown) J.Control.Rpolarz(i) = get_real(1095, J.Control.Rpolarz(i));

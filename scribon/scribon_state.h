@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cassert>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,11 +53,10 @@ struct Output_Dialog_Block {
   // out last.
   int Max_Cations = 0, Max_Anions = 0;
   // The ranges as the dialog showed them: both range grids show the same two fields, and the one
-  // the user left as shown must not undo what was typed into the other.
-  std::vector<std::pair<double, double>> Shown_Ranges;
-  // The patterns whose range cells of the plot grid the user typed into: what they hold is
-  // stored, also where it is the range they showed.
-  std::vector<bool> Plot_Range_Typed;
+  // the user left as shown must not undo what was typed into the other. None for a pattern whose
+  // range cells of the plot grid the user typed into: what they hold is stored, also where it is
+  // the range they showed.
+  std::vector<std::optional<std::pair<double, double>>> Shown_Ranges;
   // The last field-change message, for the "M" mode of the tabs.
   pull_kit::Win_Message Last_Change;
 };
