@@ -9,6 +9,7 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/curve_math.h"
+#include "graviel/calc/pattern_arithmetic.h"
 #include "graviel/job/graviel_job.h"
 #include "text/file_units.h"
 #include "text/fixed_format.h"
@@ -189,7 +190,7 @@ bool write_peak_file(Graviel_Job& G, int q) {
                  "Graviel messga: Automatic peaks search procedure:");
     return false;
   }
-  int st = file_units::write_line(Search_Unit, "! " + std::string(fixfmt::trim_right(G.Graviel_Params.data_file(q).title)));
+  int st = file_units::write_line(Search_Unit, "! " + pattern_name(G, q));
   if (st == 0) st = file_units::write_line(Search_Unit, "! peak_position   peak_intensity   background");
   if (st != 0) {
     file_units::close(Search_Unit, false);
@@ -429,11 +430,7 @@ void automatic_search(Graviel_Job& G) {
       no_slot_left(G);
       return;
     }
-    // The full name too: left as the slot held it, the background pattern would carry the
-    // path of another file, so that the file-name list and a later search's "! Data file: "
-    // line name a file these points do not come from (a plainly wrong result).
-    G.Graviel_Params.data_file(G.Plot_State.Npat).name = "background";
-    G.Graviel_Params.data_file(G.Plot_State.Npat).title = "background";
+    name_calculated_curve(G, G.Plot_State.Npat, "background");
     set_features(G, G.Plot_State.Npat, 32768, 5, 3.0, 1);
     return;
   }
