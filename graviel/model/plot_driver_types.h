@@ -31,6 +31,10 @@ struct Plot_Driver_Block {
   // pointer and removed at the release (so that a long drag adds nothing to the picture).
   std::size_t rubber_index = 0;
   // ---- Frame mapping (set by the redraw) ----
+  // The frame dialog, the toolbar and the start-up code know this record as the frame "cadre":
+  // gauche, droite, haut, bas = frame_left, frame_right, frame_top, frame_bottom; largeur =
+  // frame_width (the width of the current drawing); largeur_tmp = frame_width_set (the width the
+  // user chose, 0.2 to 0.8); hauteur = frame_height.
   double frame_left = 0.15, frame_right = 0.85, frame_top = 0.15, frame_bottom = 0.85;
   double frame_width = 0.7, frame_width_set = 0.7, frame_height = 0.7;
   double first_X = 0.0, last_X = 1.0, first_y = 0.0, last_y = 1.0;
