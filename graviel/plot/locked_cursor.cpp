@@ -44,6 +44,7 @@ void locked_cursor_routine(Graviel_Job& G, double fx, double fy) {
   (void)fy;
   G.Locked_Cursor.npts = 0;
   const int cur = G.Plot_State.num_file_on_screen;
+  // No current pattern in the store, no search: its points would be read out of range (a crash).
   if (cur < 1 || cur > G.Graviel_Params.nombre_de_points.extent(1)) return;
   const int derived = G.Plot_State.Npat + 1;
   // With every slot loaded there is no slot Npat+1 to write (a write out of range: a crash).

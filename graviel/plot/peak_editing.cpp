@@ -186,7 +186,7 @@ void add_peaks_proc(Graviel_Job& G, int event, double fx, double fy) {
           b.push_back(bi);
           mean_b += bi;
         }
-        if (n > 0) mean_b /= n;
+        if (n > 0) mean_b /= n;  // no old peak: a mean of none would be 0/0, NaN (garbage)
         for (int i = 1; i <= m; ++i) {
           x.push_back(G.Graviel_Params.X(i, e));
           y.push_back(G.Graviel_Params.Y(i, e));

@@ -110,6 +110,8 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p);
 // pattern of the order gets bars (when it carries sigmas), from the sigmas stored for pattern 1.
 // A direct draw over the picture gives bars only to the patterns it draws.
 void trace_error_bars(Graviel_Job& G, platform::Drawing& d, bool direct) {
+  // Without sigma arrays, or for a pattern or column they do not hold, no bar: the sigmas would
+  // be read out of range (a crash).
   if (G.Graviel_Params.sigY.empty() || G.Graviel_Params.sigma.empty()) return;
   const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
   const int back = G.Plot_State.back_plot_color < 0 ? 0xFFFFFF : G.Plot_State.back_plot_color;
@@ -140,6 +142,7 @@ void trace_error_bars(Graviel_Job& G, platform::Drawing& d, bool direct) {
 
 // Lines joining point i of successive patterns of the drawing order, every lines3D_step points.
 void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
+  // No last pattern in the store, no lines: its point count would be read out of range (a crash).
   if (G.Plot_Driver.last_file < 1 || G.Plot_Driver.last_file > G.Graviel_Params.MaxCourbes) return;
   d.colour = G.Plot_Series.common_color < 0 ? 0 : G.Plot_Series.common_color;
   d.line_width = std::max(1, G.Plot_State.common_pen_width);
