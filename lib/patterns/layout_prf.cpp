@@ -397,7 +397,9 @@ void igor(Line_Source& in, Profile_Result& r) {
     }
     return true;
   };
-  // The value lines of a block up to END (or the end of the file); blank lines hold no value.
+  // The value lines of a block up to END (or the end of the file), one point or tick a line. A
+  // blank line is skipped and a line short of its values fails: read as a line of values, either
+  // would give a point the file does not hold, its missing values those of the line before.
   auto values = [&](std::size_t n, const char* key, auto&& take) {
     while (in.next(line)) {
       if (line.substr(0, 3) == "END") return true;
@@ -442,7 +444,8 @@ void igor(Line_Source& in, Profile_Result& r) {
     } else if (line.starts_with("WAVES Excrg")) {
       const int region = number_at(line, 12);
       if (!begin("WAVES Excrg")) return;
-      // Each limit with a value that is not kept.
+      // Each limit with a value that is not kept, a line each; a line short of them fails (the
+      // region would take a limit the file does not give).
       double lo[2] = {}, hi[2] = {};
       if (!in.next(line) || scan_reals(line, lo).count != 2)
         return (void)stop(r, Failure_Code::Bad_Value, in.line_number(), "ALOW Ydiff");
