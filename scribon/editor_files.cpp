@@ -55,10 +55,15 @@ void take_baseline(Scribon_State& S) {
   S.Files.Model_Folder = platform::current_folder();
 }
 
-// The chosen path cut before its last "." (the whole path when there is none).
-std::string code_of(const std::string& path) {
+// The chosen path cut before its last "." when that dot is in the file's name (the whole path
+// otherwise): cut at a dot of a folder, a name chosen without extension in v1.2 would give the
+// code v1 of the folder above, so Open would read another job's file and Save would write over
+// it.
+std::string code_of(const Scribon_State& S, const std::string& path) {
   const auto dot = path.find_last_of('.');
-  return dot == std::string::npos ? path : path.substr(0, dot);
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
+  return path.substr(0, dot);
 }
 
 // The code is held as slot 0 of the file-name table as well: a failed open gives the data held
@@ -388,7 +393,7 @@ void Select_And_Open(Scribon_State& S) {
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   enter_folder_of(S, name);
   S.Editor_State.LastDirectory = folder_of(S, name);
-  S.Editor_State.File_Code = code_of(name);
+  S.Editor_State.File_Code = code_of(S, name);
   Open_Control_File(S);
 }
 
@@ -416,7 +421,7 @@ bool Save_Control_File(Scribon_State& S) {
     bool ok = false;
     const std::string name = save_selector(S, ok);
     if (!ok) return false;
-    set_code(S, code_of(name));
+    set_code(S, code_of(S, name));
   }
   if (!write_model(fixfmt::trimmed(S.Editor_State.File_Code))) return false;
   S.Editor_State.Saved = true;
@@ -430,7 +435,7 @@ void Save_Control_File_As(Scribon_State& S) {
   const std::string name = save_selector(S, ok);
   if (ok) {
     S.Editor_State.LastDirectory = folder_of(S, name);
-    set_code(S, code_of(name));
+    set_code(S, code_of(S, name));
   }
   if (!S.Editor_State.File_Code.empty()) {
     if (write_model(fixfmt::trimmed(S.Editor_State.File_Code))) take_baseline(S);

@@ -585,6 +585,39 @@ TEST(EditorFiles, SaveAsCancelledRewritesTheCurrentFile) {
   EXPECT_EQ(read_file(dir / "copy.pcr"), expected);
 }
 
+// A name chosen without extension in a folder with a dot in its name is the code as chosen: cut
+// at the folder's dot it would be v1 beside that folder, another job's file that Open would read
+// and Save write over.
+TEST(EditorFiles, AChosenNameIsCutOnlyAtItsOwnDot) {
+  const fs::path dir = scratch("dotted_folder");
+  const fs::path folder = dir / "v1.2";
+  fs::create_directories(folder);
+  copy_example(folder);
+  write_file(dir / "v1.pcr", "another job\n");
+  struct Case {
+    const char* name;
+    void (*command)(Scribon_State&);
+    const char* chosen;
+    bool held;  // started on the file of the folder
+  };
+  const Case cases[] = {{"open", Select_And_Open, "pbso4", false},
+                        {"save a new file", [](Scribon_State& E) { New_Control_File(E); Save_Control_File(E); }, "new", false},
+                        {"save as", Save_Control_File_As, "new", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path chosen = folder / c.chosen;
+    fs::remove(folder / "new.pcr");
+    Session s(folder, platform::Script{}.file(chosen.string()).box());  // a box answered, should one show
+    Start_Editor(Scribon(), c.held ? std::vector<std::string>{"pbso4"} : std::vector<std::string>{});
+    c.command(Scribon());
+    EXPECT_EQ(Scribon().Editor_State.File_Code, chosen.string());
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_TRUE(fs::exists(chosen.string() + ".pcr"));
+    EXPECT_EQ(read_file(dir / "v1.pcr"), "another job\n");
+  }
+  fs::remove_all(dir);
+}
+
 // A file that fails to read leaves the model, code and folder as they were and shows the
 // reader's message naming the line.
 TEST(EditorFiles, AFileThatFailsToReadLeavesTheCurrentModel) {
