@@ -144,7 +144,9 @@ void Play_Profiles(Graviel2006_Job& G) {
     }
     if (m.dialog != id) continue;
     pk::WDialogSelect(id);
-    if (type == platform::Event_Close_Request) m.value = 1351, type = platform::Event_Push_Button;
+    // The dialog's cancel key (the kit's Cancel, button 2) closes it as Exit does.
+    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && m.value == 2))
+      m.value = 1351, type = platform::Event_Push_Button;
     if (type == platform::Event_Field_Changed) {
       int v = 0;
       pk::WDialogGetTrackBar(1347, v);

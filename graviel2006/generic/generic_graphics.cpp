@@ -353,7 +353,7 @@ void Export_Generic_Plot(Graviel2006_Job& G, const std::string& format) {
   std::string name;
   pk::WSelectFile("Graphic Plot File|*.ps; *.emf|", 0, name, "Export Graphics Files", true);
   if (pk::WInfoDialog(pk::Exit_Confirmed) != 1 || trim(name).empty()) return;
-  name = trim(name);
+  name = trim_right(name);
   // The extension is forced within the file's own name: the last dot of a folder's name would
   // send the plot to a file beside that folder, over any file of that name there (damage to a
   // file the user did not name).

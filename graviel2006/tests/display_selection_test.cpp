@@ -153,6 +153,22 @@ TEST(DisplaySelection, StepInReverseFromTheFirstFrameGoesToTheLast) {
   pull_kit::WDialogUnload(119);
 }
 
+// The dialog's cancel key (the kit's Cancel, button 2) closes the player as Exit does: the
+// shown profiles are restored.
+TEST(DisplaySelection, TheCancelKeyClosesThePlayer) {
+  platform::Event cancel;
+  cancel.type = platform::Event_Push_Button, cancel.value = 2, cancel.dialog = 147;
+  Session session("play_cancel", platform::Script{}.push(147, 1354).event(cancel));
+  Graviel2006_Job& G = session.G;
+  load(G, 2);
+  G.Store.ProfileShown[0] = false;
+  Play_Profiles(G);
+  EXPECT_EQ(frames(), (std::vector<int>{1, 2}));
+  EXPECT_FALSE(G.Store.ProfileShown[0]);
+  EXPECT_TRUE(G.Store.ProfileShown[1]);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A file name shows without its trailing blanks (a leading one stays) in the grid of "GRAPH SHOW"
 // and in the player's "Profile :" field.
 TEST(DisplaySelection, NamesLoseTheirTrailingBlanksOnly) {

@@ -580,6 +580,19 @@ TEST(GenericMode, ExportInADottedFolderTakesTheFormatAsExtension) {
   EXPECT_FALSE(std::filesystem::exists(base / "run.ps"));  // what the folder's dot would give
 }
 
+// The export name loses its trailing blanks only: a leading blank is part of the file's name.
+TEST(GenericMode, AnExportNameKeepsItsLeadingBlanks) {
+  Session session("generic_export_blanks", platform::Script{}
+                                               .event(platform::Event{platform::Event_Menu, 40195, 1})
+                                               .file(" plot  ")
+                                               .event(platform::Event{platform::Event_Menu, 40205, 1}));
+  Graviel2006_Job& G = session.G;
+  Generic_Graphics_Main(G);
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_EQ(read_file(" plot.ps").substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists("plot.ps"));
+}
+
 // An export the hardcopy could not write (its folder does not exist) says so, naming the file:
 // the plot is not taken as saved.
 TEST(GenericMode, AnExportNotWrittenIsReported) {

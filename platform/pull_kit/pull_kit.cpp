@@ -1067,10 +1067,11 @@ bool hardcopy_request(Hardcopy_Request& r) {
 }  // namespace
 
 void IGrHardCopy(const std::string& option) {
+  // The file name loses its trailing blanks only: a leading blank is part of the name.
   std::string o = option;
   o.erase(o.find_last_not_of(' ') + 1);
-  o.erase(0, std::min(o.size(), o.find_first_not_of(' ')));
-  if (hard.started && (o == "S" || o == "s")) {
+  const std::string word = o.substr(std::min(o.size(), o.find_first_not_of(' ')));
+  if (hard.started && (word == "S" || word == "s")) {
     hard.started = false;
     Hardcopy_Request r;
     const bool known = hardcopy_request(r);
