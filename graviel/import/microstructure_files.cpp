@@ -165,11 +165,11 @@ void lecture_mic_file(Graviel_Job& G) {
   const Reading_Box reading(G, false, !silent_mode(G));
   G.Plot_State.Lecture_ok = true;
   lecture_lignes_commentaires(G, G.Data_Import.data_unit, name);
-  if (G.Plot_State.Lecture_ok) {
-    if (fmt == G.Plot_State.MIC_format.TVMIC) lecture_fichier_tvmic(G);
-    else if (fmt == G.Plot_State.MIC_format.IPC) lecture_fichier_ipc(G);
-    else lecture_fichier_whp_ass(G);
-  }
+  // The reader runs also when the comment lines end the file: a .mic or IPC file of comments
+  // alone then loads as a pattern of no point, a WHP or ASS file fails its first-line test.
+  if (fmt == G.Plot_State.MIC_format.TVMIC) lecture_fichier_tvmic(G);
+  else if (fmt == G.Plot_State.MIC_format.IPC) lecture_fichier_ipc(G);
+  else lecture_fichier_whp_ass(G);
   if (G.Graviel_Params.sigma.extent(1) >= slot) G.Graviel_Params.sigma(slot) = 0;
   G.Data_Import.raw_data_loaded = false;
   G.Plot_State.X_space = 0;

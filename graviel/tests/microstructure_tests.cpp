@@ -254,6 +254,44 @@ TEST(GravielMicrostructure, ReadingBoxUnlessSilentAndLeftOnFailure) {
   close_reading_data_box();
 }
 
+// A file of comment lines alone: the "no data" box, then the reader of the format reads on from
+// the end of the file.
+TEST(GravielMicrostructure, FileOfCommentsAloneGoesToItsReader) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  for (int i = 0; i < 8; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 200);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  const auto dir = graviel_test::scratch("mic_comments");
+  struct Case {
+    const char* name;
+    int format;
+    bool loaded;
+    const char* last_box;
+  } cases[] = {
+      {"only.mic", 201, true, " file contains no data !!"},
+      {"only_PF.IPC", 204, true, " file contains no data !!"},
+      {"only.whp", 202, false, "!! Erroneous format !!"},
+  };
+  int slots = 0;
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    graviel_test::write_file(dir / k.name, "! comments\n# only\n\n");
+    const std::size_t before = platform::Scripted.of("box").size();
+    EXPECT_EQ(load(G, dir / k.name, k.format), k.loaded);
+    const auto shown = platform::Scripted.of("box");
+    ASSERT_GT(shown.size(), before);
+    EXPECT_NE(shown[before].box.text.find(" file contains no data !!"), std::string::npos) << shown[before].box.text;
+    EXPECT_NE(shown.back().box.text.find(k.last_box), std::string::npos) << shown.back().box.text;
+    if (k.loaded) ++slots;
+    EXPECT_EQ(G.Plot_State.Npat, slots);
+    if (k.loaded) {
+      EXPECT_EQ(G.Graviel_Params.nombre_de_points(slots), 0);
+    }
+  }
+}
+
 }  // namespace
 
 namespace {

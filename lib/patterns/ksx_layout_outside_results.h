@@ -11,8 +11,8 @@
 // format, running over lines as they come.
 //
 // XND profile file (.PLG): one point a line (x, yobs, ycalc and, without a reflection file, the
-// fourth column); the comment of the first line ("#") is the title, a later comment starts the
-// point list again. Its reflection file (.hkl): two header lines, then one reflection a line in
+// fourth column); a comment ("#") on the first line, or right after a comment that started the
+// point list again, is the title; any other comment starts the point list again. Its reflection file (.hkl): two header lines, then one reflection a line in
 // fixed columns (phase from 0 in column 7, h k l in I3 from column 9, the wavelength number in
 // column 20, the position in F8 from column 22).
 //
@@ -58,8 +58,8 @@ struct Outside_Result {
   std::vector<Excluded_Region> excluded;
   std::vector<int> missing_begin;  // Rietan: header lines not followed by "BEGIN" (the read goes on)
   int phase_blocks = 0;            // Rietan: the xphase blocks met
-  std::string title;               // XND: the comment of the first line
-  bool has_title = false;          // XND: the first line is a comment (its title may be blank)
+  std::string title;               // XND: the last comment that gave the title
+  bool has_title = false;          // XND: a comment gave the title (it may be blank)
 
   // Jana header.
   bool v2006 = false, two_components = false;

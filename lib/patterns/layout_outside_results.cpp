@@ -396,18 +396,21 @@ bool read_vavude_plot(Line_Source& in, Outside_Result& r) {
 bool read_xnd_profile(Line_Source& in, bool with_fourth, Outside_Result& r) {
   r = Outside_Result{};
   std::string_view line;
+  // Every line read counts; a comment sets the count back to 0, except one that is the first line
+  // counted (the file's first line, or the line after such a comment), which gives the title.
+  int count = 0;
   while (in.next(line)) {
-    const bool first = in.line_number() == 1;
+    ++count;
     line = left_adjusted(line);
     // A blank line holds no point: counted as one, the point would keep the values the store
     // held from before (a plainly wrong result).
     if (trimmed(line).empty()) continue;
     if (line[0] == '#') {
-      // The first line's comment is the title; a later one starts the point list again.
-      if (first) {
+      if (count == 1) {
         r.title = std::string(trimmed(left_adjusted(line.substr(1))));
         r.has_title = true;
       } else {
+        count = 0;
         r.x.clear(), r.yobs.clear(), r.ycalc.clear(), r.fourth.clear(), r.point_lines.clear();
       }
       continue;

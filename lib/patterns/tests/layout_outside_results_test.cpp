@@ -140,6 +140,24 @@ TEST(OutsideResultLayouts, VavudeAndXnd) {
   ASSERT_TRUE(pl::read_xnd_profile(late, false, r));
   EXPECT_EQ(r.title, "");
   EXPECT_TRUE(r.fourth.empty());
+  // A comment that starts the points again counts the lines from 0: the comment right after it is
+  // the first line counted and gives the title; a blank line counts as a line.
+  struct Titled {
+    const char* text;
+    const char* title;
+  } titled[] = {
+      {"# first\n# second\n# third\n1 2 3\n", "third"},
+      {"# first\n# second\n1 2 3\n", "first"},
+      {"# first\n1 2 3\n# restart\n# later title\n4 5 6\n", "later title"},
+      {"# first\n1 2 3\n# restart\n\n# no title\n4 5 6\n", "first"},
+  };
+  for (const Titled& t : titled) {
+    SCOPED_TRACE(t.text);
+    pl::Buffer_Source src(t.text, "t.PLG");
+    ASSERT_TRUE(pl::read_xnd_profile(src, false, r));
+    EXPECT_EQ(r.title, t.title);
+    ASSERT_EQ(r.x.size(), 1u);
+  }
 
   char b[2][64];
   std::snprintf(b[0], sizeof b[0], "%6s%1d %3d%3d%3d  %1d %8.4f", "", 0, 1, 1, 1, 1, 20.05);
