@@ -129,6 +129,8 @@ void introduction_proc(Graviel_Job& G) {
 
 bool write_graviel_dir(Graviel_Job& G, bool bare_name) {
   if (trim(G.Plot_State.data_directory).empty() || trim(G.Plot_State.graviel_path_name).empty()) return true;
+  // The path is kept whole, not cut at 256 characters: cut, it would name another file of the
+  // program's folder, or another folder, and the write would replace that file.
   G.Plot_State.graviel_dir = trim(G.Plot_State.graviel_path_name) + path_separator() + "graviel.dir";
   if (open_output_unit(G, Dir_Unit, G.Plot_State.graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
   std::string folder = trim(G.Plot_State.data_directory);
