@@ -65,9 +65,14 @@ bool font_command(Graviel_Job& G, Element& element, bool rotated, const char* ti
 // listed peaks, per phase on a profile plot.
 void reflexion_text_command(Graviel_Job& G) {
   if (G.Plot_State.file_type.CVX || G.Plot_State.peak_search || G.Menu_State.reflexion_file) {
-    int first = 0;
-    for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1) && first == 0; ++p)
-      if (G.Graviel_Params.trace_pattern(p)) first = p;
+    // The first drawn pattern is kept for the reflection lists; with none drawn the one kept
+    // before stays.
+    int& first = G.Reflection_Lists.first_file_on_screen;
+    for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.trace_pattern.extent(1); ++p)
+      if (G.Graviel_Params.trace_pattern(p)) {
+        first = p;
+        break;
+      }
     const int q = G.Plot_State.nb_pattern_to_plot == 1 ? G.Plot_State.num_file_on_screen : first;
     const double lambda = q >= 1 && q <= G.Graviel_Params.longueur_d_onde.extent(1) ? G.Graviel_Params.longueur_d_onde(q) : 0.0;
     if (lambda > G.Plot_State.eps && G.Plot_State.X_space == 1) {
@@ -124,6 +129,8 @@ void introduction_proc(Graviel_Job& G) {
 
 bool write_graviel_dir(Graviel_Job& G, bool bare_name) {
   if (trim(G.Plot_State.data_directory).empty() || trim(G.Plot_State.graviel_path_name).empty()) return true;
+  // The path is kept whole, not cut at 256 characters: cut, it would name another file of the
+  // program's folder, or another folder, and the write would replace that file.
   G.Plot_State.graviel_dir = trim(G.Plot_State.graviel_path_name) + path_separator() + "graviel.dir";
   if (open_output_unit(G, Dir_Unit, G.Plot_State.graviel_dir, file_units::Mode::Replace) != file_units::IO_OK) return true;
   std::string folder = trim(G.Plot_State.data_directory);

@@ -137,6 +137,34 @@ TEST(GravielReflexionText, TheCommandChoosesTheDialog) {
   G.Data_Import.n_phases = 0;
 }
 
+// The first drawn pattern gives the wavelength when several are drawn, and it is kept: with no
+// pattern drawn the one kept before still gives it.
+TEST(GravielReflexionText, TheFirstDrawnPatternIsKeptForTheWavelength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // patterns 2 and 3 drawn: pattern 2's wavelength
+  s.dialog(Reflexion_Text_Dialog_2t_d, {}, Cancel);  // none drawn: pattern 2 kept
+  graviel_test::start(G, std::move(s));
+  G.Plot_State.Npat = 3;
+  G.Plot_State.num_file_on_screen = 1;
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  G.Graviel_Params.longueur_d_onde(2) = G.Graviel_Params.longueur_d_onde(3) = 1.5406;
+  G.Graviel_Params.trace_pattern(1) = 0;
+  G.Graviel_Params.trace_pattern(2) = G.Graviel_Params.trace_pattern(3) = 1;
+  G.Plot_State.nb_pattern_to_plot = 2;
+  G.Plot_State.peak_search = true;
+  G.Plot_State.X_space = 1;
+  ASSERT_TRUE(rw_control(G, 801));
+  EXPECT_EQ(G.Reflection_Lists.first_file_on_screen, 2);
+  G.Graviel_Params.trace_pattern(2) = G.Graviel_Params.trace_pattern(3) = 0;
+  G.Plot_State.nb_pattern_to_plot = 0;
+  ASSERT_TRUE(rw_control(G, 801));
+  EXPECT_EQ(G.Reflection_Lists.first_file_on_screen, 2);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  G.Plot_State.peak_search = false;
+}
+
 // The per-phase items cannot be made: the box, nothing changed, and the next use builds them.
 TEST(GravielReflexionText, PerPhaseItemsNotAllocated) {
   graviel_test::Test_Job test_job;

@@ -347,4 +347,31 @@ TEST(Quit_Check, No_Keeps_Everything_Yes_Writes_The_Last_Folder) {
   fs::current_path(here);
 }
 
+// A program folder whose graviel.dir path runs past 256 characters: the file is written there,
+// and the file that the first 256 characters name stays as it was.
+TEST(Quit_Check, A_Long_Program_Folder_Gets_Its_Own_Graviel_Dir) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("quit_long");
+  fs::path folder = dir / std::string(120, 'a');
+  folder /= std::string(246 - folder.string().size() - 1, 'b');
+  fs::create_directories(folder);
+  const std::string whole = folder.string() + "/graviel.dir";
+  ASSERT_GT(whole.size(), 256u);
+  const fs::path cut = whole.substr(0, 256);  // the folder and "/graviel.d"
+  graviel_test::write_file(cut, "user file\n");
+  graviel_test::start(G, Script());
+  G.Plot_State.skip_exit_message = true;
+  G.Plot_State.graviel_path_name = folder.string();
+  G.Plot_State.data_directory = "/data/";
+  G.Plot_State.scroll_name.selected.clear();
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  shutdown_check(G);
+  fs::current_path(here);
+  EXPECT_EQ(lines_of(whole), std::vector<std::string>{"/data/"});
+  EXPECT_EQ(lines_of(cut), std::vector<std::string>{"user file"});
+  G.Plot_State.skip_exit_message = false;
+}
+
 }  // namespace
