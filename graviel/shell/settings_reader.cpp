@@ -561,7 +561,9 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
   }
   int fe[9] = {3, 3, 3, 1, 1, 4, 4, 3, 3};
   if (section(f, in, "FRAME FEATURES") && next(in, line)) {
-    const int n = count_values(G, line);
+    // The count alone decides: a blank line holds neither 5 nor 9 values.
+    int n = 0;
+    nombre_de_colonnes(G, line, n);
     int got[9];
     bool ok = false;
     if (n == 5 && read_integers(line, 5, v)) {
@@ -573,7 +575,7 @@ void read_frame(Graviel_Job& G, const Settings_File& f, std::istringstream& in) 
     } else if (n == 9 && read_integers(line, 9, v)) {
       for (int k = 0; k < 9; ++k) got[k] = static_cast<int>(v[static_cast<std::size_t>(k)]);
       ok = true;
-    } else if (n >= 1 && n != 5 && n != 9) {
+    } else if (n != 5 && n != 9) {
       // Another count reads nothing: the values in force are checked and kept when in range.
       const int now[9] = {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width, G.Plot_Driver.y_tick_width,
                           G.Plot_Driver.x_minor_width,        G.Plot_Driver.y_minor_width, G.Plot_Driver.x_tick_length,

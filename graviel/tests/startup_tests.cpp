@@ -559,6 +559,12 @@ TEST(GravielStartup, FrameFeaturesOfAnotherCountKeepTheValuesInForce) {
   EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 3);
   EXPECT_EQ(G.Plot_Driver.x_tick_length, 4);
   EXPECT_EQ(G.Plot_Driver.y_minor_length, 3);
+  // A blank line holds another count as well; the line below it is not looked at.
+  graviel_test::write_file(dir / "graviel.set", "[FRAME FEATURES]\n\n8 8 8 8 8\n");
+  G.Plot_Driver.frame_line_thickness = 6;
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Plot_Driver.frame_line_thickness, 6);
+  EXPECT_EQ(G.Plot_Driver.x_tick_width, 3);
   G.Plot_State.graviel_file_setup.clear();
 }
 
