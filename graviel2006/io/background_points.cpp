@@ -25,7 +25,7 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
   // The selector asks nothing about an existing file: the question below is the one asked.
   pull_kit::WSelectFile("Background points data file (*.bgr)|*.bgr|", platform::Save_Without_Replace_Question, name,
                         "Save Background Points Data File", true);
-  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1 || trim(name).empty()) {
+  if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) {
     message = "Cancelled";
     return;
   }
@@ -42,14 +42,12 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     message = "Cancelled";
     return;
   }
-  std::string text;
-  if (!G.Store.Profiles.empty()) {
-    text += "! Data file : " + trim_right(G.Store.Profiles[0].display.directory) + G.Config.PathSep +
-            trim_right(G.Store.Profiles[0].display.file_name) + "\n";
-    text += "! Format    : " + trim_right(G.Store.Profiles[0].pattern.source_label) + "\n";
-  } else {
-    text += "! Data file : \n! Format    : \n";
-  }
+  // Profile 1 of the store, a blank slot while the store has never held one.
+  const Profile_Slot blank{};
+  const Profile_Slot& first = G.Store.Profiles.empty() ? blank : G.Store.Profiles[0];
+  std::string text = "! Data file : " + trim_right(first.display.directory) + G.Config.PathSep +
+                     trim_right(first.display.file_name) + "\n";
+  text += "! Format    : " + trim_right(first.pattern.source_label) + "\n";
   text += "! Position      Background_value\n";
   for (const auto& [x, y] : G.Background.BackgroundPoints)
     text += fixfmt::F(x, 15, 5) + fixfmt::F(y, 15, 5) + "\n";

@@ -112,6 +112,28 @@ TEST(BackgroundPoints, HeaderKeepsLeadingBlanksOfTheFormatText) {
             "        1.00000        2.00000\n");
 }
 
+// A blank name from the selector is no cancel: the writer goes on and cannot open it. An empty
+// store still gives the header its separator between the blank folder and name of slot 1.
+TEST(BackgroundPoints, ABlankChosenNameIsNotWrittenAndAnEmptyStoreKeepsTheSeparator) {
+  Session session("bgr_blank", platform::Script{}.file("").file("empty.bgr"), false);
+  Graviel2006_Job& G = session.G;
+  G.Store.Profiles.clear();
+  G.Store.nperfiles = 0;
+  G.Background.BackgroundPoints = {{1.0, 2.0}};
+  int status = 0;
+  std::string message;
+  Write_Background_Points(G, status, message);
+  EXPECT_EQ(status, -1);
+  EXPECT_EQ(message, "Unable to write background points data file!");
+  Write_Background_Points(G, status, message);
+  ASSERT_EQ(status, 0) << message;
+  EXPECT_EQ(read_file("empty.bgr"),
+            "! Data file : /\n"
+            "! Format    : \n"
+            "! Position      Background_value\n"
+            "        1.00000        2.00000\n");
+}
+
 // The main window's save commands reach their writers.
 TEST(BackgroundPoints, SaveCommandsOfTheMainWindow) {
   Session session("save_commands", platform::Script{}.file("menu.bgr").file("menu_pattern"));
