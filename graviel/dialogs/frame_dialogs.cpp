@@ -174,11 +174,11 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   for (const int field : {a, b, c}) d.use_field_font(field - 1, G.Text_Fonts.bold_font);  // each row's label
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
-  d.fill_empty("0.0");
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
+  d.fill_empty("0.0", 16);
   // The tick rows are placed at range / shift below the data: a zero shift would divide by zero
   // and put them, and the Y range of the plot with them, at an infinite depth (a garbage
   // result), so it ends the action like a field that does not read.
-  // Each field holds 16 characters.
   double shift = 0.0;
   if (!d.read(a, shift, 16) || shift == 0.0) return;
   G.Plot_State.tics_shift = shift;

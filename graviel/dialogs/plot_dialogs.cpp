@@ -53,10 +53,10 @@ void dialog_box_focus(Graviel_Job& G) {
   const int hi = d.edit(number_text(G.Plot_State.zoom_Xmax));
   d.ok_cancel();
   const bool ok = d.show() == Dialog_OK;
-  d.fill_empty("0.0");
+  // The two fields hold 16 characters: a field is empty, and is read, by what they hold.
+  d.fill_empty("0.0", 16);
   G.Plot_Driver.focus = ok;
   if (!ok) return;
-  // The two fields hold 16 characters: what is typed beyond them is not read.
   if (!d.read(lo, G.Plot_State.zoom_Xmin, 16) || !d.read(hi, G.Plot_State.zoom_Xmax, 16)) return;
   // Limits typed in reverse order are taken in order: a reversed window draws no curve, and its
   // automatic X graduations take the logarithm of a negative step (a step that is not a number,

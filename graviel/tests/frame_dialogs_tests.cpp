@@ -125,7 +125,7 @@ TEST(GravielFrameDialogs, TicsFieldsHoldSixteenCharacters) {
   graviel::Graviel_Job& G = test_job.G;
   platform::Script s;
   s.dialog(Tics_Positions_Dialog, {{102, "0000000000000030.5"}, {104, "0000000000000002.5"}, {106, "0000000000000000.7"}}, OK);
-  s.dialog(Tics_Positions_Dialog, {{102, "12"}, {104, "                 3"}, {106, "0.9"}}, OK);  // only blanks held
+  s.dialog(Tics_Positions_Dialog, {{102, "12"}, {104, "                 3"}, {106, "0.9"}}, OK);  // only blanks held: empty
   graviel_test::start(G, std::move(s));
   dialog_box_tics_positions(G);
   EXPECT_EQ(G.Plot_State.tics_shift, 30.0);
@@ -133,8 +133,8 @@ TEST(GravielFrameDialogs, TicsFieldsHoldSixteenCharacters) {
   EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.0);
   dialog_box_tics_positions(G);
   EXPECT_EQ(G.Plot_State.tics_shift, 12.0);
-  EXPECT_EQ(G.Plot_State.tics_interval, 2.0);  // the field held no number: the action ended
-  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.0);
+  EXPECT_EQ(G.Plot_State.tics_interval, 0.0);  // its 16 characters are blank: the field counts as 0.0
+  EXPECT_EQ(G.Plot_State.prf_diff_shift, 0.9);
 }
 
 // The width field steps through 0.2 to 0.8 by 0.01 with its up-down arrows.

@@ -50,6 +50,7 @@ TEST_F(Plot_Dialogs, FocusLimits) {
                {"1", "2", OK, true, 10.0, 80.0},    // both below the drawn data: their range
                {"", "50", OK, true, 0.0, 50.0},     // empty: 0.0
                {"50", "30", OK, true, 30.0, 50.0},  // reversed: taken in order
+               {"                5", "50", OK, true, 0.0, 50.0},  // its 16 characters blank: 0.0
                {"0000000000000030.5", "50", OK, true, 30.0, 50.0},  // the first 16 characters
                {"25", "x", OK, true, 25.0, 50.0},   // a letter: the minimum stays, nothing else
                {"33", "44", Cancel, false, 25.0, 50.0}};
