@@ -89,7 +89,7 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   const Diffraction_Pattern& p = Slot(G, 1).pattern;
   const double lambda = p.wavelength1, dtt1 = p.wavelength1, dtt2 = p.wavelength2;
   const double xlo = G.View.Limits.PlotXmin, xhi = G.View.Limits.PlotXmax;
-  const std::string xs = trim(G.Store.xspace);
+  const std::string xs = trim_right(G.Store.xspace);
   double smin = 0, smax = 0;
   if (xs == "2theta") {
     smin = std::sin(xlo / 2.0 * Pi / 180.0) / lambda, smax = std::sin(xhi / 2.0 * Pi / 180.0) / lambda;

@@ -130,6 +130,7 @@ TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
       {"2theta", 0, 60, 4.0, 1.5, "Error liminf*limsup < 0.0001"},
       {"d-space", -2, -1, 4.0, 1.5, "Bad window limits"},
       {"Energy", 1, 2, 4.0, 1.5, "xspace not permited"},
+      {" 2theta", 20, 60, 4.0, 1.5, "xspace not permited"},  // only trailing blanks are insignificant
       {"2theta", 20, 60, -1.0, 1.5, "Wrong cell parameters"},
       {"d-space", 0.01, 2.0, 10.0, 1.5, "Too many reflections in the window"},
       {"TOF", 30.0, 20000.0, 10.0, 5000.0, "Too many reflections in the window"},
