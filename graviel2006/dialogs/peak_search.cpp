@@ -458,6 +458,8 @@ void Search_Fit_Peaks(Graviel2006_Job& G) {
   if (G.Store.nperfiles < 1) return;
   const Pattern& p = Slot(G, 1).pattern;
   const int n = std::min<int>(p.npts, static_cast<int>(p.x.size()));
+  // A profile without points gives the index 0, and its y(0) would be read before the array: the
+  // height of both range points is 0 then.
   auto y_at = [&](double v) {
     const int i = mg::locate_r(p.x, n, v);
     return i >= 1 && i <= n ? p.y[u(i - 1)] : 0.0;

@@ -20,8 +20,8 @@ void Auto_Peak_Detect(Graviel2006_Job& G, const KSX_Diffraction_Patterns::Diffra
                       double x_high, const std::string& mode, Search_Result& result);
 
 // The search dialogs: error false when the list was replaced, else true with the message
-// ("Cancelled" for a cancel). A peak search that finds more than Max_Search_Peaks keeps the first
-// Max_Search_Peaks of them, error false, and says so in the message.
+// ("Cancelled" for a cancel). A search that finds more than Max_Search_Peaks peaks (or
+// Max_Background_Points points) leaves the list as it was and says so in the message.
 void Search_Peaks_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
 void Search_Satellites_Dialog(Graviel2006_Job& G, bool& error, std::string& message);
 void Search_Background_Dialog(Graviel2006_Job& G, bool& error, std::string& message);

@@ -117,6 +117,9 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
   const double bg = low.y + (high.y - low.y) * (x - low.x) / (high.x - low.x);
   double fwhm = 0.0;
   if (!tof) {
+    // The width is measured on profile 1: without one, slot 1 holds no profile or the pattern of
+    // a file whose reading was refused, and the peak would take a width from a profile that is
+    // not loaded (a result computed from other data): the click changes nothing then.
     if (G.Store.nperfiles < 1) return;
     fwhm = KSX_Diffraction_Patterns::Peak_Half_Width(Slot(G, 1).pattern, x, y, bg);
     if (fwhm < 0) return;

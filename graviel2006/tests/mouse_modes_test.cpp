@@ -11,6 +11,7 @@
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006/io/background_points.h"
 #include "graviel2006/io/preferences.h"
+#include "graviel2006/selection/point_lists.h"
 #include "graviel2006_test_support.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
@@ -205,6 +206,23 @@ TEST(MouseClicks, ATimeOfFlightFitPeakClickKeepsTheAlphaBetaAndEtaShifts) {
   EXPECT_EQ(table[0].alpha_shift, 0.2);
   EXPECT_EQ(table[0].beta_shift, 0.3);
   EXPECT_EQ(table[0].eta_shift, 0.4);
+}
+
+// Without a loaded profile a click in the fit range of a 2theta fit adds no peak: slot 1 may hold
+// the pattern of a file whose reading was refused, and the width would be measured on it. A
+// time-of-flight click measures nothing and is taken.
+TEST(MouseClicks, WithoutAProfileAFitPeakClickTakesNoWidth) {
+  Session session("mouse_fit_no_profile");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Store.nperfiles = 0;  // slot 1 keeps a pattern that is not loaded
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  FitRangeLow(G.Fitting.Peak_Fit) = {25.0, 100.0, true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {35.0, 100.0, true};
+  Select_Fit_Range_Or_Peak(G, 30, 1100, false);
+  EXPECT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 0);
+  Select_Fit_Range_Or_Peak(G, 30, 1100, true);
+  EXPECT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 1);
 }
 
 TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {

@@ -493,6 +493,25 @@ TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// A profile without points has no height to give the fit range: both ends stand at height 0
+// (the index that the search gives there lies before the points).
+TEST(PeakSearch, TheFitRangeOfAProfileWithoutPointsStandsAtHeightZero) {
+  Session session("search_fit_no_points", platform::Script{}.dialog(148, {}, 2));
+  Graviel2006_Job& G = session.G;
+  Search_Settings_Reset reset(G);
+  load(G, simulate({{20.0, 6000, 0.12}}, 10, 50, 0.02, 300, 0.0, true));
+  Slot(G, 1).pattern.x.clear(), Slot(G, 1).pattern.y.clear(), Slot(G, 1).pattern.npts = 0;
+  G.View.Limits.PlotXmin = 15, G.View.Limits.PlotXmax = 45;
+  Search_Fit_Peaks(G);
+  const auto low = FitRangeLow(G.Fitting.Peak_Fit), high = FitRangeHigh(G.Fitting.Peak_Fit);
+  EXPECT_TRUE(low.defined && high.defined);
+  EXPECT_EQ(low.x, 15.0);
+  EXPECT_EQ(low.y, 0.0);
+  EXPECT_EQ(high.x, 45.0);
+  EXPECT_EQ(high.y, 0.0);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // The automatic detection for a time-of-flight fit writes the position, intensity and marks of
 // every peak and a zero FWHM; the alpha, beta and eta shifts stay as the fit set-up left them.
 TEST(PeakSearch, TheFitDetectionOfATimeOfFlightProfileKeepsTheFitShifts) {
