@@ -115,8 +115,7 @@ void display_file_infos(Graviel_Job& G) {
   const bool result_file = G.Plot_State.file_type.RIETVELD, raw_file = G.Plot_State.file_type.RAW;
   const bool ordinary = !result_file && !G.Plot_State.file_type.MIC && !raw_file;
   for (int p = 1; p <= G.Plot_State.Npat && p <= G.Graviel_Params.data_file.extent(1); ++p) {
-    std::string name, folder;
-    get_name_directory(G.Graviel_Params.data_file(p).name, name, folder);
+    const std::string& name = G.Graviel_Params.data_file(p).title;  // the short file name
     const int f = G.Graviel_Params.data_file(p).format;
     const File_Type_Entry* e = nullptr;
     auto pick = [&](const ksx::Array<File_Type_Entry, 1>& table, int index) {

@@ -75,7 +75,7 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
     G.Graviel_Params.X(n, p) = x;
     G.Graviel_Params.Y(n, p) = y;
     G.Graviel_Params.nombre_de_points(p) = n;
-    G.Graviel_Params.data_file(p).name = k.name;
+    G.Graviel_Params.data_file(p).name = G.Graviel_Params.data_file(p).title = k.name;
     G.Graviel_Params.trace_pattern(p) = 1;
     Curve_Features& f = G.Graviel_Params.pattern(p);
     if (k.background) {

@@ -65,6 +65,8 @@ Source reflection_source(Graviel_Job& G, int& j, bool forward) {
   return Source::None;
 }
 
+// A point without a reflection record gives blank texts: its record would be read past the
+// table (a read out of range).
 const Reflection_Record& record(Graviel_Job& G, int i) {
   static const Reflection_Record none{};
   return i >= 1 && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : none;
@@ -89,6 +91,7 @@ void write_line(Graviel_Job& G, Source source, int i, int j) {
       break;
     }
     case Source::Fitted_Peaks: {
+      // A fitted peak without its record gives zeros, for the same reason.
       const bool known = i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
       const Cvx_Peak peak = known ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)] : Cvx_Peak{};
       affichage_info_reflexions_cvx(G, number + fixfmt::F(G.Graviel_Params.X(i, 5), 10, 4) + fixfmt::X(3) + fixfmt::F(peak.intensity, 10, 2) +
@@ -137,13 +140,15 @@ void browse(Graviel_Job& G, bool forward) {
     cur = forward ? n : 1;
   } else {
     write_line(G, source, cur, j);
-    // Reflections of a profile at the same position follow in the direction of the step.
-    if (source == Source::Profile && forward) {
+    // Reflections at the same position follow in the direction of the step, for the files of
+    // the profile formats: the powder profiles and the single-crystal results of format 101.
+    const bool same_position = source == Source::Profile || source == Source::Crystal;
+    if (same_position && forward) {
       for (int k = cur + 1; k <= n && (d_space ? G.Graviel_Params.X(k, j) >= G.Graviel_Params.X(k - 1, j) : G.Graviel_Params.X(k, j) <= G.Graviel_Params.X(k - 1, j)); ++k) {
         cur = k;
         write_line(G, source, cur, j);
       }
-    } else if (source == Source::Profile) {
+    } else if (same_position) {
       for (int k = cur - 1; k >= 1 && (d_space ? G.Graviel_Params.X(k, j) <= G.Graviel_Params.X(k + 1, j) : G.Graviel_Params.X(k, j) >= G.Graviel_Params.X(k + 1, j)); --k) {
         cur = k;
         write_line(G, source, cur, j);

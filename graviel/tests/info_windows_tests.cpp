@@ -55,12 +55,19 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script(), 6, 50, 10);
   G.Info_Windows.file_infos_window = 0;
-  G.Plot_State.Npat = 1;
+  // A file and a peak-search result: the table gives their short names (the result's differs
+  // from its file's).
+  G.Plot_State.Npat = 2;
   G.Graviel_Params.data_file(1).name = "/data/a_rather_long_name.dat";
-  G.Graviel_Params.data_file(1).format = 1;
-  G.Graviel_Params.nombre_de_points(1) = 3;
-  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 1) = 10.0 * i, G.Graviel_Params.Y(i, 1) = 1.5 * i;
-  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Graviel_Params.data_file(1).title = "a_rather_long_name.dat";
+  G.Graviel_Params.data_file(2).name = "/data/peak.aps";
+  G.Graviel_Params.data_file(2).title = "peaks.aps";
+  for (int p = 1; p <= 2; ++p) {
+    G.Graviel_Params.data_file(p).format = 1;
+    G.Graviel_Params.nombre_de_points(p) = 3;
+    for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, p) = 10.0 * i, G.Graviel_Params.Y(i, p) = 1.5 * i;
+    G.Graviel_Params.trace_pattern(p) = 1;
+  }
   calcul_extrema(G);
   G.Plot_State.X_space = 1;
   G.Plot_State.data_2theta = true;
@@ -68,18 +75,19 @@ TEST(GravielInfoWindows, TheTableOfTheLoadedPatterns) {
   const std::string format = " 1. X,Y data + INSTRM=";
   rw_control(G, 116);
   std::vector<std::string> l = lines_of(G.Info_Windows.file_infos_window);
-  ASSERT_EQ(l.size(), 3u);
+  ASSERT_EQ(l.size(), 4u);
   EXPECT_EQ(platform::window(G.Info_Windows.file_infos_window)->title, "Constant wavelength data: plot in 2theta (deg.) space:");
-  std::string expected = "   1  a_rather_lon  " + format + "       3";
-  for (double v : {1.5, 4.5, 10.0, 30.0, 9.0}) expected += "  " + fixfmt::F(v, 15, 5);
-  EXPECT_EQ(l[2], expected);
+  std::string values;
+  for (double v : {1.5, 4.5, 10.0, 30.0, 9.0}) values += "  " + fixfmt::F(v, 15, 5);
+  EXPECT_EQ(l[2], "   1  a_rather_lon  " + format + "       3" + values);
+  EXPECT_EQ(l[3], "   2  peaks.aps     " + format + "       3" + values);
   EXPECT_EQ(l[0], "      File_name     data_format             points           Ymin             Ymax             Xmin             Xmax");
   // Values too wide for their columns fill them with asterisks; the window comes to the front.
   G.Graviel_Params.nombre_de_points(1) = 1000000;
   G.Graviel_Params.Ymax(1) = 98765432109.5;
   rw_control(G, 116);
   l = lines_of(G.Info_Windows.file_infos_window);
-  ASSERT_EQ(l.size(), 3u);
+  ASSERT_EQ(l.size(), 4u);
   EXPECT_NE(l[2].find("  ******  "), std::string::npos) << l[2];
   EXPECT_NE(l[2].find("  " + std::string(15, '*')), std::string::npos) << l[2];
   const auto fronts = platform::Scripted.of("front");

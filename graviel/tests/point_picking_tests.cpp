@@ -61,6 +61,7 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   EXPECT_EQ(G.Calc_State.BG_num, 3);
   EXPECT_EQ(G.Plot_State.Npat, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "background_points");
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "background_points");  // the short name, of the file table
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0x8000);
   EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
   const std::vector<std::string> lines = lines_of(G.Info_Windows.background_window);

@@ -407,6 +407,36 @@ TEST(GravielBrowsing, SingleCrystalAndMicrostructurePointsAreSteppedThrough) {
   }
 }
 
+// Two points at one position: a single-crystal result of the refinement program (a profile
+// format) lists both in one step and marks the second; a microstructure plot steps to the first.
+TEST(GravielBrowsing, SingleCrystalPointsAtOnePositionAreListedTogether) {
+  for (const bool crystal : {true, false}) {
+    SCOPED_TRACE(crystal ? "single crystal" : "microstructure");
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    graviel_test::start(G, platform::Script(), 8, 100, 10);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
+    if (crystal)
+      G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = true;
+    else
+      G.Plot_State.file_type.MIC = true;
+    G.Graviel_Params.nombre_de_points(1) = 3;
+    G.Graviel_Params.trace_pattern(1) = 1;
+    const double pos[] = {10.0, 20.0, 20.0};
+    for (int i = 1; i <= 3; ++i) {
+      G.Graviel_Params.X(i, 1) = pos[i - 1];
+      G.Graviel_Params.Y(i, 1) = 10.0 * i;
+    }
+    three_reflections_shown(G);
+    dessin(G);
+    rw_control(G, 2014);
+    rw_control(G, 2014);
+    EXPECT_EQ(listed(G), crystal ? (std::vector<int>{1, 2, 3}) : (std::vector<int>{1, 2}));
+    EXPECT_EQ(G.Graviel_Params.Y(1, 2), crystal ? 30.0 : 20.0);
+    G.Data_Import.single_crystal_prf = G.Data_Import.plot_f2calc_f2obs = G.Plot_State.file_type.MIC = false;
+  }
+}
+
 // A single-crystal result of the refinement program shown as intensity against
 // sin(theta)/lambda: the line carries the second intensity and the marker is the reflection
 // pattern's own.

@@ -226,7 +226,8 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
   EXPECT_EQ(at_end, 0);
   EXPECT_EQ(trim(G.Plot_State.current_file_name), (dir / "s.010").string());
   ASSERT_NE(platform::window(G.Info_Windows.file_infos_window), nullptr);
-  EXPECT_NE(platform::window(G.Info_Windows.file_infos_window)->text.find("s.010"), std::string::npos);
+  EXPECT_NE(platform::window(G.Info_Windows.file_infos_window)->text.find("   1  " + G.Graviel_Params.data_file(1).title.substr(0, 12)), std::string::npos)
+      << platform::window(G.Info_Windows.file_infos_window)->text;
   EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_FALSE(G.Plot_State.peak_search || G.Plot_State.background_search);
   EXPECT_EQ(G.Plot_State.Npat, 1);
