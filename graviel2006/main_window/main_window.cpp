@@ -458,21 +458,15 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
   }
   if (type == platform::Event_Close_Request) value = Cmd::Exit, type = platform::Event_Menu;
   if (type != platform::Event_Menu) return true;
-  // The remakes after an open, a copy or a recent file start from plot mode "none": these
-  // commands are on the tool bar of the contour and 3-D plots too, where the remake as designed
-  // stops the program and every loaded profile is lost (damage to loaded work). From the 2-D
-  // modes the remake sets the mode by the count as before.
   switch (value) {
     case Cmd::Open_Pattern:
       Open_Data_Files(G, "");
-      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
       Plot_ReMake(G);
       return true;
     case Cmd::Open_Prf: {
       std::string name;
       pull_kit::WSelectFile("Input PRF File (*.prf)|*.prf|", 0, name, "Select PRF files to open");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) Open_Prf_File(G, name);
-      G.Store.Plot_Mode = "none";
       Plot_ReMake(G);
       return true;
     }
@@ -480,13 +474,11 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       std::string name;
       pull_kit::WSelectFile("Input RawData File (*.7W4)|*.7w4|", 0, name, "Select RawData file to open");
       if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) == 1) Open_Raw_Data_File(G, name);
-      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
       Plot_ReMake(G);
       return true;
     }
     case Cmd::Open_Buffer:
       Load_Buffer_File(G, "");
-      if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
       Plot_ReMake(G);
       return true;
     case Cmd::Save_Buffer:
@@ -583,7 +575,7 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
       return true;
     case 40102:
       copy_profile(G);
-      G.Store.Plot_Mode = "none", Plot_ReMake(G);
+      Plot_ReMake(G);
       return true;
     case 40154:
       HKLGen_Command(G);
@@ -618,6 +610,10 @@ bool Ihand_WinRoot(Graviel2006_Job& G, int type, int value, double x, double y) 
     case 40070: {
       const int k = value == 40038 ? 0 : value - 40066;
       Open_Recent_File(G, G.Config.Recent_Files[static_cast<std::size_t>(k)]);
+      // The remake starts from plot mode "none": the recent files stay usable in the contour and
+      // 3-D plots, where the remake as designed stops the program and every loaded profile is
+      // lost (damage to loaded work). From the 2-D modes the remake sets the mode by the count
+      // as before.
       G.Store.Plot_Mode = "none";
       Plot_ReMake(G);
       return true;

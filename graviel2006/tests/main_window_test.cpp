@@ -134,6 +134,27 @@ TEST(MainWindow, ARemakeFromTheGraphModesKeepsTheProfiles) {
   }
 }
 
+// The opens and the copy are greyed in the contour and 3-D plots, in the menu and on the tool
+// bar alike: one arriving there is a state the menus cannot make, and its remake stops the
+// program.
+TEST(MainWindow, OpensAndCopyAreGreyedInTheGraphModesWhereTheirRemakeStops) {
+  for (const int command : {40014, 40016, 40015, 40157, 40102}) {
+    SCOPED_TRACE(command);
+    Session session("open_graph", command == 40102 ? platform::Script{}.box() : platform::Script{}.cancel_file().box());
+    Graviel2006_Job& G = session.G;
+    load_two(G);
+    Set_Menus_Graph3D(G);
+    const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(command);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->greyed);
+    if (const platform::Toolbar_Button* b = platform::Resources.toolbars.at(30103).button(command)) {
+      EXPECT_TRUE(b->greyed);
+    }
+    EXPECT_THROW(Ihand_WinRoot(G, platform::Event_Menu, command), platform::Scripted_Stop);
+    EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine"}));
+  }
+}
+
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   Session session("copy");
   Graviel2006_Job& G = session.G;
