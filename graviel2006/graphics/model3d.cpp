@@ -240,8 +240,7 @@ void control_loop(Graviel2006_Job& G, int dialog, OnBar on_bar) {
     pk::WMessage(type, m);
     if (m.dialog != dialog) continue;
     pk::WDialogSelect(dialog);
-    if (type == platform::Event_Close_Request || (type == platform::Event_Push_Button && (m.value == 2 || m.value == 1257)))
-      break;
+    if (type == platform::Event_Push_Button && (m.value == 2 || m.value == 1257)) break;
     if (type == platform::Event_Field_Changed && m.value == m.value2 && on_bar(m.value)) {
       recompute(G);
       dialog == 130 ? Draw_Light_Indicator(G) : Draw_Observer_Indicator(G);

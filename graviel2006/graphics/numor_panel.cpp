@@ -415,8 +415,8 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
     }
     case 1658: {
       // The chosen name is read whole, not cut to a text of 512 characters: a longer name cut
-      // would read another instrument file than the one chosen, or none, without a word (a
-      // failure reported as success).
+      // would read the file named by its first 512 characters, where one exists, in place of
+      // the one chosen, without a word (a failure reported as success).
       std::string file;
       pk::WSelectFile("all files|*.*|", 0, file, "Open instrument file");
       if (pk::WInfoDialog(pk::Exit_Confirmed) != 1) return;

@@ -377,6 +377,23 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// Only its close button (or button 2) ends a control dialog: a close request carrying the
+// dialog's number is dropped like any other event, and the track bar still moves the light.
+TEST(Model3DControls, OnlyTheCloseButtonEndsAControlDialog) {
+  platform::Event close{};
+  close.type = platform::Event_Close_Request;
+  close.dialog = 130;
+  Session session("model_controls_close", platform::Script{}.event(close).change(130, 1258, "30").push(130, 1257));
+  Graviel2006_Job& G = session.G;
+  open_model(G);
+  Light_Control_Dialog(G);
+  EXPECT_EQ(G.Model3D_View.Model3D.Light_Track, (std::array<int, 2>{30, 0}));
+  EXPECT_DOUBLE_EQ(G.Model3D_View.Model3D.Light_Elevation, 30);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
 
