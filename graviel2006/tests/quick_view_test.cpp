@@ -306,20 +306,41 @@ void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const s
   G.Quick_View.QuickViewRecord.kind = kind;
 }
 
-// Limits without height (a file of one intensity throughout) draw an empty plot area, never
-// coordinates that are not numbers.
-TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
+// Limits without height (a file of one intensity throughout) or width (a file of one point)
+// draw no curve and no coordinates that are not numbers, but the frame, the title and the axis
+// titles as always.
+TEST(QuickView, LimitsWithoutHeightOrWidthDrawTheFrameAndTitlesButNoCurve) {
   Session session("qvh");
   Graviel2006_Job& G = session.G;
   hold_three_points(G, {5, 5, 5}, "PRF");
-  Plot_QuickView_Profile(G, 10, 12, 5, 5);
-  int primitives = 0;
-  for (const auto& [id, b] : platform::Bitmaps)
-    for (const platform::Primitive& pr : b.drawing.primitives) {
-      ++primitives;
-      for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
-    }
-  EXPECT_GT(primitives, 0);
+  G.Quick_View.QuickViewPattern.title = "Flat pattern";
+  const int observed = platform::rgb(41, 42, 43);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = observed;
+  G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = observed;
+  for (const std::array<double, 4>& limits : {std::array<double, 4>{10, 12, 5, 5}, std::array<double, 4>{11, 11, 0, 10}}) {
+    SCOPED_TRACE(limits[0]);
+    platform::Bitmaps.clear();
+    Plot_QuickView_Profile(G, limits[0], limits[1], limits[2], limits[3]);
+    int primitives = 0, curve = 0;
+    bool border = false, title = false, x_title = false, y_title = false;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives) {
+        ++primitives;
+        for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+        curve += pr.colour == observed;
+        border = border || (pr.kind == platform::Primitive_Kind::Rectangle && pr.colour == 0 && !pr.filled);
+        if (pr.kind != platform::Primitive_Kind::Text) continue;
+        title = title || pr.text == "Flat pattern";
+        x_title = x_title || pr.text == "2Theta";
+        y_title = y_title || pr.text == "Intensity (arb. units)";
+      }
+    EXPECT_GT(primitives, 0);
+    EXPECT_EQ(curve, 0);
+    EXPECT_TRUE(border);
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(x_title);
+    EXPECT_TRUE(y_title);
+  }
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
