@@ -312,8 +312,11 @@ void draw_curves_and_marks(Graviel2006_Job& G, double x1, double x2, double ylow
     if (!(top > ylow)) continue;
     double bottom = (g + 0.085) * off;
     if (bottom <= ylow) bottom = ylow;
-    pk::IGrMoveTo(m.px(pos), m.py(top));
-    pk::IGrLineTo(m.px(pos), m.py(bottom));
+    // Cut where it leaves the plot area, as the curves are; a mark wholly above it is not seen.
+    double xa = pos, ya = top, xb = pos, yb = bottom;
+    if (!clip_segment(m, xa, ya, xb, yb)) continue;
+    pk::IGrMoveTo(m.px(xa), m.py(ya));
+    pk::IGrLineTo(m.px(xb), m.py(yb));
   }
 }
 

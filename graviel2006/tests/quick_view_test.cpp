@@ -344,6 +344,56 @@ TEST(QuickView, LimitsWithoutHeightOrWidthDrawTheFrameAndTitlesButNoCurve) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
+// The reflection marks hang below the difference curve's offset, which the pattern's own
+// intensities fix (0 to 1000: offset -140), one row per phase; a mark is cut at ylow and at the
+// frame, and one at x1 or x2, above its top at ylow or wholly above the limits is left out.
+TEST(QuickView, ReflectionMarksFollowTheOffsetOfThePatternAndAreCutAtTheLimits) {
+  Session session("qvr");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {0, 500, 1000}, "PRF");
+  Profile_Display_Record& r = G.Quick_View.QuickViewRecord;
+  struct Case {
+    std::array<double, 4> limits;
+    double pos;
+    int phase;
+    bool drawn;
+    double top, bottom;  // data units
+  };
+  const std::vector<Case> cases = {
+      {{10, 12, -200, 1000}, 11, 1, true, -42, -53.9},
+      {{10.5, 11.5, -100, 0}, 11, 1, true, -42, -53.9},  // zoomed: the same place
+      {{10, 12, -200, 1000}, 11, 2, true, -56, -67.9},
+      {{10, 12, -45, 1000}, 11, 1, true, -42, -45},      // cut at ylow
+      {{10, 12, -40, 1000}, 11, 1, false, 0, 0},         // ylow above the top
+      {{10, 12, -200, -50}, 11, 1, true, -50, -53.9},    // cut at the frame
+      {{10, 12, -100, -60}, 11, 1, false, 0, 0},         // wholly above the limits
+      {{10, 12, -200, 1000}, 10, 1, false, 0, 0},        // at x1
+      {{10, 12, -200, 1000}, 12, 1, false, 0, 0},        // at x2
+  };
+  constexpr int green = 256 * 128;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limits[2]) + " " + std::to_string(c.limits[3]) + " at " + std::to_string(c.pos));
+    r.nrefl = 1, r.refl_pos = {c.pos}, r.refl_phase = {c.phase};
+    platform::Bitmaps.clear();
+    const auto& [x1, x2, ylow, yhigh] = c.limits;
+    Plot_QuickView_Profile(G, x1, x2, ylow, yhigh);
+    std::vector<platform::Point> marks;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives)
+        if (pr.kind == platform::Primitive_Kind::Line && pr.colour == green) marks.insert(marks.end(), pr.points.begin(), pr.points.end());
+    if (!c.drawn) {
+      EXPECT_TRUE(marks.empty());
+      continue;
+    }
+    ASSERT_EQ(marks.size(), 2u);
+    const auto page_y = [&](double y) { return 120 + (y - ylow) / (yhigh - ylow) * 560; };
+    EXPECT_NEAR(marks[0].x, 180 + (c.pos - x1) / (x2 - x1) * 840, 1e-9);
+    EXPECT_NEAR(marks[0].y, page_y(c.top), 1e-9);
+    EXPECT_NEAR(marks[1].y, page_y(c.bottom), 1e-9);
+  }
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
 // The observed curve is cut where it crosses the frame of the zoomed limits: it neither runs
 // along the frame nor stops at the last point inside.
 TEST(QuickView, TheCurveIsCutWhereItCrossesTheFrame) {
