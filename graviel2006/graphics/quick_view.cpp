@@ -278,25 +278,13 @@ void Draw_QuickView_Excluded(Graviel2006_Job& G, double x1, double ylow, double 
   pk::IGrFillPattern(0);
 }
 
-void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylow, double yhigh) {
-  pk::WMessageEnable(platform::Event_Mouse_Move, 1);
-  G.Quick_View.QuickViewLastLimits = {x1, x2, ylow, yhigh};
-  new_bitmap(G);
+namespace {
+
+// The observed, calculated and difference curves and the reflection marks in the limits.
+void draw_curves_and_marks(Graviel2006_Job& G, double x1, double x2, double ylow, double yhigh) {
   const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
   const Profile_Display_Record& r = G.Quick_View.QuickViewRecord;
   const double off = p.ymin - 0.14 * (p.ymax - p.ymin);
-  pk::IGrFillPattern(1);
-  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewBackColour);
-  pk::IGrRectangle(0, 0, Page_W, Page_H);
-  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewForeColour);
-  pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
-  pk::IGrFillPattern(0);
-  // Limits without width or height (a file of one point, or of one intensity throughout)
-  // leave the plot area empty: the mapping to it would divide by zero and draw garbage.
-  if (!(x2 > x1) || !(yhigh > ylow)) {
-    show_bitmap(G);
-    return;
-  }
   const Map m{x1, x2, ylow, yhigh};
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   const bool mono = profile_kind(r) == "MONO";
@@ -324,9 +312,31 @@ void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylo
     if (!(top > ylow)) continue;
     double bottom = (g + 0.085) * off;
     if (bottom <= ylow) bottom = ylow;
-    pk::IGrMoveTo(m.px(pos), m.py(top));
-    pk::IGrLineTo(m.px(pos), m.py(bottom));
+    // Cut where it leaves the plot area, as the curves are; a mark wholly above it is not seen.
+    double xa = pos, ya = top, xb = pos, yb = bottom;
+    if (!clip_segment(m, xa, ya, xb, yb)) continue;
+    pk::IGrMoveTo(m.px(xa), m.py(ya));
+    pk::IGrLineTo(m.px(xb), m.py(yb));
   }
+}
+
+}  // namespace
+
+void Plot_QuickView_Profile(Graviel2006_Job& G, double x1, double x2, double ylow, double yhigh) {
+  pk::WMessageEnable(platform::Event_Mouse_Move, 1);
+  G.Quick_View.QuickViewLastLimits = {x1, x2, ylow, yhigh};
+  new_bitmap(G);
+  const Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  pk::IGrFillPattern(1);
+  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewBackColour);
+  pk::IGrRectangle(0, 0, Page_W, Page_H);
+  pk::IGrColour(G.Preferences.DisplayPreferences.QuickViewForeColour);
+  pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);
+  pk::IGrFillPattern(0);
+  // Limits without width or height (a file of one point, or of one intensity throughout) get
+  // no curves and no reflection marks: mapping them to the plot area would divide by zero and
+  // draw garbage. The regions, the frame, the title and the scales are drawn as always.
+  if (x2 > x1 && yhigh > ylow) draw_curves_and_marks(G, x1, x2, ylow, yhigh);
   Draw_QuickView_Excluded(G, x1, ylow, x2, yhigh);
   pk::IGrColour(Black);
   pk::IGrRectangle(A_X0, A_Y0, A_X1, A_Y1);

@@ -306,20 +306,91 @@ void hold_three_points(Graviel2006_Job& G, const std::vector<double>& y, const s
   G.Quick_View.QuickViewRecord.kind = kind;
 }
 
-// Limits without height (a file of one intensity throughout) draw an empty plot area, never
-// coordinates that are not numbers.
-TEST(QuickView, LimitsWithoutHeightDrawNoUndefinedCoordinates) {
+// Limits without height (a file of one intensity throughout) or width (a file of one point)
+// draw no curve and no coordinates that are not numbers, but the frame, the title and the axis
+// titles as always.
+TEST(QuickView, LimitsWithoutHeightOrWidthDrawTheFrameAndTitlesButNoCurve) {
   Session session("qvh");
   Graviel2006_Job& G = session.G;
   hold_three_points(G, {5, 5, 5}, "PRF");
-  Plot_QuickView_Profile(G, 10, 12, 5, 5);
-  int primitives = 0;
-  for (const auto& [id, b] : platform::Bitmaps)
-    for (const platform::Primitive& pr : b.drawing.primitives) {
-      ++primitives;
-      for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+  G.Quick_View.QuickViewPattern.title = "Flat pattern";
+  const int observed = platform::rgb(41, 42, 43);
+  G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour = observed;
+  G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour = observed;
+  for (const std::array<double, 4>& limits : {std::array<double, 4>{10, 12, 5, 5}, std::array<double, 4>{11, 11, 0, 10}}) {
+    SCOPED_TRACE(limits[0]);
+    platform::Bitmaps.clear();
+    Plot_QuickView_Profile(G, limits[0], limits[1], limits[2], limits[3]);
+    int primitives = 0, curve = 0;
+    bool border = false, title = false, x_title = false, y_title = false;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives) {
+        ++primitives;
+        for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+        curve += pr.colour == observed;
+        border = border || (pr.kind == platform::Primitive_Kind::Rectangle && pr.colour == 0 && !pr.filled);
+        if (pr.kind != platform::Primitive_Kind::Text) continue;
+        title = title || pr.text == "Flat pattern";
+        x_title = x_title || pr.text == "2Theta";
+        y_title = y_title || pr.text == "Intensity (arb. units)";
+      }
+    EXPECT_GT(primitives, 0);
+    EXPECT_EQ(curve, 0);
+    EXPECT_TRUE(border);
+    EXPECT_TRUE(title);
+    EXPECT_TRUE(x_title);
+    EXPECT_TRUE(y_title);
+  }
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
+// The reflection marks hang below the difference curve's offset, which the pattern's own
+// intensities fix (0 to 1000: offset -140), one row per phase; a mark is cut at ylow and at the
+// frame, and one at x1 or x2, above its top at ylow or wholly above the limits is left out.
+TEST(QuickView, ReflectionMarksFollowTheOffsetOfThePatternAndAreCutAtTheLimits) {
+  Session session("qvr");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {0, 500, 1000}, "PRF");
+  Profile_Display_Record& r = G.Quick_View.QuickViewRecord;
+  struct Case {
+    std::array<double, 4> limits;
+    double pos;
+    int phase;
+    bool drawn;
+    double top, bottom;  // data units
+  };
+  const std::vector<Case> cases = {
+      {{10, 12, -200, 1000}, 11, 1, true, -42, -53.9},
+      {{10.5, 11.5, -100, 0}, 11, 1, true, -42, -53.9},  // zoomed: the same place
+      {{10, 12, -200, 1000}, 11, 2, true, -56, -67.9},
+      {{10, 12, -45, 1000}, 11, 1, true, -42, -45},      // cut at ylow
+      {{10, 12, -40, 1000}, 11, 1, false, 0, 0},         // ylow above the top
+      {{10, 12, -200, -50}, 11, 1, true, -50, -53.9},    // cut at the frame
+      {{10, 12, -100, -60}, 11, 1, false, 0, 0},         // wholly above the limits
+      {{10, 12, -200, 1000}, 10, 1, false, 0, 0},        // at x1
+      {{10, 12, -200, 1000}, 12, 1, false, 0, 0},        // at x2
+  };
+  constexpr int green = 256 * 128;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.limits[2]) + " " + std::to_string(c.limits[3]) + " at " + std::to_string(c.pos));
+    r.nrefl = 1, r.refl_pos = {c.pos}, r.refl_phase = {c.phase};
+    platform::Bitmaps.clear();
+    const auto& [x1, x2, ylow, yhigh] = c.limits;
+    Plot_QuickView_Profile(G, x1, x2, ylow, yhigh);
+    std::vector<platform::Point> marks;
+    for (const auto& [id, b] : platform::Bitmaps)
+      for (const platform::Primitive& pr : b.drawing.primitives)
+        if (pr.kind == platform::Primitive_Kind::Line && pr.colour == green) marks.insert(marks.end(), pr.points.begin(), pr.points.end());
+    if (!c.drawn) {
+      EXPECT_TRUE(marks.empty());
+      continue;
     }
-  EXPECT_GT(primitives, 0);
+    ASSERT_EQ(marks.size(), 2u);
+    const auto page_y = [&](double y) { return 120 + (y - ylow) / (yhigh - ylow) * 560; };
+    EXPECT_NEAR(marks[0].x, 180 + (c.pos - x1) / (x2 - x1) * 840, 1e-9);
+    EXPECT_NEAR(marks[0].y, page_y(c.top), 1e-9);
+    EXPECT_NEAR(marks[1].y, page_y(c.bottom), 1e-9);
+  }
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
