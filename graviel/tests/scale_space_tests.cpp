@@ -392,6 +392,48 @@ TEST(GravielXSpace, TheSpaceShownWithNoFlagDoesNothing) {
   EXPECT_TRUE(platform::Resources.menus.at(Main_Menu).item(802)->greyed);
 }
 
+// A gate refused after the chain has begun (1/d back to 2theta: halved and taken to Q before the
+// wavelength is asked; time of flight to d: pattern 1 divided by its coefficient before pattern 2
+// is asked its own): the values, and the window, are those of the space still shown.
+TEST(GravielXSpace, AGateRefusedMidwayPutsTheValuesBack) {
+  struct Case {
+    const char* what;
+    bool tof;
+    int x_space, command;
+  };
+  for (const Case& c : {Case{"1/d to 2theta", false, 5, 502}, Case{"tof to d", true, 1, 504}}) {
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    load(G, {0.2, 0.4}, {1, 2});
+    G.Plot_State.Npat = 2;
+    G.Graviel_Params.nombre_de_points(2) = 2;
+    G.Graviel_Params.X(1, 2) = 0.3;
+    G.Graviel_Params.X(2, 2) = 0.5;
+    G.Graviel_Params.trace_pattern(2) = 1;
+    G.Plot_State.data_2theta = !c.tof;
+    G.Plot_State.data_tof = c.tof;
+    G.Plot_State.X_space = c.x_space;
+    G.Graviel_Params.longueur_d_onde(1) = G.Graviel_Params.longueur_d_onde(2) = 0.0;
+    G.Graviel_Params.p1(1) = c.tof ? 5000.0 : 0.0;
+    G.Graviel_Params.p1(2) = 0.0;
+    G.Plot_State.zoom_Xmin = 0.2;
+    G.Plot_State.zoom_Xmax = 0.5;
+    const std::string legend = G.Text_Fonts.legend_X.text;
+    int asked = 0;
+    G.Calc_State.calc_services.select_longueurdonde = [&](int) { ++asked, G.Calc_State.wl = 0; };
+    G.Calc_State.calc_services.coefficient_passage = [&](int) { ++asked, G.Calc_State.coef_p1 = 0; };
+    rw_control(G, c.command);
+    EXPECT_EQ(asked, 1) << c.what;
+    EXPECT_EQ(G.Plot_State.X_space, c.x_space) << c.what;
+    EXPECT_EQ(G.Text_Fonts.legend_X.text, legend) << c.what;
+    EXPECT_EQ(G.Graviel_Params.X(1, 1), 0.2) << c.what;
+    EXPECT_EQ(G.Graviel_Params.X(2, 1), 0.4) << c.what;
+    EXPECT_EQ(G.Graviel_Params.X(1, 2), 0.3) << c.what;
+    EXPECT_EQ(G.Plot_State.zoom_Xmin, 0.2) << c.what;
+    EXPECT_EQ(G.Plot_State.zoom_Xmax, 0.5) << c.what;
+  }
+}
+
 TEST(GravielXSpace, ACancelledCoefficientLeavesEverything) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
