@@ -259,6 +259,8 @@ void lecture_seq_file(Graviel_Job& G) {
     if (starts(l, "NEW_REFINEMENT")) {
       ++npts;
       if (npts > G.Graviel_Params.MaxPoints && npts > 1000) return bad("Too many refined data files in " + path);
+      // A block without a PARVAL line keeps the data-file number of the block before it, as it
+      // keeps its x.
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
       (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {
@@ -483,6 +485,9 @@ void finish_sequential_curve(Graviel_Job& G, int c, double largest_sigma) {
 
 bool step_sequential_item(int& selected, int step, int count) {
   selected += step;
+  // Below the first item the selection goes back to 1, also from 0 (where a step forward leaves
+  // an empty list): stepped on to -1, the read would take item -1 of the list, outside it (a read
+  // out of range).
   if (selected <= 0) {
     selected = 1;
     return false;

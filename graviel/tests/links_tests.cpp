@@ -1876,6 +1876,33 @@ TEST_F(Links, SequentialDistancePlot) {
   EXPECT_TRUE(G.Plot_State.file_type.TVSEQ_dist);
 }
 
+// A step back from an empty list, whose step forward left its selection at 0, goes back to the
+// first item and reads nothing: the curves shown stay.
+TEST_F(Links, SteppingBackBelowAnEmptySequentialListReadsNothing) {
+  begin("seq_step_empty", platform::Script{});
+  struct Case {
+    const char* list;
+    int* selected;
+    int* count;
+    void (*step)(Graviel_Job&, int);
+  };
+  const Case cases[] = {
+      {"dist", &G.Sequential_Distances.SEQ_dis_list.selected_dist, &G.Sequential_Distances.SEQ_dis_list.nb_dist, plot_next_dist},
+      {"hkl", &G.Sequential_Hkl.TVSEQ_list.selected_hkl, &G.Sequential_Hkl.TVSEQ_list.nb_ref, plot_following_hkl}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.list);
+    G.Plot_State.file_type.TVSEQ_hkl = std::string(c.list) == "hkl";
+    G.Plot_State.Npat = 2;
+    *c.count = 0;
+    *c.selected = 1;
+    c.step(G, 1);
+    EXPECT_EQ(*c.selected, 0);
+    c.step(G, -1);
+    EXPECT_EQ(*c.selected, 1);
+    EXPECT_EQ(G.Plot_State.Npat, 2);
+  }
+}
+
 // After a sequential run with distance reports of phases 2 and 3, the plot offers the list of
 // phase 2, the first found, under its phase's title: each phase keeps its own list file.
 TEST_F(Links, SequentialRunPlotsTheDistancesOfTheFirstPhaseFound) {
