@@ -466,7 +466,10 @@ namespace {
 // The background the automatic search wrote ("background.xy") goes beside the shown pattern's
 // data file as <name>_background.xy; a copy that cannot be made is not reported (its result is
 // kept in logical_info). The name is cut at the last dot of the file's own name: cut at a dot of
-// a folder name, the copy would go into another folder, over a file of another job there.
+// a folder name, the copy would go into another folder, over a file of another job there. The
+// name is kept whole, not cut to the 256 characters of its field: cut, it names another file than
+// the data's background, and where the cut falls at the end of a file the user gave, the copy
+// overwrites that file.
 void hand_over_background(Graviel_Job& G) {
   const int n = G.Plot_State.num_file_on_screen;
   if (n < 1 || n > G.Graviel_Params.data_file.extent(1)) return;

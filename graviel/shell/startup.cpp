@@ -301,6 +301,8 @@ void start_up(Graviel_Job& G) {
   allocate_tmp_arrays(G);
   init_param(G);
   read_graviel_set(G, true);
+  // The help switch starts as the settings give it, as the check mark of its menu item does.
+  G.Text_Commands.help_files = G.Settings.help_file;
   definition_couleurs(G);
   install_calc_services(G);  // a command file runs before the main window exists
 }

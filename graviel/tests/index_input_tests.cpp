@@ -380,6 +380,22 @@ TEST_F(IndexInputs, TheSearchBackgroundGoesBesideTheData) {
     }
   }
   EXPECT_FALSE(fs::exists(dir / "v1_background.xy"));
+  // A data name whose copy name runs past 256 characters gives the copy its whole name: cut
+  // there, it would be the user's file "user" below, which the copy would overwrite.
+  {
+    const fs::path deep = dir / std::string(120, 'd');
+    fs::create_directories(deep);
+    const std::string user = (deep / std::string(256 - deep.string().size() - 1, 'u')).string();
+    ASSERT_EQ(user.size(), 256u);
+    std::ofstream(user) << "user data\n";
+    G.Graviel_Params.data_file(1).name = user + "x.dat";
+    platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {}, 2);
+    platform::Scripted.next = 0;
+    save_points_for_dicvol(G);
+    EXPECT_EQ(G.Plot_State.scroll_name.background, user + "x_background.xy");
+    EXPECT_EQ(lines_of(user), std::vector<std::string>{"user data"});
+    EXPECT_EQ(lines_of(user + "x_background.xy"), (std::vector<std::string>{"10.0 1.0", "20.0 2.0"}));
+  }
   // Without the search's background the copy fails, unreported, and its result says so.
   fs::remove(dir / "background.xy");
   G.Graviel_Params.data_file(1).name = (dir / "none.dat").string();

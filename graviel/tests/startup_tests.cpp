@@ -677,6 +677,32 @@ TEST(GravielStartup, SettingsGiveTheirMenuTextsAndToolbarTips) {
   G.Links.Tavrel = "tavrelw";
 }
 
+// The help switch starts as the settings give it, as its check mark does, so that pressing
+// "Help Files (ON/OFF)" twice brings both back to where they started.
+TEST(GravielStartup, TheHelpSwitchStartsFromTheSettingsAsItsCheckMark) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Env_Guard g;
+  const fs::path dir = graviel_test::scratch("help_switch");
+  graviel_test::write_file(dir / "graviel.set", "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 6\nMax_Points = 200\nMax_Refl = 100\n"
+                                                "HELP FILES\nY\n");
+  graviel_test::start(G, platform::Script());
+  ::setenv("GRAVIEL", (dir.string() + std::string(1, path_separator())).c_str(), 1);
+  start_up(G);
+  settings_menu_texts(G);
+  const auto checked = [] { return platform::Resources.menus.at(Main_Menu).item(1124)->checked; };
+  EXPECT_TRUE(G.Text_Commands.help_files);
+  EXPECT_TRUE(checked());
+  ASSERT_TRUE(rw_control(G, 1124));
+  EXPECT_FALSE(G.Text_Commands.help_files);
+  EXPECT_FALSE(checked());
+  ASSERT_TRUE(rw_control(G, 1124));
+  EXPECT_TRUE(G.Text_Commands.help_files);
+  EXPECT_TRUE(checked());
+  G.Settings.help_file = G.Text_Commands.help_files = false;
+  fs::remove_all(dir);
+}
+
 // The main window starts with the arrow cursor and its empty screen in the settings' background
 // colour (by default red 166, green 202, blue 240).
 TEST(GravielStartup, MainWindowStartsWithTheArrowAndTheBackgroundColour) {
