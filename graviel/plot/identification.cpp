@@ -123,7 +123,11 @@ std::string k_columns(const Reflection_Record& h) {
   return t;
 }
 
-bool rietveld_prf(Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD && (G.Plot_State.prof_fit_type.Tavrel || G.Data_Import.prf_loaded) && G.Plot_State.Npat >= 4; }
+bool refinement_profile_shown(Graviel_Job& G) {
+  return G.Plot_State.file_type.RIETVELD && (G.Plot_State.prof_fit_type.Tavrel || G.Data_Import.prf_loaded);
+}
+
+bool rietveld_prf(Graviel_Job& G) { return refinement_profile_shown(G) && G.Plot_State.Npat >= 4; }
 
 void affichage_info_reflexions(Graviel_Job& G, const std::string& line, int length) {
   add_info_line(G.Identification.hkl_info_window, cp1252_to_utf8(trim(reflection_header(G))), line, length);
@@ -453,7 +457,7 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
   double x = 0;
   get_position_curseur(G, "X", fx, x);
   if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) return;
-  if (!rietveld_prf(G)) return;
+  if (!refinement_profile_shown(G)) return;
   // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
   std::error_code time_error;
   const auto t = std::filesystem::last_write_time(trim(G.Graviel_Params.data_file(1).name), time_error);

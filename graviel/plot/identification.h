@@ -17,7 +17,11 @@ struct Reflection_Record;
 // decimals (the powder-CIF lists).
 std::string k_columns(const Reflection_Record& h);
 
-// A refinement's profile plot is shown (observed, calculated, difference, reflection ticks).
+// A profile file of the refinement program is shown: a powder one (observed, calculated,
+// difference, reflection ticks) or a single crystal's (one or three curves, no ticks).
+bool refinement_profile_shown(Graviel_Job& G);
+// A refinement's powder profile plot is shown (observed, calculated, difference, reflection
+// ticks).
 bool rietveld_prf(Graviel_Job& G);
 
 // Appends the first length characters of line to the reflection window, creating it with the

@@ -40,7 +40,7 @@ void undo_current(Graviel_Job& G) {
 }
 
 void finish(Graviel_Job& G, const std::string& mode) {
-  if (rietveld_prf(G)) position_y3y4(G);
+  if (refinement_profile_shown(G)) position_y3y4(G);
   get_ymin_ymax(G);
   if (mode.compare(0, 4, "plot") == 0) dessin(G);
 }
@@ -78,7 +78,7 @@ void sqrt_y_scale(Graviel_Job& G, const std::string& mode) {
 }
 
 void log_y_scale(Graviel_Job& G, const std::string& mode) {
-  if (G.Plot_State.Ymini < 0.0 && !rietveld_prf(G)) {
+  if (G.Plot_State.Ymini < 0.0 && !refinement_profile_shown(G)) {
     G.Plot_State.info_box = push_kit::Message_Box(" >> At least one point has a negative Y value: LOG(Y) can not be calculated !",
                                      "Graviel message: From linear to LOG scale:", platform::Buttons_OK,
                                      platform::Icon_Exclamation);

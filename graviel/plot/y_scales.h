@@ -1,8 +1,8 @@
 // The Y scales of the plot: linear, signed square root, natural logarithm and Y.X^2 (Y(Q).Q^2
 // with X in Q). A scale is applied in place to the stored Y of every pattern (sigmas untouched),
 // after the current one has been undone; exactly one of the flags of scale_Y is set. A mode
-// beginning with "plot" redraws at the end. Callers do not call the routine of the scale that is
-// already current (the transform would be applied twice).
+// beginning with "plot" redraws at the end. A routine called while its own scale is current
+// leaves the values of that scale (it is undone before it is applied again).
 #pragma once
 
 #include <functional>

@@ -628,6 +628,45 @@ TEST(GravielPlot, ARewrittenProfileFileIsReplottedWhenThePointerMoves) {
   EXPECT_GE(G.Plot_Driver.last_y, 500.0);  // redrawn with the new range
 }
 
+// A single-crystal profile file of the refinement program, one point per reflection in one
+// curve, is read again too when a refinement run rewrites it.
+TEST(GravielPlot, ARewrittenSingleCrystalProfileIsReplottedWhenThePointerMoves) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("plot_reload_xtal");
+  auto write = [&](double calc) {
+    std::string t = "integrated intensities\n Sinthet/lamb   F2obs   F2calc\n";
+    char buf[200];
+    for (const double obs : {100.0, 300.0}) {
+      std::snprintf(buf, sizeof buf, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", obs / 1000.0, obs, calc + obs, 0.0, 0.0, 1, 0, 0);
+      t += buf;
+    }
+    graviel_test::write_file(dir / "x.prf", t);
+  };
+  write(0.0);
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Data_Import.plot_f2calc_f2obs = true;
+  G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
+  G.Pattern_Readers.sort_by_x = false;
+  G.Plot_State.current_file_name = (dir / "x.prf").string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;  // no plot-type dialog at either reading
+  lecture_rietveld_file(G);
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 1);
+  dessin(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 100.0);
+  write(50.0);
+  fs::last_write_time(dir / "x.prf", fs::last_write_time(dir / "x.prf") + std::chrono::seconds(5));
+  mouse_zoom(G, Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 150.0);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  G.Data_Import.plot_f2calc_f2obs = false;
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+}
+
 }  // namespace
 
 namespace {

@@ -1,6 +1,8 @@
 // The Y scales and the X space of the plot, through the menu commands: the stored values against
 // the formulas written here, the legends, and the round trips back to the data as read.
 #include <cmath>
+#include <cstdio>
+#include <tuple>
 #include <vector>
 
 #include "graviel/calc/calc_state.h"
@@ -178,6 +180,50 @@ TEST(GravielYScale, ANewFileArrivesUntransformedAndTakesTheScaleInForce) {
   EXPECT_EQ(G.Graviel_Params.Y(3, 2), 3.0);
   rw_control(G, 302);
   EXPECT_EQ(G.Graviel_Params.Y(3, 2), 9.0);
+}
+
+// A single-crystal profile file of the refinement program is a profile plot of its own three
+// curves: a scale places its difference curve again, and the logarithm is not refused over it.
+TEST(GravielYScale, ASingleCrystalProfileIsPlacedAgainAndTakesTheLogarithm) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("scale_xtal");
+  std::string file = "integrated intensities\n Sinthet/lamb   F2obs   F2calc\n";
+  for (const auto& [stl, obs, calc] : {std::tuple{0.10, -5.0, 2.0}, {0.20, 400.0, 361.0}, {0.30, 100.0, 121.0}}) {
+    char b[200];
+    std::snprintf(b, sizeof b, "%12.5f%12.2f%12.2f%12.2f%12.2f%4d%4d%4d\n", stl, obs, calc, 0.0, 0.0, 1, 0, 0);
+    file += b;
+  }
+  graviel_test::write_file(dir / "x.prf", file);
+  graviel_test::start(G, platform::Script().box(), 6, 50, 10);
+  G.Plot_State.scale_Y = Scale_Y_Type{};
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Data_Import.plot_intensity_stl = true;
+  G.Data_Import.plot_flipping_ratio = G.Data_Import.plot_f2calc_f2obs = false;
+  G.Plot_State.current_file_name = (dir / "x.prf").string();
+  G.Plot_State.Num_file_format = 101;
+  G.Plot_State.run_Graviel_by_command_line = true;
+  lecture_rietveld_file(G);
+  G.Plot_State.run_Graviel_by_command_line = false;
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  ASSERT_EQ(G.Plot_State.Npat, 3);
+  dessin(G);
+  ASSERT_LT(G.Plot_State.Ymini, 0.0);
+  auto expect_placed = [&](const char* scale) {
+    const double shift = G.Graviel_Params.Y(1, 3) - (G.Graviel_Params.Y(1, 1) - G.Graviel_Params.Y(1, 2));
+    for (int i = 2; i <= 3; ++i)
+      EXPECT_NEAR(G.Graviel_Params.Y(i, 3) - (G.Graviel_Params.Y(i, 1) - G.Graviel_Params.Y(i, 2)), shift, 1e-9) << scale << " " << i;
+  };
+  rw_control(G, 304);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, 1), 20.0, 1e-9);
+  expect_placed("sqrt");
+  rw_control(G, 303);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  EXPECT_TRUE(G.Plot_State.scale_Y.LOG);
+  EXPECT_NEAR(G.Graviel_Params.Y(2, 1), std::log(400.0), 1e-9);
+  expect_placed("log");
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+  G.Data_Import.plot_intensity_stl = false;
 }
 
 std::vector<double> two_thetas() { return {10.0, 25.5, 47.25, 90.0, 133.0}; }
