@@ -158,7 +158,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       // empty table and lost.
       for (int r = 1; r <= m && !bad && t > 0; ++r) {
         const int cells = leading_cells(r);
-        if (cells == 10 || cells == 12 || (cells == 2 && !neutron(i))) bad = true;
+        if (cells == 10 || cells == 12) bad = true;
       }
       // Without tables, the coefficients of a set are written as one line of nine values, which
       // the refinement program's reader takes for a point before the coefficients when its third

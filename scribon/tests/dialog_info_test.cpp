@@ -1102,22 +1102,61 @@ void expect_scattering_ok_refused(const fs::path& dir, Script script,
 
 }  // namespace
 
-// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
-// without its coefficients) is refused: the file would write it as an empty table.
-TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
-  expect_scattering_ok_refused(example_folder("scatt_beside_table", "pbso4_xray"),
-                               Script{}
-                                   .change(122, 1189, "1")
-                                   .change(122, 1186, "1")
-                                   .change_cell(122, 1193, 1, 1, "PB")
-                                   .change_cell(122, 1193, 2, 1, "0.5")
-                                   .change(122, 1192, "1")
-                                   .change(122, 1297, "1")
-                                   .change_cell(122, 1194, 1, 1, "S")
-                                   .change_cell(122, 1194, 2, 1, "0.0")
-                                   .change_cell(122, 1194, 3, 1, "0.0")
-                                   .change_cell(122, 1194, 4, 1, "0.1")
-                                   .change_cell(122, 1194, 5, 1, "16.0"));
+// Beside a table, a row of coefficients is refused: the file holds a table for every set with
+// further lines, so its coefficients would be saved as an empty table and lost. A symbol and one
+// value on an X-ray pattern (a standard set with no coefficients) is stored beside the table: it
+// is saved as a table without points, which reads back with its value.
+TEST(PatternsInfo, ScatteringSetsBesideATable) {
+  const fs::path dir = example_folder("scatt_beside_table", "pbso4_xray");
+  const auto typed = [](const std::vector<const char*>& row) {
+    Script s = Script{}.change(122, 1189, "1").change(122, 1186, "1");
+    for (std::size_t c = 0; c < row.size(); ++c) s.change_cell(122, 1193, static_cast<int>(c) + 1, 1, row[c]);
+    return std::move(s.change(122, 1192, "1")
+                          .change(122, 1297, "1")
+                          .change_cell(122, 1194, 1, 1, "S")
+                          .change_cell(122, 1194, 2, 1, "0.0")
+                          .change_cell(122, 1194, 3, 1, "0.0")
+                          .change_cell(122, 1194, 4, 1, "0.1")
+                          .change_cell(122, 1194, 5, 1, "16.0"));
+  };
+  expect_scattering_ok_refused(dir, typed({"PB", "0.1", "0.2", "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0"}));
+  // The harm: a set of coefficients saved beside a table comes back without them.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = -2;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "PB";
+    e.Kind = 1;
+    for (std::size_t c = 0; c < 7; ++c) e.F[c] = 1.0 + static_cast<double>(c);
+    J.Reader.Scatt_Entries(1, 1) = e;
+    J.Control.Scatt_Factor_Names(1, 1) = "PB";
+    tavrel::Scatt_Factor_Entry table;
+    table.Name = "S";
+    table.Count = 1;
+    table.X[0] = 0.1, table.F[0] = 16.0;
+    J.Reader.Scatt_Entries(2, 1) = table;
+    J.Control.Scatt_Factor_Names(2, 1) = "S";
+  });
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 0.0);
+  J.Control.Nsc(1) = 0;
+  edit_and_save(dir, "pbso4", typed({"PB", "0.5"}).push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Nsc(1) = 0;
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Control.Nsc(1), -2);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), -2);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "pb");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.5);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 0);
+  EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[0], 16.0);
+  J.Control.Nsc(1) = 0;
 }
 
 // The first table of form factors starts on row 1 of its grid: with no symbol there, OK is
