@@ -2,6 +2,7 @@
 // terms, or the coefficients of an exponential expansion) and tabulated form factors.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
@@ -51,6 +52,11 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
   WDialogTitle("User given Scattering Sets: " + pattern_word(i));
   const int count = std::min(std::abs(J.Control.Nsc(i)), Max_Sets);
   WDialogPutInteger(1188, count);
+  // The kinds of the tables shown, in their order: each table read back keeps the kind it was
+  // read with, so that opening and OK leave it as it was. Made kind 0, a table of a neutron
+  // pattern would be written without its lines (the file carries none for such a set) and lost
+  // at the next save.
+  std::vector<int> table_kinds;
   if (count == 0) {
     for (int f : {1186, 1297, Analytical, Tabulated}) state(f, false);
   } else {
@@ -59,6 +65,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       const tavrel::Scatt_Factor_Entry& s = J.Reader.Scatt_Entries(k, i);
       const std::string name = fixfmt::trimmed(J.Control.Scatt_Factor_Names(k, i));
       if (tabulated(i, s)) {
+        table_kinds.push_back(s.Kind);
         ++tsets;
         ++trow;
         WGridPutCellString(Tabulated, 1, trow, name);
@@ -134,6 +141,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         const int first = starts[static_cast<std::size_t>(k)];
         const int end = k + 1 < t ? starts[static_cast<std::size_t>(k + 1)] : Tabulated_Rows + 1;
         tavrel::Scatt_Factor_Entry s;
+        // A table typed on a neutron pattern is marked with kind 1, the kind whose table the
+        // file carries there.
+        s.Kind = static_cast<std::size_t>(k) < table_kinds.size() ? table_kinds[static_cast<std::size_t>(k)] : neutron(i) ? 1 : 0;
         WGridGetCellString(Tabulated, 1, first, s.Name);
         s.Name = fixfmt::trimmed(s.Name.substr(0, 4));
         WGridGetCellReal(Tabulated, 2, first, s.A);

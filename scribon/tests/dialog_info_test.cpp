@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
@@ -1314,6 +1315,44 @@ TEST(PatternsInfo, ANeutronSetKeepsWhatItsTwoCellsDoNotShow) {
   ASSERT_EQ(tavrel_read(dir, "pbso4n.pcr"), "");
   ASSERT_EQ(J.Control.Nsc(1), 1);
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).B, 0.125);
+  J.Control.Nsc(1) = 0;
+}
+
+// A table keeps the kind it was read with: opening and confirming leave it as it was. A table
+// of a neutron pattern has a kind other than 0, or the file would carry no lines for it; one
+// typed there is given kind 1.
+TEST(PatternsInfo, ATableKeepsItsKind) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_table_kind", "pbso4_neutron");
+  Script script = Script{}.push(122, 1).change(122, 1297, "2");
+  for (const auto& [column, row, text] : std::vector<std::tuple<int, int, const char*>>{
+           {1, 4, "S"}, {2, 4, "0.0"}, {3, 4, "0.0"}, {4, 4, "0.2"}, {5, 4, "3.5"}})
+    script.change_cell(122, 1194, column, row, text);
+  edit_and_save(dir, "pbso4n", script.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    ASSERT_EQ(std::abs(E.Control.Job(1)), 1);
+    E.Control.Nsc(1) = -1;
+    tavrel::Scatt_Factor_Entry table;
+    table.Name = "O";
+    table.Kind = 1;
+    table.Count = 2;
+    table.X[0] = 0.0, table.F[0] = 5.8, table.X[1] = 0.5, table.F[1] = 4.1;
+    E.Reader.Scatt_Entries(1, 1) = table;
+    E.Control.Scatt_Factor_Names(1, 1) = "O";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Reader.Scatt_Entries(1, 1).Kind, 1);
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Control.Nsc(1), -2);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4n.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), -2);
+  for (const auto& [k, count, value] : {std::tuple{1, 2, 4.1}, std::tuple{2, 1, 3.5}}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(J.Reader.Scatt_Entries(k, 1).Kind, 1);
+    ASSERT_EQ(J.Reader.Scatt_Entries(k, 1).Count, count);
+    EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(k, 1).F[count - 1], value);
+  }
   J.Control.Nsc(1) = 0;
 }
 
