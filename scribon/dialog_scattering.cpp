@@ -216,6 +216,11 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         // Two cells give the symbol and b only: a set held keeps its Df''. A set past those held
         // starts empty, so that what a set dropped earlier held is not written under the new one.
         if (cells == 2 && r <= std::abs(J.Control.Nsc(i))) n.B = s.B;
+        // Ten cells give seven coefficients: a set held keeps the two after them.
+        if (cells == 10 && r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) {
+          n.F[7] = s.F[7];
+          n.F[8] = s.F[8];
+        }
         s = n;
         J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }

@@ -1318,6 +1318,32 @@ TEST(PatternsInfo, ANeutronSetKeepsWhatItsTwoCellsDoNotShow) {
   J.Control.Nsc(1) = 0;
 }
 
+// A set of the internal expansion shows seven coefficients; OK reads those seven and the set
+// keeps the two after them, which the saved file carries.
+TEST(PatternsInfo, AnExpansionSetKeepsTheCoefficientsItsRowDoesNotShow) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_expansion", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Nsc(1) = 1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "FE";
+    e.Kind = 1;
+    for (std::size_t c = 0; c < 9; ++c) e.F[c] = 1.0 + static_cast<double>(c);
+    E.Reader.Scatt_Entries(1, 1) = e;
+    E.Control.Scatt_Factor_Names(1, 1) = "FE";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Reader.Scatt_Entries(1, 1).Kind, 1);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[6], 7.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[7], 8.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[8], 9.0);
+  J.Control.Nsc(1) = 0;
+}
+
 // A table keeps the kind it was read with: opening and confirming leave it as it was. A table
 // of a neutron pattern has a kind other than 0, or the file would carry no lines for it; one
 // typed there is given kind 1.
