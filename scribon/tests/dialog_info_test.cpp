@@ -1078,6 +1078,44 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   J.Control.Nsc(1) = 0;
 }
 
+// A refused OK leaves a held table whole: the row typed for set 1 would otherwise have been
+// stored over it before the refusal, with the count still naming the table, and Cancel would
+// leave the loaded table lost.
+TEST(PatternsInfo, ARefusedOkLeavesAHeldTableWhole) {
+  const fs::path dir = example_folder("scatt_refused_table", "pbso4_xray");
+  Session s(dir, Script{}
+                     .change(122, 1189, "1")
+                     .change(122, 1186, "1")
+                     .change_cell(122, 1193, 1, 1, "PB")
+                     .change_cell(122, 1193, 2, 1, "0.1")
+                     .change_cell(122, 1193, 3, 1, "0.2")
+                     .change(122, 1297, "2")
+                     .push(122, 1)
+                     .box()
+                     .push(122, 2));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  J.Control.Nsc(1) = -1;
+  tavrel::Scatt_Factor_Entry table;
+  table.Name = "S";
+  table.Count = 2;
+  table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
+  J.Reader.Scatt_Entries(1, 1) = table;
+  J.Control.Scatt_Factor_Names(1, 1) = "S";
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Nsc(1), -1);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Name, "S");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 2);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[1], 9.5);
+  J.Control.Nsc(1) = 0;
+}
+
 namespace {
 
 // The scattering sets of pattern 1 of an X-ray file with none (its first slot empty), edited by
