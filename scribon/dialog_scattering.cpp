@@ -2,6 +2,7 @@
 // terms, or the coefficients of an exponential expansion) and tabulated form factors.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
@@ -51,6 +52,11 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
   WDialogTitle("User given Scattering Sets: " + pattern_word(i));
   const int count = std::min(std::abs(J.Control.Nsc(i)), Max_Sets);
   WDialogPutInteger(1188, count);
+  // The kinds of the tables shown, in their order: each table read back keeps the kind it was
+  // read with, so that opening and OK leave it as it was. Made kind 0, a table of a neutron
+  // pattern would be written without its lines (the file carries none for such a set) and lost
+  // at the next save.
+  std::vector<int> table_kinds;
   if (count == 0) {
     for (int f : {1186, 1297, Analytical, Tabulated}) state(f, false);
   } else {
@@ -59,6 +65,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       const tavrel::Scatt_Factor_Entry& s = J.Reader.Scatt_Entries(k, i);
       const std::string name = fixfmt::trimmed(J.Control.Scatt_Factor_Names(k, i));
       if (tabulated(i, s)) {
+        table_kinds.push_back(s.Kind);
         ++tsets;
         ++trow;
         WGridPutCellString(Tabulated, 1, trow, name);
@@ -134,6 +141,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         const int first = starts[static_cast<std::size_t>(k)];
         const int end = k + 1 < t ? starts[static_cast<std::size_t>(k + 1)] : Tabulated_Rows + 1;
         tavrel::Scatt_Factor_Entry s;
+        // A table typed on a neutron pattern is marked with kind 1, the kind whose table the
+        // file carries there.
+        s.Kind = static_cast<std::size_t>(k) < table_kinds.size() ? table_kinds[static_cast<std::size_t>(k)] : neutron(i) ? 1 : 0;
         WGridGetCellString(Tabulated, 1, first, s.Name);
         s.Name = fixfmt::trimmed(s.Name.substr(0, 4));
         WGridGetCellReal(Tabulated, 2, first, s.A);
@@ -158,7 +168,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       // empty table and lost.
       for (int r = 1; r <= m && !bad && t > 0; ++r) {
         const int cells = leading_cells(r);
-        if (cells == 10 || cells == 12 || (cells == 2 && !neutron(i))) bad = true;
+        if (cells == 10 || cells == 12) bad = true;
       }
       // Without tables, the coefficients of a set are written as one line of nine values, which
       // the refinement program's reader takes for a point before the coefficients when its third
@@ -206,6 +216,11 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         // Two cells give the symbol and b only: a set held keeps its Df''. A set past those held
         // starts empty, so that what a set dropped earlier held is not written under the new one.
         if (cells == 2 && r <= std::abs(J.Control.Nsc(i))) n.B = s.B;
+        // Ten cells give seven coefficients: a set held keeps the two after them.
+        if (cells == 10 && r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) {
+          n.F[7] = s.F[7];
+          n.F[8] = s.F[8];
+        }
         s = n;
         J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }

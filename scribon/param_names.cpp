@@ -189,8 +189,10 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
     read(pat + 4, name.size(), d.Pattern);
     // A name the builder gives for this phase and pattern decodes to the slot that gave it
     // (numbered stems and the further parameters among them); other names by their stem. By the
-    // longest stem alone such a name would decode to another slot, and a constraint or restraint
-    // chosen by it would go to another parameter without a word (a failure reported as success).
+    // longest stem alone such a name would decode to another slot, or to none where a further
+    // parameter's name begins with no stem, and a constraint or restraint chosen by it would go
+    // to another parameter, or be shown and not written, without a word (a failure reported as
+    // success).
     if (status == 0 && d.Phase >= 1 && d.Phase <= NPHT && d.Pattern >= 1 && d.Pattern <= NPATT)
       for (int s = 1; s <= MPAR; ++s)
         if (tavrel::Same_Param_Name(Get_Phase_Param_Name(d.Phase, s, d.Pattern), up)) {

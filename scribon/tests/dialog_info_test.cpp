@@ -9,6 +9,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <tuple>
 
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
@@ -1077,6 +1078,44 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   J.Control.Nsc(1) = 0;
 }
 
+// A refused OK leaves a held table whole: the row typed for set 1 would otherwise have been
+// stored over it before the refusal, with the count still naming the table, and Cancel would
+// leave the loaded table lost.
+TEST(PatternsInfo, ARefusedOkLeavesAHeldTableWhole) {
+  const fs::path dir = example_folder("scatt_refused_table", "pbso4_xray");
+  Session s(dir, Script{}
+                     .change(122, 1189, "1")
+                     .change(122, 1186, "1")
+                     .change_cell(122, 1193, 1, 1, "PB")
+                     .change_cell(122, 1193, 2, 1, "0.1")
+                     .change_cell(122, 1193, 3, 1, "0.2")
+                     .change(122, 1297, "2")
+                     .push(122, 1)
+                     .box()
+                     .push(122, 2));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  J.Control.Nsc(1) = -1;
+  tavrel::Scatt_Factor_Entry table;
+  table.Name = "S";
+  table.Count = 2;
+  table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
+  J.Reader.Scatt_Entries(1, 1) = table;
+  J.Control.Scatt_Factor_Names(1, 1) = "S";
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "Input values are incorrect");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(J.Control.Nsc(1), -1);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Name, "S");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 2);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[1], 9.5);
+  J.Control.Nsc(1) = 0;
+}
+
 namespace {
 
 // The scattering sets of pattern 1 of an X-ray file with none (its first slot empty), edited by
@@ -1102,22 +1141,61 @@ void expect_scattering_ok_refused(const fs::path& dir, Script script,
 
 }  // namespace
 
-// Beside a table, a set given as a symbol and one value on an X-ray pattern (a standard set
-// without its coefficients) is refused: the file would write it as an empty table.
-TEST(PatternsInfo, ScatteringSetWithoutCoefficientsBesideATableIsRefused) {
-  expect_scattering_ok_refused(example_folder("scatt_beside_table", "pbso4_xray"),
-                               Script{}
-                                   .change(122, 1189, "1")
-                                   .change(122, 1186, "1")
-                                   .change_cell(122, 1193, 1, 1, "PB")
-                                   .change_cell(122, 1193, 2, 1, "0.5")
-                                   .change(122, 1192, "1")
-                                   .change(122, 1297, "1")
-                                   .change_cell(122, 1194, 1, 1, "S")
-                                   .change_cell(122, 1194, 2, 1, "0.0")
-                                   .change_cell(122, 1194, 3, 1, "0.0")
-                                   .change_cell(122, 1194, 4, 1, "0.1")
-                                   .change_cell(122, 1194, 5, 1, "16.0"));
+// Beside a table, a row of coefficients is refused: the file holds a table for every set with
+// further lines, so its coefficients would be saved as an empty table and lost. A symbol and one
+// value on an X-ray pattern (a standard set with no coefficients) is stored beside the table: it
+// is saved as a table without points, which reads back with its value.
+TEST(PatternsInfo, ScatteringSetsBesideATable) {
+  const fs::path dir = example_folder("scatt_beside_table", "pbso4_xray");
+  const auto typed = [](const std::vector<const char*>& row) {
+    Script s = Script{}.change(122, 1189, "1").change(122, 1186, "1");
+    for (std::size_t c = 0; c < row.size(); ++c) s.change_cell(122, 1193, static_cast<int>(c) + 1, 1, row[c]);
+    return std::move(s.change(122, 1192, "1")
+                          .change(122, 1297, "1")
+                          .change_cell(122, 1194, 1, 1, "S")
+                          .change_cell(122, 1194, 2, 1, "0.0")
+                          .change_cell(122, 1194, 3, 1, "0.0")
+                          .change_cell(122, 1194, 4, 1, "0.1")
+                          .change_cell(122, 1194, 5, 1, "16.0"));
+  };
+  expect_scattering_ok_refused(dir, typed({"PB", "0.1", "0.2", "1.0", "2.0", "3.0", "4.0", "5.0", "6.0", "7.0"}));
+  // The harm: a set of coefficients saved beside a table comes back without them.
+  edit_and_save(dir, "pbso4", Script{}, [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nsc(1) = -2;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "PB";
+    e.Kind = 1;
+    for (std::size_t c = 0; c < 7; ++c) e.F[c] = 1.0 + static_cast<double>(c);
+    J.Reader.Scatt_Entries(1, 1) = e;
+    J.Control.Scatt_Factor_Names(1, 1) = "PB";
+    tavrel::Scatt_Factor_Entry table;
+    table.Name = "S";
+    table.Count = 1;
+    table.X[0] = 0.1, table.F[0] = 16.0;
+    J.Reader.Scatt_Entries(2, 1) = table;
+    J.Control.Scatt_Factor_Names(2, 1) = "S";
+  });
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 0.0);
+  J.Control.Nsc(1) = 0;
+  edit_and_save(dir, "pbso4", typed({"PB", "0.5"}).push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Nsc(1) = 0;
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Control.Nsc(1), -2);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), -2);
+  EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 1), "pb");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.5);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Count, 0);
+  EXPECT_EQ(J.Reader.Scatt_Entries(2, 1).Count, 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(2, 1).F[0], 16.0);
+  J.Control.Nsc(1) = 0;
 }
 
 // The first table of form factors starts on row 1 of its grid: with no symbol there, OK is
@@ -1275,6 +1353,70 @@ TEST(PatternsInfo, ANeutronSetKeepsWhatItsTwoCellsDoNotShow) {
   ASSERT_EQ(tavrel_read(dir, "pbso4n.pcr"), "");
   ASSERT_EQ(J.Control.Nsc(1), 1);
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).B, 0.125);
+  J.Control.Nsc(1) = 0;
+}
+
+// A set of the internal expansion shows seven coefficients; OK reads those seven and the set
+// keeps the two after them, which the saved file carries.
+TEST(PatternsInfo, AnExpansionSetKeepsTheCoefficientsItsRowDoesNotShow) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_expansion", "pbso4_xray");
+  edit_and_save(dir, "pbso4", Script{}.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    E.Control.Nsc(1) = 1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "FE";
+    e.Kind = 1;
+    for (std::size_t c = 0; c < 9; ++c) e.F[c] = 1.0 + static_cast<double>(c);
+    E.Reader.Scatt_Entries(1, 1) = e;
+    E.Control.Scatt_Factor_Names(1, 1) = "FE";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Reader.Scatt_Entries(1, 1).Kind, 1);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[6], 7.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[7], 8.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[8], 9.0);
+  J.Control.Nsc(1) = 0;
+}
+
+// A table keeps the kind it was read with: opening and confirming leave it as it was. A table
+// of a neutron pattern has a kind other than 0, or the file would carry no lines for it; one
+// typed there is given kind 1.
+TEST(PatternsInfo, ATableKeepsItsKind) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_table_kind", "pbso4_neutron");
+  Script script = Script{}.push(122, 1).change(122, 1297, "2");
+  for (const auto& [column, row, text] : std::vector<std::tuple<int, int, const char*>>{
+           {1, 4, "S"}, {2, 4, "0.0"}, {3, 4, "0.0"}, {4, 4, "0.2"}, {5, 4, "3.5"}})
+    script.change_cell(122, 1194, column, row, text);
+  edit_and_save(dir, "pbso4n", script.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    ASSERT_EQ(std::abs(E.Control.Job(1)), 1);
+    E.Control.Nsc(1) = -1;
+    tavrel::Scatt_Factor_Entry table;
+    table.Name = "O";
+    table.Kind = 1;
+    table.Count = 2;
+    table.X[0] = 0.0, table.F[0] = 5.8, table.X[1] = 0.5, table.F[1] = 4.1;
+    E.Reader.Scatt_Entries(1, 1) = table;
+    E.Control.Scatt_Factor_Names(1, 1) = "O";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Reader.Scatt_Entries(1, 1).Kind, 1);
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_EQ(E.Control.Nsc(1), -2);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4n.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), -2);
+  for (const auto& [k, count, value] : {std::tuple{1, 2, 4.1}, std::tuple{2, 1, 3.5}}) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(J.Reader.Scatt_Entries(k, 1).Kind, 1);
+    ASSERT_EQ(J.Reader.Scatt_Entries(k, 1).Count, count);
+    EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(k, 1).F[count - 1], value);
+  }
   J.Control.Nsc(1) = 0;
 }
 
