@@ -118,7 +118,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
   if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
   Dialog_In_Code d(Style_Dialog, G.Calc_Dialogs.same_for_all ? "Same style for all curves" : pattern_title(G, i), 120);
   set_field_font(d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90), G.Text_Fonts.bold_font);
-  const int current = std::clamp(G.Graviel_Params.pattern(i).style, 0, 5);  // always the pattern's own style
+  const int current = G.Graviel_Params.pattern(i).style;  // always the pattern's own style
   for (int k = 0; k < 6; ++k)
     d.add(2 + k, Field_Kind::Radio, Style_Names[k], 10, 21 + 11 * k, 90, 1).int_value = k == current;
   d.finish_at(98, 10, 60);

@@ -69,6 +69,27 @@ TEST(Appearance_Dialogs, StylePatternByPatternAndForAll) {
   EXPECT_EQ(G.Graviel_Params.pattern(3).style, 1);  // hidden
 }
 
+// The style dialog checks the button of the pattern's own style; a style of a plot file that no
+// button names (9) leaves every button unchecked rather than showing another style as current.
+TEST(Appearance_Dialogs, StyleDialogChecksOnlyTheButtonOfTheStyle) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  for (int k = 0; k < 3; ++k) s.dialog(Style_Dialog, {}, Cancel);
+  begin(G, std::move(s), 1, {1});
+  const struct {
+    int style;
+    int checked;  // the 0-based button checked, -1 none
+  } cases[] = {{5, 5}, {9, -1}, {-1, -1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.style);
+    G.Graviel_Params.pattern(1).style = c.style;
+    dialog_box_select_style(G, 1);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(field(Style_Dialog, 102 + k).int_value, k == c.checked ? 1 : 0) << k;
+    EXPECT_EQ(G.Graviel_Params.pattern(1).style, c.style);  // cancelled: unchanged
+  }
+}
+
 TEST(Appearance_Dialogs, RecordsOfProfileFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
