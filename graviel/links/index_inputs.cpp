@@ -2,6 +2,7 @@
 #include "graviel/links/index_inputs.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 #include "graviel/base/dialog_builder.h"
@@ -220,7 +221,9 @@ void dialog_box_dicvol06(Graviel_Job& G) {
   const std::optional<int> imp = first_int(get_text(47));
   if (!imp) return;
   v.N_IMP = *imp;
-  if (std::abs(v.N_IMP) >= v.N) {
+  // The size of the number is taken in a wider integer: the most negative int has no positive
+  // counterpart (undefined behaviour), and wrapped to itself it would pass the check.
+  if (std::abs(static_cast<long long>(v.N_IMP)) >= v.N) {
     G.Plot_State.info_box = push_kit::Message_Box("! Number of impurity lines = Number of peaks !", "Graviel message: DICVOL input file",
                                      platform::Buttons_OK, platform::Icon_Exclamation);
     return;

@@ -338,17 +338,21 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(P[11], "      30.12500     250.00000      10.00000");
   G.Index_Inputs.auto_peak_search = false;
 
-  // As many impurity lines as lines: refused, but the wavelength is taken.
-  begin("dicvol_refused", platform::Script{});
-  G.Graviel_Params.data_file(1).title = "lab.dat";
-  G.Graviel_Params.nombre_de_points(1) = 3;
-  G.Calc_State.selected_points_number = 3;
-  platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), "-3"}}, 1).box();
-  platform::Scripted.next = 0;
-  save_points_for_dicvol(G);
-  EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
-  EXPECT_FALSE(fs::exists(dir / "lab.dic"));
-  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7093);
+  // As many impurity lines as lines, or more (the most negative integer too): refused, but the
+  // wavelength is taken.
+  for (const char* impurities : {"-3", "-2147483648"}) {
+    SCOPED_TRACE(impurities);
+    begin("dicvol_refused", platform::Script{});
+    G.Graviel_Params.data_file(1).title = "lab.dat";
+    G.Graviel_Params.nombre_de_points(1) = 3;
+    G.Calc_State.selected_points_number = 3;
+    platform::Scripted.script = platform::Script{}.dialog(Dicvol_Dialog, {{item(34), "0.7093"}, {item(47), impurities}}, 1).box();
+    platform::Scripted.next = 0;
+    save_points_for_dicvol(G);
+    EXPECT_EQ(box_texts(), (std::vector<std::string>{"! Number of impurity lines = Number of peaks !"}));
+    EXPECT_FALSE(fs::exists(dir / "lab.dic"));
+    EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.7093);
+  }
 }
 
 // DICVOL and TREOR take the background of the automatic search beside the data file, named
