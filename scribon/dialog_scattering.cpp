@@ -57,6 +57,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
   // pattern would be written without its lines (the file carries none for such a set) and lost
   // at the next save.
   std::vector<int> table_kinds;
+  // Set r is held with coefficients of its own (a table's values share their store).
+  const int held = std::abs(J.Control.Nsc(i));
+  const auto holds_coefficients = [&](int r) { return r <= held && !tabulated(i, J.Reader.Scatt_Entries(r, i)); };
   if (count == 0) {
     for (int f : {1186, 1297, Analytical, Tabulated}) state(f, false);
   } else {
@@ -172,14 +175,15 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       }
       // Without tables, the coefficients of a set are written as one line of nine values, which
       // the refinement program's reader takes for a point before the coefficients when its third
-      // value is zero in its five decimals (a standard set of two cells on an X-ray pattern has no
-      // coefficients at all): it then reads the lines after it as the set's, and the saved file
-      // is refused.
+      // value is zero in its five decimals (a standard set of two cells on an X-ray pattern has
+      // only the coefficients it held before): it then reads the lines after it as the set's, and
+      // the saved file is refused.
       for (int r = 1; r <= m && !bad && t == 0; ++r) {
         const int cells = leading_cells(r);
         const bool coefficients_line = cells == 10 || ((cells == 2 || cells == 12) && !neutron(i));
         double third = 0.0;
         if (cells == 10 || cells == 12) WGridGetCellReal(Analytical, 6, r, third);
+        else if (cells == 2 && holds_coefficients(r)) third = J.Reader.Scatt_Entries(r, i).F[2];
         if (coefficients_line && std::lround(std::abs(third) * 1.0e5) == 0) bad = true;
       }
       if (bad) {
@@ -210,17 +214,15 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         WGridGetCellReal(Analytical, 2, r, n.A);
         if (cells >= 3) WGridGetCellReal(Analytical, 3, r, n.B);
         n.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
+        // The coefficients a row does not give (all of them with two or three cells, the last two
+        // with ten) stay as the set held them.
+        if (holds_coefficients(r)) n.F = s.F;
         for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
         // The pairs given before the coefficients are not shown: a set keeps them.
         if (r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
         // Two cells give the symbol and b only: a set held keeps its Df''. A set past those held
         // starts empty, so that what a set dropped earlier held is not written under the new one.
         if (cells == 2 && r <= std::abs(J.Control.Nsc(i))) n.B = s.B;
-        // Ten cells give seven coefficients: a set held keeps the two after them.
-        if (cells == 10 && r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) {
-          n.F[7] = s.F[7];
-          n.F[8] = s.F[8];
-        }
         s = n;
         J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }

@@ -1382,6 +1382,40 @@ TEST(PatternsInfo, AnExpansionSetKeepsTheCoefficientsItsRowDoesNotShow) {
   J.Control.Nsc(1) = 0;
 }
 
+// A standard set of an X-ray pattern given back as two cells (symbol and Df') keeps its Df'' and
+// its nine coefficients, which OK does not read: it is stored, and the saved file carries them.
+TEST(PatternsInfo, AStandardSetOfTwoCellsKeepsItsCoefficients) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("scatt_two_cells", "pbso4_xray");
+  Script script;
+  script.change_cell(122, 1193, 2, 1, "0.7");
+  for (int c = 3; c <= 12; ++c) script.change_cell(122, 1193, c, 1, "");
+  edit_and_save(dir, "pbso4", script.push(122, 1), [] {
+    auto& E = tavrel::job::Current();
+    ASSERT_EQ(std::abs(E.Control.Job(1)), 0);
+    E.Control.Nsc(1) = 1;
+    tavrel::Scatt_Factor_Entry e;
+    e.Name = "pb";
+    e.A = 0.5;
+    e.B = 0.2;
+    for (std::size_t c = 0; c < 9; ++c) e.F[c] = 1.0 + static_cast<double>(c);
+    E.Reader.Scatt_Entries(1, 1) = e;
+    E.Control.Scatt_Factor_Names(1, 1) = "pb";
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+    EXPECT_TRUE(platform::Scripted.of("box").empty());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  });
+  ASSERT_EQ(tavrel_read(dir, "pbso4.pcr"), "");
+  ASSERT_EQ(J.Control.Nsc(1), 1);
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 1).Kind, 0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).A, 0.7);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).B, 0.2);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[2], 3.0);
+  EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 1).F[8], 9.0);
+  J.Control.Nsc(1) = 0;
+}
+
 // A table keeps the kind it was read with: opening and confirming leave it as it was. A table
 // of a neutron pattern has a kind other than 0, or the file would carry no lines for it; one
 // typed there is given kind 1.
