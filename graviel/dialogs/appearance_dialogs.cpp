@@ -64,6 +64,11 @@ std::optional<int> field_integer(int n, bool blank_is_zero) {
   return first_int(t);
 }
 
+// The name of code in a table of count names. A code that no entry stands for (a plot file's
+// style 9) has no name: read as it stands it would read past the table, and a nearest entry
+// would log another style than the pattern's.
+std::string name_of(const char* const* names, int count, int code) { return code >= 0 && code < count ? names[code] : ""; }
+
 // One log line per pattern 1 to Npat + sup with what its drawing record holds now.
 void log_records(Graviel_Job& G, bool modified, const std::function<std::string(const Curve_Features&)>& value) {
   if (!modified || !G.Plot_State.log_file) return;
@@ -134,7 +139,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
       drawing_record(G, i).style = code;
     }
   }
-  log_records(G, G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return std::string(Style_Names[std::clamp(f.style, 0, 5)]); });
+  log_records(G, G.Appearance_Dialogs.modif_pattern_style, [](const Curve_Features& f) { return name_of(Style_Names, 6, f.style); });
 }
 
 void dialog_box_select_marker(Graviel_Job& G, int i) {
@@ -165,7 +170,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
       drawing_record(G, i).size = *typed;
   }
   log_records(G, G.Appearance_Dialogs.modif_pattern_marker, [](const Curve_Features& f) {
-    return std::string(Marker_Names[std::clamp(f.type, 1, 8) - 1]) + fixfmt::F(f.size, 6, 2);
+    return name_of(Marker_Names, 8, f.type - 1) + fixfmt::F(f.size, 6, 2);
   });
 }
 

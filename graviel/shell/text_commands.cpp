@@ -48,17 +48,17 @@ void colour_command(Graviel_Job& G, Element& element, const char* title, const c
 }
 
 // The chosen font is kept as its description; a rotated text keeps its own angle.
-// True when a font was chosen.
+// own_font, when given, is set with the font, before the redraw.
 template <typename Element>
-bool font_command(Graviel_Job& G, Element& element, bool rotated, const char* title, const char* log_text) {
+void font_command(Graviel_Job& G, Element& element, bool rotated, const char* title, const char* log_text, bool* own_font = nullptr) {
   const std::optional<double> rotation = rotated ? std::optional<double>(element.rotation) : std::nullopt;
   const int f = push_kit::choose_font(0, rotation, title);
-  if (f == 0) return false;  // cancelled: nothing changes, nothing is logged
+  if (f == 0) return;  // cancelled: nothing changes, nothing is logged
   element.font = text_font_of(f);
   element.font.angle = rotated ? element.rotation : 0.0;
+  if (own_font) *own_font = true;
   if (log_text) log_line(G, std::string(log_text) + std::to_string(f));
   dessin(G);
-  return true;
 }
 
 // The reflection texts: positions (and d spacings in 2theta space with a wavelength) of found or
@@ -235,7 +235,7 @@ const std::vector<std::pair<int, std::function<void(Graviel_Job&)>>>& text_cases
       {814,
        [](Graviel_Job& G) {
          // From then on the X legend's Greek letters are drawn in the font chosen.
-         if (font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr)) G.Legends.modif_font = true;
+         font_command(G, G.Text_Fonts.legend_X, true, "Select a font for X legend text: ", nullptr, &G.Legends.modif_font);
        }},
       {815, [](Graviel_Job& G) { font_command(G, G.Text_Fonts.legend_Y, true, "Select a font for the Y legende text: ", nullptr); }},
       {816, [](Graviel_Job& G) { font_command(G, G.Plot_State.grad_X, false, "Select a font for X graduations: ", " > Select X graduations font:"); }},

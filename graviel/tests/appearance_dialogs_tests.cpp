@@ -272,6 +272,37 @@ TEST(Appearance_Dialogs, SizeAndWidthAsReadAndAFailedReadLogsNothing) {
   std::filesystem::remove_all(dir);
 }
 
+// The log names each pattern's style and marker; a code of a plot file that no name stands for
+// (style 9, marker 12) is logged without a name, not as another style or marker.
+TEST(Appearance_Dialogs, LogNamesOnlyTheStylesAndMarkersOfTheTables) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Style_Dialog, radio(3, 6), OK);
+  s.dialog(Marker_Dialog, [] {
+    auto v = radio(1, 8);
+    v.push_back({111, "2"});
+    return v;
+  }(), OK);
+  begin(G, std::move(s), 2, {2});
+  G.Graviel_Params.pattern(1).style = 9;
+  G.Graviel_Params.pattern(1).type = 12;
+  G.Graviel_Params.pattern(1).size = 1.0;
+  const auto dir = graviel_test::scratch("appearance_names_log");
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "graviel.log").string();
+  ASSERT_TRUE(rw_control(G, 310));
+  ASSERT_TRUE(rw_control(G, 309));
+  G.Plot_State.log_file = false;
+  std::ifstream in(G.Plot_State.log_file_name);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  EXPECT_EQ(lines, (std::vector<std::string>{" ", "> Change patterns styles:", "       1- c1.dat:", "       2- c2.dat: Dotted line",
+                                             " ", "> Change patterns markers", "       1- c1.dat:   1.00",
+                                             "       2- c2.dat: Cross  2.00"}));
+  std::filesystem::remove_all(dir);
+}
+
 // OK and Cancel stand where the item lists place them.
 TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
   graviel_test::Test_Job test_job;

@@ -97,9 +97,21 @@ TEST(Text_Commands, X_Legend_Font_Takes_Over_The_Greek_Letters) {
   EXPECT_FALSE(G.Legends.modif_font);
   ASSERT_TRUE(rw_control(G, 815));
   EXPECT_FALSE(G.Legends.modif_font);
+  // The redraw that follows the choice already draws the X legend in it.
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Plot_State.Lecture_ok = true;
+  G.Graviel_Params.nombre_de_points(1) = 3;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  for (int i = 1; i <= 3; ++i) G.Graviel_Params.X(i, 1) = 10.0 * i, G.Graviel_Params.Y(i, 1) = i;
+  G.Text_Fonts.legend_X.text = "2 Theta (deg.)";
   ASSERT_TRUE(rw_control(G, 814));
   EXPECT_TRUE(G.Legends.modif_font);
   EXPECT_EQ(G.Text_Fonts.legend_X.font.face, "Serif");
+  std::vector<std::string> drawn;
+  for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+    if (p.kind == platform::Primitive_Kind::Text) drawn.push_back(p.text);
+  EXPECT_NE(std::find(drawn.begin(), drawn.end(), "2q (\xC2\xB0)"), drawn.end());
+  EXPECT_EQ(std::find(drawn.begin(), drawn.end(), "2\xCE\xB8 (\xC2\xB0)"), drawn.end());
   G.Legends.modif_font = false;
 }
 
