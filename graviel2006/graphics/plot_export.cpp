@@ -52,7 +52,7 @@ void redraw_into_hardcopy(Graviel2006_Job& G) {
 // that a failed export never passes as done (failure reported as success).
 void Report_Hardcopy_Not_Written(const std::string& name) {
   const std::string reason = platform::Write_Error_Text.empty() ? "" : " (" + platform::Write_Error_Text + ")";
-  Show_Error_Box(" => Error writing file: " + trim(name) + reason);
+  Show_Error_Box(" => Error writing file: " + trim_right(name) + reason);
 }
 
 void Draw_Hardcopy_Title(Graviel2006_Job& G) {
@@ -75,9 +75,10 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
     }
     // A loaded data file is never written over by the printout (damage to an input).
     if (Export_Refused(G, name)) return false;
-    // The kit takes the file chosen in its options dialog when the hardcopy starts.
-    pk::IGrHardCopy(trim(name));
-    if (chosen) *chosen = trim(name);
+    // The kit takes the file chosen in its options dialog when the hardcopy starts: the name
+    // less its trailing blanks, a leading blank being part of it.
+    pk::IGrHardCopy(trim_right(name));
+    if (chosen) *chosen = trim_right(name);
   } else if (G.Config.OpSysCode == "WIND") {
     pk::IGrHardCopySelect(1, 10);
     std::string none;
@@ -122,7 +123,7 @@ bool Choose_Graphics_File(Graviel2006_Job& G, std::string& name) {
     Show_Error_Box("Incorrect Filename ");
     return false;
   }
-  name = trim(name);
+  name = trim_right(name);
   // A loaded data file is never written over by the graphics file (damage to an input).
   return !Export_Refused(G, name);
 }

@@ -200,7 +200,7 @@ void Draw_Generated_Reflections(Graviel2006_Job& G, double xmin, double xmax, do
 
 void HKLGen_Setup(Graviel2006_Job& G, bool& error, std::string& message) {
   error = true;
-  const std::string xs = trim(G.Store.xspace);
+  const std::string xs = trim_right(G.Store.xspace);
   pk::WDialogLoad(157);
   pk::WDialogSelect(157);
   pk::WDialogPutString(1424, trim_right(G.Reflection_Generator.GenSpaceGroup));

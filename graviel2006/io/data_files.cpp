@@ -228,8 +228,10 @@ std::string Export_Refusal(Graviel2006_Job& G, const std::string& name) {
     if (file.empty()) continue;
     open_files.push_back(dir.empty() ? file : dir + G.Config.PathSep + file);
   }
-  const std::string clash = file_units::open_file_clash_text(open_files, trim(name));
-  return clash.empty() ? clash : " => Error writing file: " + trim(name) + " (" + clash + ")";
+  // The name as the export writes it, less its trailing blanks only: a loaded file whose name
+  // begins with a blank would otherwise not be found and be written over (damage to an input).
+  const std::string clash = file_units::open_file_clash_text(open_files, trim_right(name));
+  return clash.empty() ? clash : " => Error writing file: " + trim_right(name) + " (" + clash + ")";
 }
 
 bool Export_Refused(Graviel2006_Job& G, const std::string& name) {

@@ -415,6 +415,23 @@ TEST(Model3DWindow, SaveAsPostScriptWritesThePageAndABlankNameIsRefused) {
   std::filesystem::remove(ps);
 }
 
+// The names chosen for the save and the printout lose their trailing blanks only: a leading
+// blank is part of the file's name.
+TEST(Model3DWindow, SaveAndPrintNamesKeepTheirLeadingBlanks) {
+  Session session("model_blanks", platform::Script{}.dialog(122, {}, 1).file(" model.ps  ").file(" print.ps  "));
+  Graviel2006_Job& G = session.G;
+  G.Config.OpSysCode = "LINU";
+  open_model(G);
+  Model3D_Event(G, platform::Event_Menu, 40032, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+  Model3D_Event(G, platform::Event_Menu, 40039, G.Model3D_View.Model3D.Model3D_Handle, 0, 0);
+  EXPECT_EQ(read_file(" model.ps").substr(0, 4), "%!PS");
+  EXPECT_EQ(read_file(" print.ps").substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists("model.ps"));
+  EXPECT_FALSE(std::filesystem::exists("print.ps"));
+  EXPECT_TRUE(session.errors().empty());
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // A save or a printout into a file that cannot be written says so, naming the file.
 TEST(Model3DWindow, AHardcopyFileNotWrittenIsReported) {
   Session session("model_unwritten");

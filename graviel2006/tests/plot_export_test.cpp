@@ -47,22 +47,57 @@ TEST(PlotExport, RefusalsAndCancel) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"Incorrect Filename", "Error detecting the Operating System"}));
 }
 
-// A loaded data file named as the printout or the graphics file is refused and stays as it was.
+// A loaded data file named as the printout or the graphics file is refused and stays as it was,
+// also when its name begins with a blank and is chosen so, relative to the working folder.
 TEST(PlotExport, ALoadedDataFileIsNeverWrittenOver) {
-  Session session("plot_export_input");
+  const struct {
+    const char* file;
+    bool relative;
+  } cases[] = {{"a.xys", false}, {" a.xys", true}};
+  for (const auto& c : cases) {
+    Session session("plot_export_input");
+    Graviel2006_Job& G = session.G;
+    const std::string data = "Title\n10.0 100 10\n10.1 120 11\n10.2 90 9\n";
+    const std::string path = (session.dir / c.file).string();
+    const std::string chosen = c.relative ? c.file : path;
+    testing::write_file(path, data);
+    Open_Data_Files(G, path);
+    ASSERT_EQ(G.Store.nperfiles, 1);
+    platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(chosen + "  ").box().file(chosen + "  ").box();
+    Export_Graphics(G);
+    Export_PostScript(G);
+    EXPECT_EQ(read_file(path), data);
+    if (c.relative) {
+      EXPECT_FALSE(std::filesystem::exists(session.dir / "a.xys"));
+    }
+    const auto errors = session.errors();
+    ASSERT_EQ(errors.size(), 2u) << "\"" << c.file << "\"";
+    for (const std::string& e : errors) EXPECT_NE(e.find("=> Error writing file: " + chosen + " ("), std::string::npos) << e;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  }
+}
+
+// The name chosen in the options loses its trailing blanks only: a leading blank is part of the
+// file's name, for the graphics file and the printout alike, and a file not written is named so.
+TEST(PlotExport, AChosenNameKeepsItsLeadingBlanks) {
+  Session session("plot_export_leading", platform::Script{}
+                                             .dialog(122, {{1021, "1"}}, 1)
+                                             .file(" plot.svg  ")
+                                             .file(" print.ps  ")
+                                             .file(" missing/print.ps")
+                                             .box());
   Graviel2006_Job& G = session.G;
-  const std::string data = "Title\n10.0 100 10\n10.1 120 11\n10.2 90 9\n";
-  const std::string path = (session.dir / "a.xys").string();
-  testing::write_file(path, data);
-  Open_Data_Files(G, path);
-  ASSERT_EQ(G.Store.nperfiles, 1);
-  platform::Scripted.script.dialog(122, {{1021, "1"}}, 1).file(path).box().file(path).box();
   Export_Graphics(G);
   Export_PostScript(G);
-  EXPECT_EQ(read_file(path), data);
+  EXPECT_NE(read_file(" plot.svg").find("<svg"), std::string::npos);
+  EXPECT_EQ(read_file(" print.ps").substr(0, 4), "%!PS");
+  EXPECT_FALSE(std::filesystem::exists("plot.svg"));
+  EXPECT_FALSE(std::filesystem::exists("print.ps"));
+  EXPECT_TRUE(session.errors().empty());
+  Export_PostScript(G);
   const auto errors = session.errors();
-  ASSERT_EQ(errors.size(), 2u);
-  for (const std::string& e : errors) EXPECT_NE(e.find("=> Error writing file: " + path), std::string::npos) << e;
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind(" => Error writing file:  missing/print.ps", 0), 0u) << errors[0];
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 

@@ -267,6 +267,32 @@ TEST(HklGenWindow, ThePatternsScatteringVariableIsComparedAsStored) {
   }
 }
 
+// The set-up compares the plot's scattering variable less its trailing blanks only: " 2theta"
+// and " TOF" are refused before the dialog is shown.
+TEST(HklGenWindow, ThePlotsScatteringVariableKeepsItsLeadingBlank) {
+  const struct {
+    const char* xspace;
+    const char* message;
+  } cases[] = {{"2theta  ", ""}, {"TOF  ", ""}, {"d-space  ", ""},
+               {" 2theta", "xspace not permitted for this operation"},
+               {" TOF", "xspace not permitted for this operation"}};
+  for (const auto& c : cases) {
+    const bool accepted = std::string(c.message).empty();
+    platform::Script script;
+    if (accepted) script.dialog(157, {{1424, "P 1"}}, 1);
+    Session session("hkl_xspace", script);
+    Graviel2006_Job& G = session.G;
+    load_pattern(G, 1.54);
+    G.Store.xspace = c.xspace;
+    bool error = !accepted;
+    std::string message;
+    HKLGen_Setup(G, error, message);
+    EXPECT_EQ(error, !accepted) << "\"" << c.xspace << "\"";
+    EXPECT_EQ(message, c.message) << "\"" << c.xspace << "\"";
+    EXPECT_EQ(platform::Scripted.remaining(), 0u) << "\"" << c.xspace << "\"";
+  }
+}
+
 // A Hall symbol that the library names by no Hermann-Mauguin symbol ("P 1 2" is P 1 2 1): the
 // marks are those of the group typed, not an empty list.
 TEST(HklGenWindow, AGroupTypedByItsHallSymbolGivesItsMarks) {
