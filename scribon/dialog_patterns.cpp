@@ -7,6 +7,7 @@
 
 #include "scribon/dialog_info.h"
 #include "scribon/dialog_support.h"
+#include "scribon/editor.h"
 #include "scribon/editor_state.h"
 #include "scribon/refine_dialogs.h"
 #include "scribon/scribon_state.h"
@@ -344,10 +345,13 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
     } else if (e.push(1)) {
       WDialogSelect(304);
       const std::string text = get_string(1099).substr(0, 255);
-      const auto dot = text.find_last_of('.');
-      if (dot != std::string::npos) {
-        J.Status.File_Names(i) = fixfmt::trimmed(text.substr(0, dot));
-        J.Status.Data_Ext(i) = fixfmt::trimmed(text.substr(dot)).substr(0, 6);
+      // Cut only at a dot of the file's own name: a name without extension in a folder with a
+      // dot (v1.2/data) cut at the folder's dot would store v1 and .2/dat, and the run would
+      // read another file than the one given.
+      const std::string name = name_without_extension(S, text);
+      if (name.size() < text.size()) {
+        J.Status.File_Names(i) = fixfmt::trimmed(name);
+        J.Status.Data_Ext(i) = fixfmt::trimmed(text.substr(name.size())).substr(0, 6);
       } else {
         const std::string t = fixfmt::trimmed(text);
         J.Status.File_Names(i) = t.empty() ? " " : t;

@@ -37,6 +37,9 @@ void New_Data_Set(Scribon_State& S);
 void New_Control_File(Scribon_State& S);
 
 // Files.
+// The path before its last "." when that dot lies in the file's own name, after the last
+// separator; the whole path when the name holds no dot.
+std::string name_without_extension(const Scribon_State& S, const std::string& path);
 void Open_Control_File(Scribon_State& S);
 void Select_And_Open(Scribon_State& S);
 void Reload_Control_File(Scribon_State& S);

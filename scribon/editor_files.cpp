@@ -55,17 +55,6 @@ void take_baseline(Scribon_State& S) {
   S.Files.Model_Folder = platform::current_folder();
 }
 
-// The chosen path cut before its last "." when that dot is in the file's name (the whole path
-// otherwise): cut at a dot of a folder, a name chosen without extension in v1.2 would give the
-// code v1 of the folder above, so Open would read another job's file and Save would write over
-// it.
-std::string code_of(const Scribon_State& S, const std::string& path) {
-  const auto dot = path.find_last_of('.');
-  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
-  return path.substr(0, dot);
-}
-
 // The code is held as slot 0 of the file-name table as well: a failed open gives the data held
 // back under that code, so it must be theirs (under the code of a file read before them, Close or
 // a run would save them over that file).
@@ -153,6 +142,17 @@ void after_read(Scribon_State& S) {
 }
 
 }  // namespace
+
+// The chosen path cut before its last "." when that dot is in the file's name (the whole path
+// otherwise): cut at a dot of a folder, a name chosen without extension in v1.2 would give the
+// code v1 of the folder above, so Open would read another job's file and Save would write over
+// it.
+std::string name_without_extension(const Scribon_State& S, const std::string& path) {
+  const auto dot = path.find_last_of('.');
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
+  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
+  return path.substr(0, dot);
+}
 
 void Reapply_Symmetry_Constraints() {
   auto& J = tavrel::job::Current();
@@ -393,7 +393,7 @@ void Select_And_Open(Scribon_State& S) {
   if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   enter_folder_of(S, name);
   S.Editor_State.LastDirectory = folder_of(S, name);
-  S.Editor_State.File_Code = code_of(S, name);
+  S.Editor_State.File_Code = name_without_extension(S, name);
   Open_Control_File(S);
 }
 
@@ -421,7 +421,7 @@ bool Save_Control_File(Scribon_State& S) {
     bool ok = false;
     const std::string name = save_selector(S, ok);
     if (!ok) return false;
-    set_code(S, code_of(S, name));
+    set_code(S, name_without_extension(S, name));
   }
   if (!write_model(fixfmt::trimmed(S.Editor_State.File_Code))) return false;
   S.Editor_State.Saved = true;
@@ -435,7 +435,7 @@ void Save_Control_File_As(Scribon_State& S) {
   const std::string name = save_selector(S, ok);
   if (ok) {
     S.Editor_State.LastDirectory = folder_of(S, name);
-    set_code(S, code_of(S, name));
+    set_code(S, name_without_extension(S, name));
   }
   if (!S.Editor_State.File_Code.empty()) {
     if (write_model(fixfmt::trimmed(S.Editor_State.File_Code))) take_baseline(S);

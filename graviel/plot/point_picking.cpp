@@ -95,7 +95,7 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
     trace_patterns_in_main_window(G);  // the list pattern alone, over the picture
   }
   // The new pattern, and no loaded one, takes the wavelength of the pattern before it.
-  if (rietveld_prf(G) && p > 1 && own) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
+  if (refinement_profile_shown(G) && p > 1 && own) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
     platform::close_window(k.window);
     k.window = 0;

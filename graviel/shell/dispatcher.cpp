@@ -817,6 +817,8 @@ void load_setting_file(Graviel_Job& G) {
   const std::optional<std::string> chosen =
       push_kit::Open_File_Dialog("Select a Graviel setting file:", "Graviel settings file|*.set", G.Plot_State.graviel_file_setup);
   if (!chosen) return;
+  // The name is kept whole, not cut to the 256 characters of the settings file's name: cut, it
+  // would name another file, and the reader would apply the defaults without a word.
   G.Plot_State.graviel_file_setup = *chosen;
   reinitialisation(G);
 }

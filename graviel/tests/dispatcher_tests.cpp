@@ -100,6 +100,24 @@ TEST(GravielDispatcher, CancelledOpenChangesNothingAndIsHandled) {
   EXPECT_EQ(G.Plot_State.Npat, 0);
 }
 
+// A settings file picked under a path longer than 256 characters is read from that path.
+TEST(GravielDispatcher, SettingsFileWithALongNameIsReadWhole) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("long_settings");
+  const std::filesystem::path deep = dir / std::string(120, 'a') / std::string(120, 'b');
+  std::filesystem::create_directories(deep);
+  const std::filesystem::path set = deep / "other.set";
+  ASSERT_GT(set.string().size(), 256u);
+  graviel_test::write_file(set, "[DIMENSIONS OF ARRAYS]\nMax_Patterns = 9\nMax_Points = 300\nMax_Refl = 50\n");
+  graviel_test::start(G, platform::Script().file(set.string()));
+  EXPECT_TRUE(rw_control(G, 128));
+  EXPECT_EQ(G.Plot_State.graviel_file_setup, set.string());
+  EXPECT_EQ(G.Graviel_Params.MaxCourbes, 9);
+  EXPECT_EQ(G.Graviel_Params.MaxPoints, 300);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(GravielDispatcher, ViewPrintAndSettingsCommands) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

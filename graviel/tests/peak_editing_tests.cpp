@@ -237,6 +237,47 @@ TEST(GravielPeakEditing, SelectedPointsAreEditedAsAPeakList) {
   EXPECT_EQ(G.Graviel_Params.pattern(2).style, 4);
 }
 
+// Over a single crystal's refinement profile (one or three curves) the points selected after the
+// curves are the list that the removing mode edits.
+TEST(GravielPeakEditing, RemovingOverASingleCrystalsProfileEditsThePointsSelected) {
+  for (const int curves : {1, 3}) {
+    SCOPED_TRACE(curves);
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    load_peaks(G);
+    const int list = curves + 1;
+    for (int i = 1; i <= 4; ++i) {
+      G.Graviel_Params.X(i, list) = G.Graviel_Params.X(i, 2);
+      G.Graviel_Params.Y(i, list) = G.Graviel_Params.Y(i, 2);
+    }
+    G.Graviel_Params.nombre_de_points(list) = 4;
+    for (int p = 2; p <= curves; ++p) {
+      G.Graviel_Params.nombre_de_points(p) = 61;
+      for (int i = 1; i <= 61; ++i) G.Graviel_Params.X(i, p) = G.Graviel_Params.X(i, 1), G.Graviel_Params.Y(i, p) = 90.0;
+    }
+    for (int p = 1; p <= list; ++p) G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(list + 1) = 0;
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = list;
+    G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+    G.Data_Import.single_crystal_prf = true;
+    G.Calc_State.peaks_search_on = G.Peak_Editing.peaks_from_search = false;
+    G.Plot_State.peak_search = true;  // what the point selection leaves
+    G.Point_Picking.select_point_X = G.Graviel_Params.position_pic;
+    G.Point_Picking.select_point_Y = G.Graviel_Params.intensite_pic;
+    dessin(G);
+    rw_control(G, 416);
+    button(G, 1, fx_of(G, 40.0), 0.5);
+    EXPECT_EQ(G.Peak_Editing.edited_points_count, 1);
+    button(G, 3, 0.5, 0.5);
+    EXPECT_EQ(G.Plot_State.Npat, list);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(list), 3);
+    ASSERT_EQ(G.Point_Picking.select_point_X.extent(1), 3);
+    EXPECT_EQ(G.Point_Picking.select_point_X(3), 30.05);
+    G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+    G.Data_Import.single_crystal_prf = false;
+  }
+}
+
 TEST(GravielPeakEditing, TheMenuCommandsLogAndStartTheirModeAlone) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

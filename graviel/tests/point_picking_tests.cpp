@@ -318,8 +318,9 @@ TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   fs::current_path(here);
 }
 
-// In a profile plot the list pattern takes the wavelength of the pattern before it; with every
-// slot taken there is no new pattern, and the last loaded one keeps its own.
+// In a refinement's profile plot the list pattern takes the wavelength of the pattern before it,
+// also after the one curve of a single crystal's profile; with every slot taken there is no new
+// pattern, and the last loaded one keeps its own.
 TEST(GravielPicking, OnlyTheNewListPatternTakesTheWavelengthBefore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -327,15 +328,15 @@ TEST(GravielPicking, OnlyTheNewListPatternTakesTheWavelengthBefore) {
   G.Plot_State.file_type.RIETVELD = true;
   G.Plot_State.prof_fit_type.Tavrel = true;
   G.Calc_State.create_Background = true;
-  // 4 loaded: pattern 5 is appended and takes the 2.0 of pattern 4; 6 loaded (no slot): pattern 6
-  // keeps its 2.0 rather than taking the 1.5 of pattern 5.
-  for (const int loaded : {4, 6}) {
+  // 1 or 4 loaded: pattern 2 or 5 is appended and takes the 2.0 of the pattern before; 6 loaded
+  // (no slot): pattern 6 keeps its 2.0 rather than taking the 1.5 of pattern 5.
+  for (const int loaded : {1, 4, 6}) {
     SCOPED_TRACE(loaded);
     G.Plot_State.Npat = loaded;
     G.Plot_State.sup_file = loaded < 6;
     G.Calc_State.BG_num = 0;
     for (int p = 2; p <= 6; ++p) G.Graviel_Params.data_file(p).name.clear(), G.Graviel_Params.longueur_d_onde(p) = 0.0;
-    G.Graviel_Params.longueur_d_onde(loaded - 1) = 1.5;
+    if (loaded > 1) G.Graviel_Params.longueur_d_onde(loaded - 1) = 1.5;
     G.Graviel_Params.longueur_d_onde(loaded) = 2.0;
     mouse_background(G, Mouse_Left_Click, 0.5, 0.5);
     EXPECT_EQ(G.Calc_State.BG_num, 1);

@@ -797,6 +797,41 @@ TEST(PatternsInfo, DataFileExtensionWavelengthsAndPeakShape) {
                 });
 }
 
+// The data-file name is cut only at a dot of the file's own name: a name without extension in a
+// folder with a dot keeps its whole path and the extension held, so that the run reads the file
+// given.
+TEST(PatternsInfo, DataFileNameIsCutOnlyAtADotOfTheFileName) {
+  struct Case {
+    const char* typed;
+    const char* name;
+    const char* ext;
+  };
+  const std::vector<Case> cases = {
+      {"v1.2/data", "v1.2/data", ".dat"},
+      {"v1.2/data.xy", "v1.2/data", ".xy"},
+      {"v1.2/", "v1.2/", ".dat"},
+      {"run7.xy", "run7", ".xy"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    const fs::path dir = example_folder("pattern_data_dot", "pbso4_xray");
+    {
+      Session s(dir, Script{}.change(304, 1099, c.typed).push(300, 1));
+      Start_Editor(Scribon(), {"pbso4"});
+      auto& J = tavrel::job::Current();
+      J.Reader.Single_Layout = false;
+      J.Status.File_Names(1) = "pbso4";
+      J.Status.Data_Ext(1) = ".dat";
+      int i = 1;
+      Edit_Pattern_Data(Scribon(), i);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(J.Status.File_Names(1), c.name);
+      EXPECT_EQ(J.Status.Data_Ext(1), c.ext);
+    }
+    fs::remove_all(dir);
+  }
+}
+
 // A value that no button of its group shows is kept only while the user leaves the group alone:
 // the group's first button clicked (at once, or after another one) stores that button's value,
 // in the data-file dialog and in the geometry dialog alike.
