@@ -73,8 +73,15 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
   const std::size_t cols = any ? blank_fields(record(raw, 132)) : 0;
   if (cols != 2 && cols != 5)
     return fail(failure, Failure_Code::Bad_Layout, any ? source.line_number() : source.line_number() + 1, "columns");
-  list.hkl = cols == 5;
   source.back();
+  return read_whp_ass_points(source, cols, list, failure);
+}
+
+bool read_whp_ass_points(Line_Source& source, std::size_t cols, Mic_List& list, Layout_Failure& failure) {
+  list = Mic_List{};
+  if (cols != 2 && cols != 5) return fail(failure, Failure_Code::Bad_Layout, source.line_number() + 1, "columns");
+  list.hkl = cols == 5;
+  std::string_view raw;
   while (source.next(raw)) {
     const std::string_view line = left_adjusted(record(raw, 132));
     // The comment lines of a data file: blank, "!" or "#" first, or "REM" in any case.
