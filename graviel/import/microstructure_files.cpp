@@ -70,7 +70,7 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
   renew_h_ref(G);
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   // The first line's columns, counted as the program counts a line's columns (which warns of an
-  // item "-NaN"); the data are read from the line after the comments on.
+  // item "-NaN"); the data are read from the line after the comments on, by that count.
   int columns = 0, first_line = source.line_number() + 1;
   std::string_view first;
   if (source.next(first)) {
@@ -85,7 +85,7 @@ void lecture_fichier_whp_ass(Graviel_Job& G) {
     failure.code = pl::Failure_Code::Bad_Layout;
     failure.line = first_line;
   } else {
-    read = pl::read_whp_ass(source, list, failure);
+    read = pl::read_whp_ass_points(source, static_cast<std::size_t>(columns), list, failure);
   }
   if (!read && failure.code == pl::Failure_Code::Bad_Layout) {
     G.Data_Import.data_line = failure.line;

@@ -475,7 +475,10 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     if (!G.Plot_State.Lecture_ok) return;
     dessin(G);
   }
-  // The ticks under the pointer, also in the picture just read again, drawn or not.
+  // The ticks under the pointer, also in the picture just read again, drawn or not; only with the
+  // four curves of a powder profile. A single-crystal result has no ticks: its slot 4 is the
+  // derived pattern or holds nothing of this file, and its points would be highlighted and taken
+  // into the derived pattern as reflections (a plainly wrong picture).
   if (!rietveld_prf(G)) return;
   int count = 0;
   affichage_hkl(G, "move", count, fx, fy);

@@ -172,6 +172,25 @@ TEST(GravielMicrostructure, IpcFilesAndBadFiles) {
   EXPECT_EQ(G.Graviel_Params.H_ref(1).hkl, "(*** -2  3)");
 }
 
+// A WHP or ASS file is read by the count of columns of its first data line as the program counts
+// them, after the line's last double quote, the text before it being one column: "1 2 3 4 "c" x"
+// has 2, and its lines give x and y.
+TEST(GravielMicrostructure, WhpFileReadByTheProgramsColumnCount) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  for (int i = 0; i < 4; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 200);
+  G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  const auto dir = graviel_test::scratch("whp_columns");
+  graviel_test::write_file(dir / "quoted.whp", "! x\n0.25 3.1 1 0 \"c\" x\n0.31 3.5\n");
+  ASSERT_TRUE(load(G, dir / "quoted.whp", 202));
+  EXPECT_FALSE(G.Raw_Readers.hkl_columns);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 0.25);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 3.5);
+}
+
 // Every fixed field of a .mic line is read: a line whose unused field holds no number is an
 // unreadable line. A load also drops the extra curve that followed the patterns loaded before.
 TEST(GravielMicrostructure, MicLineReadWholeAndExtraCurveDropped) {

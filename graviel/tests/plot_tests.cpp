@@ -662,6 +662,20 @@ TEST(GravielPlot, ARewrittenSingleCrystalProfileIsReplottedWhenThePointerMoves) 
   mouse_zoom(G, Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), 150.0);
   EXPECT_EQ(G.Plot_State.Npat, 1);
+  // Points left in slot 4 under the pointer are no reflections of this result: none is taken
+  // into the derived pattern.
+  double x = 0, y = 0;
+  get_position_curseur(G, "X", 0.5, x);
+  get_position_curseur(G, "Y", 0.5, y);
+  G.Graviel_Params.nombre_de_points(4) = 1;
+  G.Graviel_Params.X(1, 4) = x;
+  G.Graviel_Params.Y(1, 4) = y;
+  G.Plot_State.sup_file = 1;
+  G.Plot_State.sup = 0;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  mouse_zoom(G, Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+  EXPECT_EQ(G.Plot_State.sup, 0);
   G.Plot_State.run_Graviel_by_command_line = false;
   G.Data_Import.plot_f2calc_f2obs = false;
   G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;

@@ -45,11 +45,15 @@ struct Mic_List {
 // neither 2 nor 5 items), "values" (Bad_Value: a line with too few numbers or an item that is no
 // finite number).
 bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure);
+// The same from the next line on, with the number of columns (2 or 5) counted by the caller from
+// the first data line, which is read again as data.
+bool read_whp_ass_points(Line_Source& source, std::size_t cols, Mic_List& list, Layout_Failure& failure);
 // Lines are read as 256 characters, every field of the layout. Failure key: the field that holds
-// no number ("s", "HGo", ..., "beta", ..., "h", "k", "l", ..., "Beta_TCH").
+// no number, or s or beta holding an infinity or NaN ("s", "HGo", ..., "beta", ..., "h", "k", "l",
+// ..., "Beta_TCH").
 bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure);
 // Lines are read as 256 characters. Failure key "values": one of the first 19 (22) items is no
-// finite number.
+// number, or d*, Beta* or h, k, l an infinity or NaN.
 bool read_ipc(Line_Source& source, Mic_List& list, Layout_Failure& failure);
 
 // ---- Sequential microstructure file.

@@ -28,7 +28,8 @@ int index_of(double v) {
   return static_cast<int>(std::lround(v));
 }
 
-// The first n items of the line as finite reals.
+// The first n items of the line as finite reals. Every value of a WHP or ASS line is kept: an
+// infinity or NaN there would be a point of no number in the plot (a plainly wrong result).
 bool first_reals(std::string_view line, std::size_t n, double* v) {
   return scan_reals(line, std::span<double>(v, n)).count == n;
 }
@@ -73,8 +74,15 @@ bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) 
   const std::size_t cols = any ? blank_fields(record(raw, 132)) : 0;
   if (cols != 2 && cols != 5)
     return fail(failure, Failure_Code::Bad_Layout, any ? source.line_number() : source.line_number() + 1, "columns");
-  list.hkl = cols == 5;
   source.back();
+  return read_whp_ass_points(source, cols, list, failure);
+}
+
+bool read_whp_ass_points(Line_Source& source, std::size_t cols, Mic_List& list, Layout_Failure& failure) {
+  list = Mic_List{};
+  if (cols != 2 && cols != 5) return fail(failure, Failure_Code::Bad_Layout, source.line_number() + 1, "columns");
+  list.hkl = cols == 5;
+  std::string_view raw;
   while (source.next(raw)) {
     const std::string_view line = left_adjusted(record(raw, 132));
     // The comment lines of a data file: blank, "!" or "#" first, or "REM" in any case.
@@ -102,7 +110,9 @@ bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
     int decimals;  // -1: an integer field
   };
   // Every field of the line is read, also those the plot does not use: a field that holds no
-  // number makes the line unreadable.
+  // number makes the line unreadable. An infinity or NaN reads all the same (an apparent size
+  // without size broadening), except in s and beta, the point's own values, where it would be a
+  // point of no number in the plot (a plainly wrong result).
   static constexpr Field fields[] = {
       {"s", 1, 10, 4},          {"HGo", 11, 10, 4},     {"HGi", 21, 10, 4},      {"HLo", 31, 10, 4},
       {"HLi", 41, 10, 4},       {"betaG", 51, 10, 4},   {"betaL", 61, 10, 4},    {"beta", 71, 10, 4},
@@ -122,7 +132,8 @@ bool read_tvmic(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
             n > std::numeric_limits<int>::max())
           return fail(failure, Failure_Code::Bad_Value, source.line_number(), fields[f].key);
         v[f] = static_cast<double>(n);
-      } else if (fixed_real(line, fields[f].column, fields[f].width, fields[f].decimals, v[f]) != Scan::OK) {
+      } else if (const Scan s = fixed_real(line, fields[f].column, fields[f].width, fields[f].decimals, v[f]);
+                 s == Scan::Not_Number || (s == Scan::Not_Finite && (f == 0 || f == 7))) {
         return fail(failure, Failure_Code::Bad_Value, source.line_number(), fields[f].key);
       }
     }
@@ -144,11 +155,18 @@ bool read_ipc(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
     const std::string_view line = record(raw, 256);
     if (trimmed(line).empty()) break;
     // The numbers are read in their order: an item that is no number fails the line before a
-    // line of too few numbers ends the data.
+    // line of too few numbers ends the data. An infinity or NaN reads all the same, except in d*,
+    // Beta* and h, k, l, the point's own values, where it would be a point of no number in the
+    // plot (a plainly wrong result).
     double v[22] = {};
-    const Items_Read got = scan_reals(line, std::span<double>(v, want));
-    if (got.count < want && got.status == Scan::OK) break;
-    if (got.count < want) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
+    std::string_view rest = line, item;
+    std::size_t got = 0;
+    for (Scan s = Scan::OK; got < want && next_real(rest, item, v[got], s); ++got) {
+      const bool kept = got == 1 || got == 14 || got >= 19;
+      if (s == Scan::Not_Number || (s == Scan::Not_Finite && kept))
+        return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
+    }
+    if (got < want) break;
     if (v[1] < Mic_Store_Eps) break;
     add_point(list, v, 1, 14, 19);
   }

@@ -53,6 +53,10 @@ TEST(MicrostructureLayouts, PointsOfEachLayout) {
       {"ipc zero d", pl::read_ipc, ipc_line(0.3, 0.004, false) + ipc_line(0.0, 0.005, false) + ipc_line(0.4, 0.1, false), 1, false,
        {0.3, 0.004}},
       {"ipc empty", pl::read_ipc, "", 0, false, {}},
+      // An infinity or NaN in a value the plot does not use reads all the same.
+      {"tvmic infinite size", pl::read_tvmic, tvmic_line(0.25, 0.0031, 1, 0, 1).substr(0, 90) + "  Infinity" +
+           tvmic_line(0.25, 0.0031, 1, 0, 1).substr(100), 1, true, {0.25, 0.0031, 1, 0, 1}},
+      {"ipc unused nan", pl::read_ipc, "NaN" + ipc_line(0.3, 0.004, false).substr(4), 1, false, {0.3, 0.004}},
   };
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);
@@ -96,6 +100,9 @@ TEST(MicrostructureLayouts, DamagedFilesNameTheLine) {
        Failure_Code::Bad_Value, 3, "HGo"},
       {"tvmic Iobs", pl::read_tvmic, tvmic_line(0.3, 0.1, 1, 1, 1).substr(0, 128) + "  " + std::string(24, ' ') + "       1.0     n/a\n",
        Failure_Code::Bad_Value, 3, "Iobs"},
+      // In the point's own values an infinity or NaN is refused.
+      {"tvmic nan s", pl::read_tvmic, "       NaN" + tvmic_line(0.3, 0.1, 1, 1, 1).substr(10), Failure_Code::Bad_Value, 3, "s"},
+      {"ipc infinite d", pl::read_ipc, "20.0 inf" + ipc_line(0.3, 0.1, false).substr(13), Failure_Code::Bad_Value, 3, "values"},
       {"ipc item", pl::read_ipc, ipc_line(0.3, 0.1, false) + "1 2 3 4 5 6 7 8 9 10 11 12 13 14 x 16 17 18 19\n",
        Failure_Code::Bad_Value, 4, "values"},
   };
