@@ -75,14 +75,19 @@ void Edit_SA_Options(Scribon_State& S) {
     switch_rows(J.Control.Var_Real_Imag);
   }
   WDialogShow(-1, -1, 0, Semi_Modeless);
+  // The count the grid was last given: the focus leaving the count without a new value would
+  // otherwise tick the rows again from the stored switches, dropping the ticks changed since.
+  int shown = get_int(1230);
   for (;;) {
     const Dialog_Event e = next_event(SA_Dialog);
     if (e.changed() && e.m.value == 1228 && e.m.value2 == 1228) {
       state(1229, get_check(1228) != 0);
     } else if (e.into(1220)) {
       WDialogPutString(1009, get_option(1220) == 1 ? Percentage_Label : Step_Label);
-    } else if (e.into(1230)) {
+    } else if (e.count_changed(1230)) {
       const int n = get_int(1230);
+      if (n == shown) continue;
+      shown = n;
       state(1231, n != 0);
       if (n != 0) switch_rows(n);
     } else if (e.push(9)) {

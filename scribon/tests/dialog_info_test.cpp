@@ -103,6 +103,38 @@ std::vector<int> automatic_button_at_pushes() {
   return states;
 }
 
+// A grid as it stood at the first push button of its dialog: its rows and its field state.
+struct Grid_At_Push {
+  int rows = -1, state = -1;
+};
+
+// Runs run; grid of dialog as it stood at the dialog's first push button.
+Grid_At_Push grid_at_push(int dialog, int grid, const std::function<void()>& run) {
+  platform::Backend b = platform::backend();
+  const platform::Backend before = b;
+  Grid_At_Push seen;
+  b.wait_event = [wait = before.wait_event, &seen, dialog, grid]() {
+    platform::Event e = wait();
+    if (e.type == platform::Event_Push_Button && e.dialog == dialog && seen.rows < 0)
+      if (const platform::Dialog_Store* d = platform::loaded_dialog(dialog))
+        if (const platform::Field* f = d->field(grid)) seen = {static_cast<int>(f->cells.size()), f->state};
+    return e;
+  };
+  platform::set_backend(std::move(b));
+  run();
+  platform::set_backend(before);
+  return seen;
+}
+
+// A count field's cases: what the user does, the numbers typed (set as the focus leaves their
+// field), and the grid's rows and state when the dialog's button is pushed.
+struct Count_Case {
+  const char* what;
+  Script script;
+  std::vector<Typed_Numbers::Typed> typed;
+  int rows, state;
+};
+
 }  // namespace
 
 // The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
@@ -195,6 +227,48 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                   EXPECT_EQ(J.Reader.Real_Imag_Switch[1], 1);
                   J.Control.Var_Real_Imag = 0;
                 });
+}
+
+// The switch count acts on a new value, stepped or typed (the kit reports a typed count as the
+// focus leaves it); a focus move through the count that changes nothing keeps the grid and the
+// ticks changed in it.
+TEST(GeneralInfo, SwitchCountActsOnANewValueSteppedOrTyped) {
+  const std::vector<Count_Case> cases = {
+      {"stepped", Script{}.change(146, 1230, "2").push(146, 1), {}, 2, platform::Field_Enabled},
+      {"typed and left", Script{}.focus(146, 1230, 1217).push(146, 1), {{146, 1230, 2}}, 2, platform::Field_Enabled},
+      {"the focus into the count", Script{}.focus(146, 1217, 1230).push(146, 1), {}, 3, platform::Field_Disabled},
+      {"a tick cleared, the count left unchanged",
+       Script{}.change(146, 1230, "4").change_cell(146, 1231, 1, 1, "0").focus(146, 1230, 1217).push(146, 1), {}, 4,
+       platform::Field_Enabled},
+  };
+  auto& J = tavrel::job::Current();
+  const auto control = J.Control;
+  const auto reader = J.Reader;
+  for (const Count_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("sa_switch_count");
+    {
+      Session s(dir, c.script);
+      J.Control.Var_Real_Imag = 3;
+      J.Reader.Real_Imag_Switch.fill(0);
+      J.Reader.Real_Imag_Switch[0] = J.Reader.Real_Imag_Switch[2] = 1;
+      const Typed_Numbers typed(c.typed);
+      // Opened from the general dialog, which switches field-changed messages on.
+      const Grid_At_Push g = grid_at_push(146, 1231, [] {
+        pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+        Edit_SA_Options(Scribon());
+        pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      });
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(g.rows, c.rows);
+      EXPECT_EQ(g.state, c.state);
+      EXPECT_EQ(J.Control.Var_Real_Imag, c.rows);
+      EXPECT_EQ(J.Reader.Real_Imag_Switch[0], c.rows == 4 ? 0 : 1);
+    }
+    J.Control = control;
+    J.Reader = reader;
+    fs::remove_all(dir);
+  }
 }
 
 // A loaded count of switchable coefficients above the twelve switches is stored as shown by an
@@ -321,6 +395,61 @@ TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
   EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 2), "PB");
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 2).A, 0.9405);
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 2).Kind, 0);
+}
+
+// The counts of the excluded regions and of the scattering sets act on a new value, stepped or
+// typed (the kit reports a typed count as the focus leaves it), not on the focus entering them.
+TEST(PatternsInfo, RegionAndScatteringCountsActOnANewValueSteppedOrTyped) {
+  struct Dialog_Cases {
+    int dialog, grid;
+    std::function<void()> open;
+    std::vector<Count_Case> cases;
+  };
+  const auto regions = [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nex(1) = 2;
+    for (int r = 1; r <= 2; ++r) J.Control.LowT(r, 1) = 10.0 * r, J.Control.HighT(r, 1) = 10.0 * r + 5.0;
+    int i = 1;
+    Edit_Excluded_Regions(Scribon(), i);
+  };
+  const auto sets = [] {
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+  };
+  // The analytical sets' box ticked: their count (0) usable, their grid locked until a count.
+  const Script ticked = Script{}.change(122, 1189, "1");
+  const std::vector<Dialog_Cases> dialogs = {
+      {119, 1182, regions,
+       {{"stepped", Script{}.change(119, 1181, "1").push(119, 1), {}, 1, platform::Field_Enabled},
+        {"typed and left", Script{}.focus(119, 1181, 1182).push(119, 1), {{119, 1181, 1}}, 1, platform::Field_Enabled},
+        {"0 typed and left", Script{}.focus(119, 1181, 1182).push(119, 1), {{119, 1181, 0}}, 2, platform::Field_Disabled},
+        {"the focus into the count", Script{}.focus(119, 1182, 1181).push(119, 1), {}, 2, platform::Field_Enabled}}},
+      {122, 1193, sets,
+       {{"stepped", Script(ticked).change(122, 1186, "1").push(122, 2), {}, -1, platform::Field_Enabled},
+        {"typed and left", Script(ticked).focus(122, 1186, 1189).push(122, 2), {{122, 1186, 1}}, -1, platform::Field_Enabled},
+        {"the focus into the count", Script(ticked).focus(122, 1189, 1186).push(122, 2), {}, -1, platform::Field_Disabled}}},
+  };
+  for (const Dialog_Cases& d : dialogs)
+    for (const Count_Case& c : d.cases) {
+      SCOPED_TRACE(std::to_string(d.dialog) + ": " + c.what);
+      const fs::path dir = example_folder("typed_count", "pbso4_xray");
+      {
+        Session s(dir, c.script);
+        Start_Editor(Scribon(), {"pbso4"});
+        const Typed_Numbers typed(c.typed);
+        const Grid_At_Push g = grid_at_push(d.dialog, d.grid, d.open);
+        EXPECT_EQ(platform::Scripted.remaining(), 0u);
+        if (c.rows >= 0) {
+          EXPECT_EQ(g.rows, c.rows);
+        }
+        EXPECT_EQ(g.state, c.state);
+        if (d.dialog == 119) {
+          EXPECT_EQ(tavrel::job::Current().Control.Nex(1), c.typed.empty() ? c.rows : c.typed[0].value);
+        }
+      }
+      tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
+      fs::remove_all(dir);
+    }
 }
 
 // A blank cell of the excluded regions is refused and the dialog stays open; what was read
