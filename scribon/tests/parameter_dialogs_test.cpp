@@ -611,6 +611,50 @@ TEST(PropagationVectorDialog, ACountPastTheStoreShowsTheStoredVectors) {
   EXPECT_EQ(platform::grid_rows(*grid), tavrel::Max_Prop_Vectors);
 }
 
+// The vector count acts as the focus enters it, so a count typed and left is not seen; OK then
+// gives the grid the rows of the count shown before it reads them, as a count stepped does: the
+// vector past the rows shown is refused as undefined with its row there to fill in.
+TEST(PropagationVectorDialog, OkGivesTheGridTheRowsOfATypedCount) {
+  struct Case {
+    const char* what;
+    Script script;
+    std::vector<Typed_Numbers::Typed> typed;
+  };
+  const std::vector<Case> cases = {
+      {"stepped", Script{}.change(170, 1347, "4").push(170, 1).box().push(170, 2), {}},
+      {"typed and left", Script{}.focus(170, 1347, 1348).push(170, 1).box().push(170, 2), {{170, 1347, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_xray", "pbso4.pcr", c.script);
+    auto& J = tavrel::job::Current();
+    J.Control.Phase_Flags(1).Nvk = 3;
+    J.Control.Minus_K_Flag(1) = "N";
+    for (int r = 1; r <= 3; ++r)
+      for (int k = 1; k <= 3; ++k) J.Control.Prop_Vectors.Value(k, r, 1) = 0.125 * r, J.Control.Prop_Vectors.Code(k, r, 1) = 0.0;
+    std::vector<int> rows;
+    platform::Backend b = platform::backend();
+    const platform::Backend before = b;
+    b.wait_event = [wait = before.wait_event, &rows]() {
+      platform::Event e = wait();
+      if (e.type == platform::Event_Push_Button && e.dialog == 170)
+        if (const platform::Dialog_Store* d = platform::loaded_dialog(170))
+          rows.push_back(platform::grid_rows(*d->field(1349)));
+      return e;
+    };
+    platform::set_backend(std::move(b));
+    {
+      const Typed_Numbers typed(c.typed);
+      Edit_Propagation_Vectors(Scribon(), 1);
+    }
+    platform::set_backend(before);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined"});
+    EXPECT_EQ(rows, (std::vector<int>{c.typed.empty() ? 4 : 3, 4}));
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 4);
+  }
+}
+
 // Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
 // Refine All does nothing while the grid is off.
 TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
