@@ -1466,6 +1466,43 @@ TEST(PatternDialogs, MicrostructureFormulationEnablesTheGeneralizedSizePage) {
   }
 }
 
+// The atom count acts as the focus enters it, so a count typed and left is not seen; OK then
+// gives the grids the rows of the count shown before it reads them, as a count stepped does, and
+// does not read an atom from past the rows shown: the empty row is refused as undefined.
+TEST(AtomsDialogs, OkGivesTheGridTheRowsOfATypedCount) {
+  struct Case {
+    const char* what;
+    bool typed;
+  };
+  for (const Case& c : {Case{"stepped", false}, Case{"typed and left", true}}) {
+    SCOPED_TRACE(c.what);
+    Script script;
+    if (!c.typed) script.change(174, 1356, "3");
+    else script.focus(174, 1356, 1353);
+    Example_Session s("mno_magnetic", "mnofit.pcr", script.push(174, 1).box());
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 2);
+    // The rows of the atoms grid as OK's refusal is shown.
+    int rows = -1;
+    platform::Backend b = platform::backend();
+    const platform::Backend before = b;
+    b.message_box = [box = before.message_box, &rows](const platform::Box_Request& r) {
+      if (const platform::Dialog_Store* d = platform::loaded_dialog(174)) rows = platform::grid_rows(*d->field(1353));
+      return box(r);
+    };
+    platform::set_backend(std::move(b));
+    {
+      const Typed_Numbers typed(c.typed ? std::vector<Typed_Numbers::Typed>{{174, 1356, 3}} : std::vector<Typed_Numbers::Typed>{});
+      Open_Atoms_Dialog(Scribon(), 1);
+    }
+    platform::set_backend(before);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
+    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 3);
+  }
+}
+
 // The atoms of all phases share one table of 830 rows: a count that would overflow it is
 // refused and nothing is stored; the dialog stays open.
 TEST(AtomsDialogs, ACountBeyondTheAtomTableIsRefused) {
