@@ -86,7 +86,7 @@ void Edit_SA_Options(Scribon_State& S) {
       WDialogPutString(1009, get_option(1220) == 1 ? Percentage_Label : Step_Label);
     } else if (e.count_changed(1230)) {
       const int n = get_int(1230);
-      if (n == shown) continue;
+      if (e.m.value != e.m.value2 && n == shown) continue;
       shown = n;
       state(1231, n != 0);
       if (n != 0) switch_rows(n);

@@ -1733,6 +1733,48 @@ TEST(SymmetryInfo, BasisFunctionTabTakesWhatItsFieldsHold) {
                 });
 }
 
+// The count of representations acts on a new value, stepped or typed (the kit reports a typed
+// count as the focus leaves it), before the mode list loads the tabs again from the working
+// count; the complex box ticked stays ticked, so OK negates the count.
+TEST(SymmetryInfo, RepresentationCountActsOnANewValueSteppedOrTyped) {
+  struct Case {
+    const char* what;
+    Script script;
+    std::vector<Typed_Numbers::Typed> typed;
+    int stored;
+  };
+  const std::vector<Case> cases = {
+      {"stepped", Script{}.change(150, 1250, "2"), {}, -2},
+      {"typed and left", Script{}.focus(150, 1250, 1251), {{150, 1250, 2}}, -2},
+      {"the focus passing the count", Script{}.focus(150, 1251, 1250).focus(150, 1250, 1251), {}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = example_folder("symmetry_count_typed", "pbso4_xray");
+    {
+      Session s(dir, Script(c.script).change(148, 1236, "3").push(148, 1));
+      Start_Editor(Scribon(), {"pbso4"});
+      auto& J = tavrel::job::Current();
+      tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+      f.Jbt = 1;
+      f.Isy = -2;
+      f.Nsym = 1;
+      f.MagMat = -1;
+      f.N_Bas = 0;
+      J.Reader.Sym_Lines(1) = {"SYMM x,y,z", "BASR 1 0 0", "BASI 0 1 0"};
+      int p = 1, jbt = 1;
+      const Typed_Numbers typed(c.typed);
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+      Edit_Phase_Symmetry(Scribon(), p, jbt);
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(f.MagMat, c.stored);
+    }
+    tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
+    fs::remove_all(dir);
+  }
+}
+
 // A basis-function phase that is not purely magnetic (nuclear and magnetic) keeps its count of
 // representations, negative for complex functions, through an OK that changed nothing: its
 // count is shown in tab 149, not in field 1250.
