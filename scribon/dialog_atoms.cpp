@@ -309,15 +309,10 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
   st = now;
 }
 
-// The count field's value, within the 500 rows of the grids.
-int shown_count() {
+void count_change(const Nuclear_Layout& g, int phase, Nuclear_State& st) {
   int n = 0;
   pull_kit::WDialogGetInteger(Count_Field, n);
-  return std::clamp(n, 0, 500);
-}
-
-void count_change(const Nuclear_Layout& g, int phase, Nuclear_State& st) {
-  const int n = shown_count();
+  n = std::clamp(n, 0, 500);
   if (n == 0) {
     pull_kit::WDialogFieldState(g.second, 0);
     if (g.special) pull_kit::WDialogFieldState(g.special, 0);
@@ -498,10 +493,6 @@ void run_nuclear_frame(Scribon_State& S, int id, int atoms, int second, int spec
         continue;
       }
       if (b == 1) {
-        // A count typed is not seen until the focus enters the count again: OK would read atoms
-        // past the grid's rows, which the user was never shown, and store them with the count. The
-        // grids first follow the count shown, as entering it would make them do.
-        if (shown_count() != st.count) count_change(g, phase, st);
         if (!store_nuclear(S, g, phase, first)) continue;
         if (store_extra) store_extra();
         break;

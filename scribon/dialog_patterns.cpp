@@ -622,7 +622,7 @@ void Edit_Excluded_Regions(Scribon_State& S, int& i) {
   WMessageEnable(Field_Changed, 1);
   for (;;) {
     const Dialog_Event e = next_event(119);
-    if (e.count_changed(1181)) {
+    if (e.into(1181)) {
       const int n = std::clamp(get_int(1181), 0, Max_Regions);
       state(1182, n != 0);
       if (n != 0) region_rows(n);

@@ -47,15 +47,6 @@ struct Counted_Grid {
 // The next push button of the dialog that is not handled here: a change inside the grid updates
 // its code cell, a new count gives the grid its rows, Refine All and Fix All mark the value cells
 // of every row.
-// The count read: 0 disables the grid and the fields that go with its rows; another count
-// enables them and gives the grid that many rows, labelled.
-void follow_count(const Counted_Grid& g) {
-  const int n = read_count(g.count, g.high);
-  pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
-  for (int f : g.with_rows) pull_kit::WDialogFieldState(f, n == 0 ? 0 : 1);
-  if (n != 0) g.label(n);
-}
-
 int next_button(Scribon_State& S, const Counted_Grid& g) {
   for (;;) {
     auto [type, m] = dialog_support::next_message();
@@ -64,7 +55,10 @@ int next_button(Scribon_State& S, const Counted_Grid& g) {
       if (m.value == g.grid && m.value2 == g.grid) {
         Update_Code_Cell(S, g.width, g.format, m);
       } else if (g.count_on_entry ? m.value2 == g.count : m.value == g.count) {
-        follow_count(g);
+        const int n = read_count(g.count, g.high);
+        pull_kit::WDialogFieldState(g.grid, n == 0 ? 0 : 1);
+        for (int f : g.with_rows) pull_kit::WDialogFieldState(f, n == 0 ? 0 : 1);
+        if (n != 0) g.label(n);
       }
       continue;
     }
@@ -480,10 +474,6 @@ void Edit_Propagation_Vectors(Scribon_State& S, int p) {
       case 9: dialog_support::help(S, "dialog_refphapropvec.htm"); break;
       case 2: return back_to_hub(Dialog);
       case 1: {
-        // A count typed is not seen until the focus enters the count again: OK would read vectors
-        // past the grid's rows, which the user was never shown, and store them with the count. The
-        // grid first follows the count shown, as entering it would make it do.
-        if (read_count(Count, 50) != pull_kit::WInfoGrid(Grid, pull_kit::Grid_Rows)) follow_count(g);
         const int count = read_count(Count, 50);
         int box = 0;
         pull_kit::WDialogGetCheckBox(Minus_K, box);

@@ -97,8 +97,8 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
   WMessageEnable(Field_Changed, 1);
   for (;;) {
     const Dialog_Event e = next_event(Scattering_Dialog);
-    if (e.count_changed(1186) || e.count_changed(1297)) {
-      state(e.m.value == 1186 ? Analytical : Tabulated, get_int(e.m.value) > 0);
+    if (e.into(1186) || e.into(1297)) {
+      state(e.m.value2 == 1186 ? Analytical : Tabulated, get_int(e.m.value2) > 0);
     } else if (e.changed() && (e.m.value2 == 1189 || e.m.value2 == 1192) && e.m.value == e.m.value2) {
       const int box = e.m.value2, counter = box == 1189 ? 1186 : 1297, grid = box == 1189 ? Analytical : Tabulated;
       const bool on = get_check(box) != 0;

@@ -35,9 +35,6 @@ struct Dialog_Event {
   bool into(int field) const { return changed() && m.value2 == field; }
   // A change inside one field (field left = field entered).
   bool inside(int field) const { return changed() && m.value == field && m.value2 == field; }
-  // A count's own change: stepped by its spinner (a change inside the field) or typed, which the
-  // kit reports only as the focus leaves the field (the field left).
-  bool count_changed(int field) const { return changed() && m.value == field; }
 };
 
 // The next message of the kit's wait, whatever dialog it comes from.

@@ -276,60 +276,16 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
   w.ops = f.Nsym, w.mag = f.MagMat, w.dep = f.DepMat;
   const std::string opening = w.symbol;
   Load_Symmetry_Tabs(w);
-  // The counts of the tabs, each on its page, as last shown or acted on. A count acts on its
-  // change, stepped by its spinner or typed and left (the field left); the focus leaving it
-  // without a new value changes nothing.
-  struct Count {
-    int field, page;
-    int shown = 0;
-  };
-  Count counts[] = {{1234, 145}, {1240, 149}, {1249, 149}, {1251, 150}, {1250, 150}};
-  auto note_counts = [&counts] {
-    for (Count& c : counts) {
-      WDialogSelect(c.page);
-      c.shown = get_int(c.field);
-    }
-    WDialogSelect(Symmetry_Dialog);
-  };
-  note_counts();
   WDialogShow(-1, -1, 0, Semi_Modeless);
   for (;;) {
     const Dialog_Event e = next_event(Symmetry_Dialog, {145, 149, 150});
     const int into = e.m.value2;
-    // A count left with a new value acts first: the move may also enter the list or a box, which
-    // then act on the count as it now stands.
-    for (Count& c : counts) {
-      if (!e.count_changed(c.field)) continue;
-      WDialogSelect(c.page);
-      const int n = get_int(c.field);
-      if (e.m.value != e.m.value2 && n == c.shown) break;
-      c.shown = n;
-      if (c.field == 1234) {
-        state(1237, n >= 1);
-        if (n >= 1) WGridRows(1237, rows_for(n));
-        w.ops = n;
-      } else if (c.field == 1240 || c.field == 1249) {
-        const int grid = c.field == 1240 ? 1241 : 1242;
-        state(grid, n >= 1);
-        if (n >= 1) WGridRows(grid, n * w.ops);
-        (c.field == 1240 ? w.mag : w.dep) = n;
-      } else if (c.field == 1251) {
-        state(1244, n >= 1);
-        if (n >= 1) WGridRows(1244, n);
-      } else {
-        state(1243, n >= 1);
-        if (n >= 1) WGridRows(1243, 2 * n * w.ops);
-        w.mag = n;
-      }
-      break;
-    }
     if (e.changed() && e.m.dialog == Symmetry_Dialog && into == 1236) {
       WDialogSelect(Symmetry_Dialog);
       w.symbol = typed_symbol();
       w.mode = mode_of_list(w.mode);
       if (get_option(1236) < 1 || get_option(1236) > 3) state(1246, false);
       Load_Symmetry_Tabs(w);
-      note_counts();
       // A symbol typed other than the one at opening enables the button; the same one leaves it.
       if (e.m.value == 1233 && typed_symbol() != opening) state(1246, true);
     } else if (e.push(1246)) {
@@ -337,8 +293,30 @@ void Edit_Phase_Symmetry(Scribon_State& S, int& p, int& jbt) {
       w.symbol = typed_symbol();
       w.mode = mode_of_list(w.mode);
       Load_Symmetry_Tabs(w);
-      note_counts();
       state(1246, false);
+    } else if (e.into(1234)) {
+      WDialogSelect(145);
+      const int n = get_int(1234);
+      state(1237, n >= 1);
+      if (n >= 1) WGridRows(1237, rows_for(n));
+      w.ops = n;
+    } else if (e.into(1240) || e.into(1249)) {
+      WDialogSelect(149);
+      const int n = get_int(into), grid = into == 1240 ? 1241 : 1242;
+      state(grid, n >= 1);
+      if (n >= 1) WGridRows(grid, n * w.ops);
+      (into == 1240 ? w.mag : w.dep) = n;
+    } else if (e.into(1251)) {
+      WDialogSelect(150);
+      const int n = get_int(1251);
+      state(1244, n >= 1);
+      if (n >= 1) WGridRows(1244, n);
+    } else if (e.into(1250)) {
+      WDialogSelect(150);
+      const int n = get_int(1250);
+      state(1243, n >= 1);
+      if (n >= 1) WGridRows(1243, 2 * n * w.ops);
+      w.mag = n;
     } else if (e.into(1252)) {
       WDialogSelect(150);
       const int m = get_int(1250);

@@ -229,16 +229,21 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                 });
 }
 
-// The switch count acts on a new value, stepped or typed (the kit reports a typed count as the
-// focus leaves it); a focus move through the count that changes nothing keeps the grid and the
-// ticks changed in it.
-TEST(GeneralInfo, SwitchCountActsOnANewValueSteppedOrTyped) {
+// The switch count acts as the focus enters it or its spinner steps it; a count typed and left is
+// not seen until then. The rows the grid already shows keep their ticks, and OK gives the grid
+// the rows of a typed count before it reads them, so switches not shown are kept as stored.
+TEST(GeneralInfo, SwitchCountActsAsTheFocusEntersItAndKeepsTheTicks) {
   const std::vector<Count_Case> cases = {
       {"stepped", Script{}.change(146, 1230, "2").push(146, 1), {}, 2, platform::Field_Enabled},
-      {"typed and left", Script{}.focus(146, 1230, 1217).push(146, 1), {{146, 1230, 2}}, 2, platform::Field_Enabled},
-      {"the focus into the count", Script{}.focus(146, 1217, 1230).push(146, 1), {}, 3, platform::Field_Disabled},
-      {"a tick cleared, the count left unchanged",
-       Script{}.change(146, 1230, "4").change_cell(146, 1231, 1, 1, "0").focus(146, 1230, 1217).push(146, 1), {}, 4,
+      {"the focus into the count", Script{}.focus(146, 1217, 1230).push(146, 1), {}, 3, platform::Field_Enabled},
+      {"typed, then the focus into the count", Script{}.focus(146, 1230, 1217).focus(146, 1217, 1230).push(146, 1),
+       {{146, 1230, 5}}, 5, platform::Field_Enabled},
+      {"typed and left", Script{}.focus(146, 1230, 1217).push(146, 1), {{146, 1230, 5}}, 3, platform::Field_Disabled},
+      {"a tick cleared, then the focus into the count",
+       Script{}.change(146, 1230, "4").change_cell(146, 1231, 1, 1, "0").focus(146, 1217, 1230).push(146, 1), {}, 4,
+       platform::Field_Enabled},
+      {"a tick cleared, then the count stepped",
+       Script{}.change(146, 1230, "4").change_cell(146, 1231, 1, 1, "0").change(146, 1230, "5").push(146, 1), {}, 5,
        platform::Field_Enabled},
   };
   auto& J = tavrel::job::Current();
@@ -251,7 +256,7 @@ TEST(GeneralInfo, SwitchCountActsOnANewValueSteppedOrTyped) {
       Session s(dir, c.script);
       J.Control.Var_Real_Imag = 3;
       J.Reader.Real_Imag_Switch.fill(0);
-      J.Reader.Real_Imag_Switch[0] = J.Reader.Real_Imag_Switch[2] = 1;
+      J.Reader.Real_Imag_Switch[0] = J.Reader.Real_Imag_Switch[2] = J.Reader.Real_Imag_Switch[3] = 1;
       const Typed_Numbers typed(c.typed);
       // Opened from the general dialog, which switches field-changed messages on.
       const Grid_At_Push g = grid_at_push(146, 1231, [] {
@@ -262,8 +267,10 @@ TEST(GeneralInfo, SwitchCountActsOnANewValueSteppedOrTyped) {
       EXPECT_EQ(platform::Scripted.remaining(), 0u);
       EXPECT_EQ(g.rows, c.rows);
       EXPECT_EQ(g.state, c.state);
-      EXPECT_EQ(J.Control.Var_Real_Imag, c.rows);
-      EXPECT_EQ(J.Reader.Real_Imag_Switch[0], c.rows == 4 ? 0 : 1);
+      const bool cleared = std::string(c.what).starts_with("a tick");
+      EXPECT_EQ(J.Control.Var_Real_Imag, c.typed.empty() ? c.rows : c.typed[0].value);
+      EXPECT_EQ(J.Reader.Real_Imag_Switch[0], cleared ? 0 : 1);
+      EXPECT_EQ(J.Reader.Real_Imag_Switch[3], 1);
     }
     J.Control = control;
     J.Reader = reader;
@@ -397,9 +404,10 @@ TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 2).Kind, 0);
 }
 
-// The counts of the excluded regions and of the scattering sets act on a new value, stepped or
-// typed (the kit reports a typed count as the focus leaves it), not on the focus entering them.
-TEST(PatternsInfo, RegionAndScatteringCountsActOnANewValueSteppedOrTyped) {
+// The counts of the excluded regions and of the scattering sets act as the focus enters them or
+// their spinner steps them; a count typed and left (the kit reports it as the focus leaves it,
+// to the field entered next) is not seen until then. OK reads the regions by the count shown.
+TEST(PatternsInfo, RegionAndScatteringCountsActAsTheFocusEntersThem) {
   struct Dialog_Cases {
     int dialog, grid;
     std::function<void()> open;
@@ -421,13 +429,16 @@ TEST(PatternsInfo, RegionAndScatteringCountsActOnANewValueSteppedOrTyped) {
   const std::vector<Dialog_Cases> dialogs = {
       {119, 1182, regions,
        {{"stepped", Script{}.change(119, 1181, "1").push(119, 1), {}, 1, platform::Field_Enabled},
-        {"typed and left", Script{}.focus(119, 1181, 1182).push(119, 1), {{119, 1181, 1}}, 1, platform::Field_Enabled},
-        {"0 typed and left", Script{}.focus(119, 1181, 1182).push(119, 1), {{119, 1181, 0}}, 2, platform::Field_Disabled},
-        {"the focus into the count", Script{}.focus(119, 1182, 1181).push(119, 1), {}, 2, platform::Field_Enabled}}},
+        {"typed and left", Script{}.focus(119, 1181, 1182).push(119, 1), {{119, 1181, 1}}, 2, platform::Field_Enabled},
+        {"typed, then the focus into the count", Script{}.focus(119, 1181, 1182).focus(119, 1182, 1181).push(119, 1),
+         {{119, 1181, 1}}, 1, platform::Field_Enabled},
+        {"0 typed, then the focus into the count", Script{}.focus(119, 1181, 1182).focus(119, 1182, 1181).push(119, 1),
+         {{119, 1181, 0}}, 2, platform::Field_Disabled}}},
       {122, 1193, sets,
        {{"stepped", Script(ticked).change(122, 1186, "1").push(122, 2), {}, -1, platform::Field_Enabled},
-        {"typed and left", Script(ticked).focus(122, 1186, 1189).push(122, 2), {{122, 1186, 1}}, -1, platform::Field_Enabled},
-        {"the focus into the count", Script(ticked).focus(122, 1189, 1186).push(122, 2), {}, -1, platform::Field_Disabled}}},
+        {"typed and left", Script(ticked).focus(122, 1186, 1189).push(122, 2), {{122, 1186, 1}}, -1, platform::Field_Disabled},
+        {"typed, then the focus into the count", Script(ticked).focus(122, 1186, 1189).focus(122, 1189, 1186).push(122, 2),
+         {{122, 1186, 1}}, -1, platform::Field_Enabled}}},
   };
   for (const Dialog_Cases& d : dialogs)
     for (const Count_Case& c : d.cases) {
@@ -1733,10 +1744,10 @@ TEST(SymmetryInfo, BasisFunctionTabTakesWhatItsFieldsHold) {
                 });
 }
 
-// The count of representations acts on a new value, stepped or typed (the kit reports a typed
-// count as the focus leaves it), before the mode list loads the tabs again from the working
-// count; the complex box ticked stays ticked, so OK negates the count.
-TEST(SymmetryInfo, RepresentationCountActsOnANewValueSteppedOrTyped) {
+// The count of representations acts as the focus enters it or its spinner steps it: only then
+// does it become the working count that the mode list loads the tabs again from; a count typed
+// and left is shown again as the working count. The complex box stays ticked, so OK negates it.
+TEST(SymmetryInfo, RepresentationCountActsAsTheFocusEntersIt) {
   struct Case {
     const char* what;
     Script script;
@@ -1745,8 +1756,9 @@ TEST(SymmetryInfo, RepresentationCountActsOnANewValueSteppedOrTyped) {
   };
   const std::vector<Case> cases = {
       {"stepped", Script{}.change(150, 1250, "2"), {}, -2},
-      {"typed and left", Script{}.focus(150, 1250, 1251), {{150, 1250, 2}}, -2},
-      {"the focus passing the count", Script{}.focus(150, 1251, 1250).focus(150, 1250, 1251), {}, -1},
+      {"typed and left", Script{}.focus(150, 1250, 1251), {{150, 1250, 2}}, -1},
+      {"typed, then the focus into the count", Script{}.focus(150, 1250, 1251).focus(150, 1251, 1250), {{150, 1250, 2}},
+       -2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

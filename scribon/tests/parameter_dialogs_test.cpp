@@ -611,10 +611,10 @@ TEST(PropagationVectorDialog, ACountPastTheStoreShowsTheStoredVectors) {
   EXPECT_EQ(platform::grid_rows(*grid), tavrel::Max_Prop_Vectors);
 }
 
-// The vector count acts as the focus enters it, so a count typed and left is not seen; OK then
-// gives the grid the rows of the count shown before it reads them, as a count stepped does: the
-// vector past the rows shown is refused as undefined with its row there to fill in.
-TEST(PropagationVectorDialog, OkGivesTheGridTheRowsOfATypedCount) {
+// The vector count acts as the focus enters it, so a count typed and left is not seen by the
+// grid; OK reads by the count shown, and the vector past the rows is refused as undefined, as the
+// empty row of a count stepped is.
+TEST(PropagationVectorDialog, AVectorPastTheRowsIsRefusedAsUndefined) {
   struct Case {
     const char* what;
     Script script;
@@ -650,7 +650,7 @@ TEST(PropagationVectorDialog, OkGivesTheGridTheRowsOfATypedCount) {
     platform::set_backend(before);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined"});
-    EXPECT_EQ(rows, (std::vector<int>{c.typed.empty() ? 4 : 3, 4}));
+    EXPECT_EQ(rows, (std::vector<int>(2, c.typed.empty() ? 4 : 3)));
     EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 4);
   }
 }
@@ -1466,10 +1466,10 @@ TEST(PatternDialogs, MicrostructureFormulationEnablesTheGeneralizedSizePage) {
   }
 }
 
-// The atom count acts as the focus enters it, so a count typed and left is not seen; OK then
-// gives the grids the rows of the count shown before it reads them, as a count stepped does, and
-// does not read an atom from past the rows shown: the empty row is refused as undefined.
-TEST(AtomsDialogs, OkGivesTheGridTheRowsOfATypedCount) {
+// The atom count acts as the focus enters it, so a count typed and left is not seen by the
+// grids; OK reads by the count shown, and the atom past the rows is refused as undefined, as the
+// empty row of a count stepped is.
+TEST(AtomsDialogs, AnAtomPastTheRowsIsRefusedAsUndefined) {
   struct Case {
     const char* what;
     bool typed;
@@ -1498,7 +1498,7 @@ TEST(AtomsDialogs, OkGivesTheGridTheRowsOfATypedCount) {
     platform::set_backend(before);
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
-    EXPECT_EQ(rows, 3);
+    EXPECT_EQ(rows, c.typed ? 2 : 3);
     EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 3);
   }
 }
