@@ -21,14 +21,18 @@ constexpr int Max_Switches = 12;  // the switch list of the control data
 const char* const Percentage_Label = "Percentage of accepted configurations for convergence:";
 const char* const Step_Label = "Lowest admissible average step for convergence:";
 
-// Rows of the switch grid for count coefficients, labelled and ticked from the switch list.
-void switch_rows(int count) {
+// Rows of the switch grid for count coefficients, labelled and ticked from the switch list;
+// given holds the rows given so far. The rows already given keep their ticks: ticking them again
+// from the switch list would drop the ticks the user changed in the grid and has not stored.
+void switch_rows(int count, int& given) {
   const int rows = std::min(count, Max_Switches);
   WGridRows(1231, rows);
   for (int i = 1; i <= rows; ++i) {
     WGridLabelRow(1231, i, "Coefficient #" + fixfmt::I(i, i < 10 ? 1 : 2));
-    WGridPutCellCheckBox(1231, 1, i, tavrel::job::Current().Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
+    if (i > given)
+      WGridPutCellCheckBox(1231, 1, i, tavrel::job::Current().Reader.Real_Imag_Switch[static_cast<std::size_t>(i - 1)] != 0 ? 1 : 0);
   }
+  given = rows;
 }
 
 }  // namespace
@@ -70,9 +74,10 @@ void Edit_SA_Options(Scribon_State& S) {
   WDialogPutReal(1225, J.Control.Accept);
   WDialogPutInteger(1227, J.Control.NumThCyc);
   if (J.Reader.Seed_Random > 0) WDialogPutInteger(1029, J.Reader.Seed_Random);
+  int given = 0;
   if (J.Control.Var_Real_Imag != 0) {
     WDialogPutInteger(1230, J.Control.Var_Real_Imag);
-    switch_rows(J.Control.Var_Real_Imag);
+    switch_rows(J.Control.Var_Real_Imag, given);
   }
   WDialogShow(-1, -1, 0, Semi_Modeless);
   for (;;) {
@@ -84,7 +89,7 @@ void Edit_SA_Options(Scribon_State& S) {
     } else if (e.into(1230)) {
       const int n = get_int(1230);
       state(1231, n != 0);
-      if (n != 0) switch_rows(n);
+      if (n != 0) switch_rows(n, given);
     } else if (e.push(9)) {
       help(S, "dialog_simann.htm");
     } else if (e.push(1)) {
@@ -112,6 +117,9 @@ void Edit_SA_Options(Scribon_State& S) {
       J.Reader.Seed_Random = get_int(1029);
       const int n = get_int(1230);
       if (n > 0) {
+        // A count typed and not entered again has not reached the grid: its rows past the grid
+        // would be stored unticked without being shown. The grid first takes the rows of the count.
+        if (std::min(n, Max_Switches) != given) switch_rows(n, given);
         J.Control.Var_Real_Imag = n;
         // The control data hold twelve switches: the rows past the twelfth are not read, reading
         // on would store past them.

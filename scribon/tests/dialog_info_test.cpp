@@ -104,6 +104,38 @@ std::vector<int> automatic_button_at_pushes() {
   return states;
 }
 
+// A grid as it stood at the first push button of its dialog: its rows and its field state.
+struct Grid_At_Push {
+  int rows = -1, state = -1;
+};
+
+// Runs run; grid of dialog as it stood at the dialog's first push button.
+Grid_At_Push grid_at_push(int dialog, int grid, const std::function<void()>& run) {
+  platform::Backend b = platform::backend();
+  const platform::Backend before = b;
+  Grid_At_Push seen;
+  b.wait_event = [wait = before.wait_event, &seen, dialog, grid]() {
+    platform::Event e = wait();
+    if (e.type == platform::Event_Push_Button && e.dialog == dialog && seen.rows < 0)
+      if (const platform::Dialog_Store* d = platform::loaded_dialog(dialog))
+        if (const platform::Field* f = d->field(grid)) seen = {static_cast<int>(f->cells.size()), f->state};
+    return e;
+  };
+  platform::set_backend(std::move(b));
+  run();
+  platform::set_backend(before);
+  return seen;
+}
+
+// A count field's cases: what the user does, the numbers typed (set as the focus leaves their
+// field), and the grid's rows and state when the dialog's button is pushed.
+struct Count_Case {
+  const char* what;
+  Script script;
+  std::vector<Typed_Numbers::Typed> typed;
+  int rows, state;
+};
+
 }  // namespace
 
 // The general dialog: the title keeps the single-pattern layout's COMM word, the kind of run and
@@ -196,6 +228,55 @@ TEST(GeneralInfo, SwitchGridOpensDisabledAndFollowsItsCount) {
                   EXPECT_EQ(J.Reader.Real_Imag_Switch[1], 1);
                   J.Control.Var_Real_Imag = 0;
                 });
+}
+
+// The switch count acts as the focus enters it or its spinner steps it; a count typed and left is
+// not seen until then. The rows the grid already shows keep their ticks, and OK gives the grid
+// the rows of a typed count before it reads them, so switches not shown are kept as stored.
+TEST(GeneralInfo, SwitchCountActsAsTheFocusEntersItAndKeepsTheTicks) {
+  const std::vector<Count_Case> cases = {
+      {"stepped", Script{}.change(146, 1230, "2").push(146, 1), {}, 2, platform::Field_Enabled},
+      {"the focus into the count", Script{}.focus(146, 1217, 1230).push(146, 1), {}, 3, platform::Field_Enabled},
+      {"typed, then the focus into the count", Script{}.focus(146, 1230, 1217).focus(146, 1217, 1230).push(146, 1),
+       {{146, 1230, 5}}, 5, platform::Field_Enabled},
+      {"typed and left", Script{}.focus(146, 1230, 1217).push(146, 1), {{146, 1230, 5}}, 3, platform::Field_Disabled},
+      {"a tick cleared, then the focus into the count",
+       Script{}.change(146, 1230, "4").change_cell(146, 1231, 1, 1, "0").focus(146, 1217, 1230).push(146, 1), {}, 4,
+       platform::Field_Enabled},
+      {"a tick cleared, then the count stepped",
+       Script{}.change(146, 1230, "4").change_cell(146, 1231, 1, 1, "0").change(146, 1230, "5").push(146, 1), {}, 5,
+       platform::Field_Enabled},
+  };
+  auto& J = tavrel::job::Current();
+  const auto control = J.Control;
+  const auto reader = J.Reader;
+  for (const Count_Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = scratch("sa_switch_count");
+    {
+      Session s(dir, c.script);
+      J.Control.Var_Real_Imag = 3;
+      J.Reader.Real_Imag_Switch.fill(0);
+      J.Reader.Real_Imag_Switch[0] = J.Reader.Real_Imag_Switch[2] = J.Reader.Real_Imag_Switch[3] = 1;
+      const Typed_Numbers typed(c.typed);
+      // Opened from the general dialog, which switches field-changed messages on.
+      const Grid_At_Push g = grid_at_push(146, 1231, [] {
+        pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+        Edit_SA_Options(Scribon());
+        pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      });
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(g.rows, c.rows);
+      EXPECT_EQ(g.state, c.state);
+      const bool cleared = std::string(c.what).starts_with("a tick");
+      EXPECT_EQ(J.Control.Var_Real_Imag, c.typed.empty() ? c.rows : c.typed[0].value);
+      EXPECT_EQ(J.Reader.Real_Imag_Switch[0], cleared ? 0 : 1);
+      EXPECT_EQ(J.Reader.Real_Imag_Switch[3], 1);
+    }
+    J.Control = control;
+    J.Reader = reader;
+    fs::remove_all(dir);
+  }
 }
 
 // A loaded count of switchable coefficients above the twelve switches is stored as shown by an
@@ -322,6 +403,65 @@ TEST(PatternsInfo, EditsOfThePatternDialogsReachTheFile) {
   EXPECT_EQ(J.Control.Scatt_Factor_Names(1, 2), "PB");
   EXPECT_DOUBLE_EQ(J.Reader.Scatt_Entries(1, 2).A, 0.9405);
   EXPECT_EQ(J.Reader.Scatt_Entries(1, 2).Kind, 0);
+}
+
+// The counts of the excluded regions and of the scattering sets act as the focus enters them or
+// their spinner steps them; a count typed and left (the kit reports it as the focus leaves it,
+// to the field entered next) is not seen until then. OK reads the regions by the count shown.
+TEST(PatternsInfo, RegionAndScatteringCountsActAsTheFocusEntersThem) {
+  struct Dialog_Cases {
+    int dialog, grid;
+    std::function<void()> open;
+    std::vector<Count_Case> cases;
+  };
+  const auto regions = [] {
+    auto& J = tavrel::job::Current();
+    J.Control.Nex(1) = 2;
+    for (int r = 1; r <= 2; ++r) J.Control.LowT(r, 1) = 10.0 * r, J.Control.HighT(r, 1) = 10.0 * r + 5.0;
+    int i = 1;
+    Edit_Excluded_Regions(Scribon(), i);
+  };
+  const auto sets = [] {
+    int i = 1;
+    Edit_Scattering_Sets(Scribon(), i);
+  };
+  // The analytical sets' box ticked: their count (0) usable, their grid locked until a count.
+  const Script ticked = Script{}.change(122, 1189, "1");
+  const std::vector<Dialog_Cases> dialogs = {
+      {119, 1182, regions,
+       {{"stepped", Script{}.change(119, 1181, "1").push(119, 1), {}, 1, platform::Field_Enabled},
+        {"typed and left", Script{}.focus(119, 1181, 1182).push(119, 1), {{119, 1181, 1}}, 2, platform::Field_Enabled},
+        {"typed, then the focus into the count", Script{}.focus(119, 1181, 1182).focus(119, 1182, 1181).push(119, 1),
+         {{119, 1181, 1}}, 1, platform::Field_Enabled},
+        {"0 typed, then the focus into the count", Script{}.focus(119, 1181, 1182).focus(119, 1182, 1181).push(119, 1),
+         {{119, 1181, 0}}, 2, platform::Field_Disabled}}},
+      {122, 1193, sets,
+       {{"stepped", Script(ticked).change(122, 1186, "1").push(122, 2), {}, -1, platform::Field_Enabled},
+        {"typed and left", Script(ticked).focus(122, 1186, 1189).push(122, 2), {{122, 1186, 1}}, -1, platform::Field_Disabled},
+        {"typed, then the focus into the count", Script(ticked).focus(122, 1186, 1189).focus(122, 1189, 1186).push(122, 2),
+         {{122, 1186, 1}}, -1, platform::Field_Enabled}}},
+  };
+  for (const Dialog_Cases& d : dialogs)
+    for (const Count_Case& c : d.cases) {
+      SCOPED_TRACE(std::to_string(d.dialog) + ": " + c.what);
+      const fs::path dir = example_folder("typed_count", "pbso4_xray");
+      {
+        Session s(dir, c.script);
+        Start_Editor(Scribon(), {"pbso4"});
+        const Typed_Numbers typed(c.typed);
+        const Grid_At_Push g = grid_at_push(d.dialog, d.grid, d.open);
+        EXPECT_EQ(platform::Scripted.remaining(), 0u);
+        if (c.rows >= 0) {
+          EXPECT_EQ(g.rows, c.rows);
+        }
+        EXPECT_EQ(g.state, c.state);
+        if (d.dialog == 119) {
+          EXPECT_EQ(tavrel::job::Current().Control.Nex(1), c.typed.empty() ? c.rows : c.typed[0].value);
+        }
+      }
+      tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
+      fs::remove_all(dir);
+    }
 }
 
 // A blank cell of the excluded regions is refused and the dialog stays open; what was read
@@ -1813,6 +1953,49 @@ TEST(SymmetryInfo, BasisFunctionTabTakesWhatItsFieldsHold) {
                   f = kept;
                   J.Reader.Sym_Lines(1) = lines;
                 });
+}
+
+// The count of representations acts as the focus enters it or its spinner steps it: only then
+// does it become the working count that the mode list loads the tabs again from; a count typed
+// and left is shown again as the working count. The complex box stays ticked, so OK negates it.
+TEST(SymmetryInfo, RepresentationCountActsAsTheFocusEntersIt) {
+  struct Case {
+    const char* what;
+    Script script;
+    std::vector<Typed_Numbers::Typed> typed;
+    int stored;
+  };
+  const std::vector<Case> cases = {
+      {"stepped", Script{}.change(150, 1250, "2"), {}, -2},
+      {"typed and left", Script{}.focus(150, 1250, 1251), {{150, 1250, 2}}, -1},
+      {"typed, then the focus into the count", Script{}.focus(150, 1250, 1251).focus(150, 1251, 1250), {{150, 1250, 2}},
+       -2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = example_folder("symmetry_count_typed", "pbso4_xray");
+    {
+      Session s(dir, Script(c.script).change(148, 1236, "3").push(148, 1));
+      Start_Editor(Scribon(), {"pbso4"});
+      auto& J = tavrel::job::Current();
+      tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
+      f.Jbt = 1;
+      f.Isy = -2;
+      f.Nsym = 1;
+      f.MagMat = -1;
+      f.N_Bas = 0;
+      J.Reader.Sym_Lines(1) = {"SYMM x,y,z", "BASR 1 0 0", "BASI 0 1 0"};
+      int p = 1, jbt = 1;
+      const Typed_Numbers typed(c.typed);
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+      Edit_Phase_Symmetry(Scribon(), p, jbt);
+      pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(f.MagMat, c.stored);
+    }
+    tavrel::Deallocate_Global_Arrays(tavrel::job::Current());
+    fs::remove_all(dir);
+  }
 }
 
 // A basis-function phase that is not purely magnetic (nuclear and magnetic) keeps its count of

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/backend.h"
+#include "platform/core/dialogs.h"
 #include "platform/core/resources.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -189,6 +191,36 @@ inline void load_example(const fs::path& example, const fs::path& dir) {
   provide_named_files(example.filename().string());
   ASSERT_EQ(tavrel_read(example.filename().string()), "") << example;
 }
+
+// Numbers typed into integer fields while it lasts. The kit sends no message for the typing
+// itself, only the focus move as the focus leaves the field: each value is set in its dialog's
+// store as the first move out of its field comes, before the program sees the move.
+struct Typed_Numbers {
+  struct Typed {
+    int dialog, field, value;
+  };
+  std::vector<Typed> pending;
+  platform::Backend before;
+  explicit Typed_Numbers(std::vector<Typed> typed) : pending(std::move(typed)), before(platform::backend()) {
+    platform::Backend b = before;
+    b.wait_event = [this, wait = before.wait_event]() {
+      platform::Event e = wait();
+      if (e.type != platform::Event_Field_Changed || e.value == e.value2) return e;
+      for (auto it = pending.begin(); it != pending.end(); ++it) {
+        if (it->dialog != e.dialog || it->field != e.value) continue;
+        if (platform::Dialog_Store* d = platform::loaded_dialog(e.dialog))
+          if (platform::Field* f = d->field(e.value)) f->int_value = it->value;
+        pending.erase(it);
+        break;
+      }
+      return e;
+    };
+    platform::set_backend(std::move(b));
+  }
+  ~Typed_Numbers() { platform::set_backend(before); }
+  Typed_Numbers(const Typed_Numbers&) = delete;
+  Typed_Numbers& operator=(const Typed_Numbers&) = delete;
+};
 
 // Dialog id as it was shown while run ran (its fields as the user saw them).
 inline platform::Dialog_Store shown_dialog(int id, const std::function<void()>& run) {

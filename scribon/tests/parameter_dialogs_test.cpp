@@ -611,6 +611,50 @@ TEST(PropagationVectorDialog, ACountPastTheStoreShowsTheStoredVectors) {
   EXPECT_EQ(platform::grid_rows(*grid), tavrel::Max_Prop_Vectors);
 }
 
+// The vector count acts as the focus enters it, so a count typed and left is not seen by the
+// grid; OK reads by the count shown, and the vector past the rows is refused as undefined, as the
+// empty row of a count stepped is.
+TEST(PropagationVectorDialog, AVectorPastTheRowsIsRefusedAsUndefined) {
+  struct Case {
+    const char* what;
+    Script script;
+    std::vector<Typed_Numbers::Typed> typed;
+  };
+  const std::vector<Case> cases = {
+      {"stepped", Script{}.change(170, 1347, "4").push(170, 1).box().push(170, 2), {}},
+      {"typed and left", Script{}.focus(170, 1347, 1348).push(170, 1).box().push(170, 2), {{170, 1347, 4}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s("pbso4_xray", "pbso4.pcr", c.script);
+    auto& J = tavrel::job::Current();
+    J.Control.Phase_Flags(1).Nvk = 3;
+    J.Control.Minus_K_Flag(1) = "N";
+    for (int r = 1; r <= 3; ++r)
+      for (int k = 1; k <= 3; ++k) J.Control.Prop_Vectors.Value(k, r, 1) = 0.125 * r, J.Control.Prop_Vectors.Code(k, r, 1) = 0.0;
+    std::vector<int> rows;
+    platform::Backend b = platform::backend();
+    const platform::Backend before = b;
+    b.wait_event = [wait = before.wait_event, &rows]() {
+      platform::Event e = wait();
+      if (e.type == platform::Event_Push_Button && e.dialog == 170)
+        if (const platform::Dialog_Store* d = platform::loaded_dialog(170))
+          rows.push_back(platform::grid_rows(*d->field(1349)));
+      return e;
+    };
+    platform::set_backend(std::move(b));
+    {
+      const Typed_Numbers typed(c.typed);
+      Edit_Propagation_Vectors(Scribon(), 1);
+    }
+    platform::set_backend(before);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined"});
+    EXPECT_EQ(rows, (std::vector<int>(2, c.typed.empty() ? 4 : 3)));
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nvk, 4);
+  }
+}
+
 // Microabsorption: unticked on a pattern with both blocks keeps the background-profile block;
 // Refine All does nothing while the grid is off.
 TEST(PatternDialogs, MicroabsorptionOffKeepsTheBackgroundProfileBlock) {
@@ -1419,6 +1463,43 @@ TEST(PatternDialogs, MicrostructureFormulationEnablesTheGeneralizedSizePage) {
     ASSERT_NE(tab, nullptr);
     EXPECT_EQ(platform::tab_page_state(*tab, 286), c.state);
     pull_kit::WDialogUnload(198);
+  }
+}
+
+// The atom count acts as the focus enters it, so a count typed and left is not seen by the
+// grids; OK reads by the count shown, and the atom past the rows is refused as undefined, as the
+// empty row of a count stepped is.
+TEST(AtomsDialogs, AnAtomPastTheRowsIsRefusedAsUndefined) {
+  struct Case {
+    const char* what;
+    bool typed;
+  };
+  for (const Case& c : {Case{"stepped", false}, Case{"typed and left", true}}) {
+    SCOPED_TRACE(c.what);
+    Script script;
+    if (!c.typed) script.change(174, 1356, "3");
+    else script.focus(174, 1356, 1353);
+    Example_Session s("mno_magnetic", "mnofit.pcr", script.push(174, 1).box());
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 2);
+    // The rows of the atoms grid as OK's refusal is shown.
+    int rows = -1;
+    platform::Backend b = platform::backend();
+    const platform::Backend before = b;
+    b.message_box = [box = before.message_box, &rows](const platform::Box_Request& r) {
+      if (const platform::Dialog_Store* d = platform::loaded_dialog(174)) rows = platform::grid_rows(*d->field(1353));
+      return box(r);
+    };
+    platform::set_backend(std::move(b));
+    {
+      const Typed_Numbers typed(c.typed ? std::vector<Typed_Numbers::Typed>{{174, 1356, 3}} : std::vector<Typed_Numbers::Typed>{});
+      Open_Atoms_Dialog(Scribon(), 1);
+    }
+    platform::set_backend(before);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (II)"});
+    EXPECT_EQ(rows, c.typed ? 2 : 3);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nat, 3);
   }
 }
 
