@@ -16,6 +16,7 @@ struct Graviel_Job;
 
 struct Raw_Readers_Block {
   // ---- State of these readers ----
+  // The format dialogs know cps_asked as uxd_type and cps_display as data_CPS.
   bool cps_asked = false;    // the ".UXD data:" question was answered for this run
   bool cps_display = false;  // UXD counts are shown per second
   double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
