@@ -130,7 +130,9 @@ struct Graviel_Params_Block {
   ksx::Array<Logical, 1> trace_pattern;                   // MaxCourbes: pattern is drawn
   ksx::Array<Logical, 1> trace_section;                   // 7
   ksx::Array<Reflection_Record, 1> H_ref;              // MaxRefl
-  ksx::Array<double, 1> ALOW, AHIGH;                   // 100: excluded regions
+  // 100: excluded regions (angle_min_zone_exclue and angle_max_zone_exclue to the profile
+  // readers, which count them as n_excluded).
+  ksx::Array<double, 1> ALOW, AHIGH;
   ksx::Array<std::string, 2> vecteur_k;                // 16 x 64, texts of 32
   ksx::Array<Logical, 1> write_indices_reflexion, write_position_reflexion,
       write_d_reflexion;                                      // 16

@@ -42,7 +42,7 @@ struct Plot_Driver_Block {
   double Critere_x = 0.0035, critere_y = 0.0075;
   bool click_on_tic = false;
   bool focus = false;
-  int nombre_de_regions_exclues = 0;
+  int nombre_de_regions_exclues = 0;  // n_excluded to the profile readers
   bool plot_in_excluded_regions = false;
   // Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad. The graduation
   // dialogs and the text commands know x_nb_grad and y_nb_grad as nb of grad_X and grad_Y.

@@ -29,6 +29,8 @@ struct File_Format_Numbers {
   int SC_9W6 = 57;   // scans of instrument 9W6
   int XRDML_multi = 58;
   int gvz = -1, XYY = -2, SEQ = -10;
+  // The information windows know RAW_start, PROF_start and MIC_start as first_raw_format,
+  // first_prf_format and first_mic_format.
   int PAT_start = 1, PAT_end = 16, RAW_start = 51, RAW_end = 58;
   int PROF_start = 100, PROF_end = 106, MIC_start = 201, MIC_end = 204;
 };
@@ -40,7 +42,10 @@ struct MIC_Format_Numbers {
 // Kind of the file being read; the TVSEQ members: the curves shown come from a sequential
 // summary file, or are sequential hkl, distance or microstructure curves (the redraw knows
 // TVSEQ_SEQ, TVSEQ_hkl, TVSEQ_dist, TVSEQ_mic as seq_pattern_file, seq_hkl_file, seq_dist_file,
-// seq_mic_file). SC_9W6, a single-crystal scan file, is single_crystal_mode to the data readers.
+// seq_mic_file). SC_9W6, a single-crystal scan file, is single_crystal_mode to the data readers;
+// MIC, a microstructure file shown, is microstructure_plot to the redraw and the identification;
+// CVX, a peak-fitting file of that type shown, is cvx_file_shown to the mouse tools, the legends
+// and the reflection labels.
 struct File_Type_Switches {
   bool RIETVELD = false, MIC = false, CVX = false, Corvek = false, MPD = false,
        INSTRM14 = false, multi_scans = false, XYY = false, UXD = false, RAW = false,
@@ -185,7 +190,7 @@ struct Plot_State_Block {
   TVSEQ_Options TVSEQ;
   std::array<std::string, 1000> SEQ_dis;  // distance labels, 30 characters each
 
-  Unit_Cell_Type unit_cell;
+  Unit_Cell_Type unit_cell;  // the program's current cell (current_cell to the cell tools)
 
   // ---- Drawing options ----
   bool plot_in_positive_order = true, plot_fit = true, plot_equiF2_line = true,
@@ -222,8 +227,9 @@ struct Plot_State_Block {
   double tics_shift = 20.0;
   double tics_interval = 1.0;
 
-  double eps = 1.0E-6;  // comparison tolerance
+  double eps = 1.0E-6;  // comparison tolerance (store_eps to the data and settings readers)
 
+  // The cell tools know the K-alpha1 of copper, wave_cu_Ka.Ka1, as kalpha_lambda1.
   Anode_Wavelengths wave_cu_Ka{1.5406, 1.54439};
   Anode_Wavelengths wave_mo_Ka{0.70926, 0.71354};
   Anode_Wavelengths wave_co_Ka{1.78892, 1.79285};
