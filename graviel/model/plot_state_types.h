@@ -66,8 +66,8 @@ struct MIC_Type_Switches {
   bool TVMIC = false, WHP = false, ASS = false, IPC = false;
 };
 
-// The extensions of the file being loaded (udf, csv, jcp, xrdml, txt, asc, uxd, dql): the data
-// readers' extension_flags.
+// The extension of the file being loaded, in this record and the two below (udf, csv, jcp,
+// xrdml, txt, asc, uxd, dql): the data readers' extension_flags.
 struct PAN_File_Switches {
   bool UDF = false, CSV = false, JCP = false, XRDML = false;
 };
