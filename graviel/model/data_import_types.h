@@ -23,11 +23,17 @@ struct Data_Import_Block {
   bool keep_sigmas = false;        // sigY keeps one column per pattern
   bool multi_column = false;       // one file gave several Y columns
   bool user_legends = false;       // the axis legends are fixed, not recomputed
+  // A single-crystal result file and its plot type; the identification and the reflection labels
+  // know plot_flipping_ratio as Flipping_ratio_plot.
   bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
        plot_flipping_ratio = false;
   bool raw_data_loaded = false;
   std::string current_folder;      // folder of the file last chosen
-  // Copies kept when pattern 1 is loaded.
+  // Copies kept when pattern 1 is loaded (or a bank drawn alone is chosen); the loader knows
+  // reference_2theta and reference_tof together as reference_units. The file commands know
+  // reference_npts, reference_2theta, reference_tof, reference_title, reference_format,
+  // reference_name and reference_set_name as tmp_npts, tmp_data_2theta, tmp_data_tof,
+  // tmp_legende_principale, tmp_file_format, tmp_file_name and tmp_fichier_reduit.
   int reference_npts = 0;
   bool reference_2theta = true, reference_tof = false;
   std::string reference_title, reference_name;
@@ -36,10 +42,15 @@ struct Data_Import_Block {
   int selected_BANK = 0;           // the bank of a multi-bank file drawn alone
 
   // ---- Result files ----
+  // prf_loaded (a profile plot is shown) is prf_file_loaded to the redraw.
   bool result_file_loaded = false, prf_loaded = false, fit_profile_loaded = false,
        cvx_loaded = false, jana_loaded = false, pat_loaded = false, gra_loaded = false,
        cif_loaded = false, xnd_loaded = false, xnd_reflections = false;
   bool refinement_prf_mode = false, keep_x_window = false;
+  // The listing of the folder's profile files for the previous/next buttons: the toolbar
+  // commands (and, for prf_browse, the redraw) know prf_browse as multi_prf_in_folder,
+  // n_prf_in_folder as nb_prf_in_folder and prf_file_list as prf_file_name, and step the folder
+  // entry as index_prf.
   bool prf_browse = false;
   int n_prf_in_folder = 0, prf_index = 0;
   std::vector<std::string> prf_file_list;

@@ -40,7 +40,9 @@ struct Curve_Features {
   int pen_width = 0;
 };
 
-// Element of H_ref.
+// Element of H_ref. The reflection identification and labels know i_vk, i_phase, i_wave, wave,
+// hkl and h, k, l as k_index (number of the propagation vector, 0 none), refl_phase, refl_kind
+// (1 or 2, the first or second wavelength), refl_lambda, hkl_text and refl_hkl.
 struct Reflection_Record {
   int code = 0;
   int i_vk = 0;
@@ -114,6 +116,9 @@ struct Graviel_Params_Block {
   ksx::Array<double, 1> longueur_d_onde;               // MaxCourbes: wavelength
   ksx::Array<double, 1> p1, p2;                        // MaxCourbes
   ksx::Array<double, 1> temperature;                   // MaxCourbes
+  // The drawing and the legends know pattern, set_pattern, PRF_pattern, CVX_pattern and
+  // MIC_pattern as pattern_features, pattern_features_in_setting_file, PRF_pattern_features,
+  // CVX_pattern_features and MIC_pattern_features.
   ksx::Array<Curve_Features, 1> pattern;               // MaxCourbes: working features
   ksx::Array<Curve_Features, 1> set_pattern;           // MaxCourbes: from the settings file
   ksx::Array<Curve_Features, 1> PRF_pattern;           // MaxCourbes
@@ -125,7 +130,9 @@ struct Graviel_Params_Block {
   ksx::Array<Logical, 1> trace_pattern;                   // MaxCourbes: pattern is drawn
   ksx::Array<Logical, 1> trace_section;                   // 7
   ksx::Array<Reflection_Record, 1> H_ref;              // MaxRefl
-  ksx::Array<double, 1> ALOW, AHIGH;                   // 100: excluded regions
+  // 100: excluded regions (angle_min_zone_exclue and angle_max_zone_exclue to the profile
+  // readers, which count them as n_excluded).
+  ksx::Array<double, 1> ALOW, AHIGH;
   ksx::Array<std::string, 2> vecteur_k;                // 16 x 64, texts of 32
   ksx::Array<Logical, 1> write_indices_reflexion, write_position_reflexion,
       write_d_reflexion;                                      // 16

@@ -16,7 +16,9 @@ struct File_Names {
 struct Links_Block {
   // Paths of the program table (defaults for a settings file without them) and their numbers.
   std::string Tavrel = "tavrelw";
-  std::string my_editor = "xdg-open";  // the settings give $VISUAL or $EDITOR when set
+  // The text editor (editor_program to the help and information texts); the settings give
+  // $VISUAL or $EDITOR when set.
+  std::string my_editor = "xdg-open";
   std::string scribon = "scribon";
   std::string dicvol = "wdicvol06", treor = "wtreor90", ito = "wito15", nimrax = "nimrax";
   std::string tv_console = "tavrel", gvalsum = "gvalsum", ombrel = "ombrel";
@@ -25,11 +27,13 @@ struct Links_Block {
   // The outside viewers and the browser (blank: none defined); a path may be written in quotes.
   std::string system_browser, system_PS_viewer, system_PDF_reader, system_BMP_viewer, system_HGL_viewer,
       system_CIF_viewer;
-  // Choices of the after-run steps of the refinement run.
+  // Choices of the after-run steps of the refinement run; the settings reader knows them as
+  // after_run_plot_prf, after_run_edit_pcr, after_run_edit_new, after_run_edit_scribon and
+  // after_run_draw_vzm.
   bool plot_prf = true, edit_pcr = false, edit_new = false, edit_scribon = false, draw_vzm = false;
   File_Names file_name;
-  int multi_NPAT = 0;
-  std::string fichier_reduit;  // bare name of the last chosen file  // number of patterns of the last multi-pattern control file
+  int multi_NPAT = 0;           // number of patterns of the last multi-pattern control file
+  std::string fichier_reduit;  // bare name of the last chosen file
 };
 
 }  // namespace graviel

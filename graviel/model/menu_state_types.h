@@ -32,6 +32,8 @@ struct Menu_State_Block {
   // Further plot state read by the menu rules.
   bool TV_Xtal = false;
   bool sintheta_plot = false;
+  // A Williamson-Hall or average size-strain plot is shown (whp_mode and ass_mode to the
+  // microstructure readers).
   bool WHP_plot = false;
   bool ASS_plot = false;
   int nb_section_to_plot = 0;

@@ -42,15 +42,20 @@ struct Plot_Driver_Block {
   double Critere_x = 0.0035, critere_y = 0.0075;
   bool click_on_tic = false;
   bool focus = false;
-  int nombre_de_regions_exclues = 0;
+  int nombre_de_regions_exclues = 0;  // n_excluded to the profile readers
   bool plot_in_excluded_regions = false;
-  // Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad.
+  // Axis graduations of the last redraw: borne_inf + j div for j = 0..nb_grad. The graduation
+  // dialogs and the text commands know x_nb_grad and y_nb_grad as nb of grad_X and grad_Y.
   double borne_inf_x = 0.0, borne_sup_x = 1.0, div_x = 0.1;
   double borne_inf_y = 0.0, borne_sup_y = 1.0, div_y = 0.1;
   int x_nb_grad = 10, y_nb_grad = 10;
   double first_grad_X = 0.0, last_grad_X = 0.0, first_grad_Y = 0.0, last_grad_Y = 0.0;
   double pixel_X_text = 0.15;  // leftmost x of the Y graduation labels of the last frame
-  // Frame features: widths in thousandths and lengths in 0.0025 of the window.
+  // Frame features: widths in thousandths and lengths in 0.0025 of the window. The frame dialogs
+  // know the tick sizes as the records major_X_tics, major_Y_tics (x_tick_width, y_tick_width =
+  // thickness; x_tick_length, y_tick_length = length) and minor_X_tics, minor_Y_tics
+  // (x_minor_width, y_minor_width = thickness; x_minor_length, y_minor_length = length), and the
+  // numbers of minor intervals x_minor_intervals, Y_tics_number as X_tics_number, Y_tics_number.
   int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
   int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
   int x_minor_intervals = 5, Y_tics_number = 5;

@@ -11,6 +11,8 @@ namespace graviel {
 
 struct Graviel_Job;
 
+// The Y scale in force; the Y-scale routines know linear, LOG, SQRT and Y_Q2 as y_scale_linear,
+// y_scale_log, y_scale_sqrt and y_scale_q2.
 struct Scale_Y_Type {
   bool linear = true;
   bool LOG = false;
@@ -27,6 +29,8 @@ struct File_Format_Numbers {
   int SC_9W6 = 57;   // scans of instrument 9W6
   int XRDML_multi = 58;
   int gvz = -1, XYY = -2, SEQ = -10;
+  // The information windows know RAW_start, PROF_start and MIC_start as first_raw_format,
+  // first_prf_format and first_mic_format.
   int PAT_start = 1, PAT_end = 16, RAW_start = 51, RAW_end = 58;
   int PROF_start = 100, PROF_end = 106, MIC_start = 201, MIC_end = 204;
 };
@@ -36,12 +40,19 @@ struct MIC_Format_Numbers {
 };
 
 // Kind of the file being read; the TVSEQ members: the curves shown come from a sequential
-// summary file, or are sequential hkl, distance or microstructure curves.
+// summary file, or are sequential hkl, distance or microstructure curves (the redraw knows
+// TVSEQ_SEQ, TVSEQ_hkl, TVSEQ_dist, TVSEQ_mic as seq_pattern_file, seq_hkl_file, seq_dist_file,
+// seq_mic_file). SC_9W6, a single-crystal scan file, is single_crystal_mode to the data readers;
+// MIC, a microstructure file shown, is microstructure_plot to the redraw and the identification;
+// CVX, a peak-fitting file of that type shown, is cvx_file_shown to the mouse tools, the legends
+// and the reflection labels.
 struct File_Type_Switches {
   bool RIETVELD = false, MIC = false, CVX = false, Corvek = false, MPD = false,
        INSTRM14 = false, multi_scans = false, XYY = false, UXD = false, RAW = false,
        SC_9W6 = false, SEQ = false, GVZ = false;
   bool analyser_mode = false;  // a format-51 file (one pattern per analyser) was loaded
+  // The data readers know UXD (a UXD file read) as uxd_mode, RAW (the counters of a format-52
+  // file) as multicounter_mode and MPD (a format-53 file) as mpd_mode.
   bool TVSEQ_SEQ = false, TVSEQ_hkl = false, TVSEQ_dist = false, TVSEQ_mic = false;
 };
 
@@ -55,6 +66,8 @@ struct MIC_Type_Switches {
   bool TVMIC = false, WHP = false, ASS = false, IPC = false;
 };
 
+// The extension of the file being loaded, in this record and the two below (udf, csv, jcp,
+// xrdml, txt, asc, uxd, dql): the data readers' extension_flags.
 struct PAN_File_Switches {
   bool UDF = false, CSV = false, JCP = false, XRDML = false;
 };
@@ -104,7 +117,8 @@ struct Plot_State_Block {
   std::string graviel_path_name, graviel_dir;
   bool graviel_getenv = false;
   std::string data_directory;  // the working folder, ending with the separator
-  std::string graviel_file_setup;  // path of graviel.set
+  // Path of graviel.set (settings_file_name to the settings reader).
+  std::string graviel_file_setup;
   std::string wdicvol04_file_setup, wtreor90_file_setup;
   std::string log_file_name;
   bool follow_quorbar_folder = false;
@@ -113,9 +127,15 @@ struct Plot_State_Block {
   // ---- Command-line modes ----
   bool run_Graviel_by_command_line = false;
   bool run_graviel_by_command_file = false;
-  bool fichier_tampon = false;  // a buffer list is being loaded
+  // A buffer list is being loaded: the caller has set the slot to fill (counts_fixed to the data
+  // readers).
+  bool fichier_tampon = false;
 
   // ---- Current file, patterns and status ----
+  // The data readers know these as data_file_name (current_file_name), data_format
+  // (Num_file_format), n_patterns (Npat), n_loaded (nb_pattern_to_plot), active_pattern
+  // (num_file_on_screen), read_ok (Lecture_ok), io_status (ier), n_extra_patterns (sup),
+  // extra_slot_free (sup_file) and log_enabled (log_file).
   int Npat = 0;                 // number of the pattern last read
   int nb_pattern_to_plot = 0;   // patterns of a buffer list / patterns to draw
   int num_file_on_screen = 0;   // selected pattern
@@ -138,6 +158,7 @@ struct Plot_State_Block {
   Scale_Y_Type scale_Y;
 
   // ---- Kind of the data ----
+  // The data readers know these as x_is_2theta, x_is_tof, x_is_energy and x_is_scan.
   bool data_2theta = true;
   bool data_tof = false;
   bool data_energy = false;
@@ -169,18 +190,23 @@ struct Plot_State_Block {
   TVSEQ_Options TVSEQ;
   std::array<std::string, 1000> SEQ_dis;  // distance labels, 30 characters each
 
-  Unit_Cell_Type unit_cell;
+  Unit_Cell_Type unit_cell;  // the program's current cell (current_cell to the cell tools)
 
   // ---- Drawing options ----
   bool plot_in_positive_order = true, plot_fit = true, plot_equiF2_line = true,
               hidden_part = true;
-  // Graduations of each axis and the (hkl) indices (written at 90 degrees).
+  // Graduations of each axis and the (hkl) indices (written at 90 degrees). The frame drawing
+  // knows write, color and font of grad_X (grad_Y) as x_labels_shown, x_label_colour and
+  // x_graduation_font (y_...); the reflection labels know write, font, color and rotation of
+  // indices_hkl as show_hkl, hkl_font, hkl_colour and hkl_angle.
   Write_Switch grad_X, grad_Y, indices_hkl{false, 0, {}, 90.0};
   bool grad_auto_X = true, grad_auto_Y = true;
   bool auto_Xmin = true, auto_Xmax = true, auto_Ymin = true, auto_Ymax = true;
   bool auto_first_grad_X = true, auto_first_grad_Y = true;
   bool auto_last_grad_X = true, auto_last_grad_Y = true;
   bool X_line_down = true, X_line_up = true, Y_line_left = true, Y_line_right = true;
+  // peak_search_jobtyp: 1 single peaks, 2 to 5 the Cu, Mo, Co, Fe K-alpha doublets; the peak
+  // search and its wavelength table know it as doublet_type.
   int nb_iter = 1, common_pen_width = 1, peak_search_jobtyp = 1;
   bool peak_search = false, background_search = false;
 
@@ -195,11 +221,15 @@ struct Plot_State_Block {
 
   // ---- Profile plots ----
   double prf_diff_shift = 0.1875;  // shift of the difference curve
-  double tics_shift = 20.0;        // tick-row placement: shift and interval per phase
+  // Tick-row placement: shift of the first phase's reflection ticks and interval between the
+  // rows of successive phases; the settings, the plot files and the tics dialog know the pair as
+  // tics_space (1) and (2).
+  double tics_shift = 20.0;
   double tics_interval = 1.0;
 
-  double eps = 1.0E-6;  // comparison tolerance
+  double eps = 1.0E-6;  // comparison tolerance (store_eps to the data and settings readers)
 
+  // The cell tools know the K-alpha1 of copper, wave_cu_Ka.Ka1, as kalpha_lambda1.
   Anode_Wavelengths wave_cu_Ka{1.5406, 1.54439};
   Anode_Wavelengths wave_mo_Ka{0.70926, 0.71354};
   Anode_Wavelengths wave_co_Ka{1.78892, 1.79285};

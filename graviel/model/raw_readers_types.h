@@ -16,6 +16,7 @@ struct Graviel_Job;
 
 struct Raw_Readers_Block {
   // ---- State of these readers ----
+  // The format dialogs know cps_asked as uxd_type and cps_display as data_CPS.
   bool cps_asked = false;    // the ".UXD data:" question was answered for this run
   bool cps_display = false;  // UXD counts are shown per second
   double step_time = 0.0;    // UXD counting time per step, kept from scan to scan
@@ -33,7 +34,9 @@ struct Raw_Readers_Block {
   // ---- Single-crystal scans (9W6) ----
   bool reuse_slot = false;  // the scans of one file are in the store; the tools step through them
   // ---- Microstructure files (formats 201 to 204) ----
-  bool hkl_columns = false;  // the file gave h, k, l for every point
+  // The file gave h, k, l for every point (hkl_indices to the text commands, the identification
+  // and the reflection-text dialogs).
+  bool hkl_columns = false;
   // ---- Sequential microstructure results ----
   int n_mic_reflections = 0;      // reflections of the list
   int mic_reflection = 0;         // the reflection chosen

@@ -10,6 +10,9 @@ struct Graviel_Job;
 // default wavelengths (a resolution file's WAVE line sets the wavelengths too).
 struct Settings_Block {
   bool help_file = false;
+  // pcr_history (keep a history of the control files run) is PCR_history to the refinement run
+  // and the dispatcher; peak_search_write_d (the d-spacing after a found peak's position) is
+  // show_peak_d to the reflection labels.
   bool pcr_history = false, locked_cursor = false, peak_search_write_d = false;
   bool peak_search_write_2t = false;
   double shift_x = 0.0, shift_y = 0.0, offset_x = 0.0, offset_y = 0.0;

@@ -19,7 +19,8 @@ struct Text_Font {
 };
 
 // A text of the plot: relative place (0 to 1, y from the top; a negative position_X of the main
-// title centres it), angle in degrees, text, colour, font and whether it is written.
+// title centres it), angle in degrees, text, colour, font and whether it is written. The legend
+// drawing knows the record as legend_text (x, y, angle, text, colour, font, shown).
 struct Legend_Record {
   double position_X = 0.0, position_Y = 0.0, rotation = 0.0;
   std::string text;
@@ -37,7 +38,11 @@ inline Legend_Record placed_legend(double x, double y, double a) {
   return r;
 }
 
-// The placed texts of the plot and the fonts of the program.
+// The placed texts of the plot and the fonts of the program. The legend drawing knows legend_X,
+// legend_Y, legend_main and legend_filename as X_legend, Y_legend, main_title and
+// file_name_label; the redraw knows the write of legend_filename as show_file_names and that of
+// legend_PRF_filename (the option for profile plots) as show_file_names_prf. The data readers
+// know the texts of legend_X, legend_Y and legend_main as x_label, y_label and data_title.
 struct Text_Fonts_Block {
   Legend_Record legend_X = placed_legend(0.6, 0.92, 0.0), legend_Y = placed_legend(0.05, 0.5, 90.0),
                 legend_main = placed_legend(-1.0, 0.05, 0.0),
