@@ -43,10 +43,12 @@ bool show(int id) {
   return pull_kit::WInfoDialog(pull_kit::Exit_Button) == 1;
 }
 
-int checked_radio(int first, int count) {
+// The 0-based button of the group that is checked, none when the group opened with none
+// checked and none was clicked.
+std::optional<int> checked_radio(int first, int count) {
   for (int k = 0; k < count; ++k)
     if (get_on(first + k)) return k;
-  return 0;
+  return std::nullopt;
 }
 
 // The number in edit item n; an empty field reads as 0 when blank_is_zero (the all-patterns
@@ -129,7 +131,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
   d.finish_at(98, 10, 60);
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_style = false;
   const bool ok = show(Style_Dialog);
-  const int code = checked_radio(2, 6);
+  const int code = checked_radio(2, 6).value_or(0);  // none checked: the first button's code
   pull_kit::WDialogUnload(Style_Dialog);
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_style = true;
@@ -154,7 +156,11 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   size.spin = true, size.low = 0.0, size.high = 5.0, size.real_step = 0.5;
   d.finish_at(153, 10, 60);
   const bool ok = show(Marker_Dialog);
-  const int type = checked_radio(2, 8) + 1;
+  // A type that no button names (0 from a plot or settings file: the curve is drawn without
+  // markers) opens with no button checked. While none is clicked OK keeps each record's type:
+  // storing the first button's type would give the curve markers the user never chose, and the
+  // next save of the plot would write them over the file's value.
+  const std::optional<int> picked = checked_radio(2, 8);
   const std::optional<double> typed = field_number(11, G.Calc_Dialogs.same_for_all);
   pull_kit::WDialogUnload(Marker_Dialog);
   // Pattern by pattern the command clears the switch once, so that a Cancel on a later pattern
@@ -162,10 +168,13 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (G.Calc_Dialogs.same_for_all) G.Appearance_Dialogs.modif_pattern_marker = false;
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_marker = true;
-    if (!G.Calc_Dialogs.same_for_all) drawing_record(G, i).type = type;  // stays written when the size does not read
+    if (!G.Calc_Dialogs.same_for_all && picked) drawing_record(G, i).type = *picked + 1;  // stays written when the size does not read
     if (!typed) return;  // a size that does not read ends the call
     if (G.Calc_Dialogs.same_for_all)
-      for_shown(G, [&](Curve_Features& f) { f.type = type, f.size = *typed; });
+      for_shown(G, [&](Curve_Features& f) {
+        if (picked) f.type = *picked + 1;
+        f.size = *typed;
+      });
     else
       drawing_record(G, i).size = *typed;
   }

@@ -189,6 +189,45 @@ TEST(Appearance_Dialogs, MarkerPatternByPatternKeepsAnEarlierChange) {
   EXPECT_TRUE(G.Appearance_Dialogs.modif_pattern_marker);
 }
 
+// A marker type that no button names (a plot file's 0, drawn without markers) opens with no
+// button checked; OK without a click keeps it in every record the dialog writes, and a click
+// on the first button stores that button's type.
+TEST(Appearance_Dialogs, MarkerTypeNoButtonNamesIsKeptUntilAButtonIsClicked) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto size_only = std::vector<std::pair<int, std::string>>{{111, "2.5"}};
+  auto first_clicked = radio(0, 8);
+  first_clicked.push_back({111, "2.5"});
+  const struct {
+    int type;
+    bool click_first;
+    int stored;
+  } cases[] = {{0, false, 0}, {9, false, 9}, {0, true, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.type << (c.click_first ? " clicked" : ""));
+    const auto& fields = c.click_first ? first_clicked : size_only;
+    Script s;
+    s.dialog(Marker_Dialog, fields, OK);  // one drawn pattern
+    s.dialog(Same_For_All, {}, OK).dialog(Marker_Dialog, fields, OK);
+    begin(G, std::move(s), 3, {2});
+    G.Graviel_Params.pattern(2).type = c.type;
+    ASSERT_TRUE(rw_control(G, 309));
+    for (int k = 0; k < 8; ++k) EXPECT_EQ(field(Marker_Dialog, 102 + k).int_value, 0) << k;
+    EXPECT_EQ(G.Graviel_Params.pattern(2).type, c.stored);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 2.5);
+    // All patterns, opened at pattern 2's type: pattern 3 keeps its own type unless clicked.
+    G.Graviel_Params.pattern(2).type = c.type;
+    G.Graviel_Params.pattern(3).type = 4;
+    G.Graviel_Params.trace_pattern(3) = 1;
+    G.Plot_State.nb_pattern_to_plot = 2;
+    ASSERT_TRUE(rw_control(G, 309));
+    EXPECT_EQ(G.Graviel_Params.pattern(2).type, c.stored);
+    EXPECT_EQ(G.Graviel_Params.pattern(3).type, c.click_first ? 1 : 4);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(3).size, 2.5);
+    EXPECT_TRUE(G.Appearance_Dialogs.modif_pattern_marker);
+  }
+}
+
 TEST(Appearance_Dialogs, ThreeDimensionalLineStep) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
