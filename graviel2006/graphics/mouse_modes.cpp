@@ -228,6 +228,9 @@ void Find_Pointed_Profile(Graviel2006_Job& G, double x, double y, int& slot) {
 
 void Show_Reflections_In_Clipboard(Graviel2006_Job& G, const Reflection_Hits& ReflectionHits) {
   if (ReflectionHits.count < 1) return;
+  // Hits kept from a cursor move outlive the PRF profile they index when it is closed before the
+  // click: slot 0 would be read before the store (a crash), a slot past the loaded ones would
+  // give the reflections of no loaded profile. Nothing is copied then.
   if (!ReflectionHits.generated && (G.Store.ProfilePRFactive < 1 || G.Store.ProfilePRFactive > G.Store.nperfiles)) return;
   if (!G.Mouse_Modes.ClipBoardShown) {
     G.Mouse_Modes.ClipBoardShown = true;
@@ -365,7 +368,10 @@ void Mouse_Click_Plot(Graviel2006_Job& G, int kind, int button, double gx, doubl
   const double x = c.last_x, y = c.last_y;
   switch (G.Store.SelectionMode) {
     case 1: {
-      // Compared blank-padded: trailing blanks do not count, leading ones do.
+      // Compared blank-padded: trailing blanks do not count, leading ones do. Without a loaded
+      // profile slot 1 holds no profile or the pattern of a file whose reading was refused: its
+      // scattering variable would choose the kind of fit of a profile that is not loaded (a result
+      // computed from other data), so the click selects nothing then.
       const std::string var = G.Store.nperfiles >= 1 ? lower(trim_right(Slot(G, 1).pattern.scat_var)) : "";
       if (var == "2theta") Select_Fit_Range_Or_Peak(G, x, y, false);
       if (var == "tof") Select_Fit_Range_Or_Peak(G, x, y, true);

@@ -225,6 +225,19 @@ TEST(MouseClicks, WithoutAProfileAFitPeakClickTakesNoWidth) {
   EXPECT_EQ(FitPeaks(G.Fitting.Peak_Fit).count, 1);
 }
 
+// Without a loaded profile the fit selection takes no click: the scattering variable of the
+// pattern slot 1 keeps is not read.
+TEST(MouseClicks, WithoutAProfileTheFitSelectionTakesNoClick) {
+  Session session("mouse_fit_no_profile_click");
+  Graviel2006_Job& G = session.G;
+  load_profiles(G, 1);
+  G.Fitting.Peak_Fit = Peak_Fit_Type{};
+  calculation_mode(G, 1);
+  G.Store.nperfiles = 0;  // slot 1 keeps a 2theta pattern that is not loaded
+  click(G, 25, 100);
+  EXPECT_FALSE(FitRangeLow(G.Fitting.Peak_Fit).defined);
+}
+
 TEST(MouseClicks, ARubberBandZoomsAndTheRightButtonResets) {
   Session session("mouse_zoom");
   Graviel2006_Job& G = session.G;
@@ -700,6 +713,24 @@ TEST(ReflectionHints, TheClipboardListsTheNewestBlockOnTop) {
   EXPECT_EQ(text, "   2)    10.5000 (1 1 0) ph:1\n   1)    10.0000 (1 0 0) ph:1\n---------\n"
                   "   1)    50.0000 (2 0 0) ph:1\n---------\n");
   G.Mouse_Modes.ClipBoardShown = false;
+}
+
+// Hits kept from the last cursor move while the PRF profile they index was closed: the click
+// copies nothing (slot 0 would be read before the store; a slot past the loaded ones is no
+// loaded profile).
+TEST(ReflectionHints, HitsOfAClosedPrfProfileCopyNothing) {
+  Session session("clipboard_closed_prf");
+  Graviel2006_Job& G = session.G;
+  prf_with_ticks(G);
+  Reflection_Hits hits;
+  hits.count = 1, hits.index[0] = 2;
+  for (int active : {0, 2}) {
+    SCOPED_TRACE(active);
+    G.Store.ProfilePRFactive = active;
+    G.Mouse_Modes.ClipBoardShown = false;
+    Show_Reflections_In_Clipboard(G, hits);
+    EXPECT_FALSE(G.Mouse_Modes.ClipBoardShown);
+  }
 }
 
 // The block of one click holds 2000 characters: 28 hits of 60-character labels lose the end of
