@@ -171,7 +171,7 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
     const RU::Refl_Short_Type& r = list[static_cast<std::size_t>(i)];
     for (int h : r.hkl) g.label += " " + std::to_string(h);
     const double s = r.stl;
-    if (xs == "2theta") g.x = 2.0 * std::asin(lambda * s) * 180.0 / Pi;
+    if (xs == "2theta") g.x = std::asin(lambda * s) * 114.59155902616465;  // 2 arcsin in degrees
     else if (xs == "TOF") g.x = dtt1 / (2.0 * s) + dtt2 / (4.0 * s * s);
     else if (xs == "d-space") g.x = 1.0 / (2.0 * s);
     else if (xs == "q-space") g.x = 4.0 * Pi * s;

@@ -153,6 +153,16 @@ TEST(DisplaySelection, StepInReverseFromTheFirstFrameGoesToTheLast) {
   pull_kit::WDialogUnload(119);
 }
 
+// "Playing" is an item of the main menu's "Options".
+TEST(DisplaySelection, PlayingStandsInTheOptionsMenu) {
+  Session session("play_menu");
+  std::map<std::string, std::vector<int>> popups;
+  for (const platform::Menu_Item& p : platform::Resources.menus.at(30001).items)
+    for (const platform::Menu_Item& i : p.items) popups[p.text].push_back(i.id);
+  EXPECT_EQ(std::count(popups["Options"].begin(), popups["Options"].end(), 40158), 1);
+  EXPECT_EQ(std::count(popups["Tools"].begin(), popups["Tools"].end(), 40158), 0);
+}
+
 // The dialog's cancel key (the kit's Cancel, button 2) closes the player as Exit does: the
 // shown profiles are restored.
 TEST(DisplaySelection, TheCancelKeyClosesThePlayer) {

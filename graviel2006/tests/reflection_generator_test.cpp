@@ -13,6 +13,7 @@
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006_test_support.h"
 #include "reflections/ksx_reflections_utilities.h"
+#include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
 #include "graviel2006/graphics/plot.h"
 #include "graviel2006/startup/program_state.h"
@@ -94,6 +95,37 @@ TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHei
   }
   EXPECT_EQ(got, expected);
   EXPECT_EQ(G.Reflection_Generator.GenCell[3], 90.0);
+}
+
+// A 2theta position is twice the arcsine in degrees by the factor 114.59155902616465, to the
+// last bit; the list of the library's generator for the same cell gives each s.
+TEST(ReflectionGenerator, TwoThetaPositionsTakeTheArcsineTimesTheDegreeFactor) {
+  Session session("hkl_factor");
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 1.54);
+  pull_kit::WDialogLoad(156);
+  G.Reflection_Generator.GenCrystalSystem = "Orthorhombic";
+  G.Reflection_Generator.GenSpaceGroup = "P b n m";
+  for (auto [f, v] : {std::pair{1423, 5.2}, {1425, 5.6}, {1427, 7.8}}) pull_kit::WDialogPutReal(f, v);
+  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 100;
+  bool error = true;
+  std::string message;
+  HKLGen_Generate(G, error, message);
+  ASSERT_FALSE(error) << message;
+  KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
+  KSX_Crystallographic_Symmetry::Set_SpaceGroup("P b n m", group);
+  KSX_Reflections_Utilities::Cell_Type cell;
+  KSX_Crystal_Metrics::set_crystal_cell({5.2, 5.6, 7.8}, {90, 90, 90}, cell);
+  const double smin = std::sin(10.0 * Pi / 180.0) / 1.54, smax = std::sin(50.0 * Pi / 180.0) / 1.54;
+  std::vector<KSX_Reflections_Utilities::Refl_Short_Type> list(
+      static_cast<std::size_t>(KSX_Reflections_Utilities::get_maxnumref(smax + 0.2, cell.cell_volume, std::nullopt, group.Multiplicity)));
+  int m = 0;
+  KSX_Reflections_Utilities::hkl_uni_reflect(cell, group, true, smin, smax, "s", m, list);
+  ASSERT_EQ(G.Reflection_Generator.NGenRefl, m);
+  for (int i = 0; i < m; ++i)
+    EXPECT_EQ(G.Reflection_Generator.GenRefl[static_cast<std::size_t>(i)].x,
+              std::asin(1.54 * list[static_cast<std::size_t>(i)].stl) * 114.59155902616465)
+        << G.Reflection_Generator.GenRefl[static_cast<std::size_t>(i)].label;
 }
 
 TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
