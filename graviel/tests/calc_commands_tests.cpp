@@ -1132,6 +1132,7 @@ TEST(Calc_Commands, The_Peaks_Of_The_Menu_Search_Go_To_The_Dicvol_Input) {
   const std::size_t e = L.size() - 3;  // the parameter line before the two points
   ASSERT_NE(L[e].find("! EPS, FOM"), std::string::npos);
   EXPECT_EQ(L[e].substr(34, 4), "   2");  // ISUP: the automatic peaks
+  EXPECT_EQ(L[e - 3].substr(0, 4), "   2");  // N: the peaks found
   for (int k = 0; k < 2; ++k) {
     const std::string& p = L[e + 1 + k];
     ASSERT_EQ(p.size(), 42u) << k;  // position, intensity, background
