@@ -92,7 +92,8 @@ std::string index_comment_lines(Graviel_Job& G, double wave) {
   return t;
 }
 
-int index_point_code(Graviel_Job& G) { return !G.Plot_State.peak_search ? 0 : G.Index_Inputs.auto_peak_search ? 2 : 1; }
+// The automatic-search flag is the one the peak search sets (and the mouse selections clear).
+int index_point_code(Graviel_Job& G) { return !G.Plot_State.peak_search ? 0 : G.Calc_State.peaks_search_on ? 2 : 1; }
 
 std::string index_point_lines(Graviel_Job& G) {
   std::string t;

@@ -98,6 +98,9 @@ void seq_dist_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(3), text);
   pull_kit::WDialogUnload(Distance_List_Dialog);
+  // The selection is taken as a line of this list: one kept from a longer list read before would
+  // plot no value and name the curve after a distance of that other file (a wrong result), and
+  // none at all would name it after the item before the first (a read out of range).
   G.Sequential_Distances.SEQ_dis_list.selected_dist = std::clamp(choice, 1, std::max(1, G.Sequential_Distances.SEQ_dis_list.nb_dist));
   G.Text_Fonts.legend_X.text = trim(text.substr(0, 256));  // the legend holds 256 characters
   G.Plot_State.click_on_ok = true;

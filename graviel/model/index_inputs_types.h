@@ -19,9 +19,6 @@ struct Dicvol_Values {
 };
 
 struct Index_Inputs_Block {
-  // The switches that choose the point list written (the points picked with the mouse are
-  // select_point_X / select_point_Y of the point picking).
-  bool auto_peak_search = false;                       // the automatic peaks are shown
   // The TREOR choice and the zero shifts of the ITO and McMaille inputs, kept from use to use.
   int treor_choice = 0;
   double ito_zero = 0.0, mcmaille_zero = 0.0;

@@ -1086,6 +1086,62 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::fs::current_path(here);
 }
 
+// The peaks of the menu's automatic search are the ones handed to DICVOL06: their positions,
+// intensities and backgrounds, with the code of the automatic peaks.
+TEST(Calc_Commands, The_Peaks_Of_The_Menu_Search_Go_To_The_Dicvol_Input) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("peaks_to_dicvol");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  start(G, Script()
+               .dialog(3620, {}, 1)
+               .box()
+               .dialog(Dicvol_Dialog, {{item(47), "0"}}, 1)
+               .box()
+               .box(platform::Answer_No)
+               .box(platform::Answer_No),
+        6, 4000);
+  install_calc_services(G);
+  G.Plot_State.X_space = 1;
+  G.Plot_State.data_2theta = true;
+  G.Plot_State.Npat = 0;
+  platform::unload_dialog(3620);
+  G.Plot_State.data_directory = dir.string() + "/";
+  std::vector<double> xs, ys;
+  const double centres[] = {20.0, 35.0}, heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
+  for (int i = 0; i <= 3000; ++i) {
+    const double x = 10.0 + 0.02 * i;
+    double y = 10.0;
+    for (int k = 0; k < 2; ++k) y += heights[k] * std::exp(-0.5 * std::pow((x - centres[k]) / sigma, 2));
+    xs.push_back(x);
+    ys.push_back(y);
+  }
+  load(G, 1, xs, ys, "sim.dat");
+  G.Graviel_Params.data_file(1).name = (dir / "sim.dat").string();
+  G.Plot_State.Lecture_ok = true;
+  dessin(G);
+  ASSERT_TRUE(rw_control(G, 401));
+  ASSERT_EQ(G.Calc_State.nb_peaks, 2);
+  ASSERT_TRUE(rw_control(G, 410));
+  std::ifstream in(dir / "sim.dic");
+  ASSERT_TRUE(in.good());
+  std::vector<std::string> L;
+  for (std::string l; std::getline(in, l);) L.push_back(l);
+  ASSERT_GE(L.size(), 3u);
+  const std::size_t e = L.size() - 3;  // the parameter line before the two points
+  ASSERT_NE(L[e].find("! EPS, FOM"), std::string::npos);
+  EXPECT_EQ(L[e].substr(34, 4), "   2");  // ISUP: the automatic peaks
+  EXPECT_EQ(L[e - 3].substr(0, 4), "   2");  // N: the peaks found
+  for (int k = 0; k < 2; ++k) {
+    const std::string& p = L[e + 1 + k];
+    ASSERT_EQ(p.size(), 42u) << k;  // position, intensity, background
+    EXPECT_NEAR(std::stod(p.substr(2, 12)), centres[k], 0.01) << k;
+    EXPECT_NEAR(std::stod(p.substr(16, 12)), G.Graviel_Params.intensite_pic(k + 1), 1e-4) << k;
+  }
+  graviel_test::fs::current_path(here);
+}
+
 TEST(Calc_Commands, A_Failed_Search_Leaves_No_Result_For_The_Next_One_To_Remove) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

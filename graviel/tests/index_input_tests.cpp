@@ -323,7 +323,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   G.Graviel_Params.data_file(1).title = "pk.dat";
   G.Graviel_Params.nombre_de_points(1) = 2;
   G.Calc_State.selected_points_number = 2;
-  G.Plot_State.peak_search = G.Index_Inputs.auto_peak_search = true;
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = true;  // as the automatic search leaves them
   G.Graviel_Params.position_pic = G.Graviel_Params.intensite_pic = G.Graviel_Params.background_pic = ksx::Array<double, 1>(2);  // as the peak search leaves them
   G.Graviel_Params.position_pic(1) = 21.5, G.Graviel_Params.intensite_pic(1) = 1000.25, G.Graviel_Params.background_pic(1) = 12.5;
   G.Graviel_Params.position_pic(2) = 30.125, G.Graviel_Params.intensite_pic(2) = 250.0, G.Graviel_Params.background_pic(2) = 10.0;
@@ -336,7 +336,7 @@ TEST_F(IndexInputs, DicvolFileFromThePointList) {
   EXPECT_EQ(col(P[9], 35, 4), 2);  // ISUP
   EXPECT_EQ(P[10], "      21.50000    1000.25000      12.50000");
   EXPECT_EQ(P[11], "      30.12500     250.00000      10.00000");
-  G.Index_Inputs.auto_peak_search = false;
+  G.Calc_State.peaks_search_on = false;
 
   // As many impurity lines as lines, or more (the most negative integer too): refused, but the
   // wavelength is taken.
@@ -603,7 +603,7 @@ TEST_F(IndexInputs, McmailleShownListAndAnUnreadableZeroShift) {
   G.Graviel_Params.data_file(1).title = "shown.dat";
   twenty_points();
   G.Plot_State.peak_search = true;
-  G.Index_Inputs.auto_peak_search = false;
+  G.Calc_State.peaks_search_on = false;
   G.Point_Picking.select_point_X = ksx::Array<double, 1>(20);
   G.Point_Picking.select_point_Y = ksx::Array<double, 1>(20);
   for (int i = 1; i <= 20; ++i) G.Point_Picking.select_point_X(i) = 20.0 + i, G.Point_Picking.select_point_Y(i) = 1000.5 * i;

@@ -1999,6 +1999,26 @@ TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, G.Plot_State.legend_file_order);
 }
 
+// A selection kept from a longer list read before is taken as a line of the new list: OK on the
+// dialog as it opens plots the new list's distance and names the curve after it.
+TEST_F(Links, SequentialDistanceSelectionKeptFromALongerListIsOneOfTheNewLines) {
+  begin("seqdist_kept", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  text += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+  write_file(dir / "kept_seq.dis", text);
+  G.Sequential_Distances.SEQ_dis_list.selected_dist = 5;  // as a list of five or more left it
+  G.Sequential_Distances.SEQ_dis_list.dist[4] = "(Cu2  - O7_565)";
+  platform::Scripted.script = platform::Script{}.file((dir / "kept_seq.dis").string()).dialog(Distance_List_Dialog, {}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "dis");
+  ASSERT_EQ(G.Sequential_Distances.SEQ_dis_list.nb_dist, 1);
+  EXPECT_EQ(G.Sequential_Distances.SEQ_dis_list.selected_dist, 1);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "(Mn1  - O1_555)");
+  EXPECT_EQ(G.Text_Fonts.legend_main.text, "dist_(Mn1  - O1_555)");
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 1.9876);
+}
+
 // A reflection line in its fixed columns: 3I4 h k l, I4 vector index, I5, 2F15.3, 2F13.4.
 std::string reflection_row(int h, int k, int l, int n, double I, double sI, double pos, double fwhm) {
   char buf[128];
