@@ -43,7 +43,8 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     return;
   }
   // Profile 1 of the store, a blank slot while the store has never held one.
-  const Profile_Slot& first = Slot(G, 1);
+  const Profile_Slot blank{};
+  const Profile_Slot& first = G.Store.Profiles.empty() ? blank : G.Store.Profiles[0];
   std::string text = "! Data file : " + trim_right(first.display.directory) + G.Config.PathSep +
                      trim_right(first.display.file_name) + "\n";
   text += "! Format    : " + trim_right(first.pattern.source_label) + "\n";
