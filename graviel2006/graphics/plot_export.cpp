@@ -73,12 +73,13 @@ bool Start_PostScript_Hardcopy(Graviel2006_Job& G, std::string* chosen) {
       Show_Error_Box("Incorrect Filename");
       return false;
     }
+    // The name less its trailing blanks, a leading blank being part of it.
+    name = trim_right(name);
     // A loaded data file is never written over by the printout (damage to an input).
     if (Export_Refused(G, name)) return false;
-    // The kit takes the file chosen in its options dialog when the hardcopy starts: the name
-    // less its trailing blanks, a leading blank being part of it.
-    pk::IGrHardCopy(trim_right(name));
-    if (chosen) *chosen = trim_right(name);
+    // The kit takes the file chosen in its options dialog when the hardcopy starts.
+    pk::IGrHardCopy(name);
+    if (chosen) *chosen = name;
   } else if (G.Config.OpSysCode == "WIND") {
     pk::IGrHardCopySelect(1, 10);
     std::string none;

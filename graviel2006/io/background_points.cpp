@@ -42,7 +42,8 @@ void Write_Background_Points(Graviel2006_Job& G, int& status, std::string& messa
     message = "Cancelled";
     return;
   }
-  // Profile 1 of the store, a blank slot while the store has never held one.
+  // Profile 1 of the store, a blank slot while the store has never held one. Not Slot(G, 1): the
+  // store would keep that blank slot, and the indexing inputs would then name it as profile 1.
   const Profile_Slot blank{};
   const Profile_Slot& first = G.Store.Profiles.empty() ? blank : G.Store.Profiles[0];
   std::string text = "! Data file : " + trim_right(first.display.directory) + G.Config.PathSep +

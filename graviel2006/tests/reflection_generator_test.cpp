@@ -64,18 +64,23 @@ Triple parse(const std::string& label) {
   return {std::abs(h), std::abs(k), std::abs(l)};
 }
 
-TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHeights) {
-  Session session("hkl_ortho");
-  Graviel2006_Job& G = session.G;
+// Marks of P b n m (a 5.2, b 5.6, c 7.8) over 20 degrees to xmax of the pattern of load_pattern.
+void generate_pbnm(Graviel2006_Job& G, double xmax, bool& error, std::string& message) {
   load_pattern(G, 1.54);
   pull_kit::WDialogLoad(156);
   G.Reflection_Generator.GenCrystalSystem = "Orthorhombic";
   G.Reflection_Generator.GenSpaceGroup = "P b n m";
   for (auto [f, v] : {std::pair{1423, 5.2}, {1425, 5.6}, {1427, 7.8}}) pull_kit::WDialogPutReal(f, v);
-  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 60;
+  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = xmax;
+  HKLGen_Generate(G, error, message);
+}
+
+TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHeights) {
+  Session session("hkl_ortho");
+  Graviel2006_Job& G = session.G;
   bool error = true;
   std::string message;
-  HKLGen_Generate(G, error, message);
+  generate_pbnm(G, 60, error, message);
   ASSERT_FALSE(error) << message;
   const double smin = std::sin(10.0 * Pi / 180) / 1.54, smax = std::sin(30.0 * Pi / 180) / 1.54;
   const std::set<Triple> expected = enumerate({5.2, 5.6, 7.8}, "P b n m", smin, smax);
@@ -102,15 +107,9 @@ TEST(ReflectionGenerator, OrthorhombicMarksMatchAnEnumerationWithPositionsAndHei
 TEST(ReflectionGenerator, TwoThetaPositionsTakeTheArcsineTimesTheDegreeFactor) {
   Session session("hkl_factor");
   Graviel2006_Job& G = session.G;
-  load_pattern(G, 1.54);
-  pull_kit::WDialogLoad(156);
-  G.Reflection_Generator.GenCrystalSystem = "Orthorhombic";
-  G.Reflection_Generator.GenSpaceGroup = "P b n m";
-  for (auto [f, v] : {std::pair{1423, 5.2}, {1425, 5.6}, {1427, 7.8}}) pull_kit::WDialogPutReal(f, v);
-  G.View.Limits.PlotXmin = 20, G.View.Limits.PlotXmax = 100;
   bool error = true;
   std::string message;
-  HKLGen_Generate(G, error, message);
+  generate_pbnm(G, 100, error, message);
   ASSERT_FALSE(error) << message;
   KSX_Crystallographic_Symmetry::SpaceGroup_Type group;
   KSX_Crystallographic_Symmetry::Set_SpaceGroup("P b n m", group);
