@@ -657,5 +657,19 @@ TEST(NumorPanel, DetectorGeometryByTheInstrumentNameAsBlankPaddedText) {
   KSX_Diffractometer_Geometry::Diff_Detector = saved;
 }
 
+
+TEST(NumorPanel, PreferencesOpenOnTheContourPageAndGiveThePlotModeBack) {
+  Session session("numor_panel_preferences");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  pull_kit::WDialogLoad(165);
+  G.Store.Plot_Mode = "single";
+  std::string seen;
+  G.Hooks.Preferences_Dialog = [&seen](Graviel2006_Job& J) { seen = J.Store.Plot_Mode; };
+  Numor_List_Dialog(G, 1597);
+  EXPECT_EQ(seen, "graph_2dcontour");
+  // Left on that mode, the main window's next open would stop the program in its remake.
+  EXPECT_EQ(G.Store.Plot_Mode, "single");
+}
 }  // namespace
 }  // namespace graviel2006::testing
