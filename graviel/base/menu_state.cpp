@@ -122,7 +122,7 @@ void modification_menus(Graviel_Job& G) {
   enable_if(501, !tavrel);
   // 14
   if (!G.Plot_State.file_type.MIC) {
-    if (G.Menu_State.TV_Xtal && !G.Menu_State.sintheta_plot)
+    if (G.Data_Import.single_crystal_prf && !G.Data_Import.plot_intensity_stl)
       set_range(502, 507, Item_Greyed);
     else if (G.Plot_State.X_space == 1)
       set_range(502, 507, Item_Enabled);
@@ -179,7 +179,7 @@ void modification_menus(Graviel_Job& G) {
   // 18
   if (tavrel || G.Plot_State.prof_fit_type.JANA2000_2006) {
     set_range(701, 706, Item_Enabled);
-    enable_if(707, G.Menu_State.TV_Xtal && !G.Menu_State.sintheta_plot);
+    enable_if(707, G.Data_Import.single_crystal_prf && !G.Data_Import.plot_intensity_stl);
     enable({708, 709});
   }
   // 19

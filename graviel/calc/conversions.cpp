@@ -83,7 +83,7 @@ bool wavelength_gate(Graviel_Job& G, int count) {
   return true;
 }
 
-int single_crystal_count(Graviel_Job& G) { return (G.Menu_State.TV_Xtal ? 1 : G.Plot_State.Npat) + G.Plot_State.sup; }
+int single_crystal_count(Graviel_Job& G) { return (G.Data_Import.single_crystal_prf ? 1 : G.Plot_State.Npat) + G.Plot_State.sup; }
 
 // The energy gate: the first drawn pattern is asked its coefficient once, which becomes GLB8.
 bool energy_gate(Graviel_Job& G) {
@@ -363,7 +363,7 @@ void position_y3y4(Graviel_Job& G) {
   // Slot 4 of a GRA file or of an XND file without reflections holds the file's fourth column,
   // not ticks: its Y are left as read. Tick heights there would replace a loaded curve with
   // values taken from reflection records that file does not have (a plainly wrong curve).
-  if ((!G.Menu_State.TV_Xtal && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
+  if ((!G.Data_Import.single_crystal_prf && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
     for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4) && k <= G.Graviel_Params.H_ref.extent(1); ++k) {
       const int ph = G.Graviel_Params.H_ref(k).i_phase;
       G.Graviel_Params.Y(k, 4) = ph == 1 ? ymin - range / G.Plot_State.tics_shift : ymin - G.Plot_State.tics_interval * ph * range / G.Plot_State.tics_shift;

@@ -23,8 +23,10 @@ struct Data_Import_Block {
   bool keep_sigmas = false;        // sigY keeps one column per pattern
   bool multi_column = false;       // one file gave several Y columns
   bool user_legends = false;       // the axis legends are fixed, not recomputed
-  // A single-crystal result file and its plot type; the identification and the reflection labels
-  // know plot_flipping_ratio as Flipping_ratio_plot.
+  // A single-crystal result file and its plot type; the redraw, the menu rules, the calculations
+  // and the identification know single_crystal_prf as TV_Xtal, plot_f2calc_f2obs as
+  // F2calc_F2obs_plot, plot_intensity_stl as sintheta_plot and plot_flipping_ratio as
+  // Flipping_ratio_plot.
   bool single_crystal_prf = false, plot_intensity_stl = false, plot_f2calc_f2obs = false,
        plot_flipping_ratio = false;
   bool raw_data_loaded = false;

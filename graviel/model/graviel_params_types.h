@@ -159,7 +159,6 @@ struct Graviel_Params_Block {
 
   // ---- Settings read from graviel.set that no other block holds ----
   std::string help_viewer = "winhlp32";  // the program that shows the help files
-  bool write_PRF_filename = true, write_Y_negative_graduations = true;  // profile-plot display options
   int n_user_files = 0;                  // user file types of the "EDIT FILES" section
   int mic_command_line_plot = 1;         // plot choice (1-2) of a .MIC file given on the command line
   bool intrinsic_profile = false;        // determination of the intrinsic profile components

@@ -29,9 +29,6 @@ struct Menu_State_Block {
   bool powder_toolbar_enabled = false;
   bool hkl_buttons = false;
   bool dist_buttons = false;
-  // Further plot state read by the menu rules.
-  bool TV_Xtal = false;
-  bool sintheta_plot = false;
   // A Williamson-Hall or average size-strain plot is shown (whp_mode and ass_mode to the
   // microstructure readers).
   bool WHP_plot = false;

@@ -59,10 +59,10 @@ struct Plot_Driver_Block {
   int frame_line_thickness = 3, x_tick_width = 3, y_tick_width = 3, x_tick_length = 4, y_tick_length = 4;
   int x_minor_width = 1, y_minor_width = 1, x_minor_length = 3, y_minor_length = 3;
   int x_minor_intervals = 5, Y_tics_number = 5;
+  // The settings reader knows write_neg_grad as write_Y_negative_graduations.
   bool grille_X = false, grille_Y = false, write_neg_grad = true;
   bool impression = false;         // the picture is drawn for the printer
   bool colored_tics = false;       // each reflection tick in the colour of its phase
-  bool F2calc_F2obs_plot = false;  // the observed-against-calculated square plot
 
   // ---- Drawing order, pseudo-3D stacks and auxiliary lines ----
   // Pattern loops of the drawing run first_file..last_file by step_file (set by the redraw).

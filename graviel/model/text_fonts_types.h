@@ -41,7 +41,8 @@ inline Legend_Record placed_legend(double x, double y, double a) {
 // The placed texts of the plot and the fonts of the program. The legend drawing knows legend_X,
 // legend_Y, legend_main and legend_filename as X_legend, Y_legend, main_title and
 // file_name_label; the redraw knows the write of legend_filename as show_file_names and that of
-// legend_PRF_filename (the option for profile plots) as show_file_names_prf. The data readers
+// legend_PRF_filename (the option for profile plots) as show_file_names_prf, which the settings
+// reader knows as write_PRF_filename. The data readers
 // know the texts of legend_X, legend_Y and legend_main as x_label, y_label and data_title.
 struct Text_Fonts_Block {
   Legend_Record legend_X = placed_legend(0.6, 0.92, 0.0), legend_Y = placed_legend(0.05, 0.5, 90.0),

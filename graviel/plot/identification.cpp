@@ -41,9 +41,9 @@ std::string reflection_header(Graviel_Job& G) {
   if (G.Plot_State.file_type.MIC && G.Menu_State.WHP_plot) return " number  1/d (\xC5-1)          beta_star x1000      (h k l)";
   if (G.Plot_State.file_type.MIC && G.Menu_State.ASS_plot) return " number  beta*/d*2 (\xC5-1)    (beta*/d*)**2        (h k l)";
   // Single-crystal results: the plotted values of each reflection.
-  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) {
+  if (G.Data_Import.single_crystal_prf) {
     if (G.Data_Import.plot_flipping_ratio) return " number   R+/-_obs     R+/-_calc ( h k l)       phase    kx  ky  kz";
-    if (G.Data_Import.plot_intensity_stl || G.Menu_State.sintheta_plot)
+    if (G.Data_Import.plot_intensity_stl)
       return " number   sinTheta/lambda       F2obs        F2calc    (h k l)       phase    kx  ky  kz";
     return " number   F2obs        F2calc    (h k l)       phase    kx  ky  kz";
   }
@@ -404,7 +404,7 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
   const Curve_Features& source = G.Graviel_Params.pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
-  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  if (G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, p, fx, fy, true)) continue;
@@ -436,11 +436,11 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
                                           (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 ||
                                            G.Plot_State.prof_fit_type.CIF || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)));
   const bool ticks = G.Graviel_Params.trace_pattern.extent(1) >= 4 && G.Graviel_Params.trace_pattern(4) && profile;
-  const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
+  const bool crystal = G.Data_Import.single_crystal_prf;
   if (ticks && !crystal) {
     int count = 0;
     affichage_hkl(G, "click", count, fx, fy);
-  } else if (crystal && (G.Plot_Driver.F2calc_F2obs_plot || G.Data_Import.plot_f2calc_f2obs)) {
+  } else if (crystal && G.Data_Import.plot_f2calc_f2obs) {
     single_crystal_points(G, fx, fy, true);
   } else if (crystal && (G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)) {
     single_crystal_points(G, fx, fy, false);

@@ -50,7 +50,7 @@ int remove_list_pattern(Graviel_Job& G) {
   // A single crystal's refinement profile holds one or three curves, so its list is the pattern
   // picked after them (2 or 4), not pattern 5: there the clicks would mark none of the listed
   // points, and the right click, keeping nothing, would drop the list the user picked.
-  const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
+  const bool crystal = G.Data_Import.single_crystal_prf;
   if (G.Plot_State.file_type.CVX) return 5;
   if (refinement_profile_shown(G) && crystal) return G.Plot_State.Npat;
   return refinement_profile_shown(G) || jana ? 5 : 2;

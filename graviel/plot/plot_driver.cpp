@@ -41,7 +41,7 @@ bool shown_cif(graviel::Graviel_Job& G) { return G.Plot_State.file_type.RIETVELD
 
 // The observed-against-calculated square plot of integrated intensities.
 bool square_f2_plot(graviel::Graviel_Job& G) {
-  return (G.Menu_State.TV_Xtal && G.Plot_Driver.F2calc_F2obs_plot) || (G.Data_Import.single_crystal_prf && G.Data_Import.plot_f2calc_f2obs);
+  return G.Data_Import.single_crystal_prf && G.Data_Import.plot_f2calc_f2obs;
 }
 
 // A sequential-refinement result is shown.
@@ -854,8 +854,8 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
   const int selected_tics_file = G.Plot_State.Npat + 1;
   if (G.Plot_Driver.click_on_tic) {
     if (profile_file_shown(G)) return p != 4 && p != selected_tics_file;
-    const bool crystal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
-    if (crystal && (G.Plot_Driver.F2calc_F2obs_plot || G.Data_Import.plot_f2calc_f2obs || G.Menu_State.sintheta_plot ||
+    const bool crystal = G.Data_Import.single_crystal_prf;
+    if (crystal && (G.Data_Import.plot_f2calc_f2obs || G.Data_Import.plot_intensity_stl ||
                     G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio))
       return p != selected_tics_file;
   }
@@ -894,7 +894,7 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.filled = false;
 
   // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
-  if (G.Plot_Driver.step_file > 0 && G.Menu_State.TV_Xtal && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
+  if (G.Plot_Driver.step_file > 0 && G.Data_Import.single_crystal_prf && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
     for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
       G.Graviel_Params.PRF_pattern(p).style = 0;
       if (!G.Appearance_Dialogs.modif_pattern_marker) {

@@ -32,10 +32,10 @@ bool excluded(Graviel_Job& G, double x) {
 // What the reflections being browsed belong to.
 enum class Source { None, Profile, Fitted_Peaks, Crystal, Microstructure };
 
-bool crystal(Graviel_Job& G) { return G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf; }
+bool crystal(Graviel_Job& G) { return G.Data_Import.single_crystal_prf; }
 
 // A single-crystal result shown as intensity against sin(theta)/lambda (either kind of result).
-bool intensity_stl(Graviel_Job& G) { return G.Data_Import.plot_intensity_stl || G.Menu_State.sintheta_plot; }
+bool intensity_stl(Graviel_Job& G) { return G.Data_Import.plot_intensity_stl; }
 
 // The reflection pattern of the data shown and its kind (pattern 0 when there is none). The
 // previous step asks for the fitted peaks before a single-crystal result, the next step after.

@@ -221,7 +221,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
 
 void liste_hkl(Graviel_Job& G) {
   const std::string name = "bragg.hkl";
-  const bool xtal = G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf;
+  const bool xtal = G.Data_Import.single_crystal_prf;
   const int j = xtal ? 1 : 4;
   if (!open_list(G, name)) return;
   // Slot j holds no loaded pattern: its points are whatever an earlier file left there, and
@@ -276,7 +276,7 @@ void display_liste_reflexions(Graviel_Job& G) {
     put_header(" number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        i/d (A-1)        intensity");
   put_header(std::string(110, '-'));
   std::string refusal;
-  if (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf)
+  if (G.Data_Import.single_crystal_prf)
     refusal = "! Option not available with single crystal data !";
   else if (G.Plot_State.prof_fit_type.Rietan2000)
     refusal = "! Option not available with Rietan2000 data !";

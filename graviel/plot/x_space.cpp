@@ -125,7 +125,7 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b) {
 // false when none is given.
 bool profile_wavelength(Graviel_Job& G) {
   const bool rietveld_prf = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.Tavrel;
-  if (!(rietveld_prf && (G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf))) return true;
+  if (!(rietveld_prf && G.Data_Import.single_crystal_prf)) return true;
   if (G.Graviel_Params.longueur_d_onde(1) < 0.1) {
     if (G.Calc_State.calc_services.select_longueurdonde) G.Calc_State.calc_services.select_longueurdonde(1);
     if (G.Calc_State.wl == 0) return false;
@@ -230,7 +230,7 @@ void x_space_command(Graviel_Job& G, int id) {
   if (raw_kind(G) == 0) G.Plot_State.data_2theta = true;
   // Already in the target space nothing is converted; the plot is drawn again when a wavelength,
   // a coefficient, a single-crystal file or a powder CIF is known, else nothing happens.
-  bool converted = G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Menu_State.TV_Xtal || G.Data_Import.single_crystal_prf ||
+  bool converted = G.Calc_State.wl != 0 || G.Calc_State.coef_p1 != 0 || G.Data_Import.single_crystal_prf ||
                    G.Plot_State.prof_fit_type.CIF;
   if (G.Plot_State.X_space != target) {
     transf_x_space(G, x_space_name(G.Plot_State.X_space), x_space_name(target));

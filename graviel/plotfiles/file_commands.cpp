@@ -74,7 +74,7 @@ void read_in_2theta(Graviel_Job& G, const std::function<void(Graviel_Job&)>& rea
 
 void open_raw_data_file(Graviel_Job& G) {
   log_line(G, "> Open a raw data file:");
-  if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal || G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.multi_scans) call_reinitialisation(G);
+  if (G.Plot_State.file_type.MIC || G.Data_Import.single_crystal_prf || G.Plot_State.file_type.RIETVELD || G.Plot_State.file_type.multi_scans) call_reinitialisation(G);
   if (G.Plot_State.PAN_file.XRDML) call_reinitialisation(G);
   std::string file_filter;
   for (;;) {  // until a raw format that suits the loaded data is chosen, or the chooser is cancelled

@@ -129,7 +129,7 @@ void select_longueurdonde(Graviel_Job& G, int n) {
                                                               : " Enter wavelength (\xC5): ");
   std::string label = pattern_label(G, n);
   // The short name of the refinement result file loaded.
-  if (G.Plot_State.prof_fit_type.Tavrel && G.Menu_State.TV_Xtal) label = trim(G.Plot_State.PRF_reduit);
+  if (G.Plot_State.prof_fit_type.Tavrel && G.Data_Import.single_crystal_prf) label = trim(G.Plot_State.PRF_reduit);
   pull_kit::WDialogPutString(101, label);
   pull_kit::WDialogPutString(102, number_text(G.Graviel_Params.longueur_d_onde(n)));
   pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modal);

@@ -673,7 +673,7 @@ void reinitialisation(Graviel_Job& G) {
 
 void open_pattern_file(Graviel_Job& G) {
   log_line(G, "> Open a data file:");
-  if (G.Plot_State.file_type.MIC || G.Menu_State.TV_Xtal) reinitialisation(G);
+  if (G.Plot_State.file_type.MIC || G.Data_Import.single_crystal_prf) reinitialisation(G);
   if (G.Plot_State.file_type.UXD || G.Plot_State.data_single_crystal) reinitialisation(G);
   if (store_is_full(G)) return;
   G.Plot_State.sup_file = G.Plot_State.Npat + 2 != G.Graviel_Params.MaxCourbes;

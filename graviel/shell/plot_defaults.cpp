@@ -110,7 +110,7 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.nb_iter = G.Plot_State.common_pen_width = G.Plot_State.peak_search_jobtyp = 1;
   G.Plot_State.peak_search = G.Plot_State.background_search = false;
   // What kind of plot is shown, the sections drawn and the profile-fit mouse mode: none yet.
-  G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+  G.Data_Import.single_crystal_prf = G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
   G.Menu_State.corvek_calcul = G.Menu_State.reflexion_file = false;
   G.Menu_State.nb_section_to_plot = 0;
   // No points picked and no peaks found yet: the quit check and the save commands offer none.

@@ -323,10 +323,12 @@ void read_profile_styles(Graviel_Job& G, const Settings_File& f, std::istringstr
                {platform::rgb(0, 0, 255), 1, 0.0, 1, 1},
                {platform::rgb(0, 128, 0), 8, 2.5, 0, 1}});
   // The profile-plot display options: up to four lines from where the styles ended, from the end
-  // of the file when the section is absent (also when its title is commented out).
+  // of the file when the section is absent (also when its title is commented out). The file
+  // names of a profile plot and the labels of negative Y graduations are switched where the
+  // drawing reads them.
   if (!found) in = std::istringstream();
   if (f.found) {
-    G.Graviel_Params.write_PRF_filename = G.Graviel_Params.write_Y_negative_graduations = true;
+    G.Text_Fonts.legend_PRF_filename.write = G.Plot_Driver.write_neg_grad = true;
     G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = false;
     for (int k = 0; k < 4 && next(in, line); ++k) {
       std::string l = trim(adjustl(line));
@@ -334,9 +336,9 @@ void read_profile_styles(Graviel_Job& G, const Settings_File& f, std::istringstr
       if (l.empty()) break;
       const char value = l.back();
       if (l.find("write_y_negative_graduations=") != std::string::npos) {
-        if (value == '0') G.Graviel_Params.write_Y_negative_graduations = false;
+        if (value == '0') G.Plot_Driver.write_neg_grad = false;
       } else if (l.find("write_prf_filename=") != std::string::npos) {
-        if (value == '0') G.Graviel_Params.write_PRF_filename = false;
+        if (value == '0') G.Text_Fonts.legend_PRF_filename.write = false;
       } else if (l.find("exclude_cell_from_title") != std::string::npos) {
         if (value == '1' || value == 'y') G.Data_Import.exclude_cell_from_title = true;
       } else if (l.find("colored_tics") != std::string::npos) {

@@ -506,7 +506,7 @@ TEST(Calc_Commands, Wavelength_Entry_Of_A_Single_Crystal_Result_Names_Its_File) 
   load(G, 1, {10, 20}, {1, 2}, "lab6.dat");
   G.Graviel_Params.data_file(1).name = "/data/run/lab6.dat";
   G.Plot_State.PRF_reduit = "lab6.prf  ";
-  G.Plot_State.prof_fit_type.Tavrel = G.Menu_State.TV_Xtal = true;
+  G.Plot_State.prof_fit_type.Tavrel = G.Data_Import.single_crystal_prf = true;
   platform::Backend& b = platform::backend();
   const auto keep = b.run_dialog;
   std::string label;
@@ -516,7 +516,7 @@ TEST(Calc_Commands, Wavelength_Entry_Of_A_Single_Crystal_Result_Names_Its_File) 
   };
   select_longueurdonde(G, 1);
   b.run_dialog = keep;
-  G.Plot_State.prof_fit_type.Tavrel = G.Menu_State.TV_Xtal = false;
+  G.Plot_State.prof_fit_type.Tavrel = G.Data_Import.single_crystal_prf = false;
   EXPECT_EQ(label, "lab6.prf");
 }
 

@@ -376,11 +376,11 @@ TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
   EXPECT_NEAR(G.Graviel_Params.Y(3, 4), -300.0, 1e-9);
   G.Plot_State.tics_interval = 1.0;
   // An integrated-intensity file keeps its tick heights.
-  G.Menu_State.TV_Xtal = true;
+  G.Data_Import.single_crystal_prf = true;
   G.Graviel_Params.Y(1, 4) = 7.0;
   position_y3y4(G);
   EXPECT_EQ(G.Graviel_Params.Y(1, 4), 7.0);
-  G.Menu_State.TV_Xtal = false;
+  G.Data_Import.single_crystal_prf = false;
   G.Data_Import.n_phases = 0;
 }
 

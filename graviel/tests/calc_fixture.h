@@ -42,7 +42,7 @@ struct Store : ::testing::Test {
     G.Calc_State.background_critere = 0.05;
     G.Plot_State.log_file = false;
     // No result file read: the kind flags and tick-row placement of a profile file start unset.
-    G.Menu_State.TV_Xtal = G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
+    G.Data_Import.single_crystal_prf = G.Calc_State.rietveld_gra = G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
     G.Plot_State.prf_diff_shift = 0.1875;
     G.Plot_State.tics_shift = 20.0;
     G.Plot_State.tics_interval = 1.0;

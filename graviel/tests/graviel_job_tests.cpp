@@ -41,10 +41,10 @@ TEST(GravielJob, TwoRunsSideBySideKeepTheirOwnData) {
   EXPECT_DOUBLE_EQ(a->Corvek.peak_fit.Fit_Peak_Table[1].position, 11.5);
   // The program table, menu switches and plot series of one job are not the other's.
   a->Links.Tavrel = "mytavrel";
-  a->Menu_State.TV_Xtal = true;
+  a->Data_Import.single_crystal_prf = true;
   a->Plot_Series.total_shift_x = 2.5;
   EXPECT_EQ(b->Links.Tavrel, "tavrelw");
-  EXPECT_FALSE(b->Menu_State.TV_Xtal);
+  EXPECT_FALSE(b->Data_Import.single_crystal_prf);
   EXPECT_EQ(b->Plot_Series.total_shift_x, 0.0);
   a->Peak_Editing.add_peaks = true;
   a->Settings_Suite.last_gvz_file = "a.gvz";

@@ -558,6 +558,37 @@ TEST(GravielSingleCrystalResults, PlotTypes) {
   EXPECT_EQ(*(at + 1), " (line 4)");
 }
 
+// The menu rules read the plot kind the single-crystal reader sets: an observed-against-calculated
+// plot greys the X-space conversions and offers the y = x line; an intensity against
+// sin(theta)/lambda plot leaves the conversions to the X space and offers no y = x line.
+TEST(GravielSingleCrystalResults, TheMenusFollowThePlotTypeRead) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("xtal_menus");
+  graviel_test::write_file(dir / "x.prf", "t\n Sinthet/lamb   F2obs   F2calc\n" + crystal_line(0.30, 200.0, 190.0, 1, 0, 0, "") +
+                                              crystal_line(0.20, 100.0, 110.0, 0, 0, 2, ""));
+  const auto greyed = [](int id) {
+    const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(id);
+    return m && m->greyed;
+  };
+  for (const bool stl : {false, true}) {
+    SCOPED_TRACE(stl);
+    graviel_test::start(G, platform::Script(), 6, 50, 20);
+    G.Data_Import.plot_intensity_stl = stl;
+    G.Data_Import.plot_f2calc_f2obs = !stl;
+    G.Data_Import.plot_flipping_ratio = false;
+    G.Plot_State.prof_fit_type.Tavrel = true;
+    ASSERT_TRUE(load_result(G, dir / "x.prf", 101)) << last_box();
+    G.Plot_State.X_space = 1;
+    modification_menus(G);
+    EXPECT_EQ(greyed(707), stl);
+    EXPECT_EQ(greyed(502), !stl);
+    EXPECT_EQ(greyed(507), !stl);
+  }
+  G.Data_Import.plot_intensity_stl = G.Data_Import.plot_f2calc_f2obs = false;
+  G.Plot_State.prof_fit_type.Tavrel = false;
+}
+
 // With no plot type set the points are F2calc against F2obs in one slot, and are labelled so.
 TEST(GravielSingleCrystalResults, NoPlotTypeSetIsTheF2Plot) {
   graviel_test::Test_Job test_job;

@@ -529,7 +529,7 @@ TEST(GravielPlotSeries, ExcludedRegionsAndTickColoursOfEachProfileKind) {
 }
 
 // The integrated-intensity plot of the refinement program's crystal results takes open circles
-// and no lines; a single-crystal profile file alone keeps its curves' styles.
+// and no lines; another plot keeps its curves' styles.
 TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -548,8 +548,7 @@ TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
     SCOPED_TRACE(xtal);
     G.Graviel_Params.PRF_pattern(1).style = 1;
     G.Graviel_Params.PRF_pattern(1).type = 0;
-    G.Menu_State.TV_Xtal = xtal;
-    G.Data_Import.single_crystal_prf = !xtal;
+    G.Data_Import.single_crystal_prf = xtal;
     dessin(G);
     EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, xtal ? 0 : 1);
     EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).type, xtal ? 4 : 0);
@@ -562,7 +561,7 @@ TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
   plot_patterns_in_main_window(G);
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 0);
   G.Plot_State.plot_in_positive_order = true;
-  G.Menu_State.TV_Xtal = G.Data_Import.single_crystal_prf = false;
+  G.Data_Import.single_crystal_prf = false;
 }
 
 TEST(GravielPlotSeries, PreviousAndNextProfilesOfASeveralDiffractogramCif) {

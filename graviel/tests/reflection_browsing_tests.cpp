@@ -446,7 +446,7 @@ TEST(GravielBrowsing, ACrystalIntensityAgainstSinThetaLambdaPlotListsBothIntensi
   graviel_test::start(G, platform::Script(), 8, 100, 10);
   G.Plot_State.Npat = 2;
   G.Plot_State.nb_pattern_to_plot = G.Plot_State.num_file_on_screen = 1;
-  G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = true;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = true;
   for (int p = 1; p <= 2; ++p) {
     G.Graviel_Params.nombre_de_points(p) = 3;
     G.Graviel_Params.trace_pattern(p) = 1;
@@ -466,7 +466,7 @@ TEST(GravielBrowsing, ACrystalIntensityAgainstSinThetaLambdaPlotListsBothIntensi
   EXPECT_NE(w->text.find("      1       0.1000      10.0000      11.0000   (  1  0  0)  1"), std::string::npos) << w->text;
   EXPECT_EQ(G.Graviel_Params.pattern(3).type, 7);
   EXPECT_EQ(G.Graviel_Params.pattern(3).size, 3.5);
-  G.Menu_State.TV_Xtal = G.Menu_State.sintheta_plot = false;
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = false;
 }
 
 // The position list refuses single-crystal, Rietan and Jana data: the file keeps its two header

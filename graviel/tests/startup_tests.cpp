@@ -375,8 +375,8 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   EXPECT_EQ(G.Plot_State.frame_color, platform::rgb(0, 0, 0));
   EXPECT_TRUE(G.Settings.help_file);
   EXPECT_EQ(P.help_viewer, "myhelp");
-  EXPECT_FALSE(P.write_PRF_filename);
-  EXPECT_TRUE(P.write_Y_negative_graduations);
+  EXPECT_FALSE(G.Text_Fonts.legend_PRF_filename.write);
+  EXPECT_TRUE(G.Plot_Driver.write_neg_grad);
   EXPECT_TRUE(G.Data_Import.exclude_cell_from_title);
   EXPECT_TRUE(G.Plot_Driver.colored_tics);
   EXPECT_FALSE(P.write_position_reflexion(3));
@@ -434,12 +434,13 @@ TEST(GravielStartup, SettingsOfHelpDisplayFileTypesAndFormats) {
   }
   // The file's absence: defaults, but the display options and the excluded colour kept.
   G.Plot_State.graviel_file_setup.clear();
-  G.Graviel_Params.write_PRF_filename = false;
+  G.Text_Fonts.legend_PRF_filename.write = G.Plot_Driver.write_neg_grad = false;
   G.Settings.excluded_region_color = 7;
   read_graviel_set(G, false);
   EXPECT_FALSE(G.Settings.help_file);
   EXPECT_EQ(P.help_viewer, "winhlp32");
-  EXPECT_FALSE(P.write_PRF_filename);
+  EXPECT_FALSE(G.Text_Fonts.legend_PRF_filename.write);
+  EXPECT_FALSE(G.Plot_Driver.write_neg_grad);
   EXPECT_EQ(G.Settings.excluded_region_color, 7);
   EXPECT_EQ(P.user_file_extension(1), "");
   EXPECT_EQ(G.Settings.my_PAT_default_format, 1);
@@ -602,14 +603,43 @@ TEST(GravielStartup, ProfileDisplayOptionsWithoutTheirSectionKeepTheDefaults) {
     graviel_test::write_file(dir / "graviel.set", std::string(title) +
                                                       "\nwrite_PRF_filename=0\nwrite_Y_negative_graduations=0\n"
                                                       "exclude_CELL_from_title=y\ncolored_tics=1\n");
-    G.Graviel_Params.write_PRF_filename = G.Graviel_Params.write_Y_negative_graduations = false;
+    G.Text_Fonts.legend_PRF_filename.write = G.Plot_Driver.write_neg_grad = false;
     G.Data_Import.exclude_cell_from_title = G.Plot_Driver.colored_tics = true;
     read_graviel_set(G, false);
-    EXPECT_TRUE(G.Graviel_Params.write_PRF_filename) << title;
-    EXPECT_TRUE(G.Graviel_Params.write_Y_negative_graduations) << title;
+    EXPECT_TRUE(G.Text_Fonts.legend_PRF_filename.write) << title;
+    EXPECT_TRUE(G.Plot_Driver.write_neg_grad) << title;
     EXPECT_FALSE(G.Data_Import.exclude_cell_from_title) << title;
     EXPECT_FALSE(G.Plot_Driver.colored_tics) << title;
     EXPECT_EQ(G.Graviel_Params.set_PRF_pattern(4).type, 8) << title;  // the default records
+  }
+  G.Plot_State.graviel_file_setup.clear();
+}
+
+// The two switches of the profile-plot section are those the drawing reads: the file names of a
+// profile plot and the labels of negative Y graduations.
+TEST(GravielStartup, ProfileDisplayOptionsSwitchWhatTheDrawingReads) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const fs::path dir = graviel_test::scratch("profile_display_switches");
+  G.Plot_State.graviel_file_setup = (dir / "graviel.set").string();
+  const std::string styles = "[PRF PLOT OPTIONS]\n!\n 1 255 4 1.5 0 1\n 2 0 1 0.0 1 1\n 3 0 1 0.0 1 1\n 4 0 8 2.5 0 1\n";
+  struct Case {
+    const char* lines;
+    bool file_names, negative;
+  };
+  const Case cases[] = {
+      {"write_PRF_filename=0\nwrite_Y_negative_graduations=0\n", false, false},
+      {"Write_Y_negative_graduations= 0\n", true, false},
+      {"write_prf_filename=0\n", false, true},
+      {"write_PRF_filename=1\nwrite_Y_negative_graduations=n\n", true, true},
+  };
+  for (const Case& c : cases) {
+    graviel_test::write_file(dir / "graviel.set", styles + c.lines);
+    G.Text_Fonts.legend_PRF_filename.write = G.Plot_Driver.write_neg_grad = !c.file_names;
+    read_graviel_set(G, false);
+    EXPECT_EQ(G.Text_Fonts.legend_PRF_filename.write, c.file_names) << c.lines;
+    EXPECT_EQ(G.Plot_Driver.write_neg_grad, c.negative) << c.lines;
   }
   G.Plot_State.graviel_file_setup.clear();
 }
