@@ -1210,6 +1210,17 @@ tavrel::Scatt_Factor_Entry hold_anomalous_pb() {
   return e;
 }
 
+// A table of two points held as set k of pattern 1.
+void hold_table_s(int k) {
+  auto& J = tavrel::job::Current();
+  tavrel::Scatt_Factor_Entry table;
+  table.Name = "S";
+  table.Count = 2;
+  table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
+  J.Reader.Scatt_Entries(k, 1) = table;
+  J.Control.Scatt_Factor_Names(k, 1) = "S";
+}
+
 }  // namespace
 
 // A refused OK (a table without points) stores no row: the analytical set loaded stays as it
@@ -1272,12 +1283,7 @@ TEST(PatternsInfo, ARefusedOkLeavesAHeldTableWhole) {
   auto& J = tavrel::job::Current();
   ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
   J.Control.Nsc(1) = -1;
-  tavrel::Scatt_Factor_Entry table;
-  table.Name = "S";
-  table.Count = 2;
-  table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
-  J.Reader.Scatt_Entries(1, 1) = table;
-  J.Control.Scatt_Factor_Names(1, 1) = "S";
+  hold_table_s(1);
   int i = 1;
   Edit_Scattering_Sets(Scribon(), i);
   const auto boxes = platform::Scripted.of("box");
@@ -1466,12 +1472,7 @@ TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
     ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
     J.Control.Nsc(1) = -2;
     hold_anomalous_pb();
-    tavrel::Scatt_Factor_Entry table;
-    table.Name = "S";
-    table.Count = 2;
-    table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
-    J.Reader.Scatt_Entries(2, 1) = table;
-    J.Control.Scatt_Factor_Names(2, 1) = "S";
+    hold_table_s(2);
     int i = 1;
     Edit_Scattering_Sets(Scribon(), i);
     const auto boxes = platform::Scripted.of("box");
