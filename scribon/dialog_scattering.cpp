@@ -50,7 +50,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
     WDialogRangeInteger(f, 0, 60);
   }
   WDialogTitle("User given Scattering Sets: " + pattern_word(i));
-  const int count = std::min(std::abs(J.Control.Nsc(i)), Max_Sets);
+  // The sets the pattern holds; the dialog shows at most Max_Sets of them.
+  const int held = std::abs(J.Control.Nsc(i));
+  const int count = std::min(held, Max_Sets);
   WDialogPutInteger(1188, count);
   // The kinds of the tables shown, in their order: each table read back keeps the kind it was
   // read with, so that opening and OK leave it as it was. Made kind 0, a table of a neutron
@@ -58,18 +60,16 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
   // at the next save.
   std::vector<int> table_kinds;
   // Set r is held with coefficients of its own (a table's values share their store).
-  const int held = std::abs(J.Control.Nsc(i));
   const auto holds_coefficients = [&](int r) { return r <= held && !tabulated(i, J.Reader.Scatt_Entries(r, i)); };
   if (count == 0) {
     for (int f : {1186, 1297, Analytical, Tabulated}) state(f, false);
   } else {
-    int arow = 0, trow = 0, tsets = 0;
+    int arow = 0, trow = 0;
     for (int k = 1; k <= count; ++k) {
       const tavrel::Scatt_Factor_Entry& s = J.Reader.Scatt_Entries(k, i);
       const std::string name = fixfmt::trimmed(J.Control.Scatt_Factor_Names(k, i));
       if (tabulated(i, s)) {
         table_kinds.push_back(s.Kind);
-        ++tsets;
         ++trow;
         WGridPutCellString(Tabulated, 1, trow, name);
         WGridPutCellReal(Tabulated, 2, trow, s.A, "(f12.5)");
@@ -98,6 +98,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
     }
     if (arow > 0) WDialogPutCheckBox(1189, 1);
     else state(1186, false), state(Analytical, false);
+    const int tsets = static_cast<int>(table_kinds.size());
     if (tsets > 0) WDialogPutCheckBox(1192, 1);
     else state(1297, false), state(Tabulated, false);
     WDialogPutInteger(1186, arow);
@@ -195,7 +196,7 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
       // refinement program's reader refuses, so that the saved file would not read back. Such
       // rows are reported and the dialog stays open with nothing stored.
       bool unheld = false;
-      for (int r = std::abs(J.Control.Nsc(i)) + 1; r <= m; ++r)
+      for (int r = held + 1; r <= m; ++r)
         if (const int cells = leading_cells(r); cells != 2 && cells != 3 && cells != 10 && cells != 12) {
           error_box("Format is incompatible");
           unheld = true;
@@ -215,14 +216,13 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
         if (cells >= 3) WGridGetCellReal(Analytical, 3, r, n.B);
         n.Kind = cells == 3 ? 2 : cells == 10 ? 1 : 0;
         // The coefficients a row does not give (all of them with two or three cells, the last two
-        // with ten) stay as the set held them.
-        if (holds_coefficients(r)) n.F = s.F;
+        // with ten) stay as the set held them; the pairs given before the coefficients are not
+        // shown, and a set keeps them too.
+        if (holds_coefficients(r)) n.F = s.F, n.Pairs = s.Pairs;
         for (int c = 4; c <= cells; ++c) WGridGetCellReal(Analytical, c, r, n.F[static_cast<std::size_t>(c - 4)]);
-        // The pairs given before the coefficients are not shown: a set keeps them.
-        if (r <= std::abs(J.Control.Nsc(i)) && !tabulated(i, s)) n.Pairs = s.Pairs;
         // Two cells give the symbol and b only: a set held keeps its Df''. A set past those held
         // starts empty, so that what a set dropped earlier held is not written under the new one.
-        if (cells == 2 && r <= std::abs(J.Control.Nsc(i))) n.B = s.B;
+        if (cells == 2 && r <= held) n.B = s.B;
         s = n;
         J.Control.Scatt_Factor_Names(r, i) = n.Name;
       }

@@ -80,9 +80,7 @@ void Run_Tavrel(Scribon_State& S) {
     // Cut only at a dot of the file's own name: a name without extension in a folder with a dot
     // (v1.2/x) cut at the folder's dot would run another job (v1 beside that folder) and write
     // over its results.
-    const auto dot = chosen.find_last_of('.');
-    const auto sep = chosen.find_last_of(S.Editor_State.Dir_Sep);
-    run = dot == std::string::npos || (sep != std::string::npos && dot < sep) ? chosen : chosen.substr(0, dot);
+    run = name_without_extension(S, chosen);
   }
   // The control data are written first when they were not saved since they were read; edits
   // made after a save are not written.

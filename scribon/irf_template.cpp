@@ -458,9 +458,7 @@ void browse(Scribon_State& S) {
   name = fixfmt::trimmed(name);
   // Cut only at a dot of the file's name: cut at a folder's dot, the name would make Save write
   // (and replace) a file in another folder than the one chosen (damage to a file not named).
-  const auto dot = name.find_last_of('.');
-  const auto sep = name.find_last_of(S.Editor_State.Dir_Sep);
-  if (dot != std::string::npos && (sep == std::string::npos || dot > sep)) name = name.substr(0, dot);
+  name = name_without_extension(S, name);
   pull_kit::WDialogSelect(Dlg);
   pull_kit::WDialogPutString(Edit_Name, name);
 }

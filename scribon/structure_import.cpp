@@ -568,13 +568,7 @@ std::string folder_of(const Scribon_State& S, const std::string& path) {
 // The chosen path cut before its last "." when that dot is in the file's name: cut at a dot of a
 // folder, the code would name another file (run.1/test would import run.ins of the folder above,
 // or report it missing): a job other than the one named, without a word.
-std::string code_of(const Scribon_State& S, const std::string& path) {
-  const std::string t = fixfmt::trimmed(path);
-  const auto dot = t.find_last_of('.');
-  const auto sep = t.find_last_of(S.Editor_State.Dir_Sep);
-  if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return t;
-  return t.substr(0, dot);
-}
+std::string code_of(const Scribon_State& S, const std::string& path) { return name_without_extension(S, fixfmt::trimmed(path)); }
 
 // A structure-file selector; the chosen path, nullopt when cancelled.
 std::optional<std::string> select(const std::string& filter, const std::string& initial) {

@@ -83,24 +83,18 @@ std::string first_line(const fs::path& p) {
 // The symmetry dialog of phase 1 run (field-changed messages on); the state of the automatic
 // button at each push-button event.
 std::vector<int> automatic_button_at_pushes() {
-  platform::Backend b = platform::backend();
-  const auto wait = b.wait_event;
   std::vector<int> states;
-  b.wait_event = [wait, &states]() {
-    platform::Event e = wait();
-    if (e.type == platform::Event_Push_Button) {
-      pull_kit::WDialogSelect(148);
-      states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
-    }
-    return e;
-  };
-  const platform::Backend before = platform::backend();
-  platform::set_backend(std::move(b));
-  int p = 1, jbt = 0;
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
-  Edit_Phase_Symmetry(Scribon(), p, jbt);
-  pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
-  platform::set_backend(before);
+  at_each_push(
+      [&states](const platform::Event&) {
+        pull_kit::WDialogSelect(148);
+        states.push_back(pull_kit::WInfoField(1246, pull_kit::Field_State));
+      },
+      [] {
+        int p = 1, jbt = 0;
+        pull_kit::WMessageEnable(pull_kit::Field_Changed, 1);
+        Edit_Phase_Symmetry(Scribon(), p, jbt);
+        pull_kit::WMessageEnable(pull_kit::Field_Changed, 0);
+      });
   return states;
 }
 
@@ -111,19 +105,14 @@ struct Grid_At_Push {
 
 // Runs run; grid of dialog as it stood at the dialog's first push button.
 Grid_At_Push grid_at_push(int dialog, int grid, const std::function<void()>& run) {
-  platform::Backend b = platform::backend();
-  const platform::Backend before = b;
   Grid_At_Push seen;
-  b.wait_event = [wait = before.wait_event, &seen, dialog, grid]() {
-    platform::Event e = wait();
-    if (e.type == platform::Event_Push_Button && e.dialog == dialog && seen.rows < 0)
-      if (const platform::Dialog_Store* d = platform::loaded_dialog(dialog))
-        if (const platform::Field* f = d->field(grid)) seen = {static_cast<int>(f->cells.size()), f->state};
-    return e;
-  };
-  platform::set_backend(std::move(b));
-  run();
-  platform::set_backend(before);
+  at_each_push(
+      [&seen, dialog, grid](const platform::Event& e) {
+        if (e.dialog == dialog && seen.rows < 0)
+          if (const platform::Dialog_Store* d = platform::loaded_dialog(dialog))
+            if (const platform::Field* f = d->field(grid)) seen = {static_cast<int>(f->cells.size()), f->state};
+      },
+      run);
   return seen;
 }
 
@@ -1210,6 +1199,17 @@ tavrel::Scatt_Factor_Entry hold_anomalous_pb() {
   return e;
 }
 
+// A table of two points held as set k of pattern 1.
+void hold_table_s(int k) {
+  auto& J = tavrel::job::Current();
+  tavrel::Scatt_Factor_Entry table;
+  table.Name = "S";
+  table.Count = 2;
+  table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
+  J.Reader.Scatt_Entries(k, 1) = table;
+  J.Control.Scatt_Factor_Names(k, 1) = "S";
+}
+
 }  // namespace
 
 // A refused OK (a table without points) stores no row: the analytical set loaded stays as it
@@ -1272,12 +1272,7 @@ TEST(PatternsInfo, ARefusedOkLeavesAHeldTableWhole) {
   auto& J = tavrel::job::Current();
   ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
   J.Control.Nsc(1) = -1;
-  tavrel::Scatt_Factor_Entry table;
-  table.Name = "S";
-  table.Count = 2;
-  table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
-  J.Reader.Scatt_Entries(1, 1) = table;
-  J.Control.Scatt_Factor_Names(1, 1) = "S";
+  hold_table_s(1);
   int i = 1;
   Edit_Scattering_Sets(Scribon(), i);
   const auto boxes = platform::Scripted.of("box");
@@ -1466,12 +1461,7 @@ TEST(PatternsInfo, ARowOfAnotherShapeIsIncompatible) {
     ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
     J.Control.Nsc(1) = -2;
     hold_anomalous_pb();
-    tavrel::Scatt_Factor_Entry table;
-    table.Name = "S";
-    table.Count = 2;
-    table.X[0] = 0.0, table.F[0] = 16.0, table.X[1] = 0.5, table.F[1] = 9.5;
-    J.Reader.Scatt_Entries(2, 1) = table;
-    J.Control.Scatt_Factor_Names(2, 1) = "S";
+    hold_table_s(2);
     int i = 1;
     Edit_Scattering_Sets(Scribon(), i);
     const auto boxes = platform::Scripted.of("box");

@@ -222,6 +222,20 @@ struct Typed_Numbers {
   Typed_Numbers& operator=(const Typed_Numbers&) = delete;
 };
 
+// Runs run; seen is called with each push-button event before the program takes it.
+inline void at_each_push(const std::function<void(const platform::Event&)>& seen, const std::function<void()>& run) {
+  const platform::Backend before = platform::backend();
+  platform::Backend b = before;
+  b.wait_event = [wait = before.wait_event, &seen]() {
+    platform::Event e = wait();
+    if (e.type == platform::Event_Push_Button) seen(e);
+    return e;
+  };
+  platform::set_backend(std::move(b));
+  run();
+  platform::set_backend(before);
+}
+
 // Dialog id as it was shown while run ran (its fields as the user saw them).
 inline platform::Dialog_Store shown_dialog(int id, const std::function<void()>& run) {
   platform::Backend& b = platform::backend();

@@ -633,21 +633,15 @@ TEST(PropagationVectorDialog, AVectorPastTheRowsIsRefusedAsUndefined) {
     for (int r = 1; r <= 3; ++r)
       for (int k = 1; k <= 3; ++k) J.Control.Prop_Vectors.Value(k, r, 1) = 0.125 * r, J.Control.Prop_Vectors.Code(k, r, 1) = 0.0;
     std::vector<int> rows;
-    platform::Backend b = platform::backend();
-    const platform::Backend before = b;
-    b.wait_event = [wait = before.wait_event, &rows]() {
-      platform::Event e = wait();
-      if (e.type == platform::Event_Push_Button && e.dialog == 170)
-        if (const platform::Dialog_Store* d = platform::loaded_dialog(170))
-          rows.push_back(platform::grid_rows(*d->field(1349)));
-      return e;
-    };
-    platform::set_backend(std::move(b));
-    {
-      const Typed_Numbers typed(c.typed);
-      Edit_Propagation_Vectors(Scribon(), 1);
-    }
-    platform::set_backend(before);
+    at_each_push(
+        [&rows](const platform::Event& e) {
+          if (e.dialog == 170)
+            if (const platform::Dialog_Store* d = platform::loaded_dialog(170)) rows.push_back(platform::grid_rows(*d->field(1349)));
+        },
+        [&c] {
+          const Typed_Numbers typed(c.typed);
+          Edit_Propagation_Vectors(Scribon(), 1);
+        });
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Some fields are undefined"});
     EXPECT_EQ(rows, (std::vector<int>(2, c.typed.empty() ? 4 : 3)));
