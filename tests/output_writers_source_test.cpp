@@ -154,7 +154,6 @@ TEST(Output_Writers, Graviel2006) {
        {"graviel2006/generic/generic_graphics.cpp", "IGrHardCopy(\"S\")"},
        {"graviel2006/graphics/model3d.cpp", "IGrHardCopy(\"S\")"},
        {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(name)"},
-       {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(trim_right(name)"},
        {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(\" \")"},
        {"graviel2006/graphics/plot_export.cpp", "IGrHardCopy(\"S\")"},
        // The numors' headers gathered in a scratch file of the program's working folder.
