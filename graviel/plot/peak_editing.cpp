@@ -46,14 +46,13 @@ int add_list_pattern(Graviel_Job& G) {
 }
 
 int remove_list_pattern(Graviel_Job& G) {
-  const bool jana = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.JANA2000_2006;
+  if (G.Plot_State.file_type.CVX) return 5;
   // A single crystal's refinement profile holds one or three curves, so its list is the pattern
   // picked after them (2 or 4), not pattern 5: there the clicks would mark none of the listed
   // points, and the right click, keeping nothing, would drop the list the user picked.
-  const bool crystal = G.Data_Import.single_crystal_prf;
-  if (G.Plot_State.file_type.CVX) return 5;
-  if (refinement_profile_shown(G) && crystal) return G.Plot_State.Npat;
-  return refinement_profile_shown(G) || jana ? 5 : 2;
+  if (refinement_profile_shown(G)) return G.Data_Import.single_crystal_prf ? G.Plot_State.Npat : 5;
+  const bool jana = G.Plot_State.file_type.RIETVELD && G.Plot_State.prof_fit_type.JANA2000_2006;
+  return jana ? 5 : 2;
 }
 
 bool inside_frame(Graviel_Job& G, double fx, double fy, double& x, double& y) {

@@ -1046,13 +1046,12 @@ TEST(Calc_Commands, Reload_Of_A_Fit_File_Takes_The_First_Item_Of_Its_Format_Line
   EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(2, 1), 2.0);
 }
 
-TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
-  graviel_test::Test_Job test_job;
-  graviel::Graviel_Job& G = test_job.G;
-  const graviel_test::fs::path dir = graviel_test::scratch("peaks");
-  const graviel_test::fs::path here = graviel_test::fs::current_path();
-  graviel_test::fs::current_path(dir);
-  start(G, Script().dialog(3620, {}, 1).box(), 6, 4000);
+// The centres of the two peaks of load_two_peaks.
+constexpr double Two_Peak_Centres[] = {20.0, 35.0};
+
+// Pattern 1 of a started job, from 10 to 70 degrees 2theta: two peaks on a flat background,
+// stored as sim.dat of dir and drawn (the plot on screen gives the searched range).
+void load_two_peaks(graviel::Graviel_Job& G, const graviel_test::fs::path& dir) {
   install_calc_services(G);
   G.Plot_State.X_space = 1;
   G.Plot_State.data_2theta = true;
@@ -1060,23 +1059,33 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   platform::unload_dialog(3620);
   G.Plot_State.data_directory = dir.string() + "/";
   std::vector<double> xs, ys;
-  const double centres[] = {20.0, 35.0}, heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
+  const double heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
   for (int i = 0; i <= 3000; ++i) {
     const double x = 10.0 + 0.02 * i;
     double y = 10.0;
-    for (int k = 0; k < 2; ++k) y += heights[k] * std::exp(-0.5 * std::pow((x - centres[k]) / sigma, 2));
+    for (int k = 0; k < 2; ++k) y += heights[k] * std::exp(-0.5 * std::pow((x - Two_Peak_Centres[k]) / sigma, 2));
     xs.push_back(x);
     ys.push_back(y);
   }
   load(G, 1, xs, ys, "sim.dat");
   G.Graviel_Params.data_file(1).name = (dir / "sim.dat").string();
   G.Plot_State.Lecture_ok = true;
-  dessin(G);  // the plot on screen gives the searched range
+  dessin(G);
+}
+
+TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("peaks");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  start(G, Script().dialog(3620, {}, 1).box(), 6, 4000);
+  load_two_peaks(G, dir);
   ASSERT_TRUE(rw_control(G, 401));
   EXPECT_TRUE(G.Plot_State.click_on_ok);
   EXPECT_TRUE(G.Plot_State.peak_search);
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
-  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(G.Graviel_Params.position_pic(k), centres[k - 1], 0.01) << k;
+  for (int k = 1; k <= 2; ++k) EXPECT_NEAR(G.Graviel_Params.position_pic(k), Two_Peak_Centres[k - 1], 0.01) << k;
   EXPECT_EQ(G.Plot_State.Npat, 2);  // the peaks are the result pattern
   // The list is shown in the results window beside the plot.
   const platform::Window* w = platform::window(G.Info_Windows.peaks_window);
@@ -1102,25 +1111,7 @@ TEST(Calc_Commands, The_Peaks_Of_The_Menu_Search_Go_To_The_Dicvol_Input) {
                .box(platform::Answer_No)
                .box(platform::Answer_No),
         6, 4000);
-  install_calc_services(G);
-  G.Plot_State.X_space = 1;
-  G.Plot_State.data_2theta = true;
-  G.Plot_State.Npat = 0;
-  platform::unload_dialog(3620);
-  G.Plot_State.data_directory = dir.string() + "/";
-  std::vector<double> xs, ys;
-  const double centres[] = {20.0, 35.0}, heights[] = {1000.0, 400.0}, sigma = 0.2 / 2.3548;
-  for (int i = 0; i <= 3000; ++i) {
-    const double x = 10.0 + 0.02 * i;
-    double y = 10.0;
-    for (int k = 0; k < 2; ++k) y += heights[k] * std::exp(-0.5 * std::pow((x - centres[k]) / sigma, 2));
-    xs.push_back(x);
-    ys.push_back(y);
-  }
-  load(G, 1, xs, ys, "sim.dat");
-  G.Graviel_Params.data_file(1).name = (dir / "sim.dat").string();
-  G.Plot_State.Lecture_ok = true;
-  dessin(G);
+  load_two_peaks(G, dir);
   ASSERT_TRUE(rw_control(G, 401));
   ASSERT_EQ(G.Calc_State.nb_peaks, 2);
   ASSERT_TRUE(rw_control(G, 410));
@@ -1136,7 +1127,7 @@ TEST(Calc_Commands, The_Peaks_Of_The_Menu_Search_Go_To_The_Dicvol_Input) {
   for (int k = 0; k < 2; ++k) {
     const std::string& p = L[e + 1 + k];
     ASSERT_EQ(p.size(), 42u) << k;  // position, intensity, background
-    EXPECT_NEAR(std::stod(p.substr(2, 12)), centres[k], 0.01) << k;
+    EXPECT_NEAR(std::stod(p.substr(2, 12)), Two_Peak_Centres[k], 0.01) << k;
     EXPECT_NEAR(std::stod(p.substr(16, 12)), G.Graviel_Params.intensite_pic(k + 1), 1e-4) << k;
   }
   graviel_test::fs::current_path(here);

@@ -1814,6 +1814,13 @@ std::string distance_row(const std::string& a, const std::string& b, const std::
   return buf;
 }
 
+// A sequential distance file of one data file whose report lists the one distance Mn1 - O1.
+std::string one_distance_file() {
+  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
+  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
+  return text + distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
+}
+
 // The sizes of the list box and of the X-legend field of a sequential list dialog.
 void expect_list_dialog_sizes(int dialog) {
   const platform::Dialog_Store& d = platform::Resources.dialogs.at(dialog);
@@ -1984,10 +1991,7 @@ TEST_F(Links, SequentialDistanceListThatDoesNotOpenIsSaid) {
 
 TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
   begin("seqdist1", platform::Script{});
-  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
-  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
-  text += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
-  write_file(dir / "one_seq.dis", text);
+  write_file(dir / "one_seq.dis", one_distance_file());
   platform::Scripted.script = platform::Script{}
                                   .file((dir / "one_seq.dis").string())
                                   .dialog(Distance_List_Dialog, {{item(1), "1"}, {item(3), "Temperature (K)"}}, 1);
@@ -2003,10 +2007,7 @@ TEST_F(Links, SequentialDistancePlotOfOneDataFileRunsInFileOrder) {
 // dialog as it opens plots the new list's distance and names the curve after it.
 TEST_F(Links, SequentialDistanceSelectionKeptFromALongerListIsOneOfTheNewLines) {
   begin("seqdist_kept", platform::Script{});
-  std::string text = "# Sequential Tavrel: \n# Number of data files:     1\n";
-  text += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
-  text += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
-  write_file(dir / "kept_seq.dis", text);
+  write_file(dir / "kept_seq.dis", one_distance_file());
   G.Sequential_Distances.SEQ_dis_list.selected_dist = 5;  // as a list of five or more left it
   G.Sequential_Distances.SEQ_dis_list.dist[4] = "(Cu2  - O7_565)";
   platform::Scripted.script = platform::Script{}.file((dir / "kept_seq.dis").string()).dialog(Distance_List_Dialog, {}, 1);
@@ -2355,10 +2356,7 @@ TEST_F(Links, ACancelledFirstSequentialListLeavesNoPlotKind) {
   text += "Pattern#  1 Phase No:  1 LaB6 Lambda: 1.54056 CELL: 4.15 4.15 4.15 90 90 90\n";
   text += "   1   1 10.0  SPGr: P m -3 m\n" + reflection_row(1, 0, 0, 0, 100.0, 2.0, 21.3, 0.1) + "\n";
   write_file(dir / "ab_tvseq.hkl", text);
-  std::string dis = "# Sequential Tavrel: \n# Number of data files:     1\n";
-  dis += "  ** PROGRAM VALSUM **\n  Distances less than  3.0 around Mn1\n  Atom  Atom  Distance  Translation\n";
-  dis += distance_row("Mn1", "O1", "1.9876(5)", 0, 0, 0) + "\n ----------\n ==========\n";
-  write_file(dir / "ab_1_seq.dis", dis);
+  write_file(dir / "ab_1_seq.dis", one_distance_file());
   platform::Scripted.script =
       platform::Script{}.dialog(Hkl_List_Dialog, {}, 2).dialog(Distance_List_Dialog, {}, 2);
   platform::Scripted.next = 0;
