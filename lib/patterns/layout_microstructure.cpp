@@ -68,13 +68,12 @@ std::size_t words_of(std::string_view line, std::vector<std::string_view>& words
 }  // namespace
 
 bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
-  list = Mic_List{};
   std::string_view raw;
-  const bool any = source.next(raw);
-  const std::size_t cols = any ? blank_fields(record(raw, 132)) : 0;
-  if (cols != 2 && cols != 5)
-    return fail(failure, Failure_Code::Bad_Layout, any ? source.line_number() : source.line_number() + 1, "columns");
-  source.back();
+  std::size_t cols = 0;
+  if (source.next(raw)) {
+    cols = blank_fields(record(raw, 132));
+    source.back();
+  }
   return read_whp_ass_points(source, cols, list, failure);
 }
 
