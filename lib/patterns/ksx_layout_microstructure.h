@@ -46,7 +46,8 @@ struct Mic_List {
 // finite number).
 bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure);
 // The same from the next line on, with the number of columns (2 or 5) counted by the caller from
-// the first data line, which is read again as data.
+// the first data line, which is read again as data; any other count fails there (Bad_Layout
+// "columns" at the next line).
 bool read_whp_ass_points(Line_Source& source, std::size_t cols, Mic_List& list, Layout_Failure& failure);
 // Lines are read as 256 characters, every field of the layout. Failure key: the field that holds
 // no number, or s or beta holding an infinity or NaN ("s", "HGo", ..., "beta", ..., "h", "k", "l",

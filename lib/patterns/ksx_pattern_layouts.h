@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
@@ -215,6 +216,9 @@ struct Items_Read {
   std::string_view bad;         // that item
 };
 Items_Read scan_reals(std::string_view line, std::span<double> values);
+// The same, where an infinity or NaN is read on (kept in values) at value k (from 0) when bit k of
+// finite is clear: only the values a reader uses need be finite.
+Items_Read scan_reals(std::string_view line, std::span<double> values, std::uint64_t finite);
 
 // Whether the line holds at least n items and its first n are all reals.
 bool starts_with_reals(std::string_view line, std::size_t n);

@@ -333,11 +333,15 @@ bool next_real(std::string_view& rest, std::string_view& item, double& v, Scan& 
 }
 
 Items_Read scan_reals(std::string_view line, std::span<double> values) {
+  return scan_reals(line, values, ~std::uint64_t{0});
+}
+
+Items_Read scan_reals(std::string_view line, std::span<double> values, std::uint64_t finite) {
   Items_Read r;
   std::string_view item;
   Scan s = Scan::OK;
   while (r.count < values.size() && next_real(line, item, values[r.count], s)) {
-    if (s != Scan::OK) {
+    if (s == Scan::Not_Number || (s == Scan::Not_Finite && (r.count >= 64 || (finite >> r.count & 1u) != 0))) {
       r.status = s;
       r.bad = item;
       return r;

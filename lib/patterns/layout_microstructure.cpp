@@ -68,13 +68,12 @@ std::size_t words_of(std::string_view line, std::vector<std::string_view>& words
 }  // namespace
 
 bool read_whp_ass(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
-  list = Mic_List{};
   std::string_view raw;
-  const bool any = source.next(raw);
-  const std::size_t cols = any ? blank_fields(record(raw, 132)) : 0;
-  if (cols != 2 && cols != 5)
-    return fail(failure, Failure_Code::Bad_Layout, any ? source.line_number() : source.line_number() + 1, "columns");
-  source.back();
+  std::size_t cols = 0;
+  if (source.next(raw)) {
+    cols = blank_fields(record(raw, 132));
+    source.back();
+  }
   return read_whp_ass_points(source, cols, list, failure);
 }
 
@@ -158,15 +157,11 @@ bool read_ipc(Line_Source& source, Mic_List& list, Layout_Failure& failure) {
     // line of too few numbers ends the data. An infinity or NaN reads all the same, except in d*,
     // Beta* and h, k, l, the point's own values, where it would be a point of no number in the
     // plot (a plainly wrong result).
+    constexpr std::uint64_t kept = 1u << 1 | 1u << 14 | 0b111u << 19;
     double v[22] = {};
-    std::string_view rest = line, item;
-    std::size_t got = 0;
-    for (Scan s = Scan::OK; got < want && next_real(rest, item, v[got], s); ++got) {
-      const bool kept = got == 1 || got == 14 || got >= 19;
-      if (s == Scan::Not_Number || (s == Scan::Not_Finite && kept))
-        return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
-    }
-    if (got < want) break;
+    const Items_Read got = scan_reals(line, std::span<double>(v, want), kept);
+    if (got.count < want && got.status == Scan::OK) break;
+    if (got.count < want) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "values");
     if (v[1] < Mic_Store_Eps) break;
     add_point(list, v, 1, 14, 19);
   }

@@ -33,15 +33,11 @@ bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std:
 // k (from 0) is used.
 bool used_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, std::size_t need,
                 unsigned used, const char* key) {
-  std::string_view item;
-  std::size_t got = 0;
-  Scan s = Scan::OK;
-  for (; got < v.size() && next_real(line, item, v[got], s); ++got) {
-    if (s == Scan::Not_Number || (s == Scan::Not_Finite && (used >> got & 1u) != 0))
-      return fail(r.failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
-                  in.line_number(), key);
-  }
-  return got >= need || fail(r.failure, Failure_Code::Bad_Value, in.line_number(), key);
+  const Items_Read got = scan_reals(line, v, used);
+  if (got.status != Scan::OK)
+    return fail(r.failure, got.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                in.line_number(), key);
+  return got.count >= need || fail(r.failure, Failure_Code::Bad_Value, in.line_number(), key);
 }
 
 // A fixed field holding an integer-sized number (a real field truncated, as the files are read).
