@@ -138,7 +138,10 @@ void read_programs(Graviel_Job& G, const std::string& text, bool file_found) {
       const int id = standard_key(key);
       if (id >= 0) {
         // A program named again takes the next position, as long as the standard entries keep
-        // one for each program not yet named; past that it keeps the position it has.
+        // one for each program not yet named; past that it keeps the position it has. Counted on
+        // without end, a key repeated often enough would put the standard programs' kinds into
+        // the user programs' entries and then past the end of the kind and argument lists (a
+        // read and a write out of range).
         const Standard_Program s = standard_programs(G)[static_cast<std::size_t>(id)];
         std::string& path = *s.path;
         int unseen = 0;
