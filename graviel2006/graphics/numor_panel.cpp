@@ -396,17 +396,13 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       return;
     }
     case 1654: read_ub(G); return;
-    case 1597: {
-      // The mode opens the preferences on their contour page and is then given back: left
-      // "graph_2dcontour", no menu greys the main window's opens and copies, whose remake stops
-      // the program on that mode, and every loaded profile would be lost.
-      const std::string mode = G.Store.Plot_Mode;
+    case 1597:
+      // The mode opens the preferences on their contour page and stays: while the viewer runs,
+      // every menu command goes to its toolbar, and leaving it sets the mode "none".
       G.Store.Plot_Mode = "graph_2dcontour";
       if (G.Hooks.Preferences_Dialog) G.Hooks.Preferences_Dialog(G);
-      G.Store.Plot_Mode = mode;
       if (s.Plot_Shown) Refresh_Detector_View(G);
       return;
-    }
     case 1578: {
       std::string dir;
       pk::WDialogGetString(1579, dir);

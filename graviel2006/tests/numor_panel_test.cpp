@@ -658,7 +658,7 @@ TEST(NumorPanel, DetectorGeometryByTheInstrumentNameAsBlankPaddedText) {
 }
 
 
-TEST(NumorPanel, PreferencesOpenOnTheContourPageAndGiveThePlotModeBack) {
+TEST(NumorPanel, PreferencesOpenOnTheContourPageAndLeaveThePlotModeThere) {
   Session session("numor_panel_preferences");
   Graviel2006_Job& G = session.G;
   G.Detector.Viewer = Detector_Viewer_State{};
@@ -668,8 +668,7 @@ TEST(NumorPanel, PreferencesOpenOnTheContourPageAndGiveThePlotModeBack) {
   G.Hooks.Preferences_Dialog = [&seen](Graviel2006_Job& J) { seen = J.Store.Plot_Mode; };
   Numor_List_Dialog(G, 1597);
   EXPECT_EQ(seen, "graph_2dcontour");
-  // Left on that mode, the main window's next open would stop the program in its remake.
-  EXPECT_EQ(G.Store.Plot_Mode, "single");
+  EXPECT_EQ(G.Store.Plot_Mode, "graph_2dcontour");
 }
 }  // namespace
 }  // namespace graviel2006::testing
