@@ -854,8 +854,7 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
   const int selected_tics_file = G.Plot_State.Npat + 1;
   if (G.Plot_Driver.click_on_tic) {
     if (profile_file_shown(G)) return p != 4 && p != selected_tics_file;
-    const bool crystal = G.Data_Import.single_crystal_prf;
-    if (crystal && (G.Data_Import.plot_f2calc_f2obs || G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio))
+    if (G.Data_Import.single_crystal_prf && (G.Data_Import.plot_f2calc_f2obs || G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio))
       return p != selected_tics_file;
   }
   if (G.Point_Picking.click_on_background_point || G.Point_Picking.click_on_point) return p != G.Plot_State.Npat;

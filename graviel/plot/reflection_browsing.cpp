@@ -32,11 +32,6 @@ bool excluded(Graviel_Job& G, double x) {
 // What the reflections being browsed belong to.
 enum class Source { None, Profile, Fitted_Peaks, Crystal, Microstructure };
 
-bool crystal(Graviel_Job& G) { return G.Data_Import.single_crystal_prf; }
-
-// A single-crystal result shown as intensity against sin(theta)/lambda (either kind of result).
-bool intensity_stl(Graviel_Job& G) { return G.Data_Import.plot_intensity_stl; }
-
 // The reflection pattern of the data shown and its kind (pattern 0 when there is none). The
 // previous step asks for the fitted peaks before a single-crystal result, the next step after.
 Source reflection_source(Graviel_Job& G, int& j, bool forward) {
@@ -48,18 +43,18 @@ Source reflection_source(Graviel_Job& G, int& j, bool forward) {
                                           (G.Plot_State.prof_fit_type.JANA2000_2006 || G.Plot_State.prof_fit_type.Rietan2000 ||
                                            G.Plot_State.prof_fit_type.CIF));
   j = 0;
-  if (drawn(4) && profile && !crystal(G)) {
+  if (drawn(4) && profile && !G.Data_Import.single_crystal_prf) {
     j = 4;
     return Source::Profile;
   }
   const bool peaks = drawn(5) && cvx_file_shown(G);
   j = 1;
-  if (forward && crystal(G)) return Source::Crystal;
+  if (forward && G.Data_Import.single_crystal_prf) return Source::Crystal;
   if (peaks) {
     j = 5;
     return Source::Fitted_Peaks;
   }
-  if (crystal(G)) return Source::Crystal;
+  if (G.Data_Import.single_crystal_prf) return Source::Crystal;
   if (G.Plot_State.file_type.MIC) return Source::Microstructure;
   j = 0;
   return Source::None;
@@ -86,7 +81,7 @@ void write_line(Graviel_Job& G, Source source, int i, int j) {
       break;
     case Source::Crystal: {
       std::string line = number + value(G.Graviel_Params.X(i, j)) + fixfmt::X(1) + value(G.Graviel_Params.Y(i, j));
-      if (intensity_stl(G)) line += fixfmt::X(1) + value(G.Graviel_Params.Y(i, j + 1));
+      if (G.Data_Import.plot_intensity_stl) line += fixfmt::X(1) + value(G.Graviel_Params.Y(i, j + 1));
       affichage_info_reflexions(G, line + tail, 128);
       break;
     }
@@ -163,7 +158,7 @@ void browse(Graviel_Job& G, bool forward) {
   const Curve_Features& own = source == Source::Fitted_Peaks     ? G.Graviel_Params.CVX_pattern(j)
                               : source == Source::Microstructure ? G.Graviel_Params.MIC_pattern(j)
                                                                  : G.Graviel_Params.PRF_pattern(j);
-  if (source == Source::Crystal && !intensity_stl(G)) {
+  if (source == Source::Crystal && !G.Data_Import.plot_intensity_stl) {
     G.Graviel_Params.PRF_pattern(m).type = 5;
     G.Graviel_Params.PRF_pattern(m).size = G.Graviel_Params.PRF_pattern(j).size;
   } else {
