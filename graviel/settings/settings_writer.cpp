@@ -224,6 +224,11 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     curve_entries(o, G.Graviel_Params.set_pattern, G.Graviel_Params.set_pattern.extent(1));
   } else if (key == "PRF PLOT OPTIONS") {
     curve_entries(o, G.Graviel_Params.set_PRF_pattern, 4);
+    // The four display options follow the entries, as the reader takes them back.
+    o.push_back("write_PRF_filename= " + num(G.Text_Fonts.legend_PRF_filename.write ? 1 : 0));
+    o.push_back("write_Y_negative_graduations= " + num(G.Plot_Driver.write_neg_grad ? 1 : 0));
+    o.push_back("exclude_CELL_from_title= " + num(G.Data_Import.exclude_cell_from_title ? 1 : 0));
+    o.push_back("colored_tics= " + num(G.Plot_Driver.colored_tics ? 1 : 0));
   } else if (key == "CVX PLOT OPTIONS") {
     curve_entries(o, G.Graviel_Params.set_CVX_pattern, 5);
   } else if (key == "[GRID") {

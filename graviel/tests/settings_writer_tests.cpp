@@ -72,6 +72,7 @@ std::string snapshot(graviel::Graviel_Job& G) {
   s << G.Links.system_browser << '|' << G.Links.system_PDF_reader << '|' << G.Links.system_CIF_viewer << '\n' << G.Settings_Suite.n_web_sites << '\n';
   for (int k = 1; k <= G.Settings_Suite.n_web_sites; ++k)
     s << G.Graviel_Params.web_site_name(k) << '|' << G.Graviel_Params.web_site_address(k) << '|' << G.Graviel_Params.web_site_comment(k) << '\n';
+  s << G.Text_Fonts.legend_PRF_filename.write << G.Plot_Driver.write_neg_grad << G.Data_Import.exclude_cell_from_title << G.Plot_Driver.colored_tics << '\n';
   s << G.Links.plot_prf << G.Links.edit_pcr << G.Links.edit_new << G.Links.edit_scribon << G.Links.draw_vzm << '\n';
   return s.str();
 }
@@ -119,7 +120,8 @@ const char* const User_File =
     "[AFTER TAVREL RUN]\nNO_PLOT_PRF EDIT_PCR DRAW_VZM\n\n"
     "[EDIT FILES]\n*.abc  ABC files\n\n"
     "[PATTERNS PLOT OPTIONS]\n! header\n 1 RGB( 10, 20, 30) 3 2.5 1 2\n 2 255 5 1.0 0 1\n\n"
-    "[PRF PLOT OPTIONS]\n! header\n 1 RGB(1,2,3) 4 1.5 0 1\n 2 0 1 0 1 1\n 3 255 1 0 1 2\n 4 32768 8 2.5 0 1\n\n"
+    "[PRF PLOT OPTIONS]\n! header\n 1 RGB(1,2,3) 4 1.5 0 1\n 2 0 1 0 1 1\n 3 255 1 0 1 2\n 4 32768 8 2.5 0 1\n"
+    "write_prf_filename= 0\ncolored_tics= y\nexclude_cell_from_title= 1\nwrite_y_negative_graduations= 0\n\n"
     "[CVX PLOT OPTIONS]\n! header\n 1 RGB(9,8,7) 3 1.25 0 1\n 2 0 1 0 2 1\n 3 255 1 0 1 3\n 4 0 1 0 1 1\n"
     " 5 32768 6 2.0 0 2\n\n"
     "[GRID]\n 1 0\n\n"
@@ -149,6 +151,8 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_DOUBLE_EQ(G.Graviel_Params.set_CVX_pattern(5).size, 2.0);
   ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
   ASSERT_TRUE(G.Plot_State.log_file);
+  ASSERT_FALSE(G.Text_Fonts.legend_PRF_filename.write);
+  ASSERT_TRUE(G.Plot_Driver.colored_tics);
   const std::string before = snapshot(G);
 
   ASSERT_TRUE(save_graviel_setup(G, false));
