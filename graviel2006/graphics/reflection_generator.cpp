@@ -92,7 +92,7 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
   const std::string xs = trim_right(G.Store.xspace);
   double smin = 0, smax = 0;
   if (xs == "2theta") {
-    smin = std::sin(xlo / 2.0 * Pi / 180.0) / lambda, smax = std::sin(xhi / 2.0 * Pi / 180.0) / lambda;
+    smin = KSX_Math_General::sind_dp(xlo / 2.0) / lambda, smax = KSX_Math_General::sind_dp(xhi / 2.0) / lambda;
   } else if (xs == "TOF") {
     if (std::fabs(dtt2) <= 1e-20) smin = dtt1 / (2.0 * xhi), smax = dtt1 / (2.0 * xlo);
     else smin = 1.0 / (2.0 * d_of_tof(xhi, dtt1, dtt2)), smax = 1.0 / (2.0 * d_of_tof(xlo, dtt1, dtt2));

@@ -12,6 +12,7 @@
 
 #include "graviel2006/graphics/reflection_generator.h"
 #include "graviel2006_test_support.h"
+#include "math/ksx_math_general.h"
 #include "reflections/ksx_reflections_utilities.h"
 #include "symmetry/ksx_crystal_metrics.h"
 #include "symmetry/ksx_crystallographic_symmetry.h"
@@ -125,6 +126,27 @@ TEST(ReflectionGenerator, TwoThetaPositionsTakeTheArcsineTimesTheDegreeFactor) {
     EXPECT_EQ(G.Reflection_Generator.GenRefl[static_cast<std::size_t>(i)].x,
               std::asin(1.54 * list[static_cast<std::size_t>(i)].stl) * 114.59155902616465)
         << G.Reflection_Generator.GenRefl[static_cast<std::size_t>(i)].label;
+}
+
+// The 2theta limits take the library's sine of an angle in degrees. A window up to 3 degrees
+// with lambda twice the sine of 1.5 degrees gives s_max 0.5 and, with s_min raised to 0.0002, a
+// product of exactly 0.0001, which is not below it; the sine of the angle times pi over 180
+// taken in another order is one bit smaller and refused the window.
+TEST(ReflectionGenerator, TwoThetaLimitsTakeTheSineInDegrees) {
+  Session session("hkl_sind");
+  Graviel2006_Job& G = session.G;
+  load_pattern(G, 2.0 * KSX_Math_General::sind_dp(1.5));
+  pull_kit::WDialogLoad(156);
+  G.Reflection_Generator.GenCrystalSystem = "Cubic";
+  G.Reflection_Generator.GenSpaceGroup = "P m -3 m";
+  pull_kit::WDialogPutReal(1423, 4.0);
+  G.View.Limits.PlotXmin = 0, G.View.Limits.PlotXmax = 3;
+  bool error = true;
+  std::string message;
+  HKLGen_Generate(G, error, message);
+  EXPECT_FALSE(error);
+  EXPECT_EQ(message, "");
+  EXPECT_GT(G.Reflection_Generator.NGenRefl, 0);
 }
 
 TEST(ReflectionGenerator, WindowsAndCellsThatAreRefusedKeepThePreviousMarks) {
