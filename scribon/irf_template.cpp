@@ -451,6 +451,9 @@ void load_form(Scribon_State& S) {
   S.Irf.Shown_Ireso = ireso;
 }
 
+// The working folder stays where it was: the chosen name keeps its folder, and moved to that
+// folder, a control file held under a bare code would be saved over another job's file of that
+// name there.
 void browse(Scribon_State& S) {
   std::string name;
   pull_kit::WSelectFile("Name of Instrumental Resolution File|*.irf|", 0, name, "Template Files for Tavrel");

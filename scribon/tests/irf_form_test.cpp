@@ -553,6 +553,30 @@ TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {
   fs::remove_all(dir);
 }
 
+// Browse leaves the working folder where it was: the bare code of the control file held keeps
+// naming the file beside it, and Save does not write over another job's file of that name in the
+// resolution file's folder.
+TEST(IrfForm, BrowseLeavesTheWorkingFolder) {
+  const fs::path dir = scratch("browse_folder");
+  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "x.pcr");
+  write_file(dir / "irfs" / "x.pcr", "another job\n");
+  {
+    Session s(dir, platform::Script{}
+                       .push(Form, 1105).file((dir / "irfs" / "bank.irf").string())
+                       .push(Form, 1486));
+    Scribon().Editor_State.File_Code = "x";
+    Open_Control_File(Scribon());
+    Irf_Template_Dialog(Scribon());
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(fs::current_path(), dir);
+    tavrel::job::Current().Control.Title = "Saved beside the file read";
+    EXPECT_TRUE(Save_Control_File(Scribon()));
+  }
+  EXPECT_EQ(read_file(dir / "irfs" / "x.pcr"), "another job\n");
+  EXPECT_NE(read_file(dir / "x.pcr").find("Saved beside the file read"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 // A real field emptied after a value was typed counts as 0 on Save, as a field that does not
 // hold a number; the window's real fields take such a text, as one with a format does here.
 TEST(IrfForm, EmptiedRealFieldIsWrittenAsZero) {
