@@ -46,12 +46,10 @@ inline void write_file(const fs::path& p, const std::string& text) {
   scratch_folders::write_whole(p, text);
 }
 
-// A fresh empty folder under the working folder, named for the test and the process.
+// A fresh empty folder under the working folder, named for the test and the process, removed at
+// the end of the test that made it.
 inline fs::path scratch(const std::string& name) {
-  const fs::path dir = fs::current_path() / (name + "_" + std::to_string(::getpid()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
+  return scratch_folders::make(fs::current_path() / (name + "_" + std::to_string(::getpid())));
 }
 
 // A scripted editor with a state of its own in folder dir (the working folder while it lasts);
