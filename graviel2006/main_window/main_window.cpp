@@ -113,7 +113,7 @@ void init_configure(Graviel2006_Job& G) {
 
 void Read_Configuration(Graviel2006_Job& G) {
   if (!is_dir(G.Config.SuiteDir)) {
-    G.Config.SuiteDir = platform::environment_variable("TAVREL");
+    G.Config.SuiteDir = trim_right(platform::environment_variable("TAVREL"));
     if (!is_dir(G.Config.SuiteDir)) {
       pull_kit::WMessageBox(platform::Buttons_OK, platform::Icon_Exclamation, 1, "Tavrel path not found...", "Warning");
       G.Config.SuiteDir.clear();

@@ -1641,6 +1641,22 @@ TEST(StartUp, TheSuiteFolderLosesItsTrailingSeparator) {
   std::filesystem::current_path(session.dir);
 }
 
+// The suite folder of the environment is a text: its trailing blanks are no part of the folder,
+// and a separator before them is still removed.
+TEST(StartUp, TheSuiteFolderOfTheEnvironmentLosesItsTrailingBlanks) {
+  Session session("suite_blanks", {}, false);
+  Graviel2006_Job& G = session.G;
+  init_configure(G);
+  for (const std::string& given : {session.dir.string() + "  ", session.dir.string() + "/ "}) {
+    G.Config.SuiteDir.clear();
+    setenv("TAVREL", given.c_str(), 1);
+    Read_Configuration(G);
+    EXPECT_EQ(G.Config.SuiteDir, session.dir.string()) << "[" << given << "]";
+  }
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  std::filesystem::current_path(session.dir);
+}
+
 TEST(StartUp, ToolCommandsOfTheSystem) {
   Session session("tools", {}, false);
   Graviel2006_Job& G = session.G;
