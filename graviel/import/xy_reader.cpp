@@ -155,8 +155,13 @@ void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
   pl::Buffer_Source in = readers::rest_of_data_unit(G);
   in.cut_lines(512);  // the reader's line buffer
   const pl::Column_Result r = pl::read_columns(in, {.columns = 2, .blank = pl::Blank_Line::Fault, .end_word = "END"});
-  // Up to MaxPoints points; a further one fails the load.
-  if (!room_for_points(G, static_cast<long long>(kept_rows(first_column(r)).size()))) return;
+  // Up to MaxPoints points; any further line before the END line fails the load, also one that
+  // repeats the last X or does not read.
+  const std::vector<std::size_t> kept = kept_rows(first_column(r));
+  const long long store = G.Graviel_Params.MaxPoints;
+  long long wanted = static_cast<long long>(kept.size());
+  if (store >= 1 && wanted >= store && (kept[static_cast<std::size_t>(store - 1)] + 1 < r.rows() || r.failure)) wanted = store + 1;
+  if (!room_for_points(G, wanted)) return;
   int n = 0;
   for (std::size_t k = 0; k < r.rows(); ++k) {
     if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, F.slot)) < X_Tolerance) continue;

@@ -43,6 +43,12 @@ std::string four_columns(int n) {
   return lines(n, [](int i, char* b, std::size_t s) { std::snprintf(b, s, "%.4f %d 3 4\n", x_of(i), y_of(i)); });
 }
 std::string igor(int n) { return "IGOR\nWAVES x y\nBEGIN\n" + two_columns(n) + "END\n"; }
+// n points, then a line that repeats the last one.
+std::string igor_repeat(int n) {
+  char b[96];
+  std::snprintf(b, sizeof b, "%.4f %d\n", x_of(n), y_of(n));
+  return "IGOR\nWAVES x y\nBEGIN\n" + two_columns(n) + b + "END\n";
+}
 std::string chi(int n) { return "title\nh2\nh3\n" + std::to_string(n) + "\n" + two_columns(n); }
 std::string uxd_counts(int n) {
   return "_START=10\n_STEPSIZE=0.01\n_STEPTIME=1\n_COUNTS\n" +
@@ -80,7 +86,8 @@ struct Capacity_Case {
 };
 
 // With MaxPoints 5000: the free-format layouts stop once MaxPoints points are stored (4999 load,
-// 5000 are refused naming 5001); IGOR and .chi files hold up to MaxPoints; a UXD scan that
+// 5000 are refused naming 5001); IGOR and .chi files hold up to MaxPoints, and an IGOR line after
+// MaxPoints points is refused even when it repeats the last X; a UXD scan that
 // reaches MaxPoints and a header count above it are refused naming MaxPoints; a GSAS bank above
 // it is refused before the kind of data is asked.
 TEST(GravielLargePatterns, EachReaderRefusesMorePointsThanTheStoreHolds) {
@@ -93,6 +100,7 @@ TEST(GravielLargePatterns, EachReaderRefusesMorePointsThanTheStoreHolds) {
       {"y.dat", 1, y_only, 4999, 5000, 5001},
       {"four.dat", 1, four_columns, 4999, 5000, 5001},
       {"igor.int", 1, igor, 5000, 5001, 5000},
+      {"repeat.int", 1, igor_repeat, 4999, 5000, 5000},
       {"count.chi", 1, chi, 5000, 5001, 5000},
       {"counts.uxd", 9, uxd_counts, 4999, 5000, 5000},
       {"header.uxd", 9, uxd_step_count, 0, 5001, 5000},
