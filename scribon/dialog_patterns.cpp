@@ -259,6 +259,10 @@ void Edit_Pattern_Data(Scribon_State& S, int& i) {
   // Data file and format.
   WDialogSelect(304);
   const std::string probe = probed_extension(S);
+  // The code names the data file only while the file is written in the layout without pattern
+  // lines, which takes the flag and one pattern: with the flag alone, a pattern of a job of
+  // several patterns would show the code's file, and OK would store it over the file the pattern
+  // names, so that the run would read another pattern's data.
   if (J.Reader.Single_Layout && J.Control.Pattern_Count == 1)
     WDialogPutString(1099, code(S) + probe);
   else

@@ -961,6 +961,37 @@ TEST(PatternsInfo, DataFileNameIsCutOnlyAtADotOfTheFileName) {
   }
 }
 
+// The job's code stands for the data file only while the file is written without pattern lines
+// (the flag set and one pattern): a pattern of a job of two patterns keeps the file it names
+// through an untouched OK, with the flag set or clear.
+TEST(PatternsInfo, TheCodeStandsForTheDataFileOfASinglePatternOnly) {
+  for (const bool single : {true, false}) {
+    SCOPED_TRACE(single);
+    const fs::path dir = example_folder("pattern_data_code", "pbso4_xray");
+    {
+      Session s(dir, Script{}.push(300, 1).push(300, 1));
+      Start_Editor(Scribon(), {"pbso4"});
+      auto& J = tavrel::job::Current();
+      J.Reader.Single_Layout = single;
+      J.Control.Pattern_Count = 2;
+      J.Status.File_Names(2) = "second";
+      J.Status.Data_Ext(2) = ".xy";
+      int i = 2;
+      Edit_Pattern_Data(Scribon(), i);
+      EXPECT_EQ(J.Status.File_Names(2), "second");
+      EXPECT_EQ(J.Status.Data_Ext(2), ".xy");
+      // One pattern in that layout: the code is shown and stored.
+      J.Control.Pattern_Count = 1;
+      J.Status.File_Names(1) = "first";
+      i = 1;
+      Edit_Pattern_Data(Scribon(), i);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+      EXPECT_EQ(J.Status.File_Names(1), single ? "pbso4" : "first");
+    }
+    fs::remove_all(dir);
+  }
+}
+
 // A value that no button of its group shows is kept only while the user leaves the group alone:
 // the group's first button clicked (at once, or after another one) stores that button's value,
 // in the data-file dialog and in the geometry dialog alike.
