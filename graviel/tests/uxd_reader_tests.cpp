@@ -303,6 +303,9 @@ TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
       {"second wavelength", "_WL2=none\n_WLRATIO=x\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 1},
       {"drive", "_DRIVE1 = 'OMEGA'\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 6},
       {"quoted drive", "_DRIVE=\"PHI\"\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 8},
+      // A quoted value runs to its closing quote, blanks included, and is then left-adjusted.
+      {"quoted words", "_DRIVE=\"PHI SCAN\"\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 8},
+      {"leading blank", "_DRIVE= ' OMEGA'\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 6},
       {"more separators", head + "_2THETACOUNTS\n10.0;5;6\n10.1;7;8;9\n", 5, 9.0, 1},
   };
   for (const auto& c : cases) {

@@ -1,4 +1,5 @@
 // The UXD layout (ksx_layout_uxd.h).
+#include <algorithm>
 #include <string_view>
 
 #include "patterns/ksx_layout_uxd.h"
@@ -275,12 +276,18 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
                          : text_keyword(line, "_DRIVE")) {
       // (The plotting program takes a line that begins with the keyword and holds a "=".)
       std::string_view rest = after_equals(line), item;
-      if (next_item(rest, item)) {
-        // Read as a character item: a value between double quotes loses them.
-        if (plotting_ && item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
-        if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
-        if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
+      const std::size_t open = rest.find_first_not_of(' ');
+      if (plotting_ && open != std::string_view::npos && (rest[open] == '"' || rest[open] == '\'')) {
+        // Read as a character item: a quoted value runs to its closing quote, blanks included,
+        // loses its quotes and is left-adjusted.
+        const std::size_t close = rest.find(rest[open], open + 1);
+        item = rest.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+        item.remove_prefix(std::min(item.find_first_not_of(' '), item.size()));
+      } else {
+        next_item(rest, item);
       }
+      if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
+      if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
       scan.drive = std::string(item);
     }
   }
