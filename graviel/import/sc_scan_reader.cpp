@@ -143,6 +143,9 @@ void read_9w6(Graviel_Job& G) {
   pl::Sc_Scan_Census census;
   pl::Layout_Failure failure;
   if (!pl::count_sc_scans(source, census, failure)) return parser_failure(G, failure);
+  // A file without a FILE line fills no slot: ended as a success, the slot the loader took would
+  // be shown with the points an earlier load left there as this file's (a failure reported as
+  // success).
   if (census.scans == 0) {
     readers::box(G, "! No scan (\"FILE\" line) in the file !", "Graviel message: 9W6 data " + name);
     return;

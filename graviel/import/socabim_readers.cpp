@@ -192,7 +192,9 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   pl::Buffer_Source source = readers::rest_of_data_unit(G);
   source.cut_lines(512);  // the reader's line buffer
   pl::Uxd_Scans scans(source);
-  scans.plotting_reading();
+  // A scan's data end at the line that brings them to MaxPoints; the lines after it are read as
+  // the next scan's header.
+  scans.plotting_reading(static_cast<std::size_t>(std::max(G.Graviel_Params.MaxPoints, 0)));
   // A _STEPCOUNT above the store's size ends the read at its line: the header so far is kept, and
   // neither the lines after it nor a fault further on are met.
   std::optional<pl::Uxd_Scan> over;

@@ -260,6 +260,7 @@ TEST(GravielScans, NumberedFilesAndBadScans) {
       // Told at the line that holds the fault; a value that is no finite number is no reading.
       {"colon5.dat", block(1, q, {"1 2 3 4 5"}, ";"), "=> Erroneous format !\n(line 5)"},
       {"kind5.dat", block(5, q, {"1 2 3 4 5"}), "=> Erroneous format !\n(line 5)"},
+      {"none.dat", "no scan here\n", "! No scan (\"FILE\" line) in the file !"},
       {"nan.dat", block(1, q, {"1 2 3 4 5", "1 2 3 4 nan"}), "! Problem !\n(line 10)"},
       {"monitor.dat", block(0, q, {"  1.000  1.000  1.500    10    NaN"}), "! Problem !\n(line 9)"},
   };

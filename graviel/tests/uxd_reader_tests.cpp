@@ -135,6 +135,20 @@ TEST(GravielUxdLayout, MultiscanReadsOnAndStopsAtTheLimit) {
   ASSERT_GE(texts.size(), at + 2);
   EXPECT_EQ(texts[at], "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
   EXPECT_EQ(texts[at + 1].rfind(" >>  3 x", 0), 0u) << texts[at + 1];
+
+  // The lines after the one that reached MaxPoints are read as a further scan's header: reaching
+  // the end of the file there is the header's fault.
+  graviel_test::write_file(dir / "rest.uxd", scan + "1 2 3 4\n5 6\n");
+  const std::size_t from = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "rest.uxd", 56));
+  const auto rest = graviel_test::box_texts();
+  ASSERT_EQ(rest.size(), from + 2);
+  EXPECT_EQ(rest[from], "! NPTS = 4. Please increase MaxPoints in \"graviel.set !");
+  EXPECT_EQ(rest[from + 1].rfind("! Erroneous format !", 0), 0u) << rest[from + 1];
+  graviel_test::write_file(dir / "exact.uxd", scan + "1 2 3 4\n");
+  const std::size_t exact = graviel_test::box_texts().size();
+  EXPECT_FALSE(load_uxd(G, dir / "exact.uxd", 56));
+  EXPECT_EQ(graviel_test::box_texts().size(), exact + 1);
   std::filesystem::remove_all(dir);
 }
 
@@ -289,6 +303,9 @@ TEST(GravielUxdLayout, HeaderKeywordsAndSeparatedTwoThetaLines) {
       {"second wavelength", "_WL2=none\n_WLRATIO=x\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 1},
       {"drive", "_DRIVE1 = 'OMEGA'\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 6},
       {"quoted drive", "_DRIVE=\"PHI\"\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 8},
+      // A quoted value runs to its closing quote, blanks included, and is then left-adjusted.
+      {"quoted words", "_DRIVE=\"PHI SCAN\"\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 8},
+      {"leading blank", "_DRIVE= ' OMEGA'\n" + head + "_COUNTS\n1 2\n", 2, 2.0, 6},
       {"more separators", head + "_2THETACOUNTS\n10.0;5;6\n10.1;7;8;9\n", 5, 9.0, 1},
   };
   for (const auto& c : cases) {

@@ -17,8 +17,9 @@ namespace KSX_Pattern_Layouts {
 enum class Uxd_Block { Counts, Cps, Theta_Counts, Theta_Cps };
 
 // What ended a scan's data: the end of the file, a comment line (";", the heading of the next
-// scan) or another line that holds no intensities (left to be read again).
-enum class Uxd_End { End_Of_File, Comment_Line, Other_Line };
+// scan), another line that holds no intensities (left to be read again) or, in the plotting
+// program's reading, the line on which the intensities reached its point limit.
+enum class Uxd_End { End_Of_File, Comment_Line, Other_Line, Point_Limit };
 
 // One scan. pattern.y holds the intensities as written (rates for the per-second blocks, with
 // pattern.per_second set); pattern.x is empty: the points lie on the grid of the declared start
@@ -66,8 +67,13 @@ class Uxd_Scans {
   // The plotting program's reading: only "_START" gives the start, and the scan is taken as
   // written (a step of zero or below, an empty data block, fewer points than _STEPCOUNT); after
   // a bad data line the next call reads on from the line after it; the title line is the one
-  // that begins "_SAMPLE=", and a "_CPS" line with a value is followed by data.
-  void plotting_reading() { plotting_ = true; }
+  // that begins "_SAMPLE=", and a "_CPS" line with a value is followed by data. A scan's data
+  // end at the line on which they reach point_limit intensities; the next call reads on from the
+  // line after it.
+  void plotting_reading(std::size_t point_limit = static_cast<std::size_t>(-1)) {
+    plotting_ = true;
+    point_limit_ = point_limit;
+  }
 
  private:
   Line_Source& source_;
@@ -78,6 +84,7 @@ class Uxd_Scans {
   bool theta_start_ = true;
   bool program_table_ = false;
   bool plotting_ = false;
+  std::size_t point_limit_ = static_cast<std::size_t>(-1);
   bool reread_comment_ = false;  // the last scan ended at a comment line, which is read again
   Step_Count_Read step_count_read_;
 };

@@ -43,6 +43,8 @@ bool read_header(Line_Source& source, Sc_Scan& scan, Layout_Failure& failure) {
       if (colon == std::string_view::npos) return fail(failure, Failure_Code::Missing_Key, at, ":");
       std::string_view rest = line.substr(colon + 1), item;
       if (!next_item(rest, item) || !scan_int(item, scan.kind)) scan.kind = 0;
+      // Only kinds 0, 1 and 2 have records: a scan of another kind would count N points that
+      // are never read, drawn from what the store held (a plainly wrong result).
       if (scan.kind < 0 || scan.kind > 2) return fail(failure, Failure_Code::Unknown_Type, at, std::to_string(scan.kind));
     }
     if (k == 7) {

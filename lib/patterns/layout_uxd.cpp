@@ -1,4 +1,5 @@
 // The UXD layout (ksx_layout_uxd.h).
+#include <algorithm>
 #include <string_view>
 
 #include "patterns/ksx_layout_uxd.h"
@@ -275,12 +276,18 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
                          : text_keyword(line, "_DRIVE")) {
       // (The plotting program takes a line that begins with the keyword and holds a "=".)
       std::string_view rest = after_equals(line), item;
-      if (next_item(rest, item)) {
-        // Read as a character item: a value between double quotes loses them.
-        if (plotting_ && item.size() >= 2 && item.front() == '"' && item.back() == '"') item = item.substr(1, item.size() - 2);
-        if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
-        if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
+      const std::size_t open = rest.find_first_not_of(' ');
+      if (plotting_ && open != std::string_view::npos && (rest[open] == '"' || rest[open] == '\'')) {
+        // Read as a character item: a quoted value runs to its closing quote, blanks included,
+        // loses its quotes and is left-adjusted.
+        const std::size_t close = rest.find(rest[open], open + 1);
+        item = rest.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
+        item.remove_prefix(std::min(item.find_first_not_of(' '), item.size()));
+      } else {
+        next_item(rest, item);
       }
+      if (!item.empty() && item.front() == '\'') item.remove_prefix(1);
+      if (!item.empty() && item.back() == '\'') item.remove_suffix(1);
       scan.drive = std::string(item);
     }
   }
@@ -330,6 +337,11 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     // The plotting program reads on after a bad data line, to the next scan of the file.
     if (got == Line_Read::Fault) return plotting_ ? false : stop();
     if (r.y.size() > before) scan.last_data_line = at;
+    if (plotting_ && got == Line_Read::Values && r.y.size() >= point_limit_) {
+      scan.end = Uxd_End::Point_Limit;
+      ended_at = at;
+      break;
+    }
     if (got == Line_Read::End) {
       scan.end = Uxd_End::Other_Line;
       ended_at = at;

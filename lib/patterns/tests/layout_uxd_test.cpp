@@ -223,4 +223,21 @@ TEST(LayoutUxd, LibraryReaderKeepsEveryValueAndRefusesDamage) {
   }
 }
 
+// The plotting program's point limit ends a scan's data at the line that reaches it; the lines
+// after it begin the next scan's header.
+TEST(LayoutUxd, PlottingReadingEndsTheDataAtThePointLimit) {
+  pl::Buffer_Source source("_START=1\n_STEPSIZE=1\n_COUNTS\n1 2 3\n4 5\n6\n_START=2\n_COUNTS\n7\n", "limit.uxd");
+  pl::Uxd_Scans scans(source);
+  scans.plotting_reading(4);
+  pl::Uxd_Scan s;
+  ASSERT_TRUE(scans.next(s));
+  EXPECT_EQ(s.pattern.y, (std::vector<double>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(s.end, pl::Uxd_End::Point_Limit);
+  ASSERT_TRUE(scans.next(s));
+  EXPECT_EQ(s.pattern.y, (std::vector<double>{7}));
+  EXPECT_DOUBLE_EQ(s.pattern.xmin, 2.0);
+  EXPECT_FALSE(scans.next(s));
+  EXPECT_TRUE(s.pattern.ok());
+}
+
 }  // namespace
