@@ -136,6 +136,8 @@ bool read_raw_format(Graviel_Job& G, int format, const std::string& name, bool& 
       }
     } else {
       reader_ran = true;
+      // Cleared for every load of the format: left set by an earlier file of several scans, it
+      // would label this file's patterns, and every pattern shown, as scans of that file.
       G.Raw_Readers.philips_multiscan = false;
       if (G.Plot_State.PAN_file.UDF) data_panalytical_udf(G);
       else if (G.Plot_State.PAN_file.JCP) data_panalytical_jcp(G);

@@ -128,4 +128,29 @@ TEST(GravielOldPhilips, EndOfFileKeepsWhatTheFileHolds) {
   EXPECT_EQ(G.Plot_State.Npat, 2);
 }
 
+// A file of several scans labels its patterns "scan_#"; a later file of one scan, of the same
+// maker's other layouts too, is labelled by its name, not as a scan of the earlier file.
+TEST(GravielOldPhilips, AFileOfOneScanAfterOneOfSeveralKeepsItsName) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script script;
+  for (int i = 0; i < 10; ++i) script.box();
+  graviel_test::start(G, std::move(script), 6, 50);
+  const auto dir = graviel_test::scratch("philips_labels");
+  graviel_test::write_file(dir / "several", "1\n1\n1.0\n100\n130\n5\n6\n1\n2\n1.0\n100\n130\n7\n8\n");
+  graviel_test::write_file(dir / "single", "1\n1\n1.0\n100\n130\n5\n6\n");
+  ASSERT_TRUE(load(G, dir / "several"));
+  ASSERT_EQ(G.Plot_State.Npat, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(2).title, "scan_#2");
+  ASSERT_TRUE(load(G, dir / "single"));
+  ASSERT_EQ(G.Plot_State.Npat, 3);
+  EXPECT_EQ(G.Graviel_Params.data_file(3).title, "single");
+  ASSERT_TRUE(load(G, dir / "several"));
+  graviel_test::write_file(dir / "w.udf", "DataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n");
+  ASSERT_TRUE(load(G, dir / "w.udf"));
+  EXPECT_EQ(G.Graviel_Params.data_file(G.Plot_State.Npat).title, "w.udf");
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "scan_#1");
+  fs::remove_all(dir);
+}
+
 }  // namespace
