@@ -203,7 +203,9 @@ void lecture_fichier_cif_profile(Graviel_Job& G) {
       h.F2_obs = f.f2_meas;
       h.F2_calc = f.f2_calc;
       h.F_phase = f.phase_calc;
-      h.k_components = {0.0, 0.0, 0.0};  // the reflection loop has no propagation-vector columns
+      // The reflection loop has no propagation-vector columns: the components an earlier file
+      // left in the record would be listed with this reflection (a plainly wrong result).
+      h.k_components = {0.0, 0.0, 0.0};
       n_rows = std::max(n_rows, f.phase);
       if (G.Plot_State.data_2theta) {
         if (!G.Data_Import.wavelength_known) {
