@@ -456,7 +456,8 @@ constexpr Counted_Grid Counted_Grids[] = {{Page_Limits, Limits_Count, Limits_Gri
 
 // A count changed in its field (its arrows): 0 disables the grid; another count enables it and
 // lays out that many rows afresh (the variable lists back at the blank entry). A typed count lays
-// out nothing: OK reads the rows the grid has.
+// out nothing: OK reads as many rows as the count says, and a row past the grid fails as one
+// whose cells hold nothing.
 void follow_count(Scribon_State& S, const Counted_Grid& g) {
   pull_kit::WDialogSelect(g.page);
   const int n = count_of(g.count);

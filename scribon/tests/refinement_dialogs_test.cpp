@@ -696,6 +696,12 @@ TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
     ASSERT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Dis, 1) << Last_Saved;
     EXPECT_NEAR(tavrel::job::Current().Reader.Distance_Restraints(1)[0].Dist, 3.5, 1e-6);
   };
+  const std::vector<std::pair<int, const char*>> angle = {{1, "Pb"}, {2, "S"}, {3, "O1"}, {4, "3"}, {6, "7"},
+                                                          {8, "0 0 0"}, {9, "0 1 0"}, {10, "109.5"}, {11, "0.5"}};
+  const auto one_angle = [] {
+    ASSERT_EQ(tavrel::job::Current().Control.Phase_Flags(1).Ang, 1) << Last_Saved;
+    EXPECT_NEAR(tavrel::job::Current().Reader.Angle_Restraints(1)[0].Angle, 109.5, 1e-6);
+  };
   const auto one_limit = [&J] {
     ASSERT_EQ(J.Control.Nre, 1) << Last_Saved;
     const int zero = tavrel::Code_Number(J.Control.Pattern_Params.Code(1, 1));
@@ -704,7 +710,10 @@ TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
     EXPECT_DOUBLE_EQ(J.Arrays.VLIM2(zero), 0.1);
   };
   const Case cases[] = {
-      {"distance count", 297, 1256, 1507, dist, one_distance, {}},
+      // A typed count the grid was not given rows for: OK reads its first row past the grid, where
+      // no rotation is chosen.
+      {"distance count", 297, 1256, 1507, dist, one_distance, {"Option no valid"}},
+      {"angle count", 311, 1257, 1507, angle, one_angle, {"Option no valid"}},
       {"limit count", 294, 1214, 1, limit, one_limit, {"There are some fields undefined"}},
   };
   // The window's message for a count typed and left with Tab: the field left, another entered.
@@ -729,7 +738,7 @@ TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int grid = c.page == 297 ? 1320 : 1215;
+    const int grid = c.page == 297 ? 1320 : c.page == 311 ? 1319 : 1215;
     Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
     for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
     s.push(139, 1);
