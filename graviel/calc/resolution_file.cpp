@@ -28,13 +28,9 @@ constexpr int Table_Size = 100;
 // The open file, line by line (256 characters, line end removed).
 struct Irf_Input {
   std::ifstream in;
-  bool tabs_as_blanks = false;
   bool next(std::string& line) {
     if (!file_units::get_line(in, line)) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (tabs_as_blanks)
-      for (char& c : line)
-        if (c == '\t') c = ' ';
     if (line.size() > 256) line.resize(256);
     return true;
   }
@@ -128,17 +124,18 @@ bool read_cw(Graviel_Job& G, Irf_Input& f) {
 }
 
 bool read_tof(Graviel_Job& G, Irf_Input& f) {
-  // A keyword indented by a tab is taken as one: a tab kept as an ordinary character would make
-  // an indented SIGMA or END line one that is passed over without a word, the fit then taking the
-  // previous file's or another bank's values for this bank's.
-  f.tabs_as_blanks = true;
   Resolution_File_Block& RF = G.Resolution_File;
   Irf_Values& r = RF.irf_values;
   const int bank = bank_shown(G);
   int banks = 0;
   std::string line;
   while (f.next(line)) {
-    const std::string a = adjustl(line);
+    // A keyword indented by tabs is taken as one: with only the blanks before it passed over, an
+    // indented SIGMA or END line would be passed over without a word, the fit then taking the
+    // previous file's or another bank's values for this bank's. Tabs after the keyword stay in
+    // the texts kept.
+    const std::size_t first = line.find_first_not_of(" \t");
+    const std::string a = first == std::string::npos ? std::string() : line.substr(first);
     if (a.empty() || comment(a)) continue;
     if (starts(a, "END")) {
       if (bank == 0 || banks == bank) return true;

@@ -237,12 +237,14 @@ TEST_F(Resolution_File, ATabBeforeAKeyword) {
   EXPECT_FALSE(G.Resolution_File.irf_ok);
   EXPECT_FALSE(G.Resolution_File.irf_values.JOBT.read);
   EXPECT_EQ(graviel_test::box_texts(), std::vector<std::string>{"Problem reading " + (dir / "tab.irf").string() + " file"});
-  // Time of flight: indented SIGMA and END lines are still read as keywords.
+  // Time of flight: indented SIGMA and END lines are still read as keywords; a tab after a
+  // keyword stays in the text kept from column 6.
   platform::use_scripted_backend(platform::Script{});
-  read("tab.irf", "T\n\tSIGMA 20.0 10.0 1.0\n\tEND\nSIGMA 40.0 30.0 2.0\n", 5, "no", true);
+  read("tab.irf", "T\n\tTWOTH\t145.0\n\tSIGMA 20.0 10.0 1.0\n\tEND\nSIGMA 40.0 30.0 2.0\n", 5, "no", true);
   EXPECT_TRUE(G.Resolution_File.irf_ok);
   EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig2, 20.0);
   EXPECT_EQ(G.Resolution_File.irf_tof_fit.Sig0, 1.0);
+  EXPECT_EQ(G.Resolution_File.irf_values.TWOTH.text, "\t145.0");
 }
 
 TEST_F(Resolution_File, TimeOfFlightKeywordsAndTheBankOfMultiBankData) {
