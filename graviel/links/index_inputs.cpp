@@ -267,6 +267,8 @@ namespace {
 
 constexpr double Cu_Ka1 = 1.540598;
 
+// The wavelength of the curve on screen. With no curve on screen (number 0) there is no entry
+// to read or set: the table would be addressed out of range, so the editors keep the value aside.
 double& current_wave(Graviel_Job& G) {
   return G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes ? G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen)
                                                                       : G.Index_Inputs.no_wave;

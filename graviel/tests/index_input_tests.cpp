@@ -661,6 +661,23 @@ TEST_F(IndexInputs, ItoDialogSizeAndAZeroWavelength) {
   EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 0.0);
 }
 
+// With no curve on screen there is no wavelength entry to set: the typed wavelength is written
+// in the file and no pattern's entry changes.
+TEST_F(IndexInputs, ItoWithNoCurveOnScreenSetsNoPatternsWavelength) {
+  begin("ito_no_curve", platform::Script{});
+  twenty_points();
+  G.Plot_State.num_file_on_screen = 0;
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) G.Graviel_Params.longueur_d_onde(p) = 0.5 * p;
+  platform::Scripted.script = platform::Script{}.dialog(Ito_Dialog, {{item(5), "1.3"}}, 1).box();
+  platform::Scripted.next = 0;
+  dialog_box_ito(G);
+  const std::vector<std::string> L = lines_of(dir / ".ito");
+  ASSERT_GE(L.size(), 2u);
+  EXPECT_EQ(L[1].substr(20, 10), "   1.30000");
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) EXPECT_EQ(G.Graviel_Params.longueur_d_onde(p), 0.5 * p);
+  fs::remove(dir / ".ito");
+}
+
 // Neither the ITO nor the McMaille editor sets the result flag: it stays as it stood, whether
 // the dialog is cancelled or the file written.
 TEST_F(IndexInputs, ItoAndMcmailleLeaveTheResultFlagAsItStands) {
