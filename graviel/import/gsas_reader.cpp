@@ -104,6 +104,7 @@ void read_gsas(Graviel_Job& G) {
     options.bank_line_width = 128;  // the BANK line is read into a buffer of 128 characters
     options.any_step = true;  // a STD or ESD bank's step as written, also 0 or below
     options.real_counters = true;  // STD pairs are (F2.0, F6.0)
+    options.empty_bank = true;  // a BANK line of 0 points gives a bank of no point
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.

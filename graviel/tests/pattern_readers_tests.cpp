@@ -1024,6 +1024,41 @@ TEST(GravielPatternReaders, ARefusedBankIsNotAskedTheKindOfData) {
   }
   fs::remove_all(dir);
 }
+
+// A bank whose BANK line gives no point is read as a bank of no point, and the banks after it
+// are read on; an ALT bank of no point has no last x and is refused at its BANK line.
+TEST(GravielPatternReaders, ABankOfNoPointIsReadEmpty) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("empty_bank");
+  for (const char* type : {"STD", "ESD", "FXY", "FXYE"}) {
+    SCOPED_TRACE(type);
+    graviel_test::start(G, platform::Script(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / "e.gsa", std::string("title\nBANK 1 0 0 CONST 1000 2 0 0 ") + type +
+                                                "\nBANK 2 2 1 CONST 2000 2 0 0 STD\n 1   400 4   100\n");
+    ASSERT_TRUE(load(G, dir / "e.gsa", 11)) << last_box();
+    ASSERT_EQ(G.Plot_State.Npat, 2);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 2);
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 2), 20.02);
+  }
+  // A file of one bank of no point loads a pattern of no point, and drawing it keeps finite axes.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "o.gsa", "title\nBANK 1 0 0 CONST 1000 2 0 0 STD\n");
+  ASSERT_TRUE(load(G, dir / "o.gsa", 11)) << last_box();
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+  dessin(G);
+  EXPECT_TRUE(std::isfinite(G.Plot_Driver.coef_gr_X));
+  EXPECT_TRUE(std::isfinite(G.Plot_Driver.coef_gr_Y));
+  graviel_test::start(G, platform::Script().box(1), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "a.gsa", "title\nBANK 1 0 0 CONST 1000 2 0 0 ALT\n");
+  EXPECT_FALSE(load(G, dir / "a.gsa", 11));
+  EXPECT_EQ(last_box(), "Error reading the BANK line\n(line 2)");
+  fs::remove_all(dir);
+}
 }  // namespace
 
 // The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads

@@ -59,6 +59,9 @@ struct Gsas_Options {
   // deviations not above 1.0E-5 become 1.0 before they are divided by the widths (the plotting
   // program's reading); without, the last triplet only closes the last bin.
   bool ralf_keeps_last = false;
+  // A STD, ESD, FXY or FXYE bank whose BANK line gives 0 channels is a bank of no point (the
+  // plotting program's reading); without, it is refused at its BANK line.
+  bool empty_bank = false;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

@@ -168,7 +168,11 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
                   "item " + std::to_string(k + 1) + " of the BANK line is not " + (k < 3 ? "an integer" : "a number"));
   }
   if (bank.items < 2) return fail(result, Failure_Code::Bad_Value, at, "nchan", "the BANK line gives no number of channels");
-  if (bank.nchan < 1) return fail(result, Failure_Code::Too_Few_Points, at, "nchan", "the BANK line gives no channel");
+  // An ALT bank of no channel stays refused: its last x, the end of its range, would be read
+  // before the first point (a read out of range).
+  const bool empty_ok = options.empty_bank && bank.nchan == 0 && bank.dattyp != "ALT";
+  if (bank.nchan < 1 && !empty_ok)
+    return fail(result, Failure_Code::Too_Few_Points, at, "nchan", "the BANK line gives no channel");
   if (options.points_limit && static_cast<std::size_t>(bank.nchan) > *options.points_limit)
     return fail(result, Failure_Code::Count_Mismatch, at, "nchan", "more channels than the reader holds");
 
