@@ -119,6 +119,10 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(6), text);
   pull_kit::WDialogUnload(Hkl_List_Dialog);
+  // The chosen line is held within the list: the list gives back 0 when no line is chosen (an
+  // empty list, or an earlier list's selection past the end of this shorter one), and line 0
+  // taken as the reflection would read no reflection line and list entry 0 (a read out of
+  // range); a line past the list would read the lines of the next block.
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   G.Plot_State.TVSEQ.mode = G.Sequential_Hkl.mode;
