@@ -77,7 +77,7 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   if (!R) return;
   // The count is held within the reflection table's MaxRefl entries: a larger one would write
   // reflections past the end of the table (a write out of range).
-  G.Sequential_Hkl.TVSEQ_list.nb_ref = std::clamp(*R, 0, G.Graviel_Params.MaxRefl);
+  G.Sequential_Hkl.TVSEQ_list.nb_ref = std::min(*R, G.Graviel_Params.MaxRefl);
   if (++i >= lines.size()) return;
   int K = 0;
   if (lines[i].find("Number of propagation vectors:") != std::string::npos) {

@@ -2063,6 +2063,26 @@ TEST_F(Links, SequentialHklNoLineChosenPlotsTheFirstReflection) {
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "(   1   0   0)");
 }
 
+// A negative count is taken as the count line gives it: no reflection is listed, the dialog
+// still opens, and a step forward sets the selection to that count without a redraw.
+TEST_F(Links, SequentialHklNegativeCountIsTakenAsItStands) {
+  begin("seq_negative", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6\n  -2   1 10.0\n" + reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  G.Plot_State.Npat = 0;
+  platform::Scripted.script = platform::Script{}.dialog(Hkl_List_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, -2);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);  // the dialog was shown
+  G.Plot_State.file_type.TVSEQ_hkl = true;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
+  plot_following_hkl(G, 1);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, -2);
+}
+
 // A list whose count line promises more reflections than its block holds ends the read without
 // the dialog; the list takes the count line's number, and a step onto a reflection the block
 // does not hold builds no curve.
