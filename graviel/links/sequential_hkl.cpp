@@ -77,7 +77,7 @@ void lecture_tvseq_hkl_list(Graviel_Job& G, const std::string& origin) {
   if (!R) return;
   // The count is held within the reflection table's MaxRefl entries: a larger one would write
   // reflections past the end of the table (a write out of range).
-  G.Sequential_Hkl.TVSEQ_list.nb_ref = std::clamp(*R, 0, G.Graviel_Params.MaxRefl);
+  G.Sequential_Hkl.TVSEQ_list.nb_ref = std::min(*R, G.Graviel_Params.MaxRefl);
   if (++i >= lines.size()) return;
   int K = 0;
   if (lines[i].find("Number of propagation vectors:") != std::string::npos) {
@@ -119,6 +119,10 @@ void hkl_list_dialog_box(Graviel_Job& G, const std::string& origin) {
   std::string text;
   pull_kit::WDialogGetString(item(6), text);
   pull_kit::WDialogUnload(Hkl_List_Dialog);
+  // The chosen line is held within the list: the list gives back 0 when no line is chosen (an
+  // empty list, or an earlier list's selection past the end of this shorter one), and line 0
+  // taken as the reflection would read no reflection line and list entry 0 (a read out of
+  // range); a line past the list would read the lines of the next block.
   G.Sequential_Hkl.TVSEQ_list.selected_hkl = std::clamp(choice, 1, std::max(1, G.Sequential_Hkl.TVSEQ_list.nb_ref));
   G.Sequential_Hkl.mode = which == 2 ? "position" : which == 3 ? "fwhm" : "intensity";
   G.Plot_State.TVSEQ.mode = G.Sequential_Hkl.mode;

@@ -464,7 +464,7 @@ std::optional<int> sequential_file_count(Graviel_Job& G, const std::vector<std::
   if (lines.size() < 2 || lines[1].find("Number of data files:") == std::string::npos) return std::nullopt;
   const std::vector<std::string> w = free_items(lines[1].substr(lines[1].find(':') + 1));
   const std::optional<int> read = w.empty() ? std::nullopt : read_int(w[0]);
-  if (!read) return std::nullopt;  // a count that does not read ends the plot without a word
+  if (!read) return std::nullopt;  // a read failure: the plot ends at once, without a message
   const int n = *read;
   if (n != 0) return n;
   G.Plot_State.info_box = push_kit::Message_Box("Number of data files = 0 !", "Graviel", platform::Buttons_OK, platform::Icon_Information);

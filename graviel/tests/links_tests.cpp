@@ -2043,6 +2043,46 @@ TEST_F(Links, SequentialListCountThatDoesNotReadIsNoMessage) {
   }
 }
 
+// The list gives back line 0 when no line is chosen (here an earlier list's selection past the
+// end of this one): the first reflection is plotted, not a line before the list.
+TEST_F(Links, SequentialHklNoLineChosenPlotsTheFirstReflection) {
+  begin("seq_no_line", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6\n   2   1 10.0\n";
+  text += reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n" + reflection_row(1, 1, 0, 0, 5.0, 1.0, 30.4, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  G.Plot_State.Npat = 0;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 7;
+  platform::Scripted.script = platform::Script{}.dialog(Hkl_List_Dialog, {{item(1), "0"}}, 1);
+  platform::Scripted.next = 0;
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, 1);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(1, 1), 10.0);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).title, "(   1   0   0)");
+}
+
+// A negative count is taken as the count line gives it: no reflection is listed, the dialog
+// still opens, and a step forward sets the selection to that count without a redraw.
+TEST_F(Links, SequentialHklNegativeCountIsTakenAsItStands) {
+  begin("seq_negative", platform::Script{});
+  std::string text = "# Sequential Tavrel: \n# Number of data files: 1\n#\n";
+  text += "Pattern#  1 Phase No:  1 LaB6\n  -2   1 10.0\n" + reflection_row(1, 0, 0, 0, 10.0, 1.0, 21.3, 0.1) + "\n";
+  write_file(dir / "ab_tvseq.hkl", text);
+  G.Sequential_Run.TVSEQ_hkl = (dir / "ab_tvseq.hkl").string();
+  G.Plot_State.Npat = 0;
+  platform::Scripted.script = platform::Script{}.dialog(Hkl_List_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  lecture_tvseq_hkl_list(G, "?");
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.nb_ref, -2);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);  // the dialog was shown
+  G.Plot_State.file_type.TVSEQ_hkl = true;
+  G.Sequential_Hkl.TVSEQ_list.selected_hkl = 1;
+  plot_following_hkl(G, 1);
+  EXPECT_EQ(G.Sequential_Hkl.TVSEQ_list.selected_hkl, -2);
+}
+
 // A list whose count line promises more reflections than its block holds ends the read without
 // the dialog; the list takes the count line's number, and a step onto a reflection the block
 // does not hold builds no curve.
