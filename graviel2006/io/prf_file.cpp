@@ -430,13 +430,16 @@ void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_
   size_reflections(record, r.reflections.size());
   double ym = pattern.y.empty() ? 0.0 : std::max(pattern.y[0], pattern.ycalc[0]);
   for (std::size_t i = 0; i < pattern.y.size(); ++i) ym = std::max({ym, pattern.y[i], pattern.ycalc[i]});
-  const long long T = static_cast<long long>(ym * 0.0625);
+  // The tick step is truncated toward zero but kept as a real: an intensity such as 1e30 gives a
+  // step that no integer holds, and converted into one it is undefined behaviour. A step an
+  // integer holds is exact as a real, and one beyond them equals no tick integer.
+  const double T = std::trunc(ym * 0.0625);
   for (std::size_t j = 0; j < r.reflections.size(); ++j) {
     const pl::Prf_Reflection& f = r.reflections[j];
     record.refl_pos[j] = corrected(f.position);
     int phase = 0;
     for (int p = 1; p <= r.nphases && phase == 0; ++p)
-      if (-static_cast<long long>(p - 1) * T == f.marker) phase = p;
+      if (-static_cast<double>(p - 1) * T == static_cast<double>(f.marker)) phase = p;
     if (phase == 0) phase = 1;  // a tick level that no phase has: the reflection counts to phase 1
     record.refl_phase[j] = phase;
     const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? record.nkvec[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;

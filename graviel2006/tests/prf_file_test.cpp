@@ -156,6 +156,28 @@ TEST(PrfFile, TheTickStepOfNegativeIntensities) {
   EXPECT_EQ(r.r.refl_code[2] / (1 << 27), 2);
 }
 
+// An intensity of 1e30 gives a tick step beyond every integer: the file is read, the tick level
+// 0 is phase 1's and no other phase's step is matched.
+TEST(PrfFile, AnIntensityBeyondTheIntegersKeepsTheTickLevels) {
+  Session session("prf_huge", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source src;
+  src.tick_unit = 0;
+  std::string text = src.text();
+  const std::size_t first = [&] {
+    std::size_t s = 0;
+    for (int k = 0; k < 4; ++k) s = text.find('\n', s) + 1;
+    return s;
+  }();
+  text.replace(first + 13, 8, " 1.0E+30");
+  const Read_Result r = read(G, session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_DOUBLE_EQ(r.p.y[0], 1e30);
+  EXPECT_DOUBLE_EQ(r.p.ymax, 1e30);
+  EXPECT_EQ(r.r.refl_phase, (std::vector<int>{1, 1, 1}));
+  EXPECT_EQ(r.r.refl_code[2] / (1 << 27), 1);
+}
+
 TEST(PrfFile, AbscissaeRegionsAndPositionsLoseTheInstrumentalShift) {
   Session session("prf_shift", {}, false);
   Graviel2006_Job& G = session.G;
