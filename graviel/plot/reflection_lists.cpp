@@ -137,9 +137,12 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   // of another file's reflections, whose texts and phases would label these points (a plainly
   // wrong label).
   const bool list = G.Menu_State.reflexion_file && j == G.Plot_State.nb_pattern_to_plot + 1;
-  // A profile file without reflections loads three curves: slot 4 then holds nothing of it, or a
-  // derived pattern, and the records (another file's reflections, or those of other points) would
-  // label its points with reflections the file does not have (a plainly wrong label).
+  // With fewer than four curves (a single-crystal profile file loads one or three) slot 4 is no
+  // reflection list of the file: beyond the loaded and derived patterns its points are what an
+  // earlier file left there, and labelled they would show that file's positions; as the derived
+  // pattern its points are the ones picked, and the records, which follow pattern 1's points,
+  // would give them the texts of other reflections (plainly wrong labels).
+  if (profile && j > G.Plot_State.Npat + G.Plot_State.sup) return;
   const bool profile_records = profile && G.Plot_State.Npat >= 4;
   const bool records = profile_records || mic || (labelled && j == G.Plot_Files.special_pat) || list;
   auto indices_on = [&G](int p) {
@@ -309,8 +312,9 @@ void display_liste_reflexions(Graviel_Job& G) {
       // A fitted peak's integrated intensity; else the point's height.
       const bool fitted = j == 5 && cvx_file_shown(G) && i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
       const double intensity = fitted ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)].intensity : G.Graviel_Params.Y(i, j);
-      // Without four curves slot 4 is no reflection list of the file (a derived pattern): the
-      // records' wavelengths belong to other points and would give their d (a plainly wrong value).
+      // Without four curves slot 4 is no reflection list of the file but a derived pattern: the
+      // records' wavelengths belong to other points and would give them a wrong d (a plainly wrong
+      // value).
       const bool own_records = prf && G.Plot_State.Npat >= 4 && i <= G.Graviel_Params.H_ref.extent(1);
       const double lambda = own_records ? G.Graviel_Params.H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);

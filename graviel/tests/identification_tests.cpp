@@ -488,9 +488,9 @@ std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& 
   return texts;
 }
 
-// A profile file without reflections holds three curves and is still a file of format 101: the
-// position list has that format's header and its slot 4, which holds no pattern, so nothing is
-// listed; a derived pattern in slot 4 is labelled without the reflection records, which are not
+// A file of format 101 shown with three curves is still listed by that format: the position list
+// has its header and takes slot 4, which holds no pattern, so nothing is listed. Slot 4 is
+// labelled only as the derived pattern, and then without the reflection records, which are not
 // those of its points.
 TEST(GravielReflectionLists, AProfileOfThreeCurvesKeepsItsFormatsListAndLabels) {
   graviel_test::Test_Job test_job;
@@ -514,16 +514,23 @@ TEST(GravielReflectionLists, AProfileOfThreeCurvesKeepsItsFormatsListAndLabels) 
   EXPECT_EQ(lst[0], " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
   EXPECT_EQ(G.Reflection_Lists.previous_list_pattern, 4);
 
-  G.Plot_State.sup = 1;  // slot 4 holds a derived pattern of one point
-  G.Graviel_Params.nombre_de_points(4) = 1;
+  G.Graviel_Params.nombre_de_points(4) = 1;  // left over in slot 4
   G.Graviel_Params.X(1, 4) = 0.3, G.Graviel_Params.Y(1, 4) = 5.0;
-  G.Graviel_Params.H_ref(1).hkl = "(  1  0  0)";  // a record of an earlier file
+  G.Reflection_Lists.write_position = true;
+  G.Plot_State.X_space = 2;  // positions labelled as they stand
+  platform::Drawing left_over;
+  EXPECT_TRUE(labels_over_frame(G, left_over, 0.2, 2.0, 0.01).empty());
+  G.Reflection_Lists.write_position = false;
+  G.Plot_State.X_space = 1;
+  G.Plot_State.sup = 1;  // slot 4 holds a derived pattern of one point
+  G.Graviel_Params.H_ref(1).hkl = "(  1  0  0)";  // the record of pattern 1's first point
   G.Graviel_Params.H_ref(1).i_phase = 1;
   G.Graviel_Params.write_indices_reflexion(1) = 1;
   G.Plot_State.indices_hkl.write = true;
   platform::Drawing d;
   for (const platform::Primitive* t : labels_over_frame(G, d, 0.2, 2.0, 0.01)) EXPECT_EQ(t->text.find("(  1  0  0)"), std::string::npos) << t->text;
   G.Plot_State.indices_hkl.write = false;
+  G.Plot_State.sup = 0;
   G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
   fs::remove_all(dir);
 }
