@@ -110,13 +110,13 @@ std::string phase_label(Graviel_Job& G, int i, int j, double lambda) {
 
 void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   const double lambda = shown_wavelength(G);
-  const bool tavrel_profile = rietveld_prf(G);  // the refinement program's profile, a reflection list over it or not
+  const bool tavrel_profile = refinement_profile_shown(G);  // a file of format 101, a reflection list over it or not
   const bool prf = tavrel_profile && !G.Menu_State.reflexion_file;
   // Refinement, Jana, Rietan and CIF profiles draw their reflections as pattern 4; a
   // microstructure plot labels the points of the pattern shown, at their own heights.
   const bool mic = G.Plot_State.file_type.MIC;
   const bool labelled = G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1;  // a plot file's texts per point
-  const bool rietveld = tavrel_profile || (G.Plot_State.file_type.RIETVELD && G.Plot_State.Npat >= 4 &&
+  const bool rietveld = tavrel_profile || (G.Plot_State.file_type.RIETVELD &&
                                             (G.Plot_State.prof_fit_type.JANA2000_2006 ||
                                              G.Plot_State.prof_fit_type.Rietan2000 || G.Plot_State.prof_fit_type.CIF));
   const bool profile = !G.Menu_State.reflexion_file && rietveld;
@@ -137,7 +137,14 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
   // of another file's reflections, whose texts and phases would label these points (a plainly
   // wrong label).
   const bool list = G.Menu_State.reflexion_file && j == G.Plot_State.nb_pattern_to_plot + 1;
-  const bool records = profile || mic || (labelled && j == G.Plot_Files.special_pat) || list;
+  // With fewer than four curves (a single-crystal profile file loads one or three) slot 4 is no
+  // reflection list of the file: beyond the loaded and derived patterns its points are what an
+  // earlier file left there, and labelled they would show that file's positions; as the derived
+  // pattern its points are the ones picked, and the records, which follow pattern 1's points,
+  // would give them the texts of other reflections (plainly wrong labels).
+  if (profile && j > G.Plot_State.Npat + G.Plot_State.sup) return;
+  const bool profile_records = profile && G.Plot_State.Npat >= 4;
+  const bool records = profile_records || mic || (labelled && j == G.Plot_Files.special_pat) || list;
   auto indices_on = [&G](int p) {
     return p >= 1 && p <= G.Graviel_Params.write_indices_reflexion.extent(1) && G.Graviel_Params.write_indices_reflexion(p) != 0;
   };
@@ -265,7 +272,7 @@ void liste_hkl(Graviel_Job& G) {
 
 void display_liste_reflexions(Graviel_Job& G) {
   const std::string name = "reflections_positions.lst";
-  const bool prf = rietveld_prf(G);
+  const bool prf = refinement_profile_shown(G);  // a file of format 101
   const double lambda0 = shown_wavelength(G);
   if (!open_list(G, name)) return;
   if (lambda0 < G.Plot_State.eps)
@@ -305,7 +312,11 @@ void display_liste_reflexions(Graviel_Job& G) {
       // A fitted peak's integrated intensity; else the point's height.
       const bool fitted = j == 5 && cvx_file_shown(G) && i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
       const double intensity = fitted ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)].intensity : G.Graviel_Params.Y(i, j);
-      const double lambda = prf && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i).wave : lambda0;
+      // Without four curves slot 4 is no reflection list of the file but a derived pattern: the
+      // records' wavelengths belong to other points and would give them a wrong d (a plainly wrong
+      // value).
+      const bool own_records = prf && G.Plot_State.Npat >= 4 && i <= G.Graviel_Params.H_ref.extent(1);
+      const double lambda = own_records ? G.Graviel_Params.H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);
       auto add = [&](double v) { line += fixfmt::X(1) + fixfmt::F(v, 16, 5); };
       if (lambda >= G.Plot_State.eps) {

@@ -488,6 +488,53 @@ std::vector<const platform::Primitive*> labels_over_frame(graviel::Graviel_Job& 
   return texts;
 }
 
+// A file of format 101 shown with three curves is still listed by that format: the position list
+// has its header and takes slot 4, which holds no pattern, so nothing is listed. Slot 4 is
+// labelled only as the derived pattern, and then without the reflection records, which are not
+// those of its points.
+TEST(GravielReflectionLists, AProfileOfThreeCurvesKeepsItsFormatsListAndLabels) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box(), 6, 50, 10);
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Graviel_Params.longueur_d_onde(1) = 1.54056;
+  G.Graviel_Params.trace_pattern(1) = 1;
+  G.Graviel_Params.nombre_de_points(2) = 1;  // the calculated curve, listed by an earlier call's slot
+  G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.Y(1, 2) = 7.0;
+  G.Reflection_Lists.previous_list_pattern = 2;
+  G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;
+  const auto dir = graviel_test::scratch("three_curves");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  display_liste_reflexions(G);
+  fs::current_path(here);
+  const std::vector<std::string> lst = file_lines(dir / "reflections_positions.lst");
+  ASSERT_EQ(lst.size(), 2u);
+  EXPECT_EQ(lst[0], " number  2Theta(deg.)             d(\xC5)           Q(\xC5-1)   sin_Th/l (A-1)        1/d (A-1)        wave");
+  EXPECT_EQ(G.Reflection_Lists.previous_list_pattern, 4);
+
+  G.Graviel_Params.nombre_de_points(4) = 1;  // left over in slot 4
+  G.Graviel_Params.X(1, 4) = 0.3, G.Graviel_Params.Y(1, 4) = 5.0;
+  G.Reflection_Lists.write_position = true;
+  G.Plot_State.X_space = 2;  // positions labelled as they stand
+  platform::Drawing left_over;
+  EXPECT_TRUE(labels_over_frame(G, left_over, 0.2, 2.0, 0.01).empty());
+  G.Reflection_Lists.write_position = false;
+  G.Plot_State.X_space = 1;
+  G.Plot_State.sup = 1;  // slot 4 holds a derived pattern of one point
+  G.Graviel_Params.H_ref(1).hkl = "(  1  0  0)";  // the record of pattern 1's first point
+  G.Graviel_Params.H_ref(1).i_phase = 1;
+  G.Graviel_Params.write_indices_reflexion(1) = 1;
+  G.Plot_State.indices_hkl.write = true;
+  platform::Drawing d;
+  for (const platform::Primitive* t : labels_over_frame(G, d, 0.2, 2.0, 0.01)) EXPECT_EQ(t->text.find("(  1  0  0)"), std::string::npos) << t->text;
+  G.Plot_State.indices_hkl.write = false;
+  G.Plot_State.sup = 0;
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+  fs::remove_all(dir);
+}
+
 // A Corvek-type file opened by the file menu: its fitted peaks, pattern 5, are listed with their
 // integrated intensities and labelled with their positions.
 TEST(GravielReflectionLists, FittedPeaksOfACorvekFileReadByTheMenu) {
