@@ -89,6 +89,12 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   Session session("no_points");
   Graviel2006_Job& G = session.G;
   // The x window of the loaded profiles, checked before the remake that draws in it.
+  // Every scale number readable: none is the asterisks of a value too large for its field.
+  auto scales_readable = [] {
+    for (const auto& p : platform::Windows.at(0).drawing.primitives)
+      if (p.text.find('*') != std::string::npos) return false;
+    return true;
+  };
   auto remake_in = [&](double lo, double hi, const char* mode) {
     Calc_Global_XRange(G);
     ASSERT_DOUBLE_EQ(G.View.Limits.PlotXmin, lo);
@@ -98,6 +104,7 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
     EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmin, lo);
     EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmax, hi);
     EXPECT_FALSE(platform::Windows.at(0).drawing.primitives.empty());
+    EXPECT_TRUE(scales_readable());
   };
   Slot(G, 1).pattern = Diffraction_Pattern{};
   Slot(G, 1).pattern.scat_var = "2theta";
@@ -113,6 +120,7 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   Plot_ReMake(G);
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
+  EXPECT_TRUE(scales_readable());
 
   // Among profiles with points it adds nothing to the ranges.
   add_profile(G, 2, 10.0, 0.5, 5, flat);  // x 10..12, y 100
