@@ -831,7 +831,8 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   // Without profiles the smallest point count has no value to take (a work array of the largest
   // integer would exhaust the memory): the background alone. A count beyond the loaded profiles
-  // would read empty slots.
+  // would take slots that hold none, of no points, and every loaded curve would be drawn without
+  // a point (a plainly wrong picture).
   count = std::min(count, G.Store.nperfiles);
   int u = std::numeric_limits<int>::max();
   for (int i = 1; i <= count; ++i) u = std::min(u, Slot(G, i).pattern.npts);

@@ -1322,6 +1322,20 @@ TEST(ThreeDimensionalViews, CurvesOfTheCountAndViewGiven) {
   EXPECT_DOUBLE_EQ(G.View.Elevation3D, 30.0);
 }
 
+// A count above the loaded profiles draws those loaded, each with its points.
+TEST(ThreeDimensionalViews, TheCountStopsAtTheLoadedProfiles) {
+  Session session("graph3d_count");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 3; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  for (int r = 0; r < 3; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
+  Plot_Graph3D(G, 5, 10.0, 20.0, 100.0, 200.0, 0.0, 22.0);
+  std::map<int, int> segments;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(segments[platform::rgb(10 + r, 20, 30)], 20) << r;
+}
+
 // The intensity axis runs over the data y range as it is: profiles of one constant intensity
 // give an axis without length, which has no scale, and their curves stand at its one height.
 TEST(ThreeDimensionalViews, EqualIntensitiesGiveAnAxisWithoutScale) {
