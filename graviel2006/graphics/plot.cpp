@@ -179,10 +179,9 @@ void Calc_Global_XRange(Graviel2006_Job& G) {
     }
     if (clo < chi) lo = clo, hi = chi;
   }
-  // Loaded profiles without a single point leave the range at +/-3.4e38: the plot's window
-  // would be inverted at a magnitude where adding its width of one changes nothing, and its
-  // scale loop would never end (a hang, the memory filled with tick marks). They get the
-  // window 0 to 1.
+  // Loaded profiles without a single point leave the range at +/-3.4e38, a window taken from no
+  // abscissa at all: inverted at the largest real, its scale would show nothing but asterisks
+  // and the cursor read-out figures of that size (garbage). They get the window 0 to 1.
   if (lo > hi && G.Store.nperfiles >= 1) lo = 0.0, hi = 1.0;
   G.View.Limits.GlobalXmin = G.View.Limits.PlotXmin = lo;
   G.View.Limits.GlobalXmax = G.View.Limits.PlotXmax = hi;
@@ -233,8 +232,9 @@ void Plot_ReMake(Graviel2006_Job& G) {
   double ymin = std::numeric_limits<double>::max(), ymax = -std::numeric_limits<double>::max();
   for (int i = 1; i <= G.Store.nperfiles; ++i) ymin = std::min(ymin, Slot(G, i).pattern.ymin), ymax = std::max(ymax, Slot(G, i).pattern.ymax);
   // Profiles of no points alone, their y limits left at +3.4e38 and -3.4e38 (a shift, a
-  // normalisation or a reader recomputing them), give an inverted window of the same magnitude
-  // whose scale loop never ends (a hang): they get the window 0 to 1 as in x.
+  // normalisation or a reader recomputing them), give a window taken from no intensity at all,
+  // inverted at the largest real, whose scale shows nothing but asterisks (garbage): they get
+  // the window 0 to 1 as in x.
   if (ymin > ymax) ymin = 0.0, ymax = 1.0;
   const double d = ymax - ymin;
   G.View.Limits.GlobalYmin = ymin, G.View.Limits.GlobalYmax = ymax;
@@ -831,7 +831,8 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   // Without profiles the smallest point count has no value to take (a work array of the largest
   // integer would exhaust the memory): the background alone. A count beyond the loaded profiles
-  // would read empty slots.
+  // would take slots that hold none, of no points, and every loaded curve would be drawn without
+  // a point (a plainly wrong picture).
   count = std::min(count, G.Store.nperfiles);
   int u = std::numeric_limits<int>::max();
   for (int i = 1; i <= count; ++i) u = std::min(u, Slot(G, i).pattern.npts);

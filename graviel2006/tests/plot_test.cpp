@@ -89,6 +89,12 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   Session session("no_points");
   Graviel2006_Job& G = session.G;
   // The x window of the loaded profiles, checked before the remake that draws in it.
+  // Every scale number readable: none is the asterisks of a value too large for its field.
+  auto scales_readable = [] {
+    for (const auto& p : platform::Windows.at(0).drawing.primitives)
+      if (p.text.find('*') != std::string::npos) return false;
+    return true;
+  };
   auto remake_in = [&](double lo, double hi, const char* mode) {
     Calc_Global_XRange(G);
     ASSERT_DOUBLE_EQ(G.View.Limits.PlotXmin, lo);
@@ -98,6 +104,7 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
     EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmin, lo);
     EXPECT_DOUBLE_EQ(G.View.Limits.GlobalXmax, hi);
     EXPECT_FALSE(platform::Windows.at(0).drawing.primitives.empty());
+    EXPECT_TRUE(scales_readable());
   };
   Slot(G, 1).pattern = Diffraction_Pattern{};
   Slot(G, 1).pattern.scat_var = "2theta";
@@ -113,6 +120,7 @@ TEST(PlotAssembly, AProfileOfNoPointsGetsAFiniteWindow) {
   Plot_ReMake(G);
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmin, 0.0);
   EXPECT_DOUBLE_EQ(G.View.Limits.GlobalYmax, 1.0);
+  EXPECT_TRUE(scales_readable());
 
   // Among profiles with points it adds nothing to the ranges.
   add_profile(G, 2, 10.0, 0.5, 5, flat);  // x 10..12, y 100
@@ -1312,6 +1320,20 @@ TEST(ThreeDimensionalViews, CurvesOfTheCountAndViewGiven) {
   EXPECT_EQ(segments[platform::rgb(12, 20, 30)], 0);
   EXPECT_DOUBLE_EQ(G.View.Rotation3D, 5.0);
   EXPECT_DOUBLE_EQ(G.View.Elevation3D, 30.0);
+}
+
+// A count above the loaded profiles draws those loaded, each with its points.
+TEST(ThreeDimensionalViews, TheCountStopsAtTheLoadedProfiles) {
+  Session session("graph3d_count");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 3; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  for (int r = 0; r < 3; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
+  Plot_Graph3D(G, 5, 10.0, 20.0, 100.0, 200.0, 0.0, 22.0);
+  std::map<int, int> segments;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(segments[platform::rgb(10 + r, 20, 30)], 20) << r;
 }
 
 // The intensity axis runs over the data y range as it is: profiles of one constant intensity
