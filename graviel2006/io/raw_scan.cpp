@@ -29,6 +29,8 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
   const auto sep = name.rfind(G.Config.PathSep);
   if (sep != std::string::npos && sep >= 1) folder = name.substr(0, sep), file = name.substr(sep + 1);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
+  // Line 5 sets the count (50, else 20) as it is read, also when a later line fails.
+  if (scan.counter_count != 0) detectors = scan.counter_count;
   if (!scan.ok()) {
     // Lines 3 and 11 are read unchecked: their end shows as the end at the next line.
     static const char* const messages[12] = {"ERROR: Reading line #1",
@@ -75,7 +77,6 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
       p.ymin = std::min(p.ymin, p.y[i]), p.ymax = std::max(p.ymax, p.y[i]);
     }
   }
-  detectors = count;
   nprofiles += count;
   error = false;
 }

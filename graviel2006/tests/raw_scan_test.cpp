@@ -87,6 +87,23 @@ TEST(RawScan, DetectorCountIsTheFilesOwn) {
   EXPECT_EQ(Slot(G, 24).pattern.title, "Detector No.     20 of scan.7W4");
 }
 
+// Line 5 sets the count before the header reads on: a header that fails after it returns the
+// count of its shifts, with the profiles uncounted.
+TEST(RawScan, AHeaderFailingAfterTheShiftsGivesTheirCount) {
+  Session session("raw_count_bad", {}, false);
+  Graviel2006_Job& G = session.G;
+  std::string t = scan_file();
+  write_file(session.dir / "bad.7W4", t.substr(0, t.find("monitor")));
+  int detectors = 50, profiles = 4;
+  bool error = false;
+  std::string message;
+  Read_Raw_Multidetector(G, (session.dir / "bad.7W4").string(), detectors, profiles, error, message);
+  EXPECT_TRUE(error);
+  EXPECT_EQ(message, "ERROR: Reading line #7: monitor value");
+  EXPECT_EQ(detectors, 20);
+  EXPECT_EQ(profiles, 4);
+}
+
 // A name loses its trailing blanks only: a leading blank belongs to the file's name.
 TEST(RawScan, ALeadingBlankOfTheNameIsKept) {
   Session session("raw_lead", {}, false);
