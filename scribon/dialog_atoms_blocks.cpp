@@ -358,9 +358,9 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
   nv = std::max(nv, 0);
   nm = std::clamp(nm, 0, Max_Amplitudes);
   // The reader asks each phase for no more vectors than the phase before it has: a file saved
-  // against that rule could not be read again, by the editor or by a run, though its Save said
-  // nothing (a failure reported as success); and phase 1 made smaller than the next phase would
-  // leave that phase more vectors than the store's places (a read out of range).
+  // against that rule, with this phase above the one before it or below the one after it, could
+  // not be read again, by the editor or by a run, though its Save said nothing (a failure
+  // reported as success).
   const bool fits = (phase == 1 || nv <= J.Reader.N_vector_modes(phase - 1)) && (phase == J.Control.Nph || J.Reader.N_vector_modes(phase + 1) <= nv);
   if (!fits) {
     error_box("The first phase must have the highest number of modes!");
@@ -443,7 +443,10 @@ void Edit_Atoms_Modes(Scribon_State& S, int phase) {
     // The modes grid does not go through the atoms grids' code-cell update: with their pairs of
     // columns it would take the output switch (column 4) for the box of column 3 and write over
     // the switch typed, and the amplitude for a box of the label (work typed changed, damage).
-    // Its rows are re-stated from their own boxes in column 3 whenever the grid is entered.
+    // Its rows are re-stated from their own boxes in column 3 whenever the grid is entered; an
+    // amplitude cell that holds no number is left as it is: put back, the unread value would
+    // replace it by a number the user never typed, and OK would store that without a word
+    // (damage, and a failure reported as success).
     if (x.m.value2 == Mode_Grid) {
       int nm = 0;
       pull_kit::WDialogGetInteger(Mode_Count, nm);

@@ -1621,6 +1621,20 @@ TEST(AtomsDialogs, ModesGridEnteredRestatesTheAmplitudes) {
   EXPECT_TRUE(refined(J.Control.Phase_Pattern_Params.Code(1, 101, 1)));
 }
 
+// Symmetry modes: entering the modes grid leaves an empty amplitude cell empty,
+// so OK still reports it and keeps the stored amplitude.
+TEST(AtomsDialogs, ModesGridEnteredKeepsAnEmptyAmplitude) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change_cell(115, 1066, 2, 1, "").focus(115, 1061, 1066).push(115, 1).box());
+  ASSERT_GE(J.Reader.Amp_Count(1), 1);
+  const double stored = J.Control.Phase_Pattern_Params.Value(1, 98, 1);
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (IV)"});
+  EXPECT_EQ(J.Control.Phase_Pattern_Params.Value(1, 98, 1), stored);
+}
+
 // Symmetry modes: the output switch takes 0 to 2 and the species 0 to 16; the cells refuse
 // more.
 TEST(AtomsDialogs, ModesDialogCellRanges) {
