@@ -212,7 +212,7 @@ void display_reflexion_text(Graviel_Job& G, platform::Drawing& d) {
           ++skip;
         }
       }
-      if (profile && h.i_vk != 0) label += " + k" + std::to_string(h.i_vk);
+      if (profile && h.i_vk != 0) label += " + k" + fixfmt::I(h.i_vk, h.i_vk < 10 ? 1 : 2);
       if (!prf && !G.Menu_State.reflexion_file && !indices_on(h.i_phase)) label.clear();
       if (G.Reflection_Lists.write_position) {
         const std::string second = raw_space ? phase_label(G, i, j, lambda) : fixfmt::F(G.Graviel_Params.X(i, j), 12, 4);
@@ -236,6 +236,10 @@ void liste_hkl(Graviel_Job& G) {
   // empty.
   const int points = G.Plot_State.Npat < j ? 0 : G.Graviel_Params.nombre_de_points(j);
   auto v = [](double x) { return fixfmt::X(1) + fixfmt::F(x, 12, 4); };
+  // The second intensity is pattern 2's only when it is loaded: beyond the loaded patterns slot 2
+  // holds an earlier file's curve or the points picked, which would be listed as this
+  // reflection's F2calc (a plainly wrong value); 0 is written instead.
+  auto second = [&G](int i) { return G.Plot_State.Npat >= 2 ? G.Graviel_Params.Y(i, 2) : 0.0; };
   for (int i = 1; i <= points; ++i) {
     if (!listed(G, G.Graviel_Params.X(i, j))) continue;
     const Reflection_Record& h = i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i) : Reflection_Record{};
@@ -247,9 +251,9 @@ void liste_hkl(Graviel_Job& G) {
     else if (!xtal)
       put(G, number + v(G.Graviel_Params.X(i, j)) + tail);
     else if (G.Data_Import.plot_flipping_ratio)
-      put(G, fixfmt::X(2) + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + v(G.Plot_State.Npat >= 2 ? G.Graviel_Params.Y(i, 2) : 0.0) + tail);
+      put(G, fixfmt::X(2) + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + v(second(i)) + tail);
     else if (G.Data_Import.plot_intensity_stl)
-      put(G, number + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + v(G.Plot_State.Npat >= 2 ? G.Graviel_Params.Y(i, 2) : 0.0) + tail);
+      put(G, number + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + v(second(i)) + tail);
     else
       put(G, number + v(G.Graviel_Params.X(i, 1)) + v(G.Graviel_Params.Y(i, 1)) + tail);
   }

@@ -535,6 +535,59 @@ TEST(GravielReflectionLists, AProfileOfThreeCurvesKeepsItsFormatsListAndLabels) 
   fs::remove_all(dir);
 }
 
+// The propagation vector of a profile's reflection follows its (hkl) label as one digit below
+// 10 and two digits else; a number too wide for its digits fills them with "*".
+TEST(GravielReflectionLists, ThePropagationVectorNumberOfALabelInItsDigits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 4;
+  G.Graviel_Params.nombre_de_points(4) = 1;
+  G.Graviel_Params.X(1, 4) = 0.3, G.Graviel_Params.Y(1, 4) = 5.0;
+  G.Graviel_Params.H_ref(1).hkl = "(  1  0  0)";
+  G.Graviel_Params.H_ref(1).i_phase = 1;
+  G.Graviel_Params.write_indices_reflexion(1) = 1;
+  G.Plot_State.indices_hkl.write = true;
+  const std::pair<int, const char*> cases[] = {{3, "(  1  0  0) + k3"}, {12, "(  1  0  0) + k12"},
+                                               {123, "(  1  0  0) + k**"}, {-1, "(  1  0  0) + k*"}};
+  for (const auto& [k, label] : cases) {
+    G.Graviel_Params.H_ref(1).i_vk = k;
+    platform::Drawing d;
+    const std::vector<const platform::Primitive*> texts = labels_over_frame(G, d, 0.2, 2.0, 0.01);
+    ASSERT_EQ(texts.size(), 1u) << k;
+    EXPECT_EQ(texts[0]->text, label);
+  }
+  G.Plot_State.indices_hkl.write = false;
+  G.Plot_State.file_type.RIETVELD = G.Plot_State.prof_fit_type.Tavrel = false;
+}
+
+// A single-crystal list of intensities against sin(theta)/lambda shown with one curve writes 0
+// as the second intensity: slot 2 then holds an earlier file's curve, not this one's F2calc.
+TEST(GravielReflectionLists, ASingleCrystalListOfOneCurveTakesNoSecondIntensityFromSlot2) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 10);
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = true;
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 1;
+  G.Graviel_Params.nombre_de_points(1) = G.Graviel_Params.nombre_de_points(2) = 1;
+  G.Graviel_Params.X(1, 1) = 0.3, G.Graviel_Params.Y(1, 1) = 10.5;
+  G.Graviel_Params.X(1, 2) = 0.3, G.Graviel_Params.Y(1, 2) = 77.25;  // left by an earlier file
+  G.Graviel_Params.H_ref(1).hkl = "(  1  0  0)";
+  G.Graviel_Params.H_ref(1).i_phase = 1;
+  G.Plot_Driver.first_X = 0.2, G.Plot_Driver.last_X = 0.5;
+  const auto dir = graviel_test::scratch("sc_one_curve");
+  const fs::path here = fs::current_path();
+  fs::current_path(dir);
+  liste_hkl(G);
+  fs::current_path(here);
+  const std::vector<std::string> lines = file_lines(dir / "bragg.hkl");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 47), "      1       0.3000      10.5000       0.0000 ");
+  G.Data_Import.single_crystal_prf = G.Data_Import.plot_intensity_stl = false;
+  fs::remove_all(dir);
+}
+
 // A Corvek-type file opened by the file menu: its fitted peaks, pattern 5, are listed with their
 // integrated intensities and labelled with their positions.
 TEST(GravielReflectionLists, FittedPeaksOfACorvekFileReadByTheMenu) {
