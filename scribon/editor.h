@@ -40,6 +40,8 @@ void New_Control_File(Scribon_State& S);
 // The path before its last "." when that dot lies in the file's own name, after the last
 // separator; the whole path when the name holds no dot.
 std::string name_without_extension(const Scribon_State& S, const std::string& path);
+// The path before its last separator; empty when it holds none.
+std::string folder_of(const Scribon_State& S, const std::string& path);
 void Open_Control_File(Scribon_State& S);
 void Select_And_Open(Scribon_State& S);
 void Reload_Control_File(Scribon_State& S);

@@ -63,11 +63,6 @@ void set_code(Scribon_State& S, const std::string& code) {
   tavrel::job::Current().Status.File_Names(0) = code;
 }
 
-std::string folder_of(const Scribon_State& S, const std::string& path) {
-  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
-  return sep == std::string::npos ? std::string() : path.substr(0, sep);
-}
-
 // The file selectors make the chosen file's folder the working folder.
 void enter_folder_of(const Scribon_State& S, const std::string& path) {
   const std::string folder = folder_of(S, path);
@@ -152,6 +147,11 @@ std::string name_without_extension(const Scribon_State& S, const std::string& pa
   const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   if (dot == std::string::npos || (sep != std::string::npos && dot < sep)) return path;
   return path.substr(0, dot);
+}
+
+std::string folder_of(const Scribon_State& S, const std::string& path) {
+  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
+  return sep == std::string::npos ? std::string() : path.substr(0, sep);
 }
 
 void Reapply_Symmetry_Constraints() {

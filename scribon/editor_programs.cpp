@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string folder_part(Scribon_State& S, const std::string& path) {
-  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
-  return sep == std::string::npos ? std::string() : path.substr(0, sep);
-}
-
 std::string name_part(Scribon_State& S, const std::string& path) {
   const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
   return sep == std::string::npos ? path : path.substr(sep + 1);
@@ -76,7 +71,7 @@ void Run_Tavrel(Scribon_State& S) {
     pull_kit::WSelectFile("Tavrel Input File|*.pcr|", 0, chosen, "Tavrel Files (PCR)");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
     chosen = fixfmt::trimmed(chosen);
-    if (const std::string folder = folder_part(S, chosen); !folder.empty()) platform::change_folder(folder);
+    if (const std::string folder = folder_of(S, chosen); !folder.empty()) platform::change_folder(folder);
     // Cut only at a dot of the file's own name: a name without extension in a folder with a dot
     // (v1.2/x) cut at the folder's dot would run another job (v1 beside that folder) and write
     // over its results.
@@ -107,8 +102,8 @@ void Run_Tavrel(Scribon_State& S) {
   // another folder keeps its folder, so that the program finds it. Without its folder (or run
   // in another working folder) the run would read another file of that name, or none, and could
   // end well on data that were not chosen (a failure reported as success).
-  const std::string run_folder = folder_part(S, run);
-  if (!data.empty() && same_folder(folder_part(S, data), run_folder)) data = name_part(S, data);
+  const std::string run_folder = folder_of(S, run);
+  if (!data.empty() && same_folder(folder_of(S, data), run_folder)) data = name_part(S, data);
   std::string program = fixfmt::trimmed(S.Editor_State.Tavrel);
   // A blank setting starts the default program, not the run name as a program: that would
   // run whatever file bears the control file's name, a command chosen by the input (unsafe).

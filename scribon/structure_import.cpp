@@ -560,11 +560,6 @@ std::string shelx_file_of(const std::string& code) {
   return code + ".ins";
 }
 
-std::string folder_of(const Scribon_State& S, const std::string& path) {
-  const auto sep = path.find_last_of(S.Editor_State.Dir_Sep);
-  return sep == std::string::npos ? std::string() : path.substr(0, sep);
-}
-
 // The chosen path cut before its last "." when that dot is in the file's name: cut at a dot of a
 // folder, the code would name another file (run.1/test would import run.ins of the folder above,
 // or report it missing): a job other than the one named, without a word.

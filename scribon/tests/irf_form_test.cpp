@@ -558,7 +558,7 @@ TEST(IrfForm, BrowseCutsOnlyTheFileExtension) {
 // resolution file's folder.
 TEST(IrfForm, BrowseLeavesTheWorkingFolder) {
   const fs::path dir = scratch("browse_folder");
-  fs::copy_file(fs::path(KSX_EXAMPLES_DIR) / "pbso4_xray" / "pbso4.pcr", dir / "x.pcr");
+  editor_test_support::copy_example(dir, "x.pcr");
   write_file(dir / "irfs" / "x.pcr", "another job\n");
   {
     Session s(dir, platform::Script{}

@@ -685,7 +685,7 @@ TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
   auto& J = tavrel::job::Current();
   struct Case {
     const char* what;
-    int page, count, next;
+    int page, count, grid, next;
     std::vector<std::pair<int, const char*>> row;
     std::function<void()> check;
     std::vector<std::string> typed_boxes;
@@ -712,9 +712,9 @@ TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
   const Case cases[] = {
       // A typed count the grid was not given rows for: OK reads its first row past the grid, where
       // no rotation is chosen.
-      {"distance count", 297, 1256, 1507, dist, one_distance, {"Option no valid"}},
-      {"angle count", 311, 1257, 1507, angle, one_angle, {"Option no valid"}},
-      {"limit count", 294, 1214, 1, limit, one_limit, {"There are some fields undefined"}},
+      {"distance count", 297, 1256, 1320, 1507, dist, one_distance, {"Option no valid"}},
+      {"angle count", 311, 1257, 1319, 1507, angle, one_angle, {"Option no valid"}},
+      {"limit count", 294, 1214, 1215, 1, limit, one_limit, {"There are some fields undefined"}},
   };
   // The window's message for a count typed and left with Tab: the field left, another entered.
   auto typed_then_tab = [](int count, int next) {
@@ -738,18 +738,16 @@ TEST(Restraints, ACountSpunOpensItsGridAndOneTypedIsReadAsItStands) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const int grid = c.page == 297 ? 1320 : c.page == 311 ? 1319 : 1215;
     Script s = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1");
-    for (const auto& [column, value] : c.row) s.change_cell(c.page, grid, column, 1, value);
+    for (const auto& [column, value] : c.row) s.change_cell(c.page, c.grid, column, 1, value);
     s.push(139, 1);
     EXPECT_EQ(edit_pbso4(std::move(s), {}, Btn_Restraints), std::vector<std::string>{});
-    EXPECT_TRUE(one_row_laid_out(c.page, grid));
+    EXPECT_TRUE(one_row_laid_out(c.page, c.grid));
     c.check();
 
-    if (c.typed_boxes.empty()) continue;
     Script t = Script{}.switch_tab(139, 1508, c.page).change(c.page, c.count, "1").push(139, 1).box().push(139, 2);
     EXPECT_EQ(edit_pbso4(std::move(t), typed_then_tab(c.count, c.next), Btn_Restraints), c.typed_boxes);
-    EXPECT_FALSE(one_row_laid_out(c.page, grid));
+    EXPECT_FALSE(one_row_laid_out(c.page, c.grid));
   }
 }
 
