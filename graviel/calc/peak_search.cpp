@@ -373,8 +373,10 @@ void automatic_search(Graviel_Job& G) {
   free_peak_lists(G);
   free_background_lists(G);
   const int q = G.Plot_State.num_file_on_screen;
-  if (q < 1 || q > G.Graviel_Params.MaxCourbes) return;
-  const int n = std::max(0, G.Graviel_Params.nombre_de_points(q));
+  // A current pattern outside the store counts as one of no point: its count would be read out
+  // of the store's range. The search then ends with its message on too few points.
+  const bool in_store = q >= 1 && q <= G.Graviel_Params.MaxCourbes;
+  const int n = in_store ? std::max(0, G.Graviel_Params.nombre_de_points(q)) : 0;
   Vec Xdom(n), Ydom(n);
   int n_dom = 0;
   for (int i = 1; i <= n; ++i)

@@ -104,7 +104,10 @@ void read_gsas(Graviel_Job& G) {
     options.bank_line_width = 128;  // the BANK line is read into a buffer of 128 characters
     options.any_step = true;  // a STD or ESD bank's step as written, also 0 or below
     options.real_counters = true;  // STD pairs are (F2.0, F6.0)
-    options.empty_bank = true;  // a BANK line of 0 points gives a bank of no point
+    // A BANK line of 0 points gives a bank of no point. A count below 0 stays refused at its
+    // line: stored, it would be the pattern's number of points, a count that is no count, with
+    // the bank's range ending before its first x (a garbage result).
+    options.empty_bank = true;
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.
@@ -121,6 +124,9 @@ void read_gsas(Graviel_Job& G) {
           refuse(G, bank);
         return;
       }
+      // A BANK line without its first x and step (fewer than six words) is refused: read on, the
+      // bank's x range, and the grid of an STD or ESD bank, would be built from values the line
+      // does not hold (a plainly wrong result, loaded as a success).
       if (bank.items < 6) {
         fail_at(G, bank.bank_line, "Error reading the BANK line");
         return;
@@ -181,7 +187,7 @@ void read_gsas(Graviel_Job& G) {
       refuse(G, bank);
       return;
     }
-    if (bank.items < 6) {
+    if (bank.items < 6) {  // a later bank without its first x and step: as for the first one
       fail_at(G, bank.bank_line, "Error reading the BANK line");
       return;
     }

@@ -213,6 +213,8 @@ void dialog_box_dicvol06(Graviel_Job& G) {
     if (!r) return;
     *target = *r;
   }
+  // With no curve on screen (number 0) there is no wavelength entry to set: the table would be
+  // written out of range. The typed wavelength then goes into the file only.
   if (G.Plot_State.num_file_on_screen >= 1 && G.Plot_State.num_file_on_screen <= G.Graviel_Params.MaxCourbes) G.Graviel_Params.longueur_d_onde(G.Plot_State.num_file_on_screen) = v.WAVE;
   for (const auto& [f, target] : {std::pair<int, double*>{43, &v.EPS}, {45, &v.FOM}}) {
     const std::optional<double> r = first_real(get_text(f));

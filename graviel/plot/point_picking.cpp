@@ -94,7 +94,9 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
     G.Plot_State.sup = 0;
     trace_patterns_in_main_window(G);  // the list pattern alone, over the picture
   }
-  // The new pattern, and no loaded one, takes the wavelength of the pattern before it.
+  // The new pattern, and no loaded one, takes the wavelength of the pattern before it. A list
+  // pattern in slot 1 has none before it: a failed re-read of a profile file leaves the profile
+  // flags set with no pattern loaded, and slot 0 would be read outside the store.
   if (refinement_profile_shown(G) && p > 1 && own) G.Graviel_Params.longueur_d_onde(p) = G.Graviel_Params.longueur_d_onde(p - 1);
   if (n == 1 && k.window != 0 && platform::window(k.window) != nullptr) {
     platform::close_window(k.window);

@@ -221,6 +221,26 @@ TEST_F(GravielPeakSearch, TooFewPointsAreReportedAsTooFewBackgroundPoints) {
   EXPECT_EQ(boxes[0].box.text.rfind("! Not enough data points", 0), 0u);
 }
 
+// A current pattern outside the store is searched as one of no point: the search ends with its
+// message and its flag cleared, not silently with the flag left set for the caller's redraw.
+TEST_F(GravielPeakSearch, ACurrentPatternOutsideTheStoreEndsWithTheTooFewPointsMessage) {
+  sample(1, 40, 10, 1, [](double x) { return x; });
+  G.Plot_Driver.borne_inf_x = 0;
+  G.Plot_Driver.borne_sup_x = 100;
+  for (const int q : {0, G.Graviel_Params.MaxCourbes + 1}) {
+    SCOPED_TRACE(q);
+    G.Plot_State.num_file_on_screen = q;
+    platform::use_scripted_backend(platform::Script().box());
+    G.Calc_State.peaks_search_on = true;
+    automatic_search(G);
+    EXPECT_FALSE(G.Calc_State.peaks_search_on);
+    EXPECT_EQ(G.Plot_State.Npat, 1);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text.rfind("! Not enough data points", 0), 0u);
+  }
+}
+
 TEST_F(GravielPeakSearch, DoubletCompanionsAreRemovedByRatioAndHeight) {
   struct Case {
     int type;

@@ -678,6 +678,24 @@ TEST_F(IndexInputs, ItoWithNoCurveOnScreenSetsNoPatternsWavelength) {
   fs::remove(dir / ".ito");
 }
 
+// The same for the DICVOL editor: the typed wavelength goes into the file only.
+TEST_F(IndexInputs, DicvolWithNoCurveOnScreenSetsNoPatternsWavelength) {
+  begin("dicvol_no_curve", platform::Script{});
+  G.Plot_State.num_file_on_screen = 0;
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) G.Graviel_Params.longueur_d_onde(p) = 0.5 * p;
+  platform::Scripted.script = platform::Script{}
+                                  .dialog(Dicvol_Dialog, {{item(34), "1.3"}, {item(47), "0"}}, 1)
+                                  .box()
+                                  .box(platform::Answer_No)
+                                  .box(platform::Answer_No);
+  platform::Scripted.next = 0;
+  dialog_box_dicvol06(G);
+  const std::vector<std::string> L = lines_of(dir / ".dic");
+  EXPECT_TRUE(std::any_of(L.begin(), L.end(), [](const std::string& l) { return l.rfind("  1.30000 ", 0) == 0; }));
+  for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) EXPECT_EQ(G.Graviel_Params.longueur_d_onde(p), 0.5 * p);
+  fs::remove(dir / ".dic");
+}
+
 // Neither the ITO nor the McMaille editor sets the result flag: it stays as it stood, whether
 // the dialog is cancelled or the file written.
 TEST_F(IndexInputs, ItoAndMcmailleLeaveTheResultFlagAsItStands) {

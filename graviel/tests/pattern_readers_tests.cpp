@@ -1059,6 +1059,28 @@ TEST(GravielPatternReaders, ABankOfNoPointIsReadEmpty) {
   EXPECT_EQ(last_box(), "Error reading the BANK line\n(line 2)");
   fs::remove_all(dir);
 }
+
+// A BANK line of a negative point count, or without the first x and the step (fewer than six
+// words), is refused at that line, as the first bank of a file and as a later one: no pattern of
+// a negative count, nor one on a grid the line does not give, is loaded.
+TEST(GravielPatternReaders, ABankLineOfANegativeCountOrWithoutItsCoefficientsIsRefused) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("bad_bank_line");
+  const std::string good = "BANK 1 2 1 CONST 1000 2 0 0 STD\n 1   400 4   100\n";
+  for (const char* bad : {"BANK 2 -5 1 CONST 1000 2 0 0 STD\n", "BANK 2 2 1 CONST 1000\n 1   400 4   100\n"}) {
+    for (const bool later : {false, true}) {
+      SCOPED_TRACE(std::string(bad) + (later ? " (second bank)" : ""));
+      graviel_test::start(G, platform::Script().box(1), 8, 50);
+      G.Plot_State.run_graviel_by_command_file = true;
+      graviel_test::write_file(dir / "b.gsa", "title\n" + (later ? good : std::string()) + bad);
+      EXPECT_FALSE(load(G, dir / "b.gsa", 11));
+      EXPECT_EQ(last_box(), "Error reading the BANK line\n(line " + std::string(later ? "4" : "2") + ")");
+      for (int p = 1; p <= G.Graviel_Params.MaxCourbes; ++p) EXPECT_GE(G.Graviel_Params.nombre_de_points(p), 0) << p;
+    }
+  }
+  fs::remove_all(dir);
+}
 }  // namespace
 
 // The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads

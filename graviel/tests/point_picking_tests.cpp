@@ -346,6 +346,24 @@ TEST(GravielPicking, OnlyTheNewListPatternTakesTheWavelengthBefore) {
   G.Calc_State.create_Background = false;
 }
 
+// With the profile flags left set and no pattern loaded (a failed re-read of the profile file),
+// the first click takes slot 1, which has no pattern before it: its wavelength stays its own.
+TEST(GravielPicking, AListPatternInSlotOneKeepsItsWavelength) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Calc_State.create_Background = true;
+  G.Plot_State.Npat = 0;
+  G.Graviel_Params.longueur_d_onde(1) = 1.5406;
+  mouse_background(G, Mouse_Left_Click, 0.5, 0.5);
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_EQ(G.Graviel_Params.data_file(1).name, "background_points");
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+  G.Calc_State.create_Background = false;
+}
+
 void move(graviel::Graviel_Job& G, double fx, double fy) {
   platform::Event e;
   e.type = platform::Event_Mouse_Move;
