@@ -61,8 +61,11 @@ void refuse(Graviel_Job& G, const KSX_Pattern_Layouts::Gsas_Bank& bank) {
   } else if (f.code == pl::Failure_Code::End_Of_File && (bank.dattyp == "FXYE" || bank.dattyp == "FXY")) {
     // Data that end early fail the load: kept, the missing points would hold what the store held
     // before and the load would end as a success (a failure reported as success).
-    // A point is read value by value: the one that is missing is the first of the next point.
-    fail_at(G, f.line + 1, "Error reading data: the file ends before value 1 of " + std::string(bank.dattyp == "FXYE" ? "3" : "2"));
+    // A point is read value by value: the one that is missing is named, the first of the next
+    // point when the file ends between points.
+    const std::string value = f.key.rfind("value ", 0) == 0 ? f.key.substr(6) : std::string("1");
+    fail_at(G, f.line + 1, "Error reading data: the file ends before value " + value + " of " +
+                               std::string(bank.dattyp == "FXYE" ? "3" : "2"));
   } else if (f.code == pl::Failure_Code::End_Of_File && f.detail.rfind("the file ends", 0) == 0) {
     fail_at(G, f.line, "Error reading data: the file ends before point " + std::to_string(bank.result.y.size() + 1) + " of " +
                         std::to_string(bank.nchan));
@@ -108,6 +111,7 @@ void read_gsas(Graviel_Job& G) {
     // line: stored, it would be the pattern's number of points, a count that is no count, with
     // the bank's range ending before its first x (a garbage result).
     options.empty_bank = true;
+    options.points_span_lines = true;  // an FXY or FXYE point read in free format, over line ends
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.

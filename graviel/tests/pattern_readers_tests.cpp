@@ -415,6 +415,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nBANK 1 2 1 RALF 1000 2 0 0 STD\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
+      {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n20 2\n", "Error reading data: the file ends before value 3 of 3\n(line 5)"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
   };
@@ -580,6 +581,17 @@ TEST(GravielPatternReaders, MultiBankFiles) {
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
   EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
   EXPECT_EQ(G.Graviel_Params.data_file(1).title, "BANK_1");
+  // The x, y and e of an FXYE point are free-format numbers: a point may run over line ends
+  // (blank lines passed over), and the next point begins on a new line.
+  graviel_test::start(G, platform::Script(), 8, 50);
+  G.Plot_State.run_graviel_by_command_file = true;
+  graviel_test::write_file(dir / "s.gsa", "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n1000 400\n\n20 7\n1002\n9 3\n1004 16 4\n");
+  ASSERT_TRUE(load(G, dir / "s.gsa", 11)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 1), 10.02);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 9.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 16.0);
+  EXPECT_EQ(G.Graviel_Params.sigY(3, 1), 4.0);
   // A two-point STD bank read in a fresh store (a command-file run: no question).
   const auto load_std_bank = [&](const std::string& file, const std::string& text) {
     graviel_test::start(G, platform::Script(), 8, 50);

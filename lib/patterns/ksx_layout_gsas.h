@@ -62,6 +62,10 @@ struct Gsas_Options {
   // A STD, ESD, FXY or FXYE bank whose BANK line gives 0 channels is a bank of no point (the
   // plotting program's reading); without, it is refused at its BANK line.
   bool empty_bank = false;
+  // The x, y[, e] of an FXY or FXYE point may run over line ends, as free-format numbers do (the
+  // plotting program's reading); without, each point stands on one line. Each point begins on a
+  // new line, and values after it on its last line are passed over.
+  bool points_span_lines = false;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

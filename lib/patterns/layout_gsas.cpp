@@ -69,8 +69,11 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
   return true;
 }
 
-// Free-format x, y[, e] lines, one point a line (FXYE, FXY); blank lines are passed over.
-bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, Layout_Result& result) {
+// Free-format x, y[, e] points, each from a new line (FXYE, FXY); blank lines are passed over.
+// With span_lines a point that its line ends before goes on with the next line (blank ones
+// passed over); the end of the file within a point fails with the key "value k", k the value
+// missing.
+bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, bool span_lines, Layout_Result& result) {
   const std::size_t per_point = with_esd ? 3 : 2;
   result.x.clear();
   result.y.clear();
@@ -82,11 +85,29 @@ bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, Lay
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " points");
     if (trimmed(line).empty()) continue;
-    const Items_Read r = scan_reals(line, std::span<double>(v, per_point));
-    if (r.count < per_point)
-      return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
-                  source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
-                  (with_esd ? ", e" : ""));
+    if (span_lines) {
+      std::size_t got = 0;
+      for (;;) {
+        const Items_Read r = scan_reals(line, std::span<double>(v + got, per_point - got));
+        got += r.count;
+        if (got == per_point) break;
+        if (r.status != Scan::OK)
+          return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                      source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
+                      (with_esd ? ", e" : ""));
+        do {
+          if (!source.next(line))
+            return fail(result, Failure_Code::End_Of_File, source.line_number(), "value " + std::to_string(got + 1),
+                        "the file ends within point " + std::to_string(i + 1) + " of " + std::to_string(count));
+        } while (trimmed(line).empty());
+      }
+    } else {
+      const Items_Read r = scan_reals(line, std::span<double>(v, per_point));
+      if (r.count < per_point)
+        return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
+                    source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
+                    (with_esd ? ", e" : ""));
+    }
     result.x.push_back(v[0]);
     result.y.push_back(v[1]);
     if (with_esd) result.esd.push_back(v[2]);
@@ -232,7 +253,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   }
   if (type == "FXYE" || type == "FXY") {
     grid();
-    return read_free_points(source, n, type == "FXYE", result);
+    return read_free_points(source, n, type == "FXYE", options.points_span_lines, result);
   }
 
   // ALT: x is written times 32, in the unit of the coefficients; GSAS writes the intensity and

@@ -168,6 +168,28 @@ TEST(GsasLayout, FaultsNamedByLine) {
   }
 }
 
+// With points_span_lines an FXY or FXYE point runs over line ends as free-format numbers do;
+// without, each point stands on its line.
+TEST(GsasLayout, FreeFormatPointsOverLineEndsWhenAsked) {
+  const std::string split = "t\nBANK 1 2 1 CONST 1000 5 0 0 FXYE\n1000 12.5\n\n3.5\n1005 14 3.7 99\n";
+  const Read per_line = read(split);
+  EXPECT_FALSE(per_line.ok);
+  EXPECT_EQ(per_line.bank.result.failure.line, 3);
+  pl::Gsas_Options options;
+  options.points_span_lines = true;
+  const Read spanning = read(split, options);
+  ASSERT_TRUE(spanning.ok) << spanning.bank.result.failure.detail;
+  ASSERT_EQ(spanning.bank.result.points(), 2u);
+  EXPECT_EQ(spanning.bank.result.esd[0], 3.5);
+  EXPECT_EQ(spanning.bank.result.y[1], 14.0);
+  EXPECT_EQ(spanning.bank.result.esd[1], 3.7);  // the item after the point is passed over
+  const Read cut = read("t\nBANK 1 2 1 CONST 1000 5 0 0 FXYE\n1000 12.5 3.5\n1005\n", options);
+  EXPECT_FALSE(cut.ok);
+  EXPECT_EQ(cut.bank.result.failure.code, pl::Failure_Code::End_Of_File);
+  EXPECT_EQ(cut.bank.result.failure.key, "value 2");
+  EXPECT_EQ(cut.bank.result.failure.line, 4);
+}
+
 TEST(GsasLayout, RealPbSO4Files) {
   struct Case {
     const char* file;
