@@ -49,6 +49,8 @@ void write_background_window(Graviel_Job& G, int n) {
   G.Info_Windows.background_window = create("Background points:");
   add_line(G.Info_Windows.background_window, " ", 128);
   add_line(G.Info_Windows.background_window, "!         background_position   background_value", 128);
+  // A count beyond the lists stops at their end: the points past it would be read out of range
+  // (a crash). The same holds for the peak and selected-point lists below.
   for (int j = 1; j <= n && j <= G.Calc_State.background_X.extent(1); ++j)
     add_line(G.Info_Windows.background_window, sp(2) + I(j, 3) + sp(2) + F(G.Calc_State.background_X(j), 12, 5) + sp(2) + F(G.Calc_State.background_Y(j), 12, 5),
              128);
@@ -118,6 +120,8 @@ void display_file_infos(Graviel_Job& G) {
     const std::string& name = G.Graviel_Params.data_file(p).title;  // the short file name
     const int f = G.Graviel_Params.data_file(p).format;
     const File_Type_Entry* e = nullptr;
+    // A format number outside the chosen table (a pattern of another kind appended to the
+    // file's) gives a blank format name: its entry would be read out of range (a crash).
     auto pick = [&](const ksx::Array<File_Type_Entry, 1>& table, int index) {
       if (index >= 1 && index <= table.extent(1)) e = &table(index);
     };

@@ -124,6 +124,12 @@ TEST(GravielInfoWindows, FormatNamesOfTheKindOfFileLoaded) {
   l = lines_of(G.Info_Windows.file_infos_window);
   EXPECT_EQ(l[2].substr(20, 22), raw_name);
   EXPECT_EQ(l[2].size(), 6 + 12 + 2 + 22 + 8 + 4 * 17u);
+  // A format number the raw-data table does not hold gives a blank format name.
+  G.Graviel_Params.data_file(1).format = 1;
+  display_file_infos(G);
+  l = lines_of(G.Info_Windows.file_infos_window);
+  ASSERT_EQ(l.size(), 3u);
+  EXPECT_EQ(l[2].substr(20, 22), std::string(22, ' '));
   G.Plot_State.file_type.RAW = false;
 }
 
