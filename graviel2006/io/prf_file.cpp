@@ -244,8 +244,9 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
     return false;
   }
   // Beyond the limits of the records (16 phases, 100 regions, the points a pattern holds), or with
-  // a negative count, the file is refused.
-  if (r.nphases < 0 || r.nphases > 16) {
+  // a negative count of reflections or vectors, the file is refused. A phase count below 1 reads
+  // no counts, only the number of excluded regions.
+  if (r.nphases > 16) {
     message = "Error: number of phases out of the range 0 to 16";
     return false;
   }
@@ -254,7 +255,7 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
     return false;
   }
   message = "Error reading: ic, nvk";
-  const int n8 = std::min(r.nphases, 8), rest = r.nphases - n8;
+  const int n8 = std::clamp(r.nphases, 0, 8), rest = std::max(r.nphases - 8, 0);
   std::vector<int> first, more;
   if (!read_free_integers(in, 2 * static_cast<std::size_t>(n8) + (rest > 0 ? 0 : 1), first)) return false;
   if (rest > 0 && !read_free_integers(in, 2 * static_cast<std::size_t>(rest) + 1, more)) return false;

@@ -297,6 +297,32 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
   EXPECT_EQ(missing.message, "ERROR 00: File not found");
 }
 
+// A phase count below 1 reads no reflection or vector counts: the counts line holds the number of
+// excluded regions alone, and the points are read as in any other file.
+TEST(PrfFile, APhaseCountBelowOneReadsTheExcludedRegionsOnly) {
+  Session session("prf_no_phase", {}, false);
+  Graviel2006_Job& G = session.G;
+  Prf_Source s;
+  s.nphases = 0;
+  s.refl.clear();
+  s.nvk.clear();
+  s.excluded = {{10.9, 11.1}};
+  const std::string zero = s.text();
+  const std::size_t header = zero.find('\n') + 1;
+  for (const std::string count : {"  0", " -1"}) {
+    SCOPED_TRACE(count);
+    const Read_Result r = read(G, session, zero.substr(0, header) + count + zero.substr(header + 3));
+    ASSERT_FALSE(r.error) << r.message;
+    EXPECT_EQ(r.r.nphases, std::stoi(count));
+    EXPECT_EQ(r.r.nrefl, 0);
+    ASSERT_EQ(r.r.nexcl, 1);
+    EXPECT_DOUBLE_EQ(r.r.excl_min[0], 10.9);
+    EXPECT_EQ(r.p.npts, 60);
+    // The peak at 11.0 lies in the region: the largest intensity is taken outside it.
+    EXPECT_LT(r.p.ymax, 1000.0);
+  }
+}
+
 // The older block layout with ten phases: two count lines, codes of phases 1 and 9 (phase part
 // -1), positions as written, the shift on the abscissae from start and step.
 TEST(PrfFile, OlderLayoutWithTenPhases) {
