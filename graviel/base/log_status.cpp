@@ -57,7 +57,8 @@ void replace_file_window(int& handle, const std::string& title, const std::strin
 
 void write_log_file(Graviel_Job& G, const std::string& text) {
   // The log is appended to, never over a file that a command-file run reads or writes (a link
-  // onto its pattern): the lines then go to the log window alone.
+  // onto its pattern): appended there, its lines would change the user's data or a result of
+  // the run. They then go to the log window alone.
   std::ofstream file;
   if (output_clash_text(G, G.Plot_State.log_file_name).empty()) file.open(G.Plot_State.log_file_name, std::ios::app | std::ios::binary);
   if (G.Log_Status.log_file_window == 0 || platform::window(G.Log_Status.log_file_window) == nullptr)

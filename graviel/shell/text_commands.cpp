@@ -85,8 +85,10 @@ void reflexion_text_command(Graviel_Job& G) {
   } else if (G.Plot_State.file_type.MIC) {
     // A microstructure file is one phase; with its (hkl) indices it gets the per-phase dialog.
     G.Data_Import.n_phases = 1;
-    // 7 items, not 3 x 1 + 3: the dialog takes its phase rows from (items - 3) / 4, and 6 would
-    // leave the one phase of the file without its row (a dialog whose OK could set nothing).
+    // 7 items, not 3 x 1 + 3: the heading, the one phase's label and three boxes, OK and Cancel
+    // are 7, and built into 6 the last would be written past them. Here the dialog takes its
+    // phase rows from (items - 3) / 4, so 6 would leave the phase without its row and OK would
+    // clear its labels with nothing to tick.
     if (G.Raw_Readers.hkl_columns) reflexion_text_dialog_box3(G, 7);
     else reflexion_text_dialog_box1(G);
     G.Data_Import.n_phases = 0;

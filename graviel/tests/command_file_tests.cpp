@@ -626,6 +626,26 @@ TEST(Command_File, Each_Picture_Command_Builds_The_Main_Window) {
   EXPECT_TRUE(fs::exists(dir / "graviel_eps.EPS"));
 }
 
+// A log whose name is a file the run reads (here the pattern itself) is not appended to: its
+// lines go to the log window alone and the pattern stays as it was.
+TEST(Command_File, The_Log_Is_Never_Appended_To_A_File_Of_The_Run) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdlogin");
+  write_xy(dir / "a.xy", sample(10.0, 1.0, 5, line));
+  const std::string before = bytes_of(dir / "a.xy");
+  graviel_test::write_file(dir / "l.cmd", "FILE " + (dir / "a.xy").string() + " 1\nEPS\n");
+  begin(G, Script());
+  G.Plot_State.log_file = true;
+  G.Plot_State.log_file_name = (dir / "a.xy").string();
+  EXPECT_TRUE(run_command_file(G, (dir / "l.cmd").string()));
+  EXPECT_EQ(bytes_of(dir / "a.xy"), before);
+  const platform::Window* w = platform::window(G.Log_Status.log_file_window);
+  ASSERT_NE(w, nullptr);
+  EXPECT_NE(w->text.find("a graphic tool for powder diffraction"), std::string::npos);
+  fs::remove_all(dir);
+}
+
 // The program itself on a command file: it never waits, and its status and standard error tell
 // how the run went; a picture that cannot be written is reported with the system's reason.
 TEST(Command_File, Runs_Unattended_Without_A_Display) {
