@@ -364,6 +364,7 @@ void position_y3y4(Graviel_Job& G) {
   // not ticks: its Y are left as read. Tick heights there would replace a loaded curve with
   // values taken from reflection records that file does not have (a plainly wrong curve).
   if ((!G.Data_Import.single_crystal_prf && !G.Calc_State.rietveld_gra && !G.Calc_State.rietveld_xnd) || (G.Calc_State.rietveld_xnd && G.Calc_State.XND_hkl_exist)) {
+    // Ticks beyond the reflection records have no phase to read (a read out of range).
     for (int k = 1; k <= G.Graviel_Params.nombre_de_points(4) && k <= G.Graviel_Params.H_ref.extent(1); ++k) {
       const int ph = G.Graviel_Params.H_ref(k).i_phase;
       G.Graviel_Params.Y(k, 4) = ph == 1 ? ymin - range / G.Plot_State.tics_shift : ymin - G.Plot_State.tics_interval * ph * range / G.Plot_State.tics_shift;

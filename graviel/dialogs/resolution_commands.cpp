@@ -100,6 +100,8 @@ void fwhm_calculation(Graviel_Job& G) {
     }
     out.line(value_line(tt, fwhm));
   }
+  // Closed (put in place) before it is told stored: a file that failed at its close would be
+  // announced as stored and a curve that is not there loaded (a failure reported as success).
   if (!out.close(G)) return;
   message(G, "Resolution fonction FWHM = f(theta) is stored in the \"caglioti.xy\" file");
   G.Resolution.caglioti_IRF = true;
