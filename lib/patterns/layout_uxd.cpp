@@ -1,5 +1,4 @@
 // The UXD layout (ksx_layout_uxd.h).
-#include <algorithm>
 #include <string_view>
 
 #include "patterns/ksx_layout_uxd.h"
@@ -282,7 +281,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
         // loses its quotes and is left-adjusted.
         const std::size_t close = rest.find(rest[open], open + 1);
         item = rest.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-        item.remove_prefix(std::min(item.find_first_not_of(' '), item.size()));
+        item = left_adjusted(item);
       } else {
         next_item(rest, item);
       }
