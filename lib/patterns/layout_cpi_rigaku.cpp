@@ -21,17 +21,15 @@ bool ends(Line_Source& source, Layout_Failure& failure, std::string key) {
   return fail(failure, Failure_Code::End_Of_File, source.line_number() + 1, std::move(key));
 }
 
-// A header value that does not read is kept as a fault of its line; the header goes on. True when
-// the value reads.
-bool header_value(std::string_view value, std::optional<double>& target, std::string_view key, int line,
+// A header value that does not read is kept as a fault of its line; the header goes on.
+void header_value(std::string_view value, std::optional<double>& target, std::string_view key, int line,
                   std::vector<Layout_Failure>& bad) {
   double v = 0.0;
   if (first_number(value, v)) {
     target = v;
-    return true;
+    return;
   }
   bad.push_back(Layout_Failure{Failure_Code::Bad_Value, line, std::string(key), {}});
-  return false;
 }
 
 bool comment_or_blank(std::string_view line) {
@@ -112,9 +110,8 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
     } else if (key == "Stop") {
       header_value(value, text.stop, key, source.line_number(), text.bad_header_values);
     } else if (key == "Step") {
-      // A Step value that does not read is told and the header goes on with the next line, as
-      // after any other header value; a good one ends the header.
-      header_done = header_value(value, text.step, key, source.line_number(), text.bad_header_values);
+      header_value(value, text.step, key, source.line_number(), text.bad_header_values);
+      header_done = true;
     }
   }
   while (source.next(raw)) {
