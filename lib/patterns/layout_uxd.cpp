@@ -336,7 +336,9 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     // The plotting program reads on after a bad data line, to the next scan of the file.
     if (got == Line_Read::Fault) return plotting_ ? false : stop();
     if (r.y.size() > before) scan.last_data_line = at;
-    if (plotting_ && got == Line_Read::Values && r.y.size() >= point_limit_) {
+    // (Only the plotting program's reading sets a point limit; a line read there that is not a
+    // fault holds values.)
+    if (r.y.size() >= point_limit_) {
       scan.end = Uxd_End::Point_Limit;
       ended_at = at;
       break;
