@@ -3,9 +3,9 @@
 // CPI: a comment line, the first and last 2theta, the step, the target and the wavelength, one a
 // line; further lines up to one starting "SCANDATA"; then one count a line.
 //
-// Rigaku text (.txt): "key TAB value" header lines (Sample, Start, Stop, Step; the header ends at a
-// Step line whose value reads), then one point a line, x and y separated by a tab, a comma or
-// blanks; blank lines, comments ("!" or "#") and lines holding letters are passed over.
+// Rigaku text (.txt): "key TAB value" header lines (Sample, Start, Stop, Step; the header ends at
+// Step), then one point a line, x and y separated by a tab, a comma or blanks; blank lines,
+// comments ("!" or "#") and lines holding letters are passed over.
 //
 // Rigaku ASCII (.asc): "*KEY TAB = value" header lines (*SAMPLE, *WAVE_LENGTH1, *WAVE_LENGTH2,
 // *START, *STOP, *STEP; the header ends at *COUNT, the number of points), then the counts, any
@@ -42,10 +42,10 @@ struct Rigaku_Text {
   std::vector<Layout_Failure> bad_header_values;  // header values that hold no number (the read goes on)
   std::vector<double> x, y;
 };
-// With no Step line whose value reads, the whole file is read for points. Failure keys: "X", "Y"
-// or "X and Y" (the value that does not read), "no point" when the file holds none. A line that
-// ends before its y ends the points when no point line follows it. The reading stops once
-// max_points points are read.
+// With no Step line the whole file is read for points. Failure keys: "X", "Y" or "X and Y" (the
+// value that does not read), "no point" when the file holds none. A line that ends before its y
+// ends the points when no point line follows it. The reading stops once max_points points are
+// read.
 bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& failure,
                       std::size_t max_points = static_cast<std::size_t>(-1));
 

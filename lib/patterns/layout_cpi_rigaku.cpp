@@ -110,11 +110,8 @@ bool read_rigaku_text(Buffer_Source& source, Rigaku_Text& text, Layout_Failure& 
     } else if (key == "Stop") {
       header_value(value, text.stop, key, source.line_number(), text.bad_header_values);
     } else if (key == "Step") {
-      // A Step value that does not read is told and the header goes on with the next line, as
-      // after any other header value; a good one ends the header.
-      const std::size_t bad = text.bad_header_values.size();
       header_value(value, text.step, key, source.line_number(), text.bad_header_values);
-      header_done = text.bad_header_values.size() == bad;
+      header_done = true;
     }
   }
   while (source.next(raw)) {

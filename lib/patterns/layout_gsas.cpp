@@ -85,28 +85,20 @@ bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, boo
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " points");
     if (trimmed(line).empty()) continue;
-    if (span_lines) {
-      std::size_t got = 0;
-      for (;;) {
-        const Items_Read r = scan_reals(line, std::span<double>(v + got, per_point - got));
-        got += r.count;
-        if (got == per_point) break;
-        if (r.status != Scan::OK)
-          return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
-                      source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
-                      (with_esd ? ", e" : ""));
-        do {
-          if (!source.next(line))
-            return fail(result, Failure_Code::End_Of_File, source.line_number(), "value " + std::to_string(got + 1),
-                        "the file ends within point " + std::to_string(i + 1) + " of " + std::to_string(count));
-        } while (trimmed(line).empty());
-      }
-    } else {
-      const Items_Read r = scan_reals(line, std::span<double>(v, per_point));
-      if (r.count < per_point)
+    std::size_t got = 0;
+    for (;;) {
+      const Items_Read r = scan_reals(line, std::span<double>(v + got, per_point - got));
+      got += r.count;
+      if (got == per_point) break;
+      if (!span_lines || r.status != Scan::OK)
         return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
                     source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
                     (with_esd ? ", e" : ""));
+      do {
+        if (!source.next(line))
+          return fail(result, Failure_Code::End_Of_File, source.line_number(), "value " + std::to_string(got + 1),
+                      "the file ends within point " + std::to_string(i + 1) + " of " + std::to_string(count));
+      } while (trimmed(line).empty());
     }
     result.x.push_back(v[0]);
     result.y.push_back(v[1]);

@@ -1,5 +1,4 @@
 // The UXD layout (ksx_layout_uxd.h).
-#include <algorithm>
 #include <string_view>
 
 #include "patterns/ksx_layout_uxd.h"
@@ -282,7 +281,7 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
         // loses its quotes and is left-adjusted.
         const std::size_t close = rest.find(rest[open], open + 1);
         item = rest.substr(open + 1, close == std::string_view::npos ? std::string_view::npos : close - open - 1);
-        item.remove_prefix(std::min(item.find_first_not_of(' '), item.size()));
+        item = left_adjusted(item);
       } else {
         next_item(rest, item);
       }
@@ -337,7 +336,9 @@ bool Uxd_Scans::next(Uxd_Scan& scan) {
     // The plotting program reads on after a bad data line, to the next scan of the file.
     if (got == Line_Read::Fault) return plotting_ ? false : stop();
     if (r.y.size() > before) scan.last_data_line = at;
-    if (plotting_ && got == Line_Read::Values && r.y.size() >= point_limit_) {
+    // (Only the plotting program's reading sets a point limit; a line read there that is not a
+    // fault holds values.)
+    if (r.y.size() >= point_limit_) {
       scan.end = Uxd_End::Point_Limit;
       ended_at = at;
       break;

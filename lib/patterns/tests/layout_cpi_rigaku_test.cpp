@@ -65,23 +65,16 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   pl::Rigaku_Text l;
   ASSERT_TRUE(pl::read_rigaku_text(long_title, l, f));
   EXPECT_EQ(l.sample, std::string(249, 'q'));
-  // A Step value that does not read is told and the header goes on: here to the end of the file,
-  // so the whole file is read for points, the line above the Step line among them; a later good
-  // Step line ends the header there.
-  pl::Buffer_Source bad_step("Sample\tq\n5.0\t50\nStep\tabc\n10.00\t125\n10.02\t130\n", "b.txt");
+  // A Step value that does not read is told and still ends the header: the points are those after
+  // it, a later Step line is passed over as a line holding letters.
+  pl::Buffer_Source bad_step("Sample\tq\n5.0\t50\nStep\tabc\n10.00\t125\nStep\t0.02\n10.02\t130\n", "b.txt");
   pl::Rigaku_Text b;
   ASSERT_TRUE(pl::read_rigaku_text(bad_step, b, f));
-  EXPECT_EQ(b.x, (std::vector<double>{5.0, 10.0, 10.02}));
+  EXPECT_EQ(b.x, (std::vector<double>{10.0, 10.02}));
   ASSERT_EQ(b.bad_header_values.size(), 1u);
   EXPECT_EQ(b.bad_header_values[0].line, 3);
   EXPECT_EQ(b.bad_header_values[0].key, "Step");
   EXPECT_FALSE(b.step);
-  pl::Buffer_Source second_step("5.0\t50\nStep\tabc\n10.00\t125\nStep\t0.02\n10.02\t130\n", "s.txt");
-  pl::Rigaku_Text s2;
-  ASSERT_TRUE(pl::read_rigaku_text(second_step, s2, f));
-  EXPECT_EQ(s2.x, (std::vector<double>{10.02}));
-  ASSERT_TRUE(s2.step);
-  EXPECT_DOUBLE_EQ(*s2.step, 0.02);
   pl::Buffer_Source no_step("10.0 5\n10.1 6\n", "n.txt");
   pl::Rigaku_Text u;
   ASSERT_TRUE(pl::read_rigaku_text(no_step, u, f));  // no header: every line is read for points
