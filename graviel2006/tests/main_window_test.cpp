@@ -312,9 +312,10 @@ TEST(MainWindow, ToolBarTipsKeepTheWholeTextsOfTheirCommands) {
   platform::show_toolbar(0, 1, 0);
 }
 
-// A face says something to the user, never the bare command number; the buttons the window
-// does not act on are shown greyed, so that a click on them is not taken for a lost one.
-TEST(MainWindow, ToolBarFacesAreWordsAndButtonsWithoutActionAreGreyed) {
+// A face says something to the user, never the bare command number. Of the buttons the window
+// does not act on only "Crystalographic Calc" stays greyed; the others send their command like
+// every button, and it does nothing.
+TEST(MainWindow, ToolBarFacesAreWordsAndOnlyTheCalculatorIsGreyed) {
   Session session("toolbar_faces");
   const std::set<int> no_action = {40112, 40140, 40143, 40153};
   for (int id : {30101, 30102, 30103, 30104}) {
@@ -323,7 +324,7 @@ TEST(MainWindow, ToolBarFacesAreWordsAndButtonsWithoutActionAreGreyed) {
       if (b.separator()) continue;
       EXPECT_NE(b.text, std::to_string(b.command)) << b.command;
       if (no_action.count(b.command)) {
-        EXPECT_TRUE(b.greyed) << b.command;
+        EXPECT_EQ(b.greyed, b.command == 40140) << b.command;
       }
     }
   }
