@@ -121,6 +121,8 @@ void read_range(Graviel2006_Job& G) {
     ID::SXTAL_Numor_Type num;
     ID::Reset_Instrm_Data_Error();
     ID::Read_SXTAL_Numor(path, trim(s.Instrm_Name2D), num);
+    pk::WDialogSelect(Reading_Numors);
+    pk::WDialogPutInteger(1595, static_cast<int>(list.size()) + 1);
     // The record the reader failed on is not counted: it holds what the reader left of a file
     // it could not read, and stepping to it with the panel still enabled from an earlier reading
     // would show that as the numor (a plainly wrong result).
@@ -131,8 +133,6 @@ void read_range(Graviel2006_Job& G) {
       break;
     }
     list.push_back(std::move(num));
-    pk::WDialogSelect(Reading_Numors);
-    pk::WDialogPutInteger(1595, static_cast<int>(list.size()));
   }
   pk::WDialogSelect(Reading_Numors);
   pk::WDialogUnload(Reading_Numors);

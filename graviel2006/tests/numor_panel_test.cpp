@@ -622,6 +622,26 @@ TEST(NumorPanel, TheBusyCursorSpansTheReadingItsRefusalsAndItsReadError) {
   EXPECT_EQ(index, 0);
 }
 
+// The bar of "Reading Numors..." counts each numor as it is read, the one the reader fails on
+// included: it shows that count while the reader's message is up.
+TEST(NumorPanel, TheBarCountsTheNumorTheReaderFailsOn) {
+  Session session("numor_panel_bar_error", platform::Script{}.box());
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002, 1003});
+  write_lines(session.dir / "data" / "QE8" / "1002", {"not a numor"});
+  const std::size_t from = platform::Scripted.records.size();
+  Numor_List_Dialog(G, 1584);
+  std::vector<std::string> seen;
+  for (std::size_t k = from; k < platform::Scripted.records.size(); ++k) {
+    const platform::Record& r = platform::Scripted.records[k];
+    if (r.kind == "field" && r.detail.rfind("166/1595=", 0) == 0) seen.push_back(r.detail.substr(9));
+    if (r.kind == "box") seen.push_back("box");
+  }
+  ASSERT_GE(seen.size(), 3u);
+  EXPECT_EQ(std::vector<std::string>(seen.end() - 3, seen.end()), (std::vector<std::string>{"1", "2", "box"}));
+  EXPECT_EQ(G.Detector.Viewer.N_Numors, 1);
+}
+
 // The detector geometry of the numor shown follows the instrument name compared as blank-padded
 // text: trailing blanks do not count, a leading blank makes another name (the default geometry).
 TEST(NumorPanel, DetectorGeometryByTheInstrumentNameAsBlankPaddedText) {
