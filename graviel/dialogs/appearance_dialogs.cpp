@@ -29,6 +29,10 @@ int last_pattern(graviel::Graviel_Job& G) { return std::min(G.Plot_State.Npat + 
 
 bool shown(graviel::Graviel_Job& G, int i) { return i >= 1 && i <= last_pattern(G) && G.Graviel_Params.trace_pattern(i) != 0; }
 
+// A pattern number the curve records hold: the record of another number would be read past
+// the arrays.
+bool in_arrays(graviel::Graviel_Job& G, int i) { return i >= 1 && i <= G.Graviel_Params.pattern.extent(1); }
+
 template <typename F>
 void for_shown(graviel::Graviel_Job& G, F apply) {
   for (int i = 1; i <= last_pattern(G); ++i)
@@ -122,7 +126,7 @@ void change_pattern_color(Graviel_Job& G) {
 }
 
 void dialog_box_select_style(Graviel_Job& G, int i) {
-  if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
+  if (!in_arrays(G, i)) return;
   Dialog_In_Code d(Style_Dialog, G.Calc_Dialogs.same_for_all ? "Same style for all curves" : pattern_title(G, i), 120);
   set_field_font(d.add(1, Field_Kind::Group, "Select pattern style:", 5, 5, 90), G.Text_Fonts.bold_font);
   const int current = G.Graviel_Params.pattern(i).style;  // always the pattern's own style
@@ -145,7 +149,7 @@ void dialog_box_select_style(Graviel_Job& G, int i) {
 }
 
 void dialog_box_select_marker(Graviel_Job& G, int i) {
-  if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
+  if (!in_arrays(G, i)) return;
   const Curve_Features& now = drawing_record(G, i);
   Dialog_In_Code d(Marker_Dialog, G.Calc_Dialogs.same_for_all ? "Same marker for all curves" : pattern_title(G, i), 110);
   set_field_font(d.add(1, Field_Kind::Group, "Select type of marker:", 5, 5, 80), G.Text_Fonts.bold_font);
@@ -184,7 +188,7 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
 }
 
 void dialog_box_select_pen_width(Graviel_Job& G, int i) {
-  if (!shown(G, i) && !G.Calc_Dialogs.same_for_all) return;
+  if (!in_arrays(G, i)) return;
   Dialog_In_Code d(Pen_Width_Dialog, G.Calc_Dialogs.same_for_all ? "For all curves:" : pattern_title(G, i), 100);
   set_field_font(d.add(1, Field_Kind::Label, "Select pen width: ", 5, 10, 100), G.Text_Fonts.bold_font);
   platform::Field& w = d.add(2, Field_Kind::Text, "1", 30, 21, 25);  // always starts at 1

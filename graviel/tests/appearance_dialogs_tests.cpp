@@ -343,6 +343,27 @@ TEST(Appearance_Dialogs, LogNamesOnlyTheStylesAndMarkersOfTheTables) {
 }
 
 // OK and Cancel stand where the item lists place them.
+// Pattern by pattern each dialog changes the pattern it is given, drawn or not.
+TEST(Appearance_Dialogs, PatternByPatternDialogsChangeAHiddenPatternTheyAreGiven) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  std::vector<std::pair<int, std::string>> marker = radio(2, 8);
+  marker.push_back({111, "2.5"});
+  s.dialog(Style_Dialog, radio(3, 6), OK).dialog(Marker_Dialog, marker, OK).dialog(Pen_Width_Dialog, {{102, "4"}}, OK);
+  begin(G, std::move(s), 3, {1});
+  G.Calc_Dialogs.same_for_all = false;
+  dialog_box_select_style(G, 2);
+  dialog_box_select_marker(G, 2);
+  dialog_box_select_pen_width(G, 2);
+  const Curve_Features& f = G.Graviel_Params.pattern(2);
+  EXPECT_EQ(f.style, 3);
+  EXPECT_EQ(f.type, 3);
+  EXPECT_DOUBLE_EQ(f.size, 2.5);
+  EXPECT_EQ(f.pen_width, 4);
+  EXPECT_EQ(platform::Resources.dialogs.at(Pen_Width_Dialog).caption, "  2- c2.dat");
+}
+
 TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
