@@ -470,15 +470,13 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
     // onto it, and each re-read would add them again to a count of one file (plainly wrong).
     G.Plot_State.nb_pattern_to_plot = 0;
     lecture_rietveld_file(G);
-    // A failed re-read leaves the store emptied: no tick of before is highlighted over it (a
-    // plainly wrong picture).
-    if (!G.Plot_State.Lecture_ok) return;
-    dessin(G);
+    if (G.Plot_State.Lecture_ok) dessin(G);
   }
   // The ticks under the pointer, also in the picture just read again, drawn or not; only with the
   // four curves of a powder profile. A single-crystal result has no ticks: its slot 4 is the
   // derived pattern or holds nothing of this file, and its points would be highlighted and taken
-  // into the derived pattern as reflections (a plainly wrong picture).
+  // into the derived pattern as reflections (a plainly wrong picture). The same holds for the
+  // store a failed re-read leaves empty: the ticks of before would be taken into slot 1.
   if (!rietveld_prf(G)) return;
   int count = 0;
   affichage_hkl(G, "move", count, fx, fy);
