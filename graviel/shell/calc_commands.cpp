@@ -428,7 +428,10 @@ void automatic_peak_search(Graviel_Job& G) {
 void automatic_background(Graviel_Job& G) {
   log_line(G, "> Automatic search for background points: ");
   if (G.Plot_State.peak_search || G.Plot_State.background_search) --G.Plot_State.Npat;
-  G.Plot_State.peak_search = false;
+  // The automatic-search flag of an earlier peak search goes with the peak-search flag: left set,
+  // the background points found are taken for peaks (their window stays empty, 406 finds none to
+  // save, and the add and remove modes edit the peak list), a wrong result.
+  G.Plot_State.peak_search = G.Calc_State.peaks_search_on = false;
   G.Plot_State.click_on_ok = false;
   dialog_box_background_threshold(G);
   if (!G.Plot_State.click_on_ok) {

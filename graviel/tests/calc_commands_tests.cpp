@@ -1095,6 +1095,27 @@ TEST(Calc_Commands, Automatic_Peak_Search_From_The_Menu_Finds_The_Peaks) {
   graviel_test::fs::current_path(here);
 }
 
+// The automatic background after an automatic peak search shows background points, not peaks:
+// its window lists them, 406 has them to save, and the add and remove modes edit them.
+TEST(Calc_Commands, An_Automatic_Background_After_A_Peak_Search_Is_A_Background_Result) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const graviel_test::fs::path dir = graviel_test::scratch("peaks_then_background");
+  const graviel_test::fs::path here = graviel_test::fs::current_path();
+  graviel_test::fs::current_path(dir);
+  start(G, Script().dialog(3620, {}, 1).box().dialog(3621, {}, 1).box().box(), 6, 4000);
+  load_two_peaks(G, dir);
+  ASSERT_TRUE(rw_control(G, 401));
+  ASSERT_EQ(G.Calc_State.nb_peaks, 2);
+  ASSERT_TRUE(rw_control(G, 404));
+  ASSERT_TRUE(G.Plot_State.background_search);
+  ASSERT_EQ(G.Plot_State.Npat, 2);  // the data, then the background points in place of the peaks
+  EXPECT_GT(G.Calc_State.BG_num, 1);
+  ASSERT_NE(G.Info_Windows.background_window, 0);
+  EXPECT_EQ(platform::window(G.Info_Windows.background_window)->title, "Background points:");
+  graviel_test::fs::current_path(here);
+}
+
 // The peaks of the menu's automatic search are the ones handed to DICVOL06: their positions,
 // intensities and backgrounds, with the code of the automatic peaks.
 TEST(Calc_Commands, The_Peaks_Of_The_Menu_Search_Go_To_The_Dicvol_Input) {
