@@ -260,7 +260,8 @@ void lecture_seq_file(Graviel_Job& G) {
       ++npts;
       if (npts > G.Graviel_Params.MaxPoints && npts > 1000) return bad("Too many refined data files in " + path);
       // A block without a PARVAL line keeps the data-file number of the block before it, as it
-      // keeps its x.
+      // keeps its x: its entry of the table would stay unset, and in file order its points would
+      // be placed at whatever the entry held (a garbage result).
       numbers.push_back(numbers.empty() ? 0 : numbers.back());
       (npts == 1 ? G.Sequential_Plot.SEQ_first_datafile : G.Sequential_Plot.SEQ_last_datafile) = trim(adjustl(tail_from(l, 15)));
     } else if (starts(l, "PARVAL")) {

@@ -1656,6 +1656,22 @@ TEST_F(Links, SequentialSummaryLeavesTheFileOrderSetBefore) {
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, 7), 8.0);
 }
 
+// A block without a PARVAL line keeps the x of the block before it and, in file order, its
+// data-file number too.
+TEST_F(Links, SequentialSummaryBlockWithoutParvalKeepsTheNumberBefore) {
+  begin("seqnoparval", platform::Script{});
+  const std::string rest = "GLOBAL_CHI_2 1.5\n1 R_Bragg(%): 4.0 2.5\n1 Unit_Cell_Volume: 300.0 0.02\n"
+                           "1 Weight_Fraction: 100.0 0.0\n1 Scale_ph1 0.5 0.01\n";
+  write_file(dir / "gap.SEQ", "NEW_REFINEMENT      a7.dat\nNUMPAR 1\nNPHASE 1\nPARVAL 7 10.0\n" + rest +
+                                  "NEW_REFINEMENT      a8.dat\n" + rest);
+  platform::Scripted.script = platform::Script{}.file((dir / "gap.SEQ").string()).dialog(Select_Seq_Dialog, {{item(1), "1"}}, 1);
+  platform::Scripted.next = 0;
+  select_tvseq_file(G, "seq");
+  ASSERT_EQ(G.Plot_State.Npat, 6);
+  ASSERT_TRUE(G.Sequential_Plot.SEQ_file_order);
+  for (int k = 1; k <= 6; ++k) EXPECT_DOUBLE_EQ(G.Graviel_Params.X(2, k), 7.0) << "curve " << k;
+}
+
 // Items of the selection that cannot be allocated give the box titled "Graviel message:"; the
 // selection is not shown and no curve is added.
 TEST_F(Links, SequentialSummarySelectionItemsThatCannotBeAllocated) {
