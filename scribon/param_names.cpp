@@ -231,10 +231,12 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   if (d.Phase < 1 || d.Phase > J.Control.Nph || J.Control.Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
   const int first = tavrel::First_Atom_Of_Phase(J, d.Phase);
   const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);
-  // A built name decodes to the atom and slot that gave it, whatever labels contain others.
+  // A built name decodes to the atom and slot that gave it, whatever labels contain others. The
+  // label's case counts here as in the search by label: "o1" and "O1" are two atoms.
   for (int a = first; a <= last; ++a)
     for (int s = 1; s <= NAT_P; ++s)
-      if (tavrel::Same_Param_Name(Get_Atom_Param_Name(a, s, d.Phase), up)) {
+      if (const std::string built = Get_Atom_Param_Name(a, s, d.Phase);
+          tavrel::Same_Param_Name(built, up) && fixfmt::trimmed(built) == name) {
         d.Slot = s;
         d.Atom_Number = a;
         return;
