@@ -192,10 +192,11 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
     // longest stem alone such a name would decode to another slot, or to none where a further
     // parameter's name begins with no stem, and a constraint or restraint chosen by it would go
     // to another parameter, or be shown and not written, without a word (a failure reported as
-    // success).
+    // success). The names compare with their case: two further parameters may differ in it only.
     if (status == 0 && d.Phase >= 1 && d.Phase <= NPHT && d.Pattern >= 1 && d.Pattern <= NPATT)
       for (int s = 1; s <= MPAR; ++s)
-        if (tavrel::Same_Param_Name(Get_Phase_Param_Name(d.Phase, s, d.Pattern), up)) {
+        if (const std::string built = Get_Phase_Param_Name(d.Phase, s, d.Pattern);
+            tavrel::Same_Param_Name(built, up) && fixfmt::trimmed(built) == name) {
           d.Slot = s;
           return;
         }

@@ -149,6 +149,15 @@ TEST(ParamNames, FurtherParametersDecodeToTheirOwnSlot) {
               (std::array<int, 6>{3, slot, 0, 0, 1, 2}))
         << name;
   }
+  // Two further names that differ in case only: each decodes to its own slot.
+  J.Control.Further_Param_Name(98, 1) = "Mag_a";
+  J.Control.Further_Param_Name(99, 1) = "MAG_A";
+  for (int slot : {98, 99}) {
+    Decoded_Param d;
+    int status = -1;
+    Decode_Param_Name(Get_Phase_Param_Name(1, slot, 2), d, status);
+    EXPECT_EQ(d.Slot, slot) << slot;
+  }
 }
 
 // Every refined value of every example: its name decodes back to its own place, and
