@@ -192,10 +192,11 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
     // longest stem alone such a name would decode to another slot, or to none where a further
     // parameter's name begins with no stem, and a constraint or restraint chosen by it would go
     // to another parameter, or be shown and not written, without a word (a failure reported as
-    // success).
+    // success). The names compare with their case: two further parameters may differ in it only.
     if (status == 0 && d.Phase >= 1 && d.Phase <= NPHT && d.Pattern >= 1 && d.Pattern <= NPATT)
       for (int s = 1; s <= MPAR; ++s)
-        if (tavrel::Same_Param_Name(Get_Phase_Param_Name(d.Phase, s, d.Pattern), up)) {
+        if (const std::string built = Get_Phase_Param_Name(d.Phase, s, d.Pattern);
+            tavrel::Same_Param_Name(built, up) && fixfmt::trimmed(built) == name) {
           d.Slot = s;
           return;
         }
@@ -231,10 +232,12 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   if (d.Phase < 1 || d.Phase > J.Control.Nph || J.Control.Phase_Flags(d.Phase).Nat < 1) return fail(d, status);
   const int first = tavrel::First_Atom_Of_Phase(J, d.Phase);
   const int last = std::min(first + J.Control.Phase_Flags(d.Phase).Nat - 1, NATS);
-  // A built name decodes to the atom and slot that gave it, whatever labels contain others.
+  // A built name decodes to the atom and slot that gave it, whatever labels contain others. The
+  // label's case counts here as in the search by label: "o1" and "O1" are two atoms.
   for (int a = first; a <= last; ++a)
     for (int s = 1; s <= NAT_P; ++s)
-      if (tavrel::Same_Param_Name(Get_Atom_Param_Name(a, s, d.Phase), up)) {
+      if (const std::string built = Get_Atom_Param_Name(a, s, d.Phase);
+          tavrel::Same_Param_Name(built, up) && fixfmt::trimmed(built) == name) {
         d.Slot = s;
         d.Atom_Number = a;
         return;

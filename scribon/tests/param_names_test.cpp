@@ -98,6 +98,23 @@ TEST(ParamNames, DecodingByStemLabelAndNumbers) {
   }
 }
 
+// Labels count by their case: the built name of an atom "o1" decodes to it, not to an "O1"
+// listed before it in the same phase.
+TEST(ParamNames, AtomLabelsDifferingInCaseOnlyDecodeToTheirOwnAtom) {
+  small_model();
+  auto& J = tavrel::job::Current();
+  J.Control.Phase_Flags(1).Nat = 5;
+  J.Control.Phase_Flags(2).Nat = 0;
+  J.Control.Atom_Label(5) = "o1";
+  for (const auto& [name, atom] : {std::pair<const char*, int>{"X_o1_ph1", 5}, {"X_O1_ph1", 2}, {"Occ_o1_ph1", 5}}) {
+    Decoded_Param d;
+    int status = -1;
+    Decode_Param_Name(name, d, status);
+    EXPECT_EQ(status, 0) << name;
+    EXPECT_EQ(d.Atom_Number, atom) << name;
+  }
+}
+
 // Numbered stems give the slot of their number: the shift coefficients and orientation pairs.
 TEST(ParamNames, NumberedPhaseStemsKeepTheirNumber) {
   small_model();
@@ -131,6 +148,15 @@ TEST(ParamNames, FurtherParametersDecodeToTheirOwnSlot) {
     EXPECT_EQ((std::array<int, 6>{d.Kind, d.Slot, d.Atom_Number, d.Vector, d.Phase, d.Pattern}),
               (std::array<int, 6>{3, slot, 0, 0, 1, 2}))
         << name;
+  }
+  // Two further names that differ in case only: each decodes to its own slot.
+  J.Control.Further_Param_Name(98, 1) = "Mag_a";
+  J.Control.Further_Param_Name(99, 1) = "MAG_A";
+  for (int slot : {98, 99}) {
+    Decoded_Param d;
+    int status = -1;
+    Decode_Param_Name(Get_Phase_Param_Name(1, slot, 2), d, status);
+    EXPECT_EQ(d.Slot, slot) << slot;
   }
 }
 

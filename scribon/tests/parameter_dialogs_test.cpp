@@ -1209,6 +1209,9 @@ TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
   EXPECT_EQ(counts[2], 1);
   auto occupied = [](int column, int row) { return pull_kit::WInfoGridCell(1355, column, row, pull_kit::Grid_Cell_Occupied); };
   EXPECT_EQ(occupied(6, 1), 1);
+  std::string index_name;
+  pull_kit::WGridGetCellString(1355, 7, 1, index_name);
+  EXPECT_EQ(index_name, "l");
   for (int row = 1; row <= 3; ++row) {
     SCOPED_TRACE(row);
     EXPECT_EQ(occupied(2, row), 0);
@@ -1223,7 +1226,8 @@ TEST(AtomsDialogs, SpecialFormFactorGridAsLoaded) {
   pull_kit::WDialogUnload(174);
 }
 
-// The number of coefficients of a special form factor is entered with a spinner.
+// The number of coefficients of a special form factor is entered with a spinner; the matrix and
+// indices columns are read-only texts.
 TEST(AtomsDialogs, SpecialFormFactorCoefficientCountIsASpinner) {
   Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
   const platform::Dialog_Store* d = platform::load_dialog(174);
@@ -1232,6 +1236,8 @@ TEST(AtomsDialogs, SpecialFormFactorCoefficientCountIsASpinner) {
   ASSERT_NE(grid, nullptr);
   ASSERT_GE(grid->grid.columns.size(), 6u);
   EXPECT_TRUE(grid->grid.columns[6 - 1].spin);
+  EXPECT_EQ(grid->grid.columns[2 - 1].state, platform::Field_Read_Only);
+  EXPECT_EQ(grid->grid.columns[7 - 1].state, platform::Field_Read_Only);
   platform::unload_dialog(174);
 }
 
