@@ -15,6 +15,7 @@
 #include "graviel/calc/resolution.h"
 #include "graviel/job/graviel_job.h"
 #include "text/fixed_format.h"
+#include "patterns/ksx_pattern_layouts.h"
 #include "platform/core/backend.h"
 #include "platform/push_kit/push_kit.h"
 #include "text/text_lines.h"
@@ -134,8 +135,7 @@ bool read_tof(Graviel_Job& G, Irf_Input& f) {
     // indented SIGMA or END line would be passed over without a word, the fit then taking the
     // previous file's or another bank's values for this bank's. Tabs after the keyword stay in
     // the texts kept.
-    const std::size_t first = line.find_first_not_of(" \t");
-    const std::string a = first == std::string::npos ? std::string() : line.substr(first);
+    const std::string a(KSX_Pattern_Layouts::left_adjusted(line, " \t"));
     if (a.empty() || comment(a)) continue;
     if (starts(a, "END")) {
       if (bank == 0 || banks == bank) return true;

@@ -163,8 +163,7 @@ void read_igor_pairs(Graviel_Job& G, const Xy_File& F) {
   if (store >= 1 && wanted >= store && (kept[static_cast<std::size_t>(store - 1)] + 1 < r.rows() || r.failure)) wanted = store + 1;
   if (!room_for_points(G, wanted)) return;
   int n = 0;
-  for (std::size_t k = 0; k < r.rows(); ++k) {
-    if (n > 0 && std::fabs(r.at(k, 0) - G.Graviel_Params.X(n, F.slot)) < X_Tolerance) continue;
+  for (std::size_t k : kept) {
     ++n;
     G.Graviel_Params.X(n, F.slot) = r.at(k, 0);
     G.Graviel_Params.Y(n, F.slot) = r.at(k, 1);

@@ -309,6 +309,10 @@ void display_liste_reflexions(Graviel_Job& G) {
   // The slot of the call before may hold no loaded pattern any more: its points are what an
   // earlier file left there, and listing them would give positions of another file (a plainly
   // wrong list).
+  // Without four curves slot 4 is no reflection list of the file but a derived pattern: the
+  // records' wavelengths belong to other points and would give them a wrong d (a plainly wrong
+  // value).
+  const bool own_records = rietveld_prf(G);
   if (j >= 1 && j <= G.Plot_State.Npat + G.Plot_State.sup && j <= G.Graviel_Params.MaxCourbes) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
       const double x = G.Graviel_Params.X(i, j);
@@ -316,11 +320,7 @@ void display_liste_reflexions(Graviel_Job& G) {
       // A fitted peak's integrated intensity; else the point's height.
       const bool fitted = j == 5 && cvx_file_shown(G) && i <= static_cast<int>(G.Pattern_Readers.cvx_peaks.size());
       const double intensity = fitted ? G.Pattern_Readers.cvx_peaks[static_cast<std::size_t>(i - 1)].intensity : G.Graviel_Params.Y(i, j);
-      // Without four curves slot 4 is no reflection list of the file but a derived pattern: the
-      // records' wavelengths belong to other points and would give them a wrong d (a plainly wrong
-      // value).
-      const bool own_records = prf && G.Plot_State.Npat >= 4 && i <= G.Graviel_Params.H_ref.extent(1);
-      const double lambda = own_records ? G.Graviel_Params.H_ref(i).wave : lambda0;
+      const double lambda = own_records && i <= G.Graviel_Params.H_ref.extent(1) ? G.Graviel_Params.H_ref(i).wave : lambda0;
       std::string line = fixfmt::X(1) + fixfmt::I(i, 3);
       auto add = [&](double v) { line += fixfmt::X(1) + fixfmt::F(v, 16, 5); };
       if (lambda >= G.Plot_State.eps) {
