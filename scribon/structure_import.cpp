@@ -156,6 +156,9 @@ std::string check_structure(const Imported_Structure& s, const std::string& file
                             const std::string& group_word) {
   if (!sound_cell(s.Cell))
     return "Cannot read Cell parameters!\r" + where(file, line_of(lines, cell_word));
+  // A symbol the setter cannot build leaves the phase without a group: its sites and the
+  // constraints applied at saving would be worked out on a group not set up (a plainly wrong
+  // result), and the file saved would be one the refinement program refuses.
   if (!symbol_builds(s.Symbol))
     return "Cannot set up the space group \"" + trim(s.Symbol) + "\"\r" + where(file, line_of(lines, group_word));
   // A blank label or type would leave the atom line of the control file unreadable.
