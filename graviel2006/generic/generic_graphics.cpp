@@ -473,7 +473,8 @@ bool Run_Generic_Command(Graviel2006_Job& G, int command) {
     Generic_Graphics_Main(G);
     pk::WindowSelect(0);
     pk::IGrSelect(pk::Target_Window, 0);
-    // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+    // "Graviel Generic Graphs" stays enabled in the contour and 3-D plots, where the plain remake
+    // stops the program and every loaded profile is lost (damage to loaded work).
     Plot_ReMake_From_Any_Mode(G);
     return true;
   }

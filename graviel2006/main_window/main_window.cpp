@@ -433,7 +433,8 @@ bool Run_Numor_Command(Graviel2006_Job& G, int command) {
   }
   command == 40211 ? Open_Instrument_Numors(G) : Open_Numor_Files(G);
   if (G.Store.nperfiles > 0) G.Store.Plot_Mode = "none";
-  // Usable in the contour and 3-D plots too, where the plain remake would stop the program.
+  // The numor commands stay enabled in the contour and 3-D plots, where the plain remake stops
+  // the program and every loaded profile is lost (damage to loaded work).
   Plot_ReMake_From_Any_Mode(G);
   return true;
 }
