@@ -29,7 +29,8 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
   const auto sep = name.rfind(G.Config.PathSep);
   if (sep != std::string::npos && sep >= 1) folder = name.substr(0, sep), file = name.substr(sep + 1);
   const pl::Multicounter_Scan scan = pl::read_multicounter_scan(source);
-  // Line 5 sets the count (50, else 20) as it is read, also when a later line fails.
+  // Line 5 sets the count as it is read, also when a later line fails: 50 shifts give 50
+  // detectors, else 20.
   if (scan.counter_count != 0) detectors = scan.counter_count;
   if (!scan.ok()) {
     // Lines 3 and 11 are read unchecked: their end shows as the end at the next line.
@@ -48,7 +49,6 @@ void Read_Raw_Multidetector(Graviel2006_Job& G, const std::string& filename, int
     message = messages[std::clamp(scan.failure.line, 1, 12) - 1];
     return;
   }
-  // Line 5 sets the count: 50 shifts give 50 detectors, else 20.
   const int count = scan.counter_count;
   const std::size_t npts = scan.angles.size();
   for (int j = 1; j <= count; ++j) {

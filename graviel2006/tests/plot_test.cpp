@@ -1330,10 +1330,7 @@ TEST(ThreeDimensionalViews, TheCountStopsAtTheLoadedProfiles) {
   Plot_ReMake(G);
   for (int r = 0; r < 3; ++r) G.Preferences.DisplayPreferences.ProfileStyles[static_cast<std::size_t>(r)].LineColour = platform::rgb(10 + r, 20, 30);
   Plot_Graph3D(G, 5, 10.0, 20.0, 100.0, 200.0, 0.0, 22.0);
-  std::map<int, int> segments;
-  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-    if (pr.kind == platform::Primitive_Kind::Line) ++segments[pr.colour];
-  for (int r = 0; r < 3; ++r) EXPECT_EQ(segments[platform::rgb(10 + r, 20, 30)], 20) << r;
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(lines_of_colour(platform::Windows.at(0).drawing, platform::rgb(10 + r, 20, 30)), 20) << r;
 }
 
 // The intensity axis runs over the data y range as it is: profiles of one constant intensity
