@@ -112,6 +112,7 @@ void read_gsas(Graviel_Job& G) {
     // the bank's range ending before its first x (a garbage result).
     options.empty_bank = true;
     options.points_span_lines = true;  // an FXY or FXYE point read in free format, over line ends
+    options.short_lines_zero = true;  // a field missing at the end of a short data line reads as 0
     pl::Gsas_Bank bank;
     if (first_bank) {
       // The BANK line is read before the question whether the file is 2theta or time of flight.

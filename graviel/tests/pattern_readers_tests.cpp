@@ -1072,6 +1072,36 @@ TEST(GravielPatternReaders, ABankOfNoPointIsReadEmpty) {
   fs::remove_all(dir);
 }
 
+// A STD or ESD data line that ends before the pairs it must hold, or a blank one, gives 0 for
+// the fields it lacks (the intensity floor of STD banks then applies), and the load succeeds.
+TEST(GravielPatternReaders, AShortGsasDataLineReadsItsMissingFieldsAsZero) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("short_gsas_line");
+  struct Case {
+    const char* text;
+    int n;
+    double y[3];
+  };
+  const Case cases[] = {
+      {"title\nBANK 1 3 1 CONST 1000 2 0 0 STD\n 4   400\n", 3, {400.0, 1.0, 1.0}},
+      {"title\nBANK 1 3 1 CONST 1000 2 0 0 ESD\n     100      10\n", 3, {100.0, 0.0, 0.0}},
+      {"title\nBANK 1 6 1 CONST 1000 2 0 0 ESD\n     100      10     200      10\n\n", 6, {100.0, 200.0, 0.0}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.text);
+    graviel_test::start(G, platform::Script(), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / "s.gsa", k.text);
+    ASSERT_TRUE(load(G, dir / "s.gsa", 11)) << last_box();
+    ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), k.n);
+    for (int i = 1; i <= 3; ++i) EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(i, 1), k.y[i - 1]) << i;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.X(k.n, 1), 10.0 + 0.02 * (k.n - 1));
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.Y(k.n, 1), k.n == 3 ? k.y[2] : 0.0);
+  }
+  fs::remove_all(dir);
+}
+
 // A BANK line of a negative point count, or without the first x and the step (fewer than six
 // words), is refused at that line, as the first bank of a file and as a later one: no pattern of
 // a negative count, nor one on a grid the line does not give, is loaded.

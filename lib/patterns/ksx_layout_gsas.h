@@ -66,6 +66,10 @@ struct Gsas_Options {
   // plotting program's reading); without, each point stands on one line. Each point begins on a
   // new line, and values after it on its last line are passed over.
   bool points_span_lines = false;
+  // A STD, ESD or ALT data line that ends before the groups it must hold gives 0 for the fields
+  // it lacks, a blank line too (the plotting program's reading); without, it is refused at its
+  // line. The implied decimals and the step check stay as without formatted_read.
+  bool short_lines_zero = false;
 };
 
 // One bank as read. The points are in result: x in degrees 2theta or microseconds, y, esd (ESD,

@@ -218,18 +218,19 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     for (std::size_t i = 0; i < n; ++i) result.x[i] = result.xmin + static_cast<double>(i) * result.step;
   };
 
+  const bool short_ok = options.formatted_read || options.short_lines_zero;
   if (type == "STD") {
     grid();
     if (tof) {
       static constexpr Field f[] = {{8, 0, false}};
       std::vector<double>* out[] = {&result.y};
-      if (!read_records(source, n, 10, f, out, result, options.formatted_read)) return false;
+      if (!read_records(source, n, 10, f, out, result, short_ok)) return false;
     } else {
       static constexpr Field f[] = {{2, 0, true}, {6, 0, false}};
       static constexpr Field real_f[] = {{2, 0, false}, {6, 0, false}};
       std::vector<double>* out[] = {&result.counters, &result.y};
       if (!read_records(source, n, 10, options.real_counters ? std::span<const Field>(real_f) : std::span<const Field>(f), out,
-                        result, options.formatted_read))
+                        result, short_ok))
         return false;
     }
     grid_points();
@@ -239,7 +240,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
     grid();
     static constexpr Field f[] = {{8, 0, false}, {8, 0, false}};
     std::vector<double>* out[] = {&result.y, &result.esd};
-    if (!read_records(source, n, 5, f, out, result, options.formatted_read)) return false;
+    if (!read_records(source, n, 5, f, out, result, short_ok)) return false;
     grid_points();
     return true;
   }
@@ -256,7 +257,7 @@ bool read_gsas_bank(Line_Source& source, const Gsas_Options& options, Gsas_Bank&
   static constexpr Field f4[] = {{8, 0, false}, {7, 4, false}, {5, 4, false}};
   static constexpr Field f0[] = {{8, 0, false}, {7, 0, false}, {5, 0, false}};
   std::vector<double>* out[] = {&result.x, &result.y, &result.esd};
-  if (!read_records(source, n, 4, options.formatted_read ? f0 : f4, out, result, options.formatted_read)) return false;
+  if (!read_records(source, n, 4, options.formatted_read ? f0 : f4, out, result, short_ok)) return false;
   if (!ralf) {
     for (auto& x : result.x) x /= 32.0 * unit;
     result.constant_step = true;
