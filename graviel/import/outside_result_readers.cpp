@@ -32,6 +32,8 @@ void finish_result_plot(Graviel_Job& G) {
   G.Plot_State.data_tof = false;
   G.Plot_State.data_energy = false;
   const int n = G.Graviel_Params.nombre_de_points(1);
+  // With no point there is no last x (X(0, 1) lies before the store, a read out of range): the
+  // plot limits are then left as they were.
   if (n >= 1) {
     G.Data_Import.x_plot_min = G.Graviel_Params.X(1, 1);
     G.Data_Import.x_plot_max = G.Graviel_Params.X(n, 1);

@@ -141,6 +141,31 @@ TEST(GravielOutsideResults, RietanPlotFile) {
   EXPECT_EQ(G.Graviel_Params.AHIGH(1), 10.05);
 }
 
+// Files of no point: no last x is read for the plot limits, which stay as they were.
+TEST(GravielOutsideResults, FilesOfNoPointLeaveThePlotLimits) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("no_point");
+  struct Case {
+    const char* name;
+    const char* text;
+    int format;
+  };
+  const Case cases[] = {{"e.gra", "", 104}, {"e.PLG", "# title only\n", 106}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    graviel_test::write_file(dir / c.name, c.text);
+    graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
+    G.Data_Import.x_plot_min = 5.0;
+    G.Data_Import.x_plot_max = 7.0;
+    load_result(G, dir / c.name, c.format);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 0);
+    EXPECT_EQ(G.Data_Import.x_plot_min, 5.0);
+    EXPECT_EQ(G.Data_Import.x_plot_max, 7.0);
+  }
+  fs::remove_all(dir);
+}
+
 TEST(GravielOutsideResults, VavudeAndXndFiles) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
