@@ -228,7 +228,11 @@ void save_as_mic_file(Graviel_Job& G) {
   if (!chosen) return;
   get_name_directory(*chosen, G.Links.fichier_reduit, G.Data_Import.current_folder);
   const int a = G.Plot_State.num_file_on_screen;
-  if (a < 1 || a > G.Plot_State.Npat) return;
+  // With no pattern on screen the number is 0, which is no slot of the store: writing it would
+  // read outside the arrays. A number past the patterns read is still a slot and is written.
+  if (a < 1 || a > G.Graviel_Params.nombre_de_points.extent(1)) return;
+  // A file that cannot be opened or written is told in a box: without it the command would log
+  // the data as saved while no file, or a cut one, was written (a failure reported as success).
   if (open_output_unit(G, Mic_Unit, *chosen, file_units::Mode::Replace) != file_units::IO_OK) {
     readers::box(G, " => Error writing file: " + *chosen + " (" + output_failure_reason(G, Mic_Unit) + ")", "Graviel message: ");
     return;

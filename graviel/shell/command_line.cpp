@@ -229,6 +229,7 @@ void ligne_commande(Graviel_Job& G) {
   // compared lowered, two or more items' names as given.
   const std::string& name = G.Plot_State.current_file_name;
   if ((ncol == 1 ? l_case(name) : name).find(".buf", file_names::name_start(name)) != std::string::npos) {
+    G.Plot_State.fichier_tampon = true;
     lecture_fichier_tampon(G);
     if (!G.Plot_State.Lecture_ok) {
       G.Plot_State.run_Graviel_by_command_line = false;

@@ -2,6 +2,7 @@
 // IPC layout and the WHP/ASS files this program writes, read back to the same points.
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <sstream>
 
 #include "graviel/dialogs/format_dialogs.h"
@@ -359,6 +360,45 @@ TEST(GravielMicrostructure, MicAndIpcCommandsAskThePlotKind) {
   EXPECT_EQ(G.Plot_State.Npat, 1);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
   G.Menu_State.WHP_plot = G.Menu_State.ASS_plot = false;
+}
+
+// The pattern on screen is written whatever the count of patterns read, as long as it is a slot
+// of the store; with none on screen nothing is written, and a file that cannot be written is told.
+TEST(GravielMicrostructure, SaveWritesTheSlotOnScreenAndTellsAFailedWrite) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("micsave");
+  platform::Script script;
+  script.file((dir / "past.whp").string()).file((dir / "none.whp").string());
+  script.file((dir / "no_folder" / "x.whp").string()).box();
+  graviel_test::start(G, std::move(script), 6, 200);
+  G.Menu_State.WHP_plot = true;
+  G.Menu_State.ASS_plot = false;
+  G.Raw_Readers.hkl_columns = false;
+  G.Plot_State.Npat = 1;
+  G.Graviel_Params.nombre_de_points(1) = 1;
+  G.Graviel_Params.nombre_de_points(2) = 1;
+  G.Graviel_Params.X(1, 2) = 0.5;
+  G.Graviel_Params.Y(1, 2) = 0.004;
+  G.Graviel_Params.data_file(2).title = "second";
+  G.Plot_State.num_file_on_screen = 2;  // past the one pattern counted, still in the store
+  save_as_mic_file(G);
+  std::ifstream in(dir / "past.whp");
+  std::ostringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "! data file: second\n! beta_star (A-1) = f[d_star(A-1)]\n!" + std::string(64, '-') +
+                            "\n       0.50000       0.00400\n");
+  G.Plot_State.num_file_on_screen = 0;  // no pattern on screen
+  save_as_mic_file(G);
+  EXPECT_FALSE(fs::exists(dir / "none.whp"));
+  G.Plot_State.num_file_on_screen = 2;
+  const std::size_t before = graviel_test::box_texts().size();
+  save_as_mic_file(G);
+  const auto shown = graviel_test::box_texts();
+  ASSERT_EQ(shown.size(), before + 1);
+  EXPECT_EQ(shown.back().rfind(" => Error writing file: " + (dir / "no_folder" / "x.whp").string() + " (", 0), 0u);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  G.Menu_State.WHP_plot = false;
 }
 
 }  // namespace
