@@ -191,6 +191,8 @@ void read_ub(Graviel2006_Job& G) {
   std::array<std::array<double, 3>, 3> ub{};
   bool show = s.UB_Given;
   if (s.UB_Given) ub = s.UB_Viewer;
+  // A later reading that found no numor leaves the button enabled and no current record: its
+  // matrix would be read past the end of the list, so the field then stays empty.
   else if (s.Numors_Read && n) ub = n->ub, show = true;
   const std::string eol = G.Config.OpSysCode == "WIND" ? "\r\n" : "\n";
   if (show) {
@@ -382,6 +384,8 @@ void Numor_List_Dialog(Graviel2006_Job& G, int button) {
       const ID::SXTAL_Numor_Type* n = current(G);
       if (!s.Projection_All) {
         s.Current_Frame = 1;
+        // With no current record (a later reading found no numor, the button stays enabled) its
+        // frame count would be read past the end of the list; one frame is shown instead.
         s.N_Frames = s.Recip_Space ? axis_points(G) : n ? n->n_frames : 1;
         states({2022, 2018, 2020, 2024}, platform::Field_Enabled);
         states({2016}, platform::Field_Disabled);

@@ -242,6 +242,36 @@ TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
   EXPECT_EQ(lines[1]->text, "2D/3D Image Visualisation of 2D-detectors");
 }
 
+
+// A later reading that finds no numor leaves the projection and matrix buttons enabled without a
+// current record: the projection turned off shows one frame, the matrix dialog opens empty.
+TEST(NumorPanel, ProjectionAndMatrixWithoutACurrentRecord) {
+  Session session("numor_panel_no_record", platform::Script{}.push(181, 2));
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002});
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(s.N_Numors, 2);
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogPutInteger(1582, 2001);
+  pull_kit::WDialogPutInteger(1583, 2003);
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(s.N_Numors, 0);
+  ASSERT_EQ(field_state(1653), platform::Field_Enabled);
+  s.Projection_All = true;
+  Numor_List_Dialog(G, 1653);
+  EXPECT_FALSE(s.Projection_All);
+  EXPECT_EQ(s.N_Frames, 1);
+  EXPECT_EQ(s.Current_Frame, 1);
+  s.UB_Given = false;
+  Numor_List_Dialog(G, 1654);
+  std::string shown = "unset";
+  for (const auto& r : platform::Scripted.records)
+    if (r.kind == "field" && r.detail.rfind("181/1655=", 0) == 0) shown = r.detail.substr(9);
+  EXPECT_EQ(shown, "unset");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
 
