@@ -21,11 +21,11 @@ struct Field {
 
 // Reads count groups of fields, per_line groups a line, into the columns of out (one vector per
 // field). A line that ends before the columns of the last group it must hold is cut short. With
-// formatted_read such a line gives 0 for the fields it lacks. A field that is no number, or the
+// short_lines_zero such a line gives 0 for the fields it lacks. A field that is no number, or the
 // end of the file, before the count is read is refused at its line: the points not read left at
 // 0 with variance 0 would pass a damaged file for a pattern (a failure reported as success).
 bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, std::span<const Field> fields,
-                  std::span<std::vector<double>*> out, Layout_Result& result, bool formatted_read) {
+                  std::span<std::vector<double>*> out, Layout_Result& result, bool short_lines_zero) {
   std::size_t group = 0;
   for (const auto& f : fields) group += f.width;
   // The columns grow as the records are read: the declared count is no allocation size.
@@ -61,7 +61,7 @@ bool read_records(Line_Source& source, std::size_t count, std::size_t per_line, 
     }
     // Checked after the fields, so that a value that is no number is named first.
     const std::size_t used = line.find_last_not_of(" \t") == std::string_view::npos ? 0 : line.find_last_not_of(" \t") + 1;
-    if (!formatted_read && used <= group * (m - 1))
+    if (!short_lines_zero && used <= group * (m - 1))
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the line ends before point " + std::to_string(done + m) + " of " + std::to_string(count));
     done += m;
