@@ -196,7 +196,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
     if (status == 0 && d.Phase >= 1 && d.Phase <= NPHT && d.Pattern >= 1 && d.Pattern <= NPATT)
       for (int s = 1; s <= MPAR; ++s)
         if (const std::string built = Get_Phase_Param_Name(d.Phase, s, d.Pattern);
-            tavrel::Same_Param_Name(built, up) && fixfmt::trimmed(built) == name) {
+            tavrel::Same_Param_Name(built, up) && built == name) {
           d.Slot = s;
           return;
         }
@@ -237,7 +237,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   for (int a = first; a <= last; ++a)
     for (int s = 1; s <= NAT_P; ++s)
       if (const std::string built = Get_Atom_Param_Name(a, s, d.Phase);
-          tavrel::Same_Param_Name(built, up) && fixfmt::trimmed(built) == name) {
+          tavrel::Same_Param_Name(built, up) && built == name) {
         d.Slot = s;
         d.Atom_Number = a;
         return;
