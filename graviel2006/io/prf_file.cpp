@@ -399,15 +399,18 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     const pl::Prf_Reflection& f = r.reflections[j];
     record.refl_code[j] = f.code;
     record.refl_pos[j] = f.position;
-    // A phase outside the file's phases (a phase part of 0, a foreign code) counts as phase 1.
-    const int phase = f.phase < 1 || f.phase > std::max(r.nphases, 1) ? 1 : f.phase;
+    // The phase as its code gives it, also one outside the file's phases (a phase part of 0, a
+    // foreign code).
+    const int phase = f.phase;
     record.refl_phase[j] = phase;
     // The vector index is kept as the file gives it; the label shows a vector only for an index
-    // among its phase's own vectors: a negative one would read the vector table out of range, and
-    // one beyond them would show the table's zero padding as the reflection's vector (0 0 0), a
-    // vector the file does not give (a wrong label).
+    // among its phase's own vectors, of a phase among the file's own: a negative one, or a phase
+    // outside them, would read the vector table out of range, and one beyond them would show the
+    // table's zero padding as the reflection's vector (0 0 0), a vector the file does not give (a
+    // wrong label).
     record.refl_kvec[j] = f.vk;
-    const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
+    const int own = phase >= 1 && phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0;
+    const int kv = f.vk < 0 || f.vk > own ? 0 : f.vk;
     record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
   }
   intensity_range(pattern, record, false);

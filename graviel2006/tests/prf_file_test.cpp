@@ -536,6 +536,27 @@ TEST(PrfFile, AnOlderFilesVectorIndicesAreKeptAndLabelled) {
   EXPECT_EQ(r.r.refl_label[2], " (  1  0  2) ph: 1");
 }
 
+// An older file's reflection takes the phase its code gives, also one outside the file's phases
+// (a phase part of 0, phase 9 of a two-phase file); its label then shows no vector.
+TEST(PrfFile, AnOlderFilesPhasesAreTheCodesOwn) {
+  Session session("prf_older_phases", {}, false);
+  Graviel2006_Job& G = session.G;
+  const int code0 = (1 << 24) + 129 * 65536 + 128 * 256 + 130;                     // phase part 0, (1 0 2)
+  const int code9 = -((1 << 27) + (1 << 24) + 126 * 65536 + 131 * 256 + 128);      // phase 9, (-2 3 0)
+  const std::string text = "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.1, 8, 0) + "\n" +
+                           fixfmt::write("(i3,i7,5f10.5)", 2, 3, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                           fixfmt::write("(16i5)", std::vector<int>{2, 0, 1, 0}) + "\n  100.0   200.0   300.0\n  101.0   201.0   301.0\n" +
+                           fixfmt::write("(2i10)", code0, code9) + "\n" + fixfmt::write("(2f8.3)", 10.05, 10.15) + "\n" +
+                           fixfmt::I(0, 8) + "\n" + fixfmt::write("(3f10.5)", 0.5, 0.0, 0.0) + "\n" + fixfmt::write("(2i3)", 1, 1) + "\n";
+  const Read_Result r = read(G, session, text);
+  ASSERT_FALSE(r.error) << r.message;
+  EXPECT_EQ(r.r.refl_phase, (std::vector<int>{0, 9}));
+  EXPECT_EQ(r.r.refl_code, (std::vector<int>{code0, code9}));
+  EXPECT_EQ(r.r.refl_kvec, (std::vector<int>{1, 1}));
+  EXPECT_EQ(r.r.refl_label[0], " (  1  0  2) ph: 0");
+  EXPECT_EQ(r.r.refl_label[1], " ( -2  3  0) ph: 9");
+}
+
 // An older file's counts are taken as they stand, a negative one too: the reflections read are
 // their sum (none when it is below 1, the blocks still taking their line), the vectors are read
 // phase by phase, none for a phase with a negative count, and a phase count below 1 reads none.
