@@ -496,8 +496,8 @@ void calcul_extrema(Graviel_Job& G) {
     G.Plot_State.user_zoom_ymax = G.Plot_State.zoom_Ymax;
   }
   // Over every drawn pattern, with sigmas of its own or not.
+  if (G.View_Commands.trace_sigma) G.Plot_State.max_sigY = -1.0e9;
   if (G.View_Commands.trace_sigma && !G.Graviel_Params.sigY.empty()) {
-    G.Plot_State.max_sigY = -1.0e9;
     const bool per_pattern = G.Graviel_Params.sigY.extent(2) > 1;
     for (int p = 1; p <= n; ++p) {
       const int column = per_pattern ? p : 1;

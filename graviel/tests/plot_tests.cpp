@@ -796,6 +796,21 @@ TEST(GravielPlotWindow, ErrorBarsWidenTheExtremaAndTheWindow) {
   EXPECT_NEAR(G.Plot_State.zoom_Ymax, 117.1, 1e-9);
 }
 
+// The largest sigma starts again from -1e9 at every redraw with error bars, also with no sigma
+// array: a value left by an earlier plot gives no margin to the one drawn now.
+TEST(GravielPlotWindow, ErrorBarsWithoutSigmasTakeNoMarginLeftFromAnEarlierPlot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  one_pattern(G, {{10.0, 0.0}, {20.0, 100.0}});
+  G.Graviel_Params.sigY = ksx::Array<double, 2>();
+  G.Plot_State.max_sigY = 5.0;
+  G.View_Commands.trace_sigma = true;
+  dessin(G);
+  EXPECT_EQ(G.Plot_State.max_sigY, -1.0e9);
+  EXPECT_EQ(G.Plot_State.zoom_Ymin, 0.0);
+  EXPECT_EQ(G.Plot_State.zoom_Ymax, 100.0);
+}
+
 // No drawable point: X falls back to -10..130 and Y to 0..1, so that the axes keep finite
 // graduations; an X window with no point inside keeps its Y range for the same reason.
 TEST(GravielPlotWindow, NoPointToDrawStillGivesFiniteAxes) {
