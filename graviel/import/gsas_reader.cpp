@@ -189,6 +189,8 @@ void read_gsas(Graviel_Job& G) {
     }
     const int p = G.Plot_State.Npat;
     if (!ok) {
+      // The point count is checked before the bank's type, binning and data, as for the first bank.
+      if (!bank_line_fault(bank) && bank.items >= 6 && !room_for_points(G, bank.nchan)) return;
       refuse(G, bank);
       return;
     }

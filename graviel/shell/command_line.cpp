@@ -154,8 +154,9 @@ void ligne_commande(Graviel_Job& G) {
   // The count of the line's items decides: with one, the name is the first item read.
   if (ncol == 1) {
     if (!items.empty()) G.Plot_State.current_file_name = items[0];
-    // The name is lowered for the comparisons only: the file is opened by the name as given,
-    // which a case-sensitive file system needs.
+    // The name is lowered for the comparisons only and the file opened by the name as given: on
+    // a case-sensitive file system the lowered name is another file ("pbso4.xy" for "PbSO4.xy"),
+    // and that file, not the one given, would be loaded as a success.
     const std::string lowered = l_case(G.Plot_State.current_file_name);
     if (lowered.rfind("last", 0) == 0) {
       number = G.Plot_State.file_format.gvz;

@@ -1123,6 +1123,24 @@ TEST(GravielPatternReaders, ABankLineOfANegativeCountOrWithoutItsCoefficientsIsR
   }
   fs::remove_all(dir);
 }
+
+// A later bank of more points than the store holds fails with the too-many-points report, also
+// when its type or binning would be refused: the count is checked first.
+TEST(GravielPatternReaders, ALaterBankOfTooManyPointsIsReportedBeforeItsType) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("later_bank_count");
+  const std::string good = "BANK 1 2 1 CONST 1000 2 0 0 STD\n 1   400 4   100\n";
+  for (const char* bad : {"BANK 2 60 6 CONST 1000 2 0 0 XYZ\n", "BANK 2 60 6 LOG 1000 2 0 0 ESD\n"}) {
+    SCOPED_TRACE(bad);
+    graviel_test::start(G, platform::Script().box(1), 8, 50);
+    G.Plot_State.run_graviel_by_command_file = true;
+    graviel_test::write_file(dir / "m.gsa", "title\n" + good + bad);
+    EXPECT_FALSE(load(G, dir / "m.gsa", 11));
+    EXPECT_EQ(last_box(), "! NPTS = 50. Please increase MaxPoints in \"graviel.set !");
+  }
+  fs::remove_all(dir);
+}
 }  // namespace
 
 // The counter numbers of formats 3 and 4 are F2.0 fields: a counter written with its point reads
