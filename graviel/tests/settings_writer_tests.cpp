@@ -179,6 +179,28 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   EXPECT_EQ(files, 1);
 }
 
+// The graduations saved after the profile-plot option lines come back: the key line
+// "write_Y_negative_graduations=" above them is no title of the graduations.
+TEST_F(Settings_Writer, GraduationsComeBackAfterTheProfileOptionLines) {
+  read_graviel_set(G, false);
+  G.Plot_Driver.x_nb_grad = 4;
+  G.Plot_Driver.y_nb_grad = 6;
+  G.Plot_Driver.x_minor_intervals = 2;
+  G.Plot_Driver.Y_tics_number = 3;
+  G.Plot_Driver.write_neg_grad = false;
+  G.Plot_Driver.colored_tics = true;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4) << saved;
+  EXPECT_EQ(G.Plot_Driver.y_nb_grad, 6);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
+  EXPECT_EQ(G.Plot_Driver.Y_tics_number, 3);
+  EXPECT_FALSE(G.Plot_State.grad_auto_X);
+  EXPECT_FALSE(G.Plot_Driver.write_neg_grad);
+  EXPECT_TRUE(G.Plot_Driver.colored_tics);
+}
+
 // The resolution parameters in their four-value form and the resolution file with its IRESO come
 // back alike, and the array dimensions are read back by the start-up.
 TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
