@@ -77,8 +77,8 @@ const Section Sections[] = {
     {"MY IRF FILE", "[MY IRF FILE (IRESO  IRF file name)]", Kind::Made},
     {"DETERMINATION OF INTRINSIC PROFILE COMPONENTS", "", Kind::Copied},
     {"DATA FILES EXTENSIONS", "", Kind::Copied},
-    {"MY DEFAULT FORMATS", "", Kind::Copied},
-    {"COMMAND LINE DEFAULT FORMATS", "[MY COMMAND LINE DEFAULT FORMATS (.dat, .uxd, .prf)]", Kind::Made},
+    {"MY DEFAULT FORMATS", "[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]", Kind::Made},
+    {"COMMAND LINE DEFAULT FORMATS", "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]", Kind::Made},
     {"DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL", "", Kind::Copied},
     {"BACKGROUND SCREEN", "[BACKGROUND SCREEN]", Kind::Made},
     {"EXCLUDED REGION COLOR", "[EXCLUDED REGION COLOR]", Kind::Kept},
@@ -263,6 +263,8 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
   } else if (key == "MY WAVELENGTHS") {
     o.push_back("  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I));
   } else if (key == "MY RESOLUTION PARAMETERS") {
+    o.push_back("! HG**2= U.tan**2(theta) + V.tan(theta) + W");
+    o.push_back("! HL   = X.tan(theta) + Y/cos(theta) + Z");
     // Four values give IRESO -2 on reading, six IRESO 1; a resolution file read after them sets
     // IRESO itself.
     if (R.resolution_given) {
@@ -273,14 +275,16 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     }
   } else if (key == "MY IRF FILE") {
     if (!trim(RF.irf_file_name).empty()) o.push_back("  " + num(R.IRESO) + "  " + trim(RF.irf_file_name));
+  } else if (key == "MY DEFAULT FORMATS") {
+    o.push_back("  " + num(S.my_PAT_default_format) + "  " + num(S.my_RAW_data_default_format) + "  " + num(S.my_PROF_default_format));
   } else if (key == "COMMAND LINE DEFAULT FORMATS") {
     o.push_back("  " + num(G.Plot_State.my_cmd_line_default_format_dat) + "  " + num(G.Plot_State.my_cmd_line_default_format_uxd) + "  " +
                 num(G.Plot_State.my_cmd_line_default_format_prf));
   } else if (key == "BACKGROUND SCREEN") {
-    o.push_back(" screen      : " + colour_text(G.Plot_State.back_screen_color));
-    o.push_back(" text        : " + colour_text(G.Plot_State.back_text_color));
-    o.push_back(" plot        : " + colour_text(G.Plot_State.back_plot_color));
-    o.push_back(" frame       : " + colour_text(G.Plot_State.frame_color));
+    o.push_back("  background screen color: " + colour_text(G.Plot_State.back_screen_color));
+    o.push_back("  background text color:   " + colour_text(G.Plot_State.back_text_color));
+    o.push_back("  background plot color:   " + colour_text(G.Plot_State.back_plot_color));
+    o.push_back("  plot frame color:        " + colour_text(G.Plot_State.frame_color));
   } else if (key == "EXCLUDED REGION COLOR") {
     o.push_back(colour_text(S.excluded_region_color));
   }

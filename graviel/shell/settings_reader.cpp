@@ -57,13 +57,17 @@ struct Settings_File {
   std::istringstream rewind() const { return std::istringstream(text); }
 };
 
-// Finds a section title; the stream then stands after the title line.
+// Finds a section title; the stream then stands after the title line. A key line (one holding
+// "=") is no title: the writer puts "write_Y_negative_graduations=" above [GRADUATIONS], and
+// taken for that title it would make the line after it the graduations line, so that a file the
+// program saved gives back the default graduations instead of those saved, without a word.
 bool section(const Settings_File& f, std::istringstream& in, const std::string& title) {
   if (!f.found) return false;
   in = f.rewind();
   std::string key = title, line;
   int found = 0;
-  recherche(in, key, found, line);
+  do recherche(in, key, found, line);
+  while (found == 1 && line.find('=') != std::string::npos);
   return found == 1;
 }
 

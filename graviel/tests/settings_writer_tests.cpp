@@ -179,6 +179,57 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   EXPECT_EQ(files, 1);
 }
 
+// The graduations saved after the profile-plot option lines come back: the key line
+// "write_Y_negative_graduations=" above them is no title of the graduations.
+TEST_F(Settings_Writer, GraduationsComeBackAfterTheProfileOptionLines) {
+  read_graviel_set(G, false);
+  G.Plot_Driver.x_nb_grad = 4;
+  G.Plot_Driver.y_nb_grad = 6;
+  G.Plot_Driver.x_minor_intervals = 2;
+  G.Plot_Driver.Y_tics_number = 3;
+  G.Plot_Driver.write_neg_grad = false;
+  G.Plot_Driver.colored_tics = true;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Plot_Driver.x_nb_grad, 4) << saved;
+  EXPECT_EQ(G.Plot_Driver.y_nb_grad, 6);
+  EXPECT_EQ(G.Plot_Driver.x_minor_intervals, 2);
+  EXPECT_EQ(G.Plot_Driver.Y_tics_number, 3);
+  EXPECT_FALSE(G.Plot_State.grad_auto_X);
+  EXPECT_FALSE(G.Plot_Driver.write_neg_grad);
+  EXPECT_TRUE(G.Plot_Driver.colored_tics);
+}
+
+// The default formats are saved under their own title and come back, also beside command-line
+// formats of other values; the screen colours, the resolution comments and the command-line
+// title stand in the forms the reader names.
+TEST_F(Settings_Writer, DefaultFormatsAndWrittenLineForms) {
+  read_graviel_set(G, false);
+  G.Settings.my_PAT_default_format = 3;
+  G.Settings.my_RAW_data_default_format = 57;
+  G.Settings.my_PROF_default_format = 102;
+  G.Plot_State.my_cmd_line_default_format_dat = 1;
+  G.Plot_State.my_cmd_line_default_format_uxd = 56;
+  G.Plot_State.my_cmd_line_default_format_prf = 101;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Settings.my_PAT_default_format, 3) << saved;
+  EXPECT_EQ(G.Settings.my_RAW_data_default_format, 57);
+  EXPECT_EQ(G.Settings.my_PROF_default_format, 102);
+  EXPECT_EQ(G.Plot_State.my_cmd_line_default_format_prf, 101);
+  for (const char* text : {"\n[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]\n  3  57  102\n",
+                           "\n[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]\n  1  56  101\n",
+                           "\n[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! HG**2= U.tan**2(theta) + V.tan(theta) + W\n"
+                           "! HL   = X.tan(theta) + Y/cos(theta) + Z\n",
+                           "\n[BACKGROUND SCREEN]\n  background screen color: RGB(166,202,240)\n"
+                           "  background text color:   RGB(  0,  0,255)\n  background plot color:   RGB(255,255,255)\n"
+                           "  plot frame color:        RGB(  0,  0,  0)\n"})
+    EXPECT_NE(saved.find(text), std::string::npos) << text << "\nin\n" << saved;
+  EXPECT_LT(saved.find("[MY DEFAULT FORMATS"), saved.find("[MY COMMAND LINE DEFAULT FORMATS"));
+}
+
 // The resolution parameters in their four-value form and the resolution file with its IRESO come
 // back alike, and the array dimensions are read back by the start-up.
 TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
