@@ -31,6 +31,9 @@ void states(std::initializer_list<int> fields, int state) {
   for (int f : fields) pk::WDialogFieldState(f, state);
 }
 
+// The current record, or none. A later reading that finds no numor leaves the numor and frame
+// buttons enabled from the earlier one with the list empty; the routines that show a record then
+// show nothing, as the record at position 0 would be read past the list (a crash).
 const ID::SXTAL_Numor_Type* current(Graviel2006_Job& G) {
   const Detector_Viewer_State& s = G.Detector.Viewer;
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return nullptr;
@@ -278,7 +281,7 @@ int Max_Intensity_Frame(Graviel2006_Job& G, bool reciprocal) {
   }
   const ID::SXTAL_Numor_Type* n = current(G);
   int frame = 1;
-  if (!n) return frame;
+  if (!n) return frame;  // no current record: frame 1, as of a search over no counts
   for (int f = 1; f <= n->counts.extent(2); ++f)
     for (int p = 1; p <= n->counts.extent(1); ++p)
       if (n->counts(p, f) > best) best = n->counts(p, f), frame = f;
@@ -288,11 +291,12 @@ int Max_Intensity_Frame(Graviel2006_Job& G, bool reciprocal) {
 std::string Frame_Angles_Text(Graviel2006_Job& G) {
   const Detector_Viewer_State& s = G.Detector.Viewer;
   const ID::SXTAL_Numor_Type* n = current(G);
-  if (!n) return {};
+  if (!n) return {};  // no current record: no angles
   // The record keeps phi, chi, omega, gamma; they are shown the other way round.
   std::array<double, 4> a = {n->angles[3], n->angles[2], n->angles[1], n->angles[0]};
   // The scan type compared as blank-padded text: trailing blanks do not count, leading ones do.
   const std::string scan = trim_right(n->scan_type);
+  // A row or frame that the frame table does not hold gives 0 (it would be read out of range).
   auto value = [&](int row) {
     return row <= n->frame_values.extent(1) && s.Current_Frame >= 1 && s.Current_Frame <= n->frame_values.extent(2)
                ? n->frame_values(row, s.Current_Frame) : 0.0;
@@ -319,7 +323,7 @@ void Show_Frame_Info(Graviel2006_Job& G) {
 void Show_Numor_Info(Graviel2006_Job& G) {
   const Detector_Viewer_State& s = G.Detector.Viewer;
   const ID::SXTAL_Numor_Type* n = current(G);
-  if (!n) return;
+  if (!n) return;  // no current record: the fields keep what they show
   pk::WDialogSelect(Panel);
   pk::WDialogPutString(1587, cut(n->header, 32));
   pk::WDialogPutString(1588, cut(n->title, 32));

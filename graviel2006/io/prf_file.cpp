@@ -243,15 +243,12 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
     message = "ERROR Format Special: npts <= 0";
     return false;
   }
-  // Beyond the limits of the records (16 phases, 100 regions, the points a pattern holds), or with
-  // a negative count of reflections or vectors, the file is refused. A phase count below 1 reads
-  // no counts, only the number of excluded regions.
+  // Beyond the limits of the records (16 phases, 100 regions), or with a negative count of
+  // reflections or vectors, the file is refused. A phase count below 1 reads no counts, only the
+  // number of excluded regions. The points and reflections are read line by line, nothing is
+  // sized by the header: a count larger than the file holds ends at its end.
   if (r.nphases > 16) {
     message = "Error: number of phases out of the range 0 to 16";
-    return false;
-  }
-  if (r.npts_declared > KSX_Diffraction_Patterns::Max_Pattern_Points) {
-    message = "Error: too many points in the header line";
     return false;
   }
   message = "Error reading: ic, nvk";
@@ -274,7 +271,7 @@ bool read_current_layouts(pl::Line_Source& in, std::string_view second, pl::Prof
     if (ic < 0 || nv < 0) return false;
     nrefl += ic, nvk += nv;
   }
-  if (nrefl > KSX_Diffraction_Patterns::Max_Pattern_Points || r.excluded_declared < 0) return false;
+  if (r.excluded_declared < 0) return false;
   if (r.excluded_declared > Max_Excluded_Regions) {
     message = "Error: number of excluded regions out of the range 0 to 100";
     return false;

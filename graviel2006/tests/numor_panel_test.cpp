@@ -245,6 +245,30 @@ TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
 
 // A later reading that finds no numor leaves the projection and matrix buttons enabled without a
 // current record: the projection turned off shows one frame, the matrix dialog opens empty.
+// A later reading that finds no numor leaves the numor and frame buttons enabled with the list
+// empty: stepping shows no record (there is none to read), and the numors and the frame of
+// maximum intensity give frame 1.
+TEST(NumorPanel, SteppingWithoutACurrentRecordShowsNoRecord) {
+  Session session("numor_panel_no_record_steps");
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002});
+  Detector_Viewer_State& s = G.Detector.Viewer;
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(s.N_Numors, 2);
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogPutInteger(1582, 2001);
+  pull_kit::WDialogPutInteger(1583, 2003);
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(s.N_Numors, 0);
+  for (int button : {2019, 2021, 2024, 2018, 2020}) ASSERT_EQ(field_state(button), platform::Field_Enabled) << button;
+  for (int button : {2019, 2021, 2024, 2018, 2020}) {
+    Numor_List_Dialog(G, button);
+    EXPECT_EQ(s.Current_Numor, 0) << button;
+    if (button == 2019 || button == 2021 || button == 2024) { EXPECT_EQ(s.Current_Frame, 1) << button; }
+  }
+  EXPECT_EQ(Frame_Angles_Text(G), "");
+}
+
 TEST(NumorPanel, ProjectionAndMatrixWithoutACurrentRecord) {
   Session session("numor_panel_no_record", platform::Script{}.push(181, 2));
   Graviel2006_Job& G = session.G;

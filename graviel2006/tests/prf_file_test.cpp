@@ -267,6 +267,12 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
   bad_heading[3] = " 2Theta\tYobs";
   std::vector<std::string> bad_point = lines;
   bad_point[10] = "   10.3000\tabc";
+  // Counts of more points or reflections than the file holds, beyond two million: read as far as
+  // the file goes, which ends at its last line.
+  std::vector<std::string> many_points = lines;
+  many_points[1] = fixfmt::write("(i3,i7,5f12.5,i5)", 2, 2000001, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  std::vector<std::string> many_reflections = lines;
+  many_reflections[2] = fixfmt::I(2000001, 8) + fixfmt::I(1, 6) + fixfmt::I(0, 6) + fixfmt::I(0, 6) + fixfmt::I(0, 6);
   const struct {
     const char* what;
     std::string text;
@@ -282,6 +288,8 @@ TEST(PrfFile, DamagedFilesAreRefusedWithTheirMessage) {
       {"other headings", join(bad_heading, 4), "Error! Prf is not => Prf=+3 or Prf=-3!\rLine read:  2Theta\tYobs"},
       {"bad point", join(bad_point, bad_point.size()), "Error reading profile for Prf=+3"},
       {"reflections cut", join(lines, lines.size() - 1), "Error reading reflections for Prf=+3"},
+      {"points beyond the file", join(many_points, many_points.size()), "Error reading profile for Prf=+3"},
+      {"reflections beyond the file", join(many_reflections, many_reflections.size()), "Error reading reflections for Prf=+3"},
       {"seventeen phases", lines[0] + "\n" + fixfmt::write("(i3,i7,5f12.5,i5)", 17, 5, 1.5, 1.5, 0.0, 0.0, 0.0, 0) + "\n",
        "Error: number of phases out of the range 0 to 16"},
   };
