@@ -1241,6 +1241,25 @@ TEST(AtomsDialogs, SpecialFormFactorCoefficientCountIsASpinner) {
   platform::unload_dialog(174);
 }
 
+// Every member of the frame shows its atoms grid inside the group "List of Atoms".
+TEST(AtomsDialogs, AtomsGridInTheGroupListOfAtoms) {
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  const struct {
+    int dialog, grid;
+  } cases[] = {{174, 1353}, {178, 1357}, {183, 1360}, {185, 1362}, {189, 1365}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(c.dialog);
+    const platform::Field* grid = d.field(c.grid);
+    ASSERT_NE(grid, nullptr);
+    const auto group = std::find_if(d.fields.begin(), d.fields.end(), [](const platform::Field& f) { return f.text == "List of Atoms"; });
+    ASSERT_NE(group, d.fields.end());
+    EXPECT_EQ(group->kind, platform::Field_Kind::Group);
+    EXPECT_TRUE(group->x < grid->x && grid->x + grid->width < group->x + group->width);
+    EXPECT_TRUE(group->y < grid->y && grid->y + grid->height < group->y + group->height);
+  }
+}
+
 // A cubic record shows its third index row too, read-only; OK does not store it.
 TEST(AtomsDialogs, CubicSpecialFormFactorShowsItsLockedThirdIndexRow) {
   auto& J = tavrel::job::Current();
