@@ -304,9 +304,10 @@ Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
 void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
   const Nuclear_State now = count_kinds(g, st.count);
   // Re-laid out when the number of its rows changes, and also when, at the same number, the
-  // kinds that own its rows change: anisotropic rows swapped for form-factor rows would
-  // otherwise keep the 14 beta columns, and OK would store one atom's betas as another's form
-  // factors (a plainly wrong result).
+  // kinds that own its rows change: an atom switched between anisotropic and form factor would
+  // otherwise keep its row of the other kind (the 14 beta columns, or its form factors), and OK
+  // would store its betas as its form factors or its form factors as its betas (a plainly wrong
+  // result).
   if (now.aniso + now.form != st.aniso + st.form || second_grid_kinds(now.kinds) != second_grid_kinds(st.kinds))
     fill_second(g, first, now.kinds, true);
   // A changed number of special form-factor atoms re-lays out their grid, three rows each, and
