@@ -312,7 +312,7 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
     fill_second(g, first, now.kinds, true);
   // A changed number of special form-factor atoms re-lays out their grid, three rows each, and
   // every such atom keeps its own three rows with what was typed there; an atom that joins gets
-  // its stored record. Were the cells kept where they stand, an atom leaving or joining the grid
+  // its stored record where it has one, else empty rows. Were the cells kept where they stand, an atom leaving or joining the grid
   // would shift the others, and OK would store one atom's record as the next one's (a plainly
   // wrong result, without a word).
   if (now.special != st.special && g.special != 0) {
@@ -348,7 +348,9 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
             pull_kit::WGridClearCell(g.special, c, row0 + k);
             pull_kit::WGridStateCell(g.special, c, row0 + k, c == 2 || c == 7 ? 2 : 1);
           }
-        put_special_rows(g, row0, record_of(first + now.special_rows[j]));
+        const int a = first + now.special_rows[j];
+        for (const auto& [atom, rec] : shape_records())
+          if (atom == a) put_special_rows(g, row0, rec);
       }
     }
   }
