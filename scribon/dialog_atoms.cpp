@@ -117,6 +117,7 @@ struct Nuclear_State {
   int count = 0;
   std::vector<int> kinds;  // kind option of each row
   int aniso = 0, form = 0, special = 0;
+  std::vector<int> special_rows;  // atoms-grid row of each special form-factor atom, in order
 };
 
 std::vector<int> read_kinds(const Nuclear_Layout& g, int count) {
@@ -180,38 +181,47 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
   }
 }
 
+// The three rows of one special form-factor atom from row0 + 1 on, from its shape record.
+void put_special_rows(const Nuclear_Layout& g, int row0, const tavrel::Shape_Record& rec) {
+  const bool ylmp = fixfmt::trimmed(rec.Kind) != "klj";
+  const int n = std::clamp(rec.Terms, 0, 12);
+  for (int k = 1; k <= 3; ++k) {
+    const int row = row0 + k;
+    pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
+    if (k == 1) pull_kit::WGridPutCellOption(g.special, 1, row, ylmp ? 1 : 2);
+    for (int j = 1; j <= 3; ++j)
+      pull_kit::WGridPutCellReal(g.special, 2 + j, row, rec.Matrix[static_cast<std::size_t>(3 * (k - 1) + j - 1)], "(f8.4)");
+    if (k == 1) pull_kit::WGridPutCellInteger(g.special, 6, row, n);
+    if (k > 1)
+      for (int c : {1, 2, 6}) pull_kit::WGridStateCell(g.special, c, row, 2);
+    pull_kit::WGridPutCellString(g.special, 7, row, k == 1 ? "l" : k == 2 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));
+    const bool used = k < 3 || ylmp;
+    for (int t = 1; t <= 12; ++t) {
+      if (t <= n) pull_kit::WGridPutCellInteger(g.special, 7 + t, row, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
+      if (!used || t > n) pull_kit::WGridStateCell(g.special, 7 + t, row, 2);
+    }
+  }
+}
+
+// The stored shape record of atom a (an empty one when it has none).
+tavrel::Shape_Record record_of(int a) {
+  tavrel::Shape_Record rec;
+  for (const auto& [atom, s] : shape_records())
+    if (atom == a) rec = s;
+  return rec;
+}
+
 // Three rows per special form-factor atom, from its shape record.
 void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& kinds) {
   if (g.special == 0) return;
-  const auto records = shape_records();
   int rows = 0;
   pull_kit::WDialogFieldState(g.special, 0);
   for (std::size_t r = 0; r < kinds.size(); ++r) {
     const int a = first + static_cast<int>(r) + 1;
     if (kinds[r] != 3 || cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) != "SASH") continue;
-    tavrel::Shape_Record rec;
-    for (const auto& [atom, s] : records)
-      if (atom == a) rec = s;
     pull_kit::WDialogFieldState(g.special, 1);
     pull_kit::WGridRows(g.special, rows + 3);
-    const bool ylmp = fixfmt::trimmed(rec.Kind) != "klj";
-    const int n = std::clamp(rec.Terms, 0, 12);
-    for (int k = 1; k <= 3; ++k) {
-      const int row = rows + k;
-      pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
-      if (k == 1) pull_kit::WGridPutCellOption(g.special, 1, row, ylmp ? 1 : 2);
-      for (int j = 1; j <= 3; ++j)
-        pull_kit::WGridPutCellReal(g.special, 2 + j, row, rec.Matrix[static_cast<std::size_t>(3 * (k - 1) + j - 1)], "(f8.4)");
-      if (k == 1) pull_kit::WGridPutCellInteger(g.special, 6, row, n);
-      if (k > 1)
-        for (int c : {1, 2, 6}) pull_kit::WGridStateCell(g.special, c, row, 2);
-      pull_kit::WGridPutCellString(g.special, 7, row, k == 1 ? "l" : k == 2 ? (ylmp ? "m" : "j") : (ylmp ? "m" : ""));
-      const bool used = k < 3 || ylmp;
-      for (int t = 1; t <= 12; ++t) {
-        if (t <= n) pull_kit::WGridPutCellInteger(g.special, 7 + t, row, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
-        if (!used || t > n) pull_kit::WGridStateCell(g.special, 7 + t, row, 2);
-      }
-    }
+    put_special_rows(g, rows, record_of(a));
     rows += 3;
   }
 }
@@ -249,7 +259,10 @@ Nuclear_State count_kinds(const Nuclear_Layout& g, int count) {
   for (std::size_t r = 0; r < now.kinds.size(); ++r) {
     now.aniso += now.kinds[r] == 2;
     now.form += now.kinds[r] == 3;
-    now.special += now.kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH";
+    if (now.kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH") {
+      ++now.special;
+      now.special_rows.push_back(static_cast<int>(r) + 1);
+    }
   }
   return now;
 }
@@ -291,19 +304,54 @@ Nuclear_State load_nuclear(const Nuclear_Layout& g, int phase, int first) {
 void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
   const Nuclear_State now = count_kinds(g, st.count);
   // Re-laid out when the number of its rows changes, and also when, at the same number, the
-  // kinds that own its rows change: anisotropic rows swapped for form-factor rows would
-  // otherwise keep the 14 beta columns, and OK would store one atom's betas as another's form
-  // factors (a plainly wrong result).
+  // kinds that own its rows change: an atom switched between anisotropic and form factor would
+  // otherwise keep its row of the other kind (the 14 beta columns, or its form factors), and OK
+  // would store its betas as its form factors or its form factors as its betas (a plainly wrong
+  // result).
   if (now.aniso + now.form != st.aniso + st.form || second_grid_kinds(now.kinds) != second_grid_kinds(st.kinds))
     fill_second(g, first, now.kinds, true);
-  // A changed number of special form-factor atoms re-lays out their grid, three rows each; the
-  // cells keep what they hold (what the user typed there is read on OK).
+  // A changed number of special form-factor atoms re-lays out their grid, three rows each, and
+  // every such atom keeps its own three rows with what was typed there; an atom that joins gets
+  // its stored record where it has one, else empty rows. Were the cells kept where they stand, an atom leaving or joining the grid
+  // would shift the others, and OK would store one atom's record as the next one's (a plainly
+  // wrong result, without a word).
   if (now.special != st.special && g.special != 0) {
+    std::vector<std::vector<std::pair<std::string, int>>> kept(st.special_rows.size());
+    for (std::size_t j = 0; j < st.special_rows.size(); ++j)
+      for (int k = 1; k <= 3; ++k)
+        for (int c = 1; c <= 19; ++c) {
+          const int row = 3 * static_cast<int>(j) + k;
+          std::string text;
+          WGridGetCellString(g.special, c, row, text);
+          kept[j].push_back({text, pull_kit::WInfoGridCell(g.special, c, row, pull_kit::Grid_Cell_State)});
+        }
     pull_kit::WDialogFieldState(g.special, 0);
     if (now.special > 0) {
       pull_kit::WDialogFieldState(g.special, 1);
       pull_kit::WGridRows(g.special, 3 * now.special);
       for (int row = 1; row <= 3 * now.special; ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
+      for (std::size_t j = 0; j < now.special_rows.size(); ++j) {
+        const int row0 = 3 * static_cast<int>(j);
+        const auto was = std::find(st.special_rows.begin(), st.special_rows.end(), now.special_rows[j]);
+        if (was != st.special_rows.end()) {
+          const auto& cells = kept[static_cast<std::size_t>(was - st.special_rows.begin())];
+          for (int k = 1; k <= 3; ++k)
+            for (int c = 1; c <= 19; ++c) {
+              const auto& [text, state] = cells[static_cast<std::size_t>(19 * (k - 1) + c - 1)];
+              pull_kit::WGridPutCellString(g.special, c, row0 + k, text);
+              pull_kit::WGridStateCell(g.special, c, row0 + k, state);
+            }
+          continue;
+        }
+        for (int k = 1; k <= 3; ++k)
+          for (int c = 1; c <= 19; ++c) {
+            pull_kit::WGridClearCell(g.special, c, row0 + k);
+            pull_kit::WGridStateCell(g.special, c, row0 + k, c == 2 || c == 7 ? 2 : 1);
+          }
+        const int a = first + now.special_rows[j];
+        for (const auto& [atom, rec] : shape_records())
+          if (atom == a) put_special_rows(g, row0, rec);
+      }
     }
   }
   st = now;

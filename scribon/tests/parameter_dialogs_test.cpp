@@ -1241,6 +1241,25 @@ TEST(AtomsDialogs, SpecialFormFactorCoefficientCountIsASpinner) {
   platform::unload_dialog(174);
 }
 
+// Every member of the frame shows its atoms grid inside the group "List of Atoms".
+TEST(AtomsDialogs, AtomsGridInTheGroupListOfAtoms) {
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  const struct {
+    int dialog, grid;
+  } cases[] = {{174, 1353}, {178, 1357}, {183, 1360}, {185, 1362}, {189, 1365}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.dialog);
+    const platform::Dialog_Store& d = platform::Resources.dialogs.at(c.dialog);
+    const platform::Field* grid = d.field(c.grid);
+    ASSERT_NE(grid, nullptr);
+    const auto group = std::find_if(d.fields.begin(), d.fields.end(), [](const platform::Field& f) { return f.text == "List of Atoms"; });
+    ASSERT_NE(group, d.fields.end());
+    EXPECT_EQ(group->kind, platform::Field_Kind::Group);
+    EXPECT_TRUE(group->x < grid->x && grid->x + grid->width < group->x + group->width);
+    EXPECT_TRUE(group->y < grid->y && grid->y + grid->height < group->y + group->height);
+  }
+}
+
 // A cubic record shows its third index row too, read-only; OK does not store it.
 TEST(AtomsDialogs, CubicSpecialFormFactorShowsItsLockedThirdIndexRow) {
   auto& J = tavrel::job::Current();
@@ -1279,6 +1298,53 @@ TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
   EXPECT_EQ(J.Control.Atom_N_t(1), 2);
   ASSERT_EQ(J.Control.Shape_Count, 1);
   EXPECT_NEAR(J.Control.Shape_Records(1).Matrix[1], 0.5, 1e-6);
+}
+
+// Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
+// record, and a joining atom gets its stored one.
+TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_two_fixture");
+  std::ifstream in(src / "pbso4.pcr");
+  std::string text((std::istreambuf_iterator<char>(in)), {});
+  in.close();
+  const std::string o2 = "O2     O       0.18100  0.25000  0.54300  0.78957  0.50000   0   0   0    0\n";
+  const std::string codes = "                361.00     0.00   371.00   441.00     0.00\n";
+  const auto at = text.find(o2);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, o2.size() + codes.size(),
+               "O2     SASH    0.18100  0.25000  0.54300  0.78957  0.50000   0   0   4    0\n" + codes +
+                   "  1.0 0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n  0.0 0.0 0.0 0.0 0.0 0.0 0.0\n"
+                   "ylmp  1  2.0 0.0 0.0 0.0 2.0 0.0 0.0 0.0 2.0\n  3  3  3\n");
+  write_file(src / "pbso4.pcr", text);
+  struct Case {
+    const char* what;
+    Script script;
+    double o3_matrix;
+  };
+  const Case cases[] = {
+      {"O2 leaves", Script{}.change_cell(174, 1353, 13, 4, "1").push(174, 1), 1.0},
+      {"O2 leaves with O3's cell typed", Script{}.change_cell(174, 1355, 3, 4, "0.5").change_cell(174, 1353, 13, 4, "1").push(174, 1), 0.5},
+      {"O2 leaves and joins again", Script{}.change_cell(174, 1353, 13, 4, "1").change_cell(174, 1353, 13, 4, "3").push(174, 1), 1.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Example_Session s(src.string(), "pbso4.pcr", c.script);
+    ASSERT_EQ(J.Control.Shape_Count, 2);
+    const bool joins = std::string(c.what).find("joins") != std::string::npos;
+    Open_Atoms_Dialog(Scribon(), 1);
+    s.save_and_reread();
+    ASSERT_EQ(J.Control.Shape_Count, joins ? 2 : 1);
+    if (joins) {
+      EXPECT_NEAR(J.Control.Shape_Records(1).Matrix[0], 2.0, 1e-6);
+      EXPECT_EQ(J.Control.Shape_Records(1).Terms, 1);
+    }
+    const tavrel::Shape_Record& o3 = J.Control.Shape_Records(joins ? 2 : 1);
+    EXPECT_NEAR(o3.Matrix[0], c.o3_matrix, 1e-6);
+    EXPECT_EQ(o3.Terms, 2);
+  }
+  fs::remove_all(src);
 }
 
 // Microstructure layouts by formulation and model: what the grids offer and what OK stores.
