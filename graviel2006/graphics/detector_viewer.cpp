@@ -584,10 +584,11 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
     s.Image_Range_Shown = {1.0, static_cast<double>(s.N_Frames), ylo, yhi};
     G.Detector.Area = {ax0, ax1, ay0, ay1};
   }
-  // A curve of one value (a scan of empty frames, a section through a flat image) gives an
-  // empty Y range: the curve and the zone's conversions of the cursor would divide by zero
-  // (a crash or NaN read-out), so the range is one unit high from its lower end. A range that
-  // runs downwards (a scan of negative values) is not empty and stays as it is.
+  // An empty Y range (a curve of zeros: a scan of empty frames, a section through a blank
+  // image) would put every point of the curve at 0 / 0, a NaN position (a garbage drawing), so
+  // the range is one unit high from its lower end, and the zone holds the range the curve is
+  // drawn in. A range that runs downwards (a scan of negative values) is not empty and stays
+  // as it is.
   if (yhi == ylo) yhi = ylo + 1.0;
   s.Plot_Zone[section ? 2 : 1] = Plot_Zone_Record{};
   Plot_Zone_Inputs fields{};
