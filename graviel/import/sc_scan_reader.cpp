@@ -204,6 +204,9 @@ void read_9w6(Graviel_Job& G) {
 
 void get_num_file_on_screen_features(Graviel_Job& G) {
   const int a = G.Plot_State.num_file_on_screen;
+  // Only a scan in the store is shown: once the store is emptied after a file of several scans,
+  // stepping would show slot 0, outside the pattern arrays (a read out of range), or slot 1,
+  // which holds no scan any longer (a plainly wrong result).
   if (a < 1 || a > G.Plot_State.Npat) return;
   if (G.Raw_Readers.reuse_slot) {
     G.Plot_State.nb_pattern_to_plot = 1;

@@ -139,7 +139,9 @@ bool read_scan(Xrdml_Lines& in, const std::string& start_line, double wavelength
   const std::vector<std::string> items = free_items(values);
   // Fewer than two values leave no step (one value: a division by zero; none: the last value
   // taken as Ymax would be read before the store's first point), and a value that is not a
-  // number would be drawn as a count: both fail the load.
+  // number would be drawn as a count: both fail the load. So does a text whose values are not
+  // all separated by blanks: counted by its blanks, values after a comma would be dropped
+  // without a word and the step spread over those left (a failure reported as success).
   if (count < 2 || static_cast<int>(items.size()) != count) {
     erroneous(G);
     return false;

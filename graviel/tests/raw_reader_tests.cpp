@@ -839,6 +839,10 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"empty.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
                           "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\"></intensities>\n",
        "Erroneous format"},
+      // Values separated by commas as well as blanks: counted by the blanks, some would be lost.
+      {"commas.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
+                           "<commonCountingTime>1</commonCountingTime>\n<intensities unit=\"counts\">1,2 3,4</intensities>\n",
+       "Erroneous format"},
       {"prefix.xrdml", 13, "<x:kAlpha1 unit=\"A\">1.54</x:kAlpha1>\n", "\"<kAlpha1\" string has not been found "},
       // The wavelengths of a UDF file stand from column 23 on; a CSV file needs its header.
       {"w.udf", 13, "LabdaAlpha1,          1.54x60,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,       2,       3/\n",

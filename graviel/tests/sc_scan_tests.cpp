@@ -161,6 +161,15 @@ TEST(GravielScans, AFileLoadedAfterAMultiScanFileTakesSlotOne) {
   ASSERT_TRUE(load(G, dir / "multi.dat"));
   ASSERT_TRUE(G.Raw_Readers.reuse_slot);
   G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;  // the store emptied for the next file
+  // Stepping then shows no scan: nothing of the emptied store becomes the scan on screen.
+  G.Text_Fonts.legend_main.text = "none shown";
+  G.Graviel_Params.sigma(1) = 0;
+  for (const int step : {1, -1, 3}) {
+    int at_end = 0;
+    plot_another_hkl(G, step, at_end);
+    EXPECT_EQ(G.Text_Fonts.legend_main.text, "none shown");
+    EXPECT_EQ(G.Graviel_Params.sigma(1), 0);
+  }
   write_numbered_scans(dir, 1);
   ASSERT_TRUE(load(G, dir / "s.001"));
   EXPECT_EQ(G.Plot_State.Npat, 1);

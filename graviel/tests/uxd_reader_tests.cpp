@@ -45,6 +45,9 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
       {"theta.uxd", "_2THETA=12.5\n2THETA 14.0\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n4 9 16\n", 3, 5.0, 5.5},
       {"short.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_STEPCOUNT=5\n_COUNTS\n1 2\n3\n", 3, 1.0, 2.0},
       {"step.uxd", "_START=1\n_STEPSIZE=0\n_STEPTIME=1\n_COUNTS\n1 2\n", 2, 1.0, 1.0},
+      // Blank-separated data: a comma or a tab within a later line separates counts too (counted
+      // by the blanks alone, 5 and 7 would be dropped).
+      {"mixed.uxd", "_START=1\n_STEPSIZE=1\n_STEPTIME=1\n_COUNTS\n1 2\n3,4 5\n6\t7\n", 7, 1.0, 2.0},
   };
   for (const auto& l : loads) {
     SCOPED_TRACE(l.name);

@@ -80,6 +80,10 @@ Line_Read read_data_line(std::string_view line, const Data_Layout& d, std::vecto
     // Blank-separated: the whole line must read, or it ends the data; the values of the lines
     // before it are all kept: the last of them is a count of the file like the others, and
     // dropping it would lose a measured point without a word (a failure reported as success).
+    // Every item is a count, also one after a comma or a tab: counting the line's fields by its
+    // blanks alone (the plotting program's count) would take fewer counts than the line holds,
+    // dropping the last of them without a word and drawing every count after it one step early
+    // (a failure reported as success).
     const std::size_t before = y.size();
     std::string_view rest = line;
     bool first = true;
