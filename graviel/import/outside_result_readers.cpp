@@ -170,12 +170,7 @@ void lecture_fichier_vavude_gra(Graviel_Job& G) {
   // The point whose count reaches MaxPoints fails the read.
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints - 1L, [&](std::size_t i) { return r.point_lines[i]; }, 1);
   if (stop.what == 1) return increase_maxpoints(G, G.Graviel_Params.MaxPoints);
-  if (stop.what == -1) {
-    const std::string text = "Error reading \"X Yobs Ycalc ...\" line !";
-    return fail_at(G, r.failure.line, r.failure.code == pl::Failure_Code::End_Of_File
-                                       ? readers::with_reason(text, "the file ends inside a point")
-                                       : text);
-  }
+  if (stop.what == -1) return fail_at(G, r.failure.line, "Error reading \"X Yobs Ycalc ...\" line !");
   const int n = static_cast<int>(r.x.size());
   for (int i = 1; i <= n; ++i) {
     const std::size_t k = static_cast<std::size_t>(i - 1);

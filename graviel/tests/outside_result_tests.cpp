@@ -191,6 +191,13 @@ TEST(GravielOutsideResults, VavudeAndXndFiles) {
   EXPECT_EQ(G.Graviel_Params.data_file(4).title, "Background_points");
   // A GRA file's four curves all take the name of slot 1.
   for (int k = 1; k <= 4; ++k) EXPECT_EQ(G.Graviel_Params.data_file(k).name, (dir / "v.gra").string()) << k;
+  // A file that ends inside a point loads its whole points: the pass that meets the end of the
+  // file adds none.
+  graviel_test::write_file(dir / "h.gra", "10.0 100 90 7\n10.1 110 100 8\n10.2 120 110 9\n10.3 130\n");
+  ASSERT_TRUE(load_result(G, dir / "h.gra", 104)) << last_box();
+  for (int k = 1; k <= 4; ++k) EXPECT_EQ(G.Graviel_Params.nombre_de_points(k), 3) << k;
+  EXPECT_EQ(G.Graviel_Params.X(3, 4), 10.2);
+  EXPECT_EQ(G.Data_Import.x_plot_max, 10.2);
 
   // XND without a reflection file: four columns, the fourth is slot 4.
   graviel_test::write_file(dir / "x.PLG", "# my sample\n20.0 10 9 1\n20.1 12 13 2\n# restart\n30.0 5 4 3\n30.1 6 5 4\n30.2 7 6 5\n");

@@ -86,8 +86,8 @@ struct Outside_Result {
 bool read_rietan_plot(Line_Source& source, Outside_Result& result);
 
 // Four values a point, read in free format from a new line (a point may run over several lines;
-// what a line holds after a point's fourth value is passed over). Key "X Yobs Ycalc" (a bad item,
-// or End_Of_File inside a group of four).
+// what a line holds after a point's fourth value is passed over); the end of the file ends the
+// points, and a point it cuts off is not one. Key "X Yobs Ycalc" (a bad item).
 bool read_vavude_plot(Line_Source& source, Outside_Result& result);
 
 // with_fourth: the points have a fourth column (no reflection file). Key "X Yobs Ycalc".

@@ -130,6 +130,11 @@ TEST(OutsideResultLayouts, VavudeAndXnd) {
   EXPECT_EQ(r.x, (std::vector<double>{10.0, 10.1, 10.2}));
   EXPECT_EQ(r.fourth, (std::vector<double>{7, 8, 9}));
   EXPECT_EQ(r.point_lines, (std::vector<int>{2, 3, 4}));  // where each group of four ends
+  // A file that ends inside a point holds its whole points; the values of the last one are left.
+  pl::Buffer_Source half("1 2 3 4\n5 6 7 8\n9 10\n", "h.gra");
+  ASSERT_TRUE(pl::read_vavude_plot(half, r)) << r.failure.key;
+  EXPECT_EQ(r.x, (std::vector<double>{1, 5}));
+  EXPECT_EQ(r.fourth, (std::vector<double>{4, 8}));
 
   pl::Buffer_Source plg("# my sample \n20.0 10 9 1\n# restart\n\n  30.0 5 4 3\n30.1 6 5 4\n", "x.PLG");
   ASSERT_TRUE(pl::read_xnd_profile(plg, true, r));
@@ -176,7 +181,6 @@ TEST(OutsideResultLayouts, VavudeAndXnd) {
   EXPECT_TRUE(r.reflections.empty());
 
   expect_damaged({
-      {"gra ends inside a point", vavude, "1 2 3 4\n5 6\n", pl::Failure_Code::End_Of_File, 3, "X Yobs Ycalc"},
       {"gra bad item", vavude, "1 2 3 4\n5 x 7 8\n", pl::Failure_Code::Bad_Value, 2, "X Yobs Ycalc"},
       {"gra NaN", vavude, "1 2 nan 4\n", pl::Failure_Code::Not_Finite, 1, "X Yobs Ycalc"},
       {"PLG short line", xnd3, "# t\n1 2 3\n1 2\n", pl::Failure_Code::Bad_Value, 3, "X Yobs Ycalc"},
