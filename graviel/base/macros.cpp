@@ -257,11 +257,16 @@ void repair(double& lo, double& hi, double dmin, double dmax) {
       lo -= 1.0;
       hi += 1.0;
     } else {
-      // Widened by 5 % of each end's size: lo x 0.95 and hi x 1.05 as they stand for positive
-      // ends, but for negative ones that product would give an inverted window (-10 becoming
-      // -9.5 .. -10.5), whose negative graduation step has no logarithm (undefined behaviour).
-      lo -= 0.05 * std::fabs(lo);
-      hi += 0.05 * std::fabs(hi);
+      double a = lo * 0.95, b = hi * 1.05;
+      // Negative ends close together would give an inverted window (-10 becoming -9.5 .. -10.5),
+      // whose negative graduation step has no logarithm, an integer made of NaN (undefined
+      // behaviour): such a window is widened by 5 % of each end's size instead.
+      if (a >= b) {
+        a = lo - 0.05 * std::fabs(lo);
+        b = hi + 0.05 * std::fabs(hi);
+      }
+      lo = a;
+      hi = b;
     }
   }
 }
@@ -444,6 +449,8 @@ void get_value_esd(std::string& s, double& value, double& esd) {
   }
   const std::string vt = trim(s.substr(0, i));
   const std::size_t close = s.find(')', i);
+  // The deviation text goes without its trailing blanks: with them, "1.234(5 )" would read its
+  // first item "5" before the exponent that follows the blank, a deviation of 5 for 0.005.
   const std::string dt = trim(s.substr(i + 1, close == std::string::npos ? std::string::npos : close - i - 1));
   // Both texts are read in free format: their first items.
   auto first_real = [](const std::string& t) {

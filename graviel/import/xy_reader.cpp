@@ -85,11 +85,9 @@ void skip_lines(Graviel_Job& G, int n) {
   for (int k = 0; k < n; ++k) read_line(G, G.Data_Import.data_unit, l, 512);
 }
 
-// The time-of-flight check on the first X of the last slot filled.
-void tof_check(Graviel_Job& G, const std::string& name) {
-  const int slot = G.Plot_State.Npat;
-  if (G.Graviel_Params.nombre_de_points(slot) < 1) return;
-  const double x1 = G.Graviel_Params.X(1, slot);
+// The time-of-flight check on the first X x1 of the last slot filled: false, with the box, when
+// the data would mix time of flight and constant wavelength.
+bool tof_accepts(Graviel_Job& G, const std::string& name, int slot, double x1) {
   bool fail = false;
   if (x1 > 180.0) {
     if (G.Data_Import.multi_column || slot == 1 || G.Plot_State.data_tof) {
@@ -102,7 +100,7 @@ void tof_check(Graviel_Job& G, const std::string& name) {
   } else if (G.Plot_State.data_tof) {
     fail = true;
   }
-  if (!fail) return;
+  if (!fail) return true;
   G.Plot_State.info_box = push_kit::Message_Box("! Constant wavelength data cannot be mixed with time of flight data !",
                                    "Graviel message: " + trim(name), platform::Buttons_OK,
                                    platform::Icon_Exclamation);
@@ -111,6 +109,13 @@ void tof_check(Graviel_Job& G, const std::string& name) {
     write_log_file(G, " ");
   }
   G.Plot_State.Lecture_ok = false;
+  return false;
+}
+
+void tof_check(Graviel_Job& G, const std::string& name) {
+  const int slot = G.Plot_State.Npat;
+  if (G.Graviel_Params.nombre_de_points(slot) < 1) return;
+  tof_accepts(G, name, slot, G.Graviel_Params.X(1, slot));
 }
 
 // The file being read and the reader's current line, handed from step to step.
@@ -307,8 +312,10 @@ void read_xy_columns(Graviel_Job& G, const Xy_File& F) {
 }
 
 // Several Y columns: one pattern per column, from slot 1 on; the data end at a blank line. The
-// slots are written only once the whole file has been read, so that a refused file leaves the
-// patterns already loaded as they were (written as read, a bad row would destroy loaded work).
+// slots are written only once the whole file has been read and its first X has passed the
+// time-of-flight check, so that a refused file leaves the patterns already loaded as they were
+// (written first, a bad row or constant-wavelength columns after time-of-flight patterns would
+// destroy loaded work).
 void read_several_y_columns(Graviel_Job& G, const Xy_File& F) {
   G.Data_Import.multi_column = true;
   const int ncol = F.ncol;
@@ -321,6 +328,8 @@ void read_several_y_columns(Graviel_Job& G, const Xy_File& F) {
     readers::fail_at(G, r.failure.line, "Error reading X and Y data");
     return;
   }
+  // The check is made on the X that the last slot filled would take first: X of column 1.
+  if (!kept.empty() && !tof_accepts(G, F.name, m, r.at(kept.front(), 0))) return;
   for (std::size_t k : kept) {
     ++n;
     G.Graviel_Params.X(n, 1) = r.at(k, 0);
@@ -336,7 +345,6 @@ void read_several_y_columns(Graviel_Job& G, const Xy_File& F) {
   }
   G.Plot_State.Npat = m;
   G.Plot_State.nb_pattern_to_plot = m;
-  tof_check(G, F.name);
 }
 
 }  // namespace

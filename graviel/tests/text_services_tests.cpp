@@ -135,6 +135,11 @@ TEST(GravielText, RangeRepair) {
   EXPECT_DOUBLE_EQ(q, 52.5);
   EXPECT_DOUBLE_EQ(n0, -10.5);
   EXPECT_DOUBLE_EQ(n1, -9.5);
+  // Negative ends whose products leave the window the right way round take the products.
+  double r0 = 50, r1 = 50, u0 = -1.2E-4, u1 = -3.0E-5;
+  test_min_max(G, r0, r1, u0, u1);
+  EXPECT_DOUBLE_EQ(u0, -1.2E-4 * 0.95);
+  EXPECT_DOUBLE_EQ(u1, -3.0E-5 * 1.05);
 }
 
 TEST(GravielText, ValuesWithDeviationColoursAndNames) {
@@ -146,6 +151,8 @@ TEST(GravielText, ValuesWithDeviationColoursAndNames) {
                        Esd{"12(3)", 12.0, 3.0}, Esd{"5.0", 5.0, 0.0}, Esd{"  2.50()", 2.5, 0.0},
                        // the value text is read in free format: its first item
                        Esd{"12 34(5)", 12.0, 5.0},
+                       // a blank before ")" does not part the deviation from its exponent
+                       Esd{"1.234(5 )", 1.234, 0.005},
                        // ten decimals: the deviation's exponent has two digits
                        Esd{"1.0123456789(5)", 1.0123456789, 5e-10}}) {
     std::string s = c.text;

@@ -331,6 +331,28 @@ TEST(GravielXY, TimeOfFlightFirstPatternSetsTheAxis) {
   EXPECT_EQ(G.Text_Fonts.legend_X.text, "t.o.f. (microsec.)");
 }
 
+// Constant-wavelength columns after a time-of-flight pattern are refused before any slot is
+// written: the loaded pattern keeps its points.
+TEST(GravielXY, MultiColumnFileRefusedAfterTimeOfFlightLeavesTheStore) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script().box());
+  const auto dir = graviel_test::scratch("xy_tof_multi");
+  graviel_test::write_file(dir / "t.xy", "1500 1\n1510 2\n");
+  graviel_test::write_file(dir / "m.dat", "10 5 6 7\n11 8 9 10\n12 11 12 13\n");
+  ASSERT_TRUE(load(G, dir / "t.xy"));
+  EXPECT_FALSE(load(G, dir / "m.dat"));
+  const auto boxes = platform::Scripted.of("box");
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].box.text, "! Constant wavelength data cannot be mixed with time of flight data !");
+  EXPECT_EQ(G.Plot_State.Npat, 1);
+  EXPECT_TRUE(G.Plot_State.data_tof);
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 2);
+  EXPECT_EQ(G.Graviel_Params.X(1, 1), 1500.0);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), 1.0);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 2.0);
+}
+
 TEST(GravielXY, OpenPatternCommandLoadsAndDraws) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
