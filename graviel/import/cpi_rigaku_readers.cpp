@@ -183,6 +183,13 @@ void data_rigaku_asc(Graviel_Job& G) {
       return fail_at(G, failure.line,
                      readers::with_reason("Error reading Y data",
                                           "the file ends before point " + failure.key + " of " + std::to_string(n)));
+    // The values of the line are counted before they are read: the count warns of a "-NaN"
+    // field. A value that is no finite number is then refused with the line's read error: taken,
+    // the pattern would hold an intensity of NaN or infinity (a plainly wrong result).
+    std::string counted(source.last_line());
+    replace_car(counted, ",", " ");
+    int c = 0;
+    nombre_de_colonnes(G, counted, c);
     return fail_at(G, failure.line, "Error reading Y data");
   }
   for (int i = 1; i <= n; ++i) {

@@ -755,6 +755,30 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   }
 }
 
+// The counts of a Rigaku ASCII data line are counted first: a "-NaN" field shows the count's
+// warning; a value that is no finite number is then refused at its line.
+TEST(GravielPatternReaders, RigakuAsciiCountsWarnOfNaN) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("asc_nan");
+  const struct {
+    const char* data;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"1,-NaN,3\n", {" ==> Error reading: string  2 is -NaN !!", "Error reading Y data\n(line 4)"}},
+      {"1 2\n-NaN 3\n", {" ==> Error reading: string  1 is -NaN !!", "Error reading Y data\n(line 5)"}},
+      {"1 NaN 3\n", {"Error reading Y data\n(line 4)"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50);
+    graviel_test::write_file(dir / "n.asc", std::string("*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n") + c.data + "*END\n");
+    EXPECT_FALSE(load(G, dir / "n.asc", 15));
+    EXPECT_EQ(graviel_test::box_texts(), c.boxes);
+  }
+  fs::remove_all(dir);
+}
+
 // Multi-bank time of flight: y and sigma are stored times 1000 whatever the heading says; the
 // first line that is not three numbers (a blank line too) ends the whole file, also when another
 // bank follows; RALF on a later BANK line divides every bank; and a point before any BANK line
