@@ -201,6 +201,10 @@ bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<
       end_line = source.line_number();
       break;
     }
+    // Every value of the line is read, also those after a tab: a count of the line's
+    // blank-separated fields would take a tab-separated line for one value, and the values after
+    // the first would be dropped and the later counts put at the wrong points (a plainly wrong
+    // result).
     std::string_view rest = line, item;
     while (next_item(rest, item)) {
       double v = 0.0;
