@@ -208,7 +208,12 @@ bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<
     std::string_view rest = line, item;
     while (next_item(rest, item)) {
       double v = 0.0;
-      if (scan_real(item, v) != Scan::OK) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "Y");
+      const Scan read = scan_real(item, v);
+      // A count that is no finite number is refused: the pattern would hold an intensity of NaN
+      // or infinity (a plainly wrong result). One past the header's count is not kept and reads
+      // all the same.
+      if (read == Scan::Not_Number || (read == Scan::Not_Finite && y.size() < count))
+        return fail(failure, Failure_Code::Bad_Value, source.line_number(), "Y");
       if (y.size() < count) y.push_back(v);  // the count of the header bounds the scan
     }
   }
