@@ -743,6 +743,8 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
       {"nocount.asc", "*SAMPLE\t= corundum\n*START\t= 20\n*STEP\t= 0.5\n", 15, "*COUNT"},
       {"gap.txt", "Step\t0.02\n10.00\t125\n10.02\t\n10.04\t130\n", 15, "Error reading Y data"},
       {"short.cpi", cpi.substr(0, cpi.find("SCANDATA") + 9) + "1\n2\n", 12, "the file ends before point 3 of 4001"},
+      {"nan.cpi", cpi.substr(0, cpi.find("SCANDATA") + 9) + "1\nNaN\n" + cpi.substr(cpi.find("SCANDATA") + 13), 12,
+       "Error reading data\n(line 10)"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.name);

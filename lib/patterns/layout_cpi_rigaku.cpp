@@ -83,6 +83,8 @@ bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y,
   for (std::size_t i = 1; i <= n; ++i) {
     if (!source.next(line)) return ends(source, failure, std::to_string(i));
     double v = 0.0;
+    // A count that is no finite number is refused as well: the pattern would hold an intensity
+    // of NaN or infinity (a plainly wrong result).
     if (!first_number(line, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "count");
     y.push_back(v);
   }
