@@ -743,6 +743,8 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
       {"nocount.asc", "*SAMPLE\t= corundum\n*START\t= 20\n*STEP\t= 0.5\n", 15, "*COUNT"},
       {"gap.txt", "Step\t0.02\n10.00\t125\n10.02\t\n10.04\t130\n", 15, "Error reading Y data"},
       {"short.cpi", cpi.substr(0, cpi.find("SCANDATA") + 9) + "1\n2\n", 12, "the file ends before point 3 of 4001"},
+      {"nan.cpi", cpi.substr(0, cpi.find("SCANDATA") + 9) + "1\nNaN\n" + cpi.substr(cpi.find("SCANDATA") + 13), 12,
+       "Error reading data\n(line 10)"},
   };
   for (const auto& r : refused) {
     SCOPED_TRACE(r.name);
@@ -753,6 +755,39 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
     EXPECT_NE(last_box().find(r.words), std::string::npos) << last_box();
     EXPECT_EQ(G.Plot_State.Npat, 0);
   }
+}
+
+// The values of every Rigaku ASCII data line are counted before they are read: a "-NaN" field
+// shows the count's warning, in the order of the lines; a value among the pattern's counts that
+// is no finite number is then refused at its line, one past the count is read all the same.
+TEST(GravielPatternReaders, RigakuAsciiCountsWarnOfNaN) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const auto dir = graviel_test::scratch("asc_nan");
+  const struct {
+    const char* data;
+    bool loads;
+    std::vector<std::string> boxes;
+  } cases[] = {
+      {"1,-NaN,3\n", false, {" ==> Error reading: string  2 is -NaN !!", "Error reading Y data\n(line 4)"}},
+      {"1 2\n-NaN 3\n", false, {" ==> Error reading: string  1 is -NaN !!", "Error reading Y data\n(line 5)"}},
+      {"1 NaN 3\n", false, {"Error reading Y data\n(line 4)"}},
+      {"1 2 3 -NaN\n! c\n4 -NaN\n", true,
+       {" ==> Error reading: string  4 is -NaN !!", " ==> Error reading: string  2 is -NaN !!"}},
+      {"1 2 3\ninf NaN\n", true, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.data);
+    graviel_test::start(G, platform::Script().box(1).box(1).box(1), 6, 50);
+    graviel_test::write_file(dir / "n.asc", std::string("*START\t= 20\n*STEP\t= 0.5\n*COUNT\t= 3\n") + c.data + "*END\n");
+    EXPECT_EQ(load(G, dir / "n.asc", 15), c.loads);
+    EXPECT_EQ(graviel_test::box_texts(), c.boxes);
+    if (c.loads) {
+      ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+      EXPECT_EQ(G.Graviel_Params.Y(3, 1), 3.0);
+    }
+  }
+  fs::remove_all(dir);
 }
 
 // Multi-bank time of flight: y and sigma are stored times 1000 whatever the heading says; the

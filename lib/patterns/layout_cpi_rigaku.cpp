@@ -83,6 +83,8 @@ bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y,
   for (std::size_t i = 1; i <= n; ++i) {
     if (!source.next(line)) return ends(source, failure, std::to_string(i));
     double v = 0.0;
+    // A count that is no finite number is refused as well: the pattern would hold an intensity
+    // of NaN or infinity (a plainly wrong result).
     if (!first_number(line, v)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "count");
     y.push_back(v);
   }
@@ -201,10 +203,19 @@ bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<
       end_line = source.line_number();
       break;
     }
+    // Every value of the line is read, also those after a tab: a count of the line's
+    // blank-separated fields would take a tab-separated line for one value, and the values after
+    // the first would be dropped and the later counts put at the wrong points (a plainly wrong
+    // result).
     std::string_view rest = line, item;
     while (next_item(rest, item)) {
       double v = 0.0;
-      if (scan_real(item, v) != Scan::OK) return fail(failure, Failure_Code::Bad_Value, source.line_number(), "Y");
+      const Scan read = scan_real(item, v);
+      // A count that is no finite number is refused: the pattern would hold an intensity of NaN
+      // or infinity (a plainly wrong result). One past the header's count is not kept and reads
+      // all the same.
+      if (read == Scan::Not_Number || (read == Scan::Not_Finite && y.size() < count))
+        return fail(failure, Failure_Code::Bad_Value, source.line_number(), "Y");
       if (y.size() < count) y.push_back(v);  // the count of the header bounds the scan
     }
   }

@@ -122,6 +122,11 @@ TEST(RigakuLayouts, TextAndAsciiExports) {
   EXPECT_EQ(h.count, 2);
   ASSERT_TRUE(pl::read_rigaku_asc_counts(next_scan, 2, y, f));
   EXPECT_EQ(y, (std::vector<double>{7, 8}));
+  // Counts separated by tabs are all read, each at its own point.
+  pl::Buffer_Source tabs("*COUNT\t= 4\n1\t2\t3\n4\n*END\n", "t.asc");
+  ASSERT_TRUE(pl::read_rigaku_asc_header(tabs, h, f));
+  ASSERT_TRUE(pl::read_rigaku_asc_counts(tabs, 4, y, f));
+  EXPECT_EQ(y, (std::vector<double>{1, 2, 3, 4}));
   pl::Buffer_Source negative("*COUNT\t= -2\n", "m.asc");
   EXPECT_FALSE(pl::read_rigaku_asc_header(negative, h, f));
   EXPECT_EQ(f.key, "*COUNT");
