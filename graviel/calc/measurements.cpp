@@ -271,13 +271,9 @@ void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, d
 void linear_fit(Graviel_Job& G) {
   if (G.Plot_State.Npat == 0) return;
   const int q = G.Plot_State.num_file_on_screen, N = G.Plot_State.Npat + 1;
-  // No current pattern in the store, or no slot after the last one for the line: reading or
-  // writing it would go beyond the store's patterns.
-  if (q < 1 || q > G.Graviel_Params.MaxCourbes || N > G.Graviel_Params.MaxCourbes) return;
+  // No current pattern in the store: reading it would go beyond the store's patterns.
+  if (q < 1 || q > G.Graviel_Params.MaxCourbes) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
-  // The line has one point more than the pattern: for a pattern that fills every row of the
-  // store, its last point would be written beyond them.
-  if (n + 1 > G.Graviel_Params.X.extent(1)) return;
   // The fit flags are kept per point: make room for every point of the pattern.
   if (G.Graviel_Params.fit_point.extent(1) < n) G.Graviel_Params.fit_point = ksx::Array<Logical, 1>(std::max(n, G.Graviel_Params.MaxPoints));
   const bool all = !G.Calc_State.calc_services.fit_all_points_dialog_box || G.Calc_State.calc_services.fit_all_points_dialog_box();
@@ -296,6 +292,10 @@ void linear_fit(Graviel_Job& G) {
     return;
   }
   affichage_info_linear_fit(G, b, a, chi2);
+  // The line is stored after the last pattern and has one point more than the current one: with
+  // no slot after the last pattern, or a pattern that fills every row of the store, it would be
+  // written beyond the store. The fit is then reported without its line.
+  if (N > G.Graviel_Params.MaxCourbes || n + 1 > G.Graviel_Params.X.extent(1)) return;
   std::vector<double> lx(xx);
   lx.push_back(0.0);
   std::sort(lx.begin(), lx.end());

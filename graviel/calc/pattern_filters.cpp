@@ -29,13 +29,20 @@ constexpr int NWL_Unit = 71;  // unit of the re-expressed pattern file
 // The title of the calculated curve: a text of 128 characters.
 std::string curve_title(const std::string& t) { return t.substr(0, 128); }
 
-// The pattern shown and the calculated-curve slot, when there is room for it: with a full store
-// slot Npat+1 lies past the pattern arrays (a write out of range), and no curve is made.
-bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) {
+// The pattern shown, when it is in the store (reading another would leave the pattern arrays).
+bool shown(graviel::Graviel_Job& G, int& q) {
   q = G.Plot_State.num_file_on_screen;
-  N = G.Plot_State.Npat + 1;
-  return q >= 1 && q <= G.Graviel_Params.MaxCourbes && N <= G.Graviel_Params.MaxCourbes;
+  return q >= 1 && q <= G.Graviel_Params.MaxCourbes;
 }
+
+// The calculated-curve slot, when there is room for it: with a full store slot Npat+1 lies past
+// the pattern arrays (a write out of range), and no curve is made.
+bool curve_slot(graviel::Graviel_Job& G, int& N) {
+  N = G.Plot_State.Npat + 1;
+  return N <= G.Graviel_Params.MaxCourbes;
+}
+
+bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) { return shown(G, q) && curve_slot(G, N); }
 
 // The transform length of the filter: the smallest power of two, not below 2, that holds the n
 // values followed by twice the window.
@@ -69,12 +76,13 @@ void calcul_derivative(Graviel_Job& G) {
 
 void calcul_smoothing(Graviel_Job& G) {
   int q = 0, N = 0;
-  if (!shown_and_slot(G, q, N)) return;
+  if (!shown(G, q)) return;
   G.Plot_State.click_on_ok = false;
   if (G.Calc_State.calc_services.dialog_box_enter_integer)
     G.Calc_State.calc_services.dialog_box_enter_integer(G.Plot_State.nb_iter, "iterations", 100);
   G.Plot_State.nb_iter = std::min(G.Plot_State.nb_iter, 100);
   if (!G.Plot_State.click_on_ok || G.Plot_State.nb_iter == 0) return;
+  if (!curve_slot(G, N)) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
   std::vector<double> y(n);
   for (int i = 1; i <= n; ++i) y[i - 1] = G.Graviel_Params.Y(i, q);
@@ -90,12 +98,13 @@ void calcul_smoothing(Graviel_Job& G) {
 
 void calcul_fourier_filtering(Graviel_Job& G) {
   int q = 0, N = 0;
-  if (!shown_and_slot(G, q, N)) return;
+  if (!shown(G, q)) return;
   G.Plot_State.click_on_ok = false;
   if (G.Calc_State.calc_services.dialog_box_enter_integer)
     G.Calc_State.calc_services.dialog_box_enter_integer(G.Calc_State.fourier_window, "points in window", 1000);
   G.Calc_State.fourier_window = std::min(G.Calc_State.fourier_window, 1000);
   if (!G.Plot_State.click_on_ok || G.Calc_State.fourier_window == 0) return;
+  if (!curve_slot(G, N)) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
   std::vector<double> work(4 * static_cast<std::size_t>(n), 0.0);
   for (int i = 1; i <= n; ++i) work[i - 1] = G.Graviel_Params.Y(i, q);

@@ -110,7 +110,7 @@ bool read_cw(Graviel_Job& G, Irf_Input& f) {
     }
     R.my_U = v[0], R.my_V = v[1], R.my_W = v[2], R.my_X = v[3], R.my_Y = v[4], R.my_Z = v[5];
     fit_parameter(G, 4) = R.my_U, fit_parameter(G, 5) = R.my_V, fit_parameter(G, 6) = R.my_W;
-    // The two shape parameters of every fitted peak start again from 0.
+    // The two shift parameters of every fitted peak start again from 0.
     std::vector<double>& p = G.Calc_State.fit_start.fit_param;
     for (int k = 1; k <= G.Calc_State.npeak; ++k) {
       const std::size_t j = static_cast<std::size_t>(9 + G.Calc_State.fit_start.fit_nb_background + 4 * (k - 1));

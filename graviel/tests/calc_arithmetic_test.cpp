@@ -261,6 +261,9 @@ TEST_F(GravielFilters, AFullStoreGetsNoFilteredCurve) {
   calcul_smoothing(G);
   calcul_fourier_filtering(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
+  // The counts are asked and kept all the same: only the curve has no room.
+  EXPECT_EQ(G.Plot_State.nb_iter, 3);
+  EXPECT_EQ(G.Calc_State.fourier_window, 3);
 }
 
 TEST_F(GravielFilters, DerivativeOfTwoPointsMakesNoCurve) {

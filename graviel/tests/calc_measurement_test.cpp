@@ -313,21 +313,28 @@ TEST_F(GravielMeasurements, LinearFitLineStyleLeavesTheSettingsRecords) {
 }
 
 // With the store's last slot taken there is no room for the line, nor with a pattern that fills
-// every row (the line has one point more): nothing is fitted or written.
+// every row (the line has one point more): the fit is reported, and no line is written.
 TEST_F(GravielMeasurements, LinearFitWithNoSlotLeftLeavesTheStore) {
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
   G.Plot_State.num_file_on_screen = 1;
   G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
   linear_fit(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
-  EXPECT_EQ(windows.count("linear_fit"), 0u);
+  EXPECT_FALSE(G.Calc_State.plot_linear_fit);
+  ASSERT_EQ(windows["linear_fit"].size(), 13u);
+  EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
+  EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
 
+  windows.clear();
   G.Plot_State.Npat = 0;
   sample(1, G.Graviel_Params.MaxPoints, 1.0, 1.0, [](double x) { return 2.0 * x + 1.0; }, "full.dat");
   G.Graviel_Params.X(1, 3) = G.Graviel_Params.Y(1, 3) = 123.0;  // the row after the line's last
   linear_fit(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
-  EXPECT_EQ(windows.count("linear_fit"), 0u);
+  EXPECT_FALSE(G.Calc_State.plot_linear_fit);
+  ASSERT_EQ(windows["linear_fit"].size(), 13u);
+  EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
+  EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
   EXPECT_EQ(G.Graviel_Params.X(1, 3), 123.0);
   EXPECT_EQ(G.Graviel_Params.Y(1, 3), 123.0);
 }
