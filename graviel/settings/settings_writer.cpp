@@ -16,6 +16,7 @@
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
 #include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/import/reader_support.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/links/links_state.h"
@@ -36,9 +37,8 @@ constexpr int Setup_Unit = 38;
 const std::string Fonts_Marker = "\x01fonts";
 
 // The sections of the file in their order. Made: written from the current settings (an earlier
-// copy is dropped). Kept: copied from the earlier file, made only when it has none. Copied: only
-// copied. Old: an older title of a made section, dropped.
-enum class Kind { Made, Kept, Copied, Old };
+// copy is dropped). Old: an older title of a made section, dropped.
+enum class Kind { Made, Old };
 struct Section {
   const char* key;    // upper-case text that identifies the title line
   const char* title;  // title line written
@@ -57,7 +57,7 @@ const Section Sections[] = {
     {"SYSTEM APPLICATIONS", "[SYSTEM APPLICATIONS]", Kind::Made},
     {"WEB SITES", "[WEB SITES]", Kind::Made},
     {"AFTER TAVREL RUN", "[AFTER TAVREL RUN]", Kind::Made},
-    {"EDIT FILES", "", Kind::Copied},
+    {"EDIT FILES", "[EDIT FILES]", Kind::Made},
     {"PATTERNS PLOT OPTIONS", "[PATTERNS PLOT OPTIONS]", Kind::Made},
     {"PLOT OPTIONS SETTINGS", "", Kind::Old},
     {"PRF PLOT OPTIONS", "[PRF PLOT OPTIONS]", Kind::Made},
@@ -75,13 +75,14 @@ const Section Sections[] = {
     {"MY X-RAYS WAVELENGTHS", "", Kind::Old},
     {"MY RESOLUTION PARAMETERS", "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]", Kind::Made},
     {"MY IRF FILE", "[MY IRF FILE (IRESO  IRF file name)]", Kind::Made},
-    {"DETERMINATION OF INTRINSIC PROFILE COMPONENTS", "", Kind::Copied},
-    {"DATA FILES EXTENSIONS", "", Kind::Copied},
+    {"DETERMINATION OF INTRINSIC PROFILE COMPONENTS", "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]", Kind::Made},
+    {"DATA FILES EXTENSIONS", "[DATA FILES EXTENSIONS]", Kind::Made},
     {"MY DEFAULT FORMATS", "[MY DEFAULT FORMATS (pattern, raw, Rietveld/profile)]", Kind::Made},
     {"COMMAND LINE DEFAULT FORMATS", "[MY COMMAND LINE DEFAULT FORMATS (.dat, .prf, .uxd)]", Kind::Made},
-    {"DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL", "", Kind::Copied},
+    {"DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL", "[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]",
+     Kind::Made},
     {"BACKGROUND SCREEN", "[BACKGROUND SCREEN]", Kind::Made},
-    {"EXCLUDED REGION COLOR", "[EXCLUDED REGION COLOR]", Kind::Kept},
+    {"EXCLUDED REGION COLOR", "[EXCLUDED REGION COLOR]", Kind::Made},
 };
 constexpr int N_Sections = static_cast<int>(sizeof Sections / sizeof Sections[0]);
 
@@ -132,6 +133,9 @@ std::string colour_text(int c) {
 
 std::string yes_no(bool b) { return b ? "y" : "n"; }
 
+// The text and at least one blank, up to w characters.
+std::string column(const std::string& s, std::size_t w) { return s + std::string(s.size() < w ? w - s.size() : 1, ' '); }
+
 void curve_entries(std::vector<std::string>& out, const ksx::Array<Curve_Features, 1>& a, int n) {
   out.push_back("! n     color             marker    size    style    pen_width");
   for (int k = 1; k <= n && k <= a.extent(1); ++k) {
@@ -157,6 +161,8 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("Max_Refl     = " + num(G.Graviel_Params.MaxRefl) + "   ! maximum number of reflections");
   } else if (key == "[OPTIONS]") {
     const std::pair<const char*, bool> items[] = {
+        // The help key is written as the reader compares it: spelled help_files, it would not be
+        // read back and the saved help choice would be lost without a word.
         {"write_log_file", G.Plot_State.log_file},         {"help_file", S.help_file},
         {"sigma_arrays", G.Data_Import.keep_sigmas},        {"skip_exit_message", G.Plot_State.skip_exit_message},
         {"pcr_history", S.pcr_history},         {"locked_cursor", S.locked_cursor},
@@ -168,12 +174,12 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("shift_y = " + num(S.shift_y));
     o.push_back("offset_x = " + num(S.offset_x));
     o.push_back("offset_y = " + num(S.offset_y));
-    o.push_back("prf_tics = " + num(G.Plot_State.tics_shift) + "  " + num(G.Plot_State.tics_interval));
-    o.push_back("shift_prf_diff = " + num(G.Plot_State.prf_diff_shift));
+    o.push_back("prf_tics        = " + fixfmt::F(G.Plot_State.tics_shift, 12, 5) + fixfmt::F(G.Plot_State.tics_interval, 12, 5));
+    o.push_back("prf_diff_shift  = " + fixfmt::F(G.Plot_State.prf_diff_shift, 12, 5));
   } else if (key == "PEAK SEARCH DETECTION THRESHOLDS") {
-    o.push_back("  " + num(G.Calc_State.peak_critere) + "  " + num(G.Calc_State.shoulder_critere));
+    o.push_back("  " + fixfmt::F(G.Calc_State.peak_critere, 6, 3) + "  " + fixfmt::F(G.Calc_State.shoulder_critere, 6, 3));
   } else if (key == "BACKGROUND THRESHOLD") {
-    o.push_back("  " + num(G.Calc_State.background_critere));
+    o.push_back("  " + fixfmt::F(G.Calc_State.background_critere, 6, 3));
   } else if (key == "RUN PROGRAMS") {
     // The standard programs in the order of their numbers, so that the numbers read back alike.
     struct Entry {
@@ -191,12 +197,12 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (const Entry& x : e) {
       std::string l = std::string(x.key) + "\"" + trim(*x.path) + "\" !";
       const std::string k = kind(x.position);
-      if (!k.empty()) l += " ! " + k;
+      if (!k.empty()) l += "  !  " + k;
       o.push_back(l);
     }
     for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= G.Graviel_Params.user_progr_name.extent(1); ++k)
       o.push_back(trim(G.Graviel_Params.user_progr_name(k)) + " = \"" + trim(G.Graviel_Params.user_progr(k)) + "\" ! " + trim(G.Graviel_Params.user_progr_help(k)) +
-                  " ! " + kind(user_program_entry(k)));
+                  "  !  " + kind(user_program_entry(k)));
   } else if (key == "SYSTEM APPLICATIONS") {
     const std::pair<const char*, const std::string*> apps[] = {
         {"Browser          = ", &G.Links.system_browser},    {"PostScriptViewer = ", &G.Links.system_PS_viewer},
@@ -210,16 +216,18 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       o.push_back(l);
     }
   } else if (key == "AFTER TAVREL RUN") {
-    std::string l;
-    if (!G.Links.plot_prf) l += " NO_PLOT_PRF";
-    if (G.Links.edit_scribon) {
-      l += " EDIT_SCRIBON";
-    } else {
-      if (G.Links.edit_pcr) l += " EDIT_PCR";
-      if (G.Links.edit_new) l += " EDIT_NEW";
-    }
-    if (G.Links.draw_vzm) l += " DRAW_VZM";
-    o.push_back(l.empty() ? " PLOT_PRF" : l);
+    // Three words; of the edit choices the one the run acts on (the editor, on the new file when
+    // that is chosen, before the control-file editor).
+    const char* edit = G.Links.edit_new ? "edit_new" : G.Links.edit_pcr ? "edit_pcr" : G.Links.edit_scribon ? "edit_scribon" : "no_edit_pcr";
+    o.push_back(std::string(" ") + (G.Links.plot_prf ? "plot_prf" : "no_plot_prf") + " " + edit + " " + (G.Links.draw_vzm ? "draw_vzm" : "no_draw_vzm"));
+  } else if (key == "EDIT FILES") {
+    o.push_back("!    extension                            type");
+    const Graviel_Params_Block& P = G.Graviel_Params;
+    // Four entries also when fewer are in use: the reader takes the four lines after the header
+    // as entries, so the next section's lines would otherwise come back as file types (a
+    // type named by the style header of the pattern section).
+    for (int k = 1; k <= 4 && k <= P.user_file_extension.extent(1) && k <= P.user_file_name.extent(1); ++k)
+      o.push_back(trim("     " + column(trim(P.user_file_extension(k)), 35) + "! " + trim(P.user_file_name(k))));
   } else if (key == "PATTERNS PLOT OPTIONS") {
     curve_entries(o, G.Graviel_Params.set_pattern, G.Graviel_Params.set_pattern.extent(1));
   } else if (key == "PRF PLOT OPTIONS") {
@@ -253,12 +261,12 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       o.push_back(label + (" " + fixfmt::F(r->position_X, 6, 3)) + " " + fixfmt::F(r->position_Y, 6, 3) + " " +
                   fixfmt::F(r->rotation, 5, 1));
   } else if (key == "FRAME WIDTH") {
-    o.push_back("  " + num(G.Plot_Driver.frame_width_set));
+    o.push_back("  " + fixfmt::F(G.Plot_Driver.frame_width_set, 5, 2));
   } else if (key == "FRAME FEATURES") {
     const int v[9] = {G.Plot_Driver.frame_line_thickness, G.Plot_Driver.x_tick_width,  G.Plot_Driver.y_tick_width,   G.Plot_Driver.x_minor_width, G.Plot_Driver.y_minor_width,
                       G.Plot_Driver.x_tick_length,        G.Plot_Driver.y_tick_length, G.Plot_Driver.x_minor_length, G.Plot_Driver.y_minor_length};
     std::string l;
-    for (int x : v) l += "  " + num(x);
+    for (int x : v) l += "  " + fixfmt::I(x, 3);
     o.push_back(l);
   } else if (key == "MY WAVELENGTHS") {
     o.push_back("  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I));
@@ -275,11 +283,26 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     }
   } else if (key == "MY IRF FILE") {
     if (!trim(RF.irf_file_name).empty()) o.push_back("  " + num(R.IRESO) + "  " + trim(RF.irf_file_name));
+  } else if (key == "DETERMINATION OF INTRINSIC PROFILE COMPONENTS") {
+    o.push_back(yes_no(G.Graviel_Params.intrinsic_profile));
+  } else if (key == "DATA FILES EXTENSIONS") {
+    o.push_back("! format_number   extension                            type");
+    const Graviel_Params_Block& P = G.Graviel_Params;
+    for (int k = 1; k <= 16 && k <= P.graviel_data_file.extent(1); ++k) {
+      // A filter with a blank or a comma is quoted, as the reader ends an unquoted one there. The
+      // description follows the "!" at once: the reader keeps the first 37 characters after it.
+      std::string filter = trim(P.graviel_data_file(k).extension);
+      if (filter.find_first_of(" ,") != std::string::npos) filter = "\"" + filter + "\"";
+      o.push_back(trim(fixfmt::I(k, 8) + "          " + column(filter, 37) + "!" + adjustl(P.graviel_data_file(k).type)));
+    }
   } else if (key == "MY DEFAULT FORMATS") {
     o.push_back("  " + num(S.my_PAT_default_format) + "  " + num(S.my_RAW_data_default_format) + "  " + num(S.my_PROF_default_format));
   } else if (key == "COMMAND LINE DEFAULT FORMATS") {
     o.push_back("  " + num(G.Plot_State.my_cmd_line_default_format_dat) + "  " + num(G.Plot_State.my_cmd_line_default_format_uxd) + "  " +
                 num(G.Plot_State.my_cmd_line_default_format_prf));
+  } else if (key == "DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL") {
+    const int v = G.Data_Import.plot_intensity_stl ? 2 : G.Data_Import.plot_flipping_ratio ? 3 : 1;
+    o.push_back("  " + num(G.Pattern_Readers.sort_by_x ? -v : v) + "  " + num(G.Graviel_Params.mic_command_line_plot));
   } else if (key == "BACKGROUND SCREEN") {
     o.push_back("  background screen color: " + colour_text(G.Plot_State.back_screen_color));
     o.push_back("  background text color:   " + colour_text(G.Plot_State.back_text_color));
@@ -304,14 +327,7 @@ std::vector<std::string> file_lines(Graviel_Job& G, const std::vector<Old_Sectio
   };
   for (int id = 0; id < N_Sections; ++id) {
     const Section& s = Sections[id];
-    bool copied = false;
-    if (s.kind == Kind::Copied || s.kind == Kind::Kept)
-      for (const Old_Section& o : old)
-        if (o.id == id) {
-          copy(o);
-          copied = true;
-        }
-    if (s.kind == Kind::Made || (s.kind == Kind::Kept && !copied)) {
+    if (s.kind == Kind::Made) {
       if (std::string(s.key) == "DIMENSIONS OF ARRAYS" && G.Graviel_Params.MaxCourbes <= 0) {
         for (const Old_Section& o : old)
           if (o.id == id) copy(o);

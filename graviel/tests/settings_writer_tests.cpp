@@ -9,6 +9,8 @@
 #include "graviel/calc/calc_state.h"
 #include "graviel/calc/resolution.h"
 #include "graviel/calc/resolution_file.h"
+#include "graviel/import/data_import.h"
+#include "graviel/import/pattern_readers.h"
 #include "graviel/links/links_state.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/plot/plot_driver.h"
@@ -74,6 +76,16 @@ std::string snapshot(graviel::Graviel_Job& G) {
     s << G.Graviel_Params.web_site_name(k) << '|' << G.Graviel_Params.web_site_address(k) << '|' << G.Graviel_Params.web_site_comment(k) << '\n';
   s << G.Text_Fonts.legend_PRF_filename.write << G.Plot_Driver.write_neg_grad << G.Data_Import.exclude_cell_from_title << G.Plot_Driver.colored_tics << '\n';
   s << G.Links.plot_prf << G.Links.edit_pcr << G.Links.edit_new << G.Links.edit_scribon << G.Links.draw_vzm << '\n';
+  // The reader counts four user file types whenever it finds their section.
+  for (int k = 1; k <= 4; ++k) s << G.Graviel_Params.user_file_extension(k) << '|' << G.Graviel_Params.user_file_name(k) << '|';
+  s << '\n' << G.Graviel_Params.intrinsic_profile << ' ' << G.Data_Import.plot_f2calc_f2obs << G.Data_Import.plot_intensity_stl
+    << G.Data_Import.plot_flipping_ratio << G.Pattern_Readers.sort_by_x << ' ' << G.Graviel_Params.mic_command_line_plot << ' '
+    << G.Settings.excluded_region_color << '\n';
+  // The reader left-adjusts a description it reads, so a built-in one comes back without its
+  // leading blank.
+  for (int k = 1; k <= 16; ++k)
+    s << G.Graviel_Params.graviel_data_file(k).extension << '|' << trim(adjustl(G.Graviel_Params.graviel_data_file(k).type)) << '|';
+  s << '\n';
   return s.str();
 }
 
@@ -118,7 +130,7 @@ const char* const User_File =
     "[SYSTEM APPLICATIONS]\nBROWSER = firefox\nPDFREADER = evince\n\n"
     "[WEB SITES]\nhome = http://example.org/x ! my page\n\n"
     "[AFTER TAVREL RUN]\nNO_PLOT_PRF EDIT_PCR DRAW_VZM\n\n"
-    "[EDIT FILES]\n*.abc  ABC files\n\n"
+    "[EDIT FILES]\n! ext type\n*.abc ! ABC files\n  *.xyz!XYZ data  \n\n"
     "[PATTERNS PLOT OPTIONS]\n! header\n 1 RGB( 10, 20, 30) 3 2.5 1 2\n 2 255 5 1.0 0 1\n\n"
     "[PRF PLOT OPTIONS]\n! header\n 1 RGB(1,2,3) 4 1.5 0 1\n 2 0 1 0 1 1\n 3 255 1 0 1 2\n 4 32768 8 2.5 0 1\n"
     "write_prf_filename= 0\ncolored_tics= y\nexclude_cell_from_title= 1\nwrite_y_negative_graduations= 0\n\n"
@@ -133,6 +145,10 @@ const char* const User_File =
     "[MY X-Rays WAVELENGTHS (A)]\n 0.70926 0.71354 0.5\n\n"
     "[MY RESOLUTION PARAMETERS (U,V,W,X,Y,Z)]\n! U V W X Y Z\n 0.01 -0.02 0.03 0.001 0.002 0.0005\n\n"
     "[MY COMMAND LINE DEFAULT FORMATS (.dat, .uxd, .prf)]\n 3 57 102\n\n"
+    "[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\n Y\n\n"
+    "[DATA FILES EXTENSIONS]\n! n filter type\n 3 *.QA7 ! my QA7 files\n 9 \"*.UXD, *.RAW\" !  my UXD\n\n"
+    "[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n -3 2\n\n"
+    "[EXCLUDED REGION COLOR]\nRGB(10,20,30)\n\n"
     "[BACKGROUND SCREEN]\n screen: RGB(10,20,30)\n text: 255\n plot: RGB(250,250,250)\n frame: 0\n\n"
     "[MY PRIVATE NOTES]\nkeep = me\n  as I wrote it\n";
 
@@ -153,6 +169,13 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
   ASSERT_TRUE(G.Plot_State.log_file);
   ASSERT_FALSE(G.Text_Fonts.legend_PRF_filename.write);
   ASSERT_TRUE(G.Plot_Driver.colored_tics);
+  ASSERT_EQ(G.Graviel_Params.user_file_name(2), "XYZ data");
+  ASSERT_TRUE(G.Graviel_Params.intrinsic_profile);
+  ASSERT_EQ(G.Graviel_Params.graviel_data_file(9).extension, "*.UXD, *.RAW");
+  ASSERT_TRUE(G.Data_Import.plot_flipping_ratio);
+  ASSERT_TRUE(G.Pattern_Readers.sort_by_x);
+  ASSERT_EQ(G.Graviel_Params.mic_command_line_plot, 2);
+  ASSERT_EQ(G.Settings.excluded_region_color, platform::rgb(10, 20, 30));
   const std::string before = snapshot(G);
 
   ASSERT_TRUE(save_graviel_setup(G, false));
@@ -166,7 +189,12 @@ TEST_F(Settings_Writer, ReadSaveReadKeepsEverySetting) {
 
   // The sections the program does not read back stand as they were; older titles and the old
   // header are gone, and no temporary file is left.
-  EXPECT_NE(saved.find("[EDIT FILES]\n*.abc  ABC files\n"), std::string::npos) << saved;
+  EXPECT_NE(saved.find("[EDIT FILES]\n!    extension                            type\n"
+                       "     *.abc                              ! ABC files\n"
+                       "     *.xyz                              ! XYZ data\n"),
+            std::string::npos)
+      << saved;
+  EXPECT_NE(saved.find("\n       9          \"*.UXD, *.RAW\"                       !my UXD\n"), std::string::npos) << saved;
   EXPECT_NE(saved.find("[MY PRIVATE NOTES]\nkeep = me\n  as I wrote it\n"), std::string::npos) << saved;
   EXPECT_EQ(saved.find("[LOG FILE]"), std::string::npos);
   EXPECT_EQ(saved.find("X-Rays"), std::string::npos);
@@ -225,9 +253,96 @@ TEST_F(Settings_Writer, DefaultFormatsAndWrittenLineForms) {
                            "! HL   = X.tan(theta) + Y/cos(theta) + Z\n",
                            "\n[BACKGROUND SCREEN]\n  background screen color: RGB(166,202,240)\n"
                            "  background text color:   RGB(  0,  0,255)\n  background plot color:   RGB(255,255,255)\n"
-                           "  plot frame color:        RGB(  0,  0,  0)\n"})
+                           "  plot frame color:        RGB(  0,  0,  0)\n",
+                           "\nprf_tics        =     20.00000     1.00000\nprf_diff_shift  =      0.18750\n",
+                           "\n[PEAK SEARCH DETECTION THRESHOLDS]\n   0.020   2.000\n\n[BACKGROUND THRESHOLD]\n   0.050\n",
+                           "\n[FRAME WIDTH (0.2-0.8)]\n   0.70\n\n[FRAME FEATURES]\n    3    3    3    1    1    4    4    3    3\n",
+                           "\n[AFTER TAVREL RUN]\n plot_prf no_edit_pcr no_draw_vzm\n",
+                           "\n[EDIT FILES]\n!    extension                            type\n",
+                           "\n[DETERMINATION OF INTRINSIC PROFILE COMPONENTS]\nn\n",
+                           "\n[DATA FILES EXTENSIONS]\n! format_number   extension                            type\n"
+                           "       1          *.XY;*.DAT;*.BGR;*.EPF;*.XYN         !1. X,Y data + INSTRM=10\n",
+                           "      16          *.SPC                                !16. DIFFAX (.spc)\n",
+                           "\n[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n  1  1\n",
+                           "\n[EXCLUDED REGION COLOR]\nRGB(192,192,192)\n"})
     EXPECT_NE(saved.find(text), std::string::npos) << text << "\nin\n" << saved;
   EXPECT_LT(saved.find("[MY DEFAULT FORMATS"), saved.find("[MY COMMAND LINE DEFAULT FORMATS"));
+}
+
+// Settings changed after the file was read are saved in the sections that hold them, also
+// the user file types, the intrinsic-profile flag, the file types of the pattern formats, the
+// command-line plot choices and the excluded-region colour, and are read back.
+TEST_F(Settings_Writer, ChangedSettingsAreSavedInEverySection) {
+  graviel_test::write_file(dir / "graviel.set", User_File);
+  read_graviel_set(G, false);
+  Graviel_Params_Block& P = G.Graviel_Params;
+  P.user_file_extension(1) = "*.new";
+  P.user_file_name(1) = "New kind";
+  P.user_file_extension(3) = "*.cfg";
+  P.user_file_name(3) = "Configurations";
+  P.intrinsic_profile = false;
+  P.graviel_data_file(3) = {"*.Q7", "my own QA7"};
+  P.graviel_data_file(12) = {"*.CPX", " 12. my CPI"};
+  G.Data_Import.plot_flipping_ratio = false;
+  G.Data_Import.plot_intensity_stl = true;
+  G.Pattern_Readers.sort_by_x = false;
+  P.mic_command_line_plot = 1;
+  G.Settings.excluded_region_color = platform::rgb(1, 2, 3);
+  G.Calc_State.peak_critere = 0.025;
+  G.Calc_State.background_critere = 0.125;
+  G.Plot_State.tics_shift = 12.5;
+  G.Plot_State.prf_diff_shift = 0.25;
+  G.Plot_Driver.frame_width_set = 0.45;
+  const std::string before = snapshot(G);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  EXPECT_EQ(snapshot(G), before) << slurp(dir / "graviel.set");
+  EXPECT_EQ(P.user_file_name(3), "Configurations");
+  EXPECT_EQ(P.graviel_data_file(12).type, "12. my CPI");  // the reader left-adjusts it
+  EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
+}
+
+// The after-run line holds three words, the edit choice being the one the run acts on; read
+// back, the run does the same.
+TEST_F(Settings_Writer, AfterRunWords) {
+  const struct {
+    bool plot, pcr, nw, scribon, vzm;
+    const char* line;
+    bool back_pcr, back_new, back_scribon;
+  } cases[] = {{false, true, false, false, true, " no_plot_prf edit_pcr draw_vzm", true, false, false},
+               {true, false, true, false, false, " plot_prf edit_new no_draw_vzm", false, true, false},
+               {true, true, true, false, false, " plot_prf edit_new no_draw_vzm", false, true, false},
+               {true, false, false, true, false, " plot_prf edit_scribon no_draw_vzm", false, false, true},
+               {true, true, false, true, true, " plot_prf edit_pcr draw_vzm", true, false, false},
+               {false, false, false, false, false, " no_plot_prf no_edit_pcr no_draw_vzm", false, false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    G.Links.plot_prf = c.plot, G.Links.edit_pcr = c.pcr, G.Links.edit_new = c.nw, G.Links.edit_scribon = c.scribon;
+    G.Links.draw_vzm = c.vzm;
+    ASSERT_TRUE(save_graviel_setup(G, false));
+    const std::string saved = slurp(dir / "graviel.set");
+    EXPECT_NE(saved.find(std::string("\n[AFTER TAVREL RUN]\n") + c.line + "\n"), std::string::npos) << saved;
+    read_graviel_set(G, false);
+    EXPECT_EQ(G.Links.plot_prf, c.plot);
+    EXPECT_EQ(G.Links.edit_pcr, c.back_pcr);
+    EXPECT_EQ(G.Links.edit_new, c.back_new);
+    EXPECT_EQ(G.Links.edit_scribon, c.back_scribon);
+    EXPECT_EQ(G.Links.draw_vzm, c.vzm);
+  }
+}
+
+// The help choice is saved under the key the reader knows: under the key help_files the
+// reader would leave it off.
+TEST_F(Settings_Writer, HelpChoiceReadsBack) {
+  graviel_test::write_file(dir / "graviel.set", "[OPTIONS]\nhelp_files = y\n");
+  read_graviel_set(G, false);
+  ASSERT_FALSE(G.Settings.help_file);
+  G.Settings.help_file = true;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  EXPECT_NE(slurp(dir / "graviel.set").find("\nhelp_file = y\n"), std::string::npos);
+  G.Settings.help_file = false;
+  read_graviel_set(G, false);
+  EXPECT_TRUE(G.Settings.help_file);
 }
 
 // The resolution parameters in their four-value form and the resolution file with its IRESO come
@@ -320,6 +435,8 @@ TEST_F(Settings_Writer, RunProgramKeys) {
   const std::string saved = slurp(dir / "graviel.set");
   for (const char* key : {"\n Tavrel = \"", "\n      Edit = \"", "\n    Dicvol = \"", "\n Nimrax = \"", "\n     Treor = \"", "\n     ITO = \""})
     EXPECT_NE(saved.find(key), std::string::npos) << key << saved;
+  // The kind text stands after "  !  ".
+  EXPECT_NE(saved.find("\n Tavrel = \"tavrelw\" !  !  WINDOWS VERSION\n"), std::string::npos) << saved;
   const std::string editor = G.Links.my_editor;
   G.Links.my_editor = "changed";
   read_graviel_set(G, false);
