@@ -34,7 +34,7 @@ void deallocate_arrays(Graviel_Job& G);
 // The allocation-failure exit: message box "Graviel message: memory allocation:", release, stop.
 [[noreturn]] void write_err(Graviel_Job& G, const std::string& name);
 
-// Classifies entry i (1..21) of the outside-program table: a Windows program keeps its
+// Classifies entry i (1..N_Programs) of the outside-program table: a Windows program keeps its
 // nb_dos_arg; a console kind ending in "(n)" takes n file arguments (clamped to 0..3); else 0.
 void windows_or_dos_version(Graviel_Job& G, int i);
 
