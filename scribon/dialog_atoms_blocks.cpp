@@ -216,6 +216,21 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         counts.push_back(std::max(n, 0));
         total += counts.back();
       }
+      // A block whose first label would not read back as a block start (a name of three letters,
+      // as "Sxy1", one with a digit after its first character, as "C21", or a blank one) is
+      // refused before anything is stored, and the dialog stays open: stored, its atoms would be
+      // read as free atoms or as members of no block, and the save would drop the block's centre
+      // and angles without a word.
+      std::string refused;
+      for (int k = 1; k <= nblocks && refused.empty(); ++k) {
+        const std::string name = cell_string(Block_Grid, 1, k, 3);
+        if (counts[static_cast<std::size_t>(k - 1)] > 0 && label_number(name + "1") != 1)
+          refused = "Rigid block #" + std::to_string(k) + ": the name \"" + name + "\" gives labels that are not read back as a block";
+      }
+      if (!refused.empty()) {
+        error_box(refused);
+        continue;
+      }
       // The phase's rows are made in the shared atom table first, the later phases moving with
       // their data: written in place, more atoms than the phase held would overwrite the next
       // phase's atoms (damage), and past the table's end they would be written out of range.

@@ -885,7 +885,7 @@ TEST(AtomsDialogs, RigidBlockAtomsKeepTheirHiddenValues) {
 TEST(AtomsDialogs, RigidBlockFailedReadKeepsTheNextPhasesAtoms) {
   auto& J = tavrel::job::Current();
   Script negative;
-  negative.change(167, 1409, "2").change_cell(167, 1407, 2, 2, "5").change_cell(167, 1407, 2, 1, "-2");
+  negative.change(167, 1409, "2").change_cell(167, 1407, 1, 2, "O").change_cell(167, 1407, 2, 2, "5").change_cell(167, 1407, 2, 1, "-2");
   for (const int column : {3, 5, 7, 9, 11, 13}) negative.change_cell(167, 1407, column, 2, "0.0");
   const struct {
     Script script;
@@ -1729,5 +1729,35 @@ TEST(AtomsDialogs, ModesDialogCellRanges) {
         EXPECT_NE(failure.find("does not fit"), std::string::npos) << failure;
       pull_kit::WDialogUnload(115);
     }
+  }
+}
+
+// A block name whose labels read back as the block is stored, and the saved file keeps the
+// block's centre on its first atom; a name whose first label would read as no block start is
+// refused with the dialog open and nothing stored.
+TEST(AtomsDialogs, RigidBlockNameMustGiveLabelsReadBackAsTheBlock) {
+  auto& J = tavrel::job::Current();
+  const struct {
+    const char* name;
+    const char* label;
+  } cases[] = {{"Sx", "Sx1"}, {"C0", "C01"}, {"Sxy", nullptr}, {"C2", nullptr}, {"", nullptr}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Script script = Script{}.change_cell(167, 1407, 1, 1, c.name).push(167, 1);
+    if (!c.label) script.box().push(167, 2);
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", script);
+    ASSERT_EQ(J.Control.Atom_Label(2), "S1");
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    if (!c.label) {
+      EXPECT_EQ(box_texts(), std::vector<std::string>{"Rigid block #1: the name \"" + std::string(c.name) +
+                                                      "\" gives labels that are not read back as a block"});
+      EXPECT_EQ(J.Control.Atom_Label(2), "S1");
+      continue;
+    }
+    s.save_and_reread();
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
+    EXPECT_EQ(J.Control.Atom_Label(2), c.label);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(2, 12), 0.0633, 1e-6);
   }
 }
