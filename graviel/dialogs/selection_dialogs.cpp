@@ -150,11 +150,15 @@ void dialog_box_select_sections(Graviel_Job& G) {
 void dialog_box_select_detecteurs(Graviel_Job& G) {
   Kept_Boxes& kept = G.Selection_Dialogs.detectors_kept;
   int& first_pattern = G.Selection_Dialogs.first_pattern;
+  // A counter outside the patterns (no section chosen yet gives the counters -9 to 0) has no
+  // drawing switch: reading or setting one would address the table out of range, so its box
+  // starts clear and sets nothing.
+  auto has_switch = [&G](int p) { return p >= 1 && p <= G.Graviel_Params.trace_pattern.extent(1); };
   if (!kept.built) {
-    first_pattern = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
+    first_pattern = 10 * (G.Selection_Dialogs.num_section_to_plot - 1);
     for (int j = 1; j <= 10; ++j) {
       const int p = first_pattern + j;
-      kept.on[static_cast<std::size_t>(j - 1)] = p <= G.Graviel_Params.trace_pattern.extent(1) && G.Graviel_Params.trace_pattern(p) != 0;
+      kept.on[static_cast<std::size_t>(j - 1)] = has_switch(p) && G.Graviel_Params.trace_pattern(p) != 0;
     }
     kept.built = true;
   }
@@ -170,10 +174,10 @@ void dialog_box_select_detecteurs(Graviel_Job& G) {
     for (int j = 1; j <= 10; ++j) kept.on[static_cast<std::size_t>(j - 1)] = get_on(j) != 0;
   if (ok) {
     G.Plot_State.nb_pattern_to_plot = 0;
-    const int base = 10 * (std::max(1, G.Selection_Dialogs.num_section_to_plot) - 1);
+    const int base = 10 * (G.Selection_Dialogs.num_section_to_plot - 1);
     for (int j = 1; j <= 10; ++j) {
       const bool on = kept.on[static_cast<std::size_t>(j - 1)];
-      if (base + j <= G.Graviel_Params.trace_pattern.extent(1)) G.Graviel_Params.trace_pattern(base + j) = on;
+      if (has_switch(base + j)) G.Graviel_Params.trace_pattern(base + j) = on;
       G.Plot_State.nb_pattern_to_plot += on;
     }
   }

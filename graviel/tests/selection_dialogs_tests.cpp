@@ -188,6 +188,22 @@ TEST(Selection_Dialogs, SectionAndCounterBoxesKeepTheTicksOfACancelledDialog) {
   EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 9);
 }
 
+// Before any section was chosen the counters are those of section 0, -9 to 0: they have no
+// pattern, so their boxes start clear and set no pattern, though they are counted when ticked.
+TEST(Selection_Dialogs, CountersOfNoSectionChosenSetNoPattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  Script s;
+  s.dialog(Select_Detectors_Dialog, {{101, "1"}, {110, "1"}}, OK);
+  begin(G, std::move(s), 12);
+  G.Selection_Dialogs.num_section_to_plot = 0;
+  dialog_box_select_detecteurs(G);
+  EXPECT_EQ(field(Select_Detectors_Dialog, 101).text, "counter -9");
+  EXPECT_EQ(field(Select_Detectors_Dialog, 110).text, "counter  0");
+  EXPECT_EQ(G.Plot_State.nb_pattern_to_plot, 2);
+  for (int p = 1; p <= 12; ++p) EXPECT_TRUE(G.Graviel_Params.trace_pattern(p)) << p;
+}
+
 TEST(Selection_Dialogs, ExtensionAnswers) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
