@@ -390,11 +390,8 @@ void store_vectors_and_modes(Scribon_State& S, int phase) {
     for (int v = 1; v <= nv && !failed; ++v) {
       auto& p = read[static_cast<std::size_t>(v - 1)];
       pull_kit::WGridGetCellInteger(Vector_Grid, 1, v, p.Nm);
-      std::string s;
-      pull_kit::WGridGetCellString(Vector_Grid, 2, v, s);
-      p.Atm = fixfmt::trimmed(s).substr(0, 6);
-      pull_kit::WGridGetCellString(Vector_Grid, 3, v, s);
-      p.Irrep = fixfmt::trimmed(s).substr(0, 12);
+      p.Atm = cell_string(Vector_Grid, 2, v, 6);
+      p.Irrep = cell_string(Vector_Grid, 3, v, 12);
       for (int k = 0; k < 3; ++k) pull_kit::WGridGetCellReal(Vector_Grid, 4 + k, v, p.V[static_cast<std::size_t>(k)]);
       pull_kit::WGridGetCellReal(Vector_Grid, 7, v, p.Coeff);
       failed = read_failed(S);

@@ -1619,6 +1619,20 @@ TEST(PatternDialogs, ProfileRefineAllAndOrientationAxes) {
   }
 }
 
+// Symmetry modes: the atom and irrep labels are cut to their 6 and 12 characters, then trimmed,
+// so a cut that ends in blanks stores no trailing blanks.
+TEST(AtomsDialogs, ModesVectorLabelsAreCutThenTrimmed) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Example_Session s("symmetry_modes", "batio3fit.pcr",
+                    Script{}.change_cell(115, 1065, 2, 1, "Ti1   Z").change_cell(115, 1065, 3, 1, "GM4-        X").push(115, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  ASSERT_GE(J.Control.Phase_Model_Data(1).Pol_Vectors.size(), 1u);
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Pol_Vectors[0].Atm, "Ti1");
+  EXPECT_EQ(J.Control.Phase_Model_Data(1).Pol_Vectors[0].Irrep, "GM4-");
+}
+
 // Symmetry modes: a change typed into the modes grid keeps the cells of the row as typed: the
 // output switch and the amplitude are stored as typed, the label as it was.
 TEST(AtomsDialogs, ModesGridChangesKeepTheTypedCells) {
