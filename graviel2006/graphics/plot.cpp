@@ -700,6 +700,8 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
       }
   }
   const Diffraction_Pattern& p1 = Slot(G, 1).pattern;
+  // A point count beyond the x array would search and copy x values past its end (a read out of
+  // range): the window is sought among the values the array holds.
   const int n = std::min<int>(p1.npts, static_cast<int>(p1.x.size()));
   int i1 = 0, i2 = 0;
   if (n >= 1) {
@@ -744,6 +746,8 @@ int Prepare_Graph2DContour(Graviel2006_Job& G, double xmin, double xmax, int fir
     const std::vector<double>& y = Slot(G, first + j).pattern.y;
     for (int i = 0; i < nx; ++i) {
       const std::size_t src = static_cast<std::size_t>(i1 - 1 + i);
+      // Only the x arrays are checked alike: intensities that stop short of them would be read
+      // past their end (a read out of range), so the points they lack hold 0.
       const double v = src < y.size() ? y[src] : 0.0;
       g.Contour_Z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = v;
       g.zmin = std::min(g.zmin, v), g.zmax = std::max(g.zmax, v);

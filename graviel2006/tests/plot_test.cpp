@@ -929,6 +929,24 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
+// A point count beyond the first profile's x array, or intensities shorter than the x arrays,
+// are not read past: the grid takes the x values held and 0 where a profile has no intensity.
+TEST(ContourMap, ArraysShorterThanTheirCountsAreNotReadPast) {
+  Session session("contour_short");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  Slot(G, 1).pattern.npts = 30;
+  Slot(G, 3).pattern.y.resize(15);
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 100.0, 1, 4, message), 0) << message;
+  ASSERT_EQ(G.Plot.Grid.nx, 19);  // 11 .. 29, the values the x array holds
+  EXPECT_DOUBLE_EQ(G.Plot.Grid.Contour_X.back(), 29.0);
+  const auto z = [&](int i, int j) { return G.Plot.Grid.Contour_Z[static_cast<std::size_t>((j - 1) * 19 + i - 1)]; };
+  EXPECT_DOUBLE_EQ(z(14, 3), 240.0);  // x = 24, the last intensity of profile 3
+  EXPECT_DOUBLE_EQ(z(15, 3), 0.0);
+  EXPECT_DOUBLE_EQ(z(19, 4), 290.0);
+}
+
 // The contour lines carry no value texts inside the map; the key of the custom fill gives the
 // level numbers.
 TEST(ContourMap, OnlyTheKeyIsLabelled) {
