@@ -27,6 +27,7 @@
 #include "graviel/links/sequential_hkl.h"
 #include "graviel/links/sequential_plot.h"
 #include "graviel/links/sequential_run.h"
+#include "graviel/links/stop_file.h"
 #include "graviel/links/system_applications.h"
 #include "graviel/links/tavrel_run.h"
 #include "graviel/links/user_programs.h"
@@ -634,8 +635,10 @@ void reinitialisation(Graviel_Job& G) {
   close_result_windows(G);  // the other result windows (peaks and background found, linear fit)
   close_molecular_weight_window(G);
   close_reading_data_box();
+  waiting_proc();  // the two scratch windows: the stop boxes' and the waiting box's
   push_kit::release_mouse_events(0);
   close_reading_data_box();
+  close_tmp_window();  // the first scratch window again
   // No resolution curve is shown any more: left set, the data loaded after the reset would get
   // the Y legend of a resolution curve and Open would refuse them as mixed with one, so that the
   // reset its message asks for could never end it (a wrong plot).

@@ -1,10 +1,12 @@
 // The Text menu, the start screen and the quit check through the scripted backend.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "graviel/links/stop_file.h"
 #include "graviel/plot/point_picking.h"
 #include "graviel/testing/all_units.h"
 #include "graviel/shell/text_commands.h"
@@ -246,6 +248,28 @@ TEST(Reset, Closes_The_Reflection_List_The_Normalisation_Report_And_The_Reading_
   EXPECT_EQ(G.Reflection_Lists.reflexions_list_window, 0);
   EXPECT_EQ(G.Raw_Readers.normalisation_window, 0);
   EXPECT_FALSE(platform::loaded_dialog(reading_data_box));
+}
+
+// The boxes of a running refinement lie in the reset's two scratch windows: the reset closes
+// them with the reading box, so that no stop is offered for a run of before.
+TEST(Reset, Closes_The_Stop_Box_Of_A_Refinement) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const fs::path dir = graviel_test::scratch("reset_stop");
+  const fs::path here = fs::current_path();
+  const char* tavrel = std::getenv("TAVREL");
+  const std::string kept = tavrel ? tavrel : "";
+  ::unsetenv("TAVREL");
+  fs::current_path(dir);  // the status file tavrel.tmp is written here
+  graviel_test::start(G, Script());
+  G.Plot_State.graviel_path_name.clear();
+  stop_dialog_box();
+  ASSERT_NE(platform::loaded_dialog(Stop_Box), nullptr);
+  reinitialisation(G);
+  EXPECT_EQ(platform::loaded_dialog(Stop_Box), nullptr);
+  fs::current_path(here);
+  if (tavrel) ::setenv("TAVREL", kept.c_str(), 1);
+  fs::remove_all(dir);
 }
 
 // A child window the user closed leaves its handle in the job; a window opened after it never
