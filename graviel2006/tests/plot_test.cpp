@@ -1591,6 +1591,29 @@ TEST(ThreeDimensionalViews, PlotAreaTitleColourAndTheXLabel) {
   EXPECT_TRUE(has(texts(), "Patterns"));
 }
 
+// Both views centre their title over the plot area, as the kit's plot title does by default,
+// in the title's own font and size.
+TEST(ThreeDimensionalViews, TitlesStandCentredOverThePlotArea) {
+  Session session("graph3d_title");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 6; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
+  Plot_ReMake(G);
+  G.Preferences.DisplayPreferences.Graph3DTitle = "Curves";
+  G.Preferences.DisplayPreferences.SurfaceTitle = "Surface";
+  for (const auto& [command, title, font] : {std::tuple{40028, std::string("Curves"), 0}, std::tuple{40125, std::string("Surface"), 103}}) {
+    ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, command));
+    const platform::Primitive* shown = nullptr;
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      if (pr.kind == platform::Primitive_Kind::Text && pr.text == title) shown = &pr;
+    ASSERT_NE(shown, nullptr) << command;
+    EXPECT_EQ(shown->justify, 1) << command;
+    EXPECT_NEAR(shown->points[0].x, 0.5 * (0.15 + 0.85) * 1200, 1e-6) << command;
+    if (font != 0) {
+      EXPECT_EQ(shown->font_family, font) << command;
+    }
+  }
+}
+
 TEST(StartUp, CommandLineFileAndWindowSize) {
   Session session("cmdline", {}, false);
   Graviel2006_Job& G = session.G;
