@@ -404,7 +404,8 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
   const Curve_Features& source = G.Graviel_Params.pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
-  if (G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  if (G.Data_Import.plot_f2calc_f2obs || G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)
+    style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, p, fx, fy, true)) continue;
