@@ -245,7 +245,10 @@ void popup_entry(Graviel_Job& G, int count, const std::string& line) {
   G.Identification.plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
 }
 
-// Point n of the derived pattern Npat+1 (nothing without a free slot).
+// Point n of the derived pattern Npat+1 (nothing without a free slot). Pattern 1's wavelength
+// goes with it in every branch, not only the single-crystal ones: left as the slot held it, a
+// change of X space would convert the named points with another curve's wavelength and draw them
+// away from the points they name (a plainly wrong picture).
 void derived_point(Graviel_Job& G, int n, double x, double y, const Curve_Features& style) {
   const int derived = G.Plot_State.Npat + 1;
   if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || n < 1 || n > G.Graviel_Params.X.extent(1)) return;

@@ -185,6 +185,8 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   // that choice held items it does not use, at the first start).
   G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
   G.Plot_State.sup_file = 1;
+  G.Graviel_Params.longueur_d_onde(1) = 1.54056;
+  G.Graviel_Params.longueur_d_onde(2) = 0.7;  // what the slot held before
   G.Identification.hkl_info_window = 0;
   G.Identification.plot_popup_menu.clear();
   dessin(G);
@@ -200,6 +202,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF0000);
   EXPECT_EQ(G.Graviel_Params.pattern(2).type, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_point ");
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(2), 1.54056);  // converted with X space as its source
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);
 
   // With a plot type chosen, as the settings always choose one, the point is red, marker 5, no
