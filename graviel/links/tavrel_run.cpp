@@ -131,6 +131,10 @@ void last_tavrel_folder(Graviel_Job& G, std::string* code) {
 }
 
 void get_dernier_fichier_pcr(Graviel_Job& G) {
+  // The folder line is taken whole and measured without its leading blanks: cut to its 256
+  // characters first, a line that leading blanks make longer would lose the folder's end and name
+  // another folder, whose profile file would be plotted as this run's (a job other than the one
+  // named). A folder that fills the field is refused, as the line of 256 characters is.
   std::string folder, code;
   if (!platform::file_exists(trim(G.Plot_State.tavrel_dir)) || !read_tavrel_dir(G, folder, code) || folder.size() >= 256) {
     G.Plot_State.Lecture_ok = false;

@@ -245,7 +245,10 @@ void popup_entry(Graviel_Job& G, int count, const std::string& line) {
   G.Identification.plot_popup_menu[static_cast<std::size_t>(count - 1)] = trim(line);
 }
 
-// Point n of the derived pattern Npat+1 (nothing without a free slot).
+// Point n of the derived pattern Npat+1 (nothing without a free slot). Pattern 1's wavelength
+// goes with it in every branch, not only the single-crystal ones: left as the slot held it, a
+// change of X space would convert the named points with another curve's wavelength and draw them
+// away from the points they name (a plainly wrong picture).
 void derived_point(Graviel_Job& G, int n, double x, double y, const Curve_Features& style) {
   const int derived = G.Plot_State.Npat + 1;
   if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || n < 1 || n > G.Graviel_Params.X.extent(1)) return;
@@ -404,7 +407,8 @@ void labelled_points(Graviel_Job& G, double fx, double fy) {
   const int n = std::min(G.Graviel_Params.nombre_de_points(p), G.Graviel_Params.H_ref.extent(1));
   const Curve_Features& source = G.Graviel_Params.pattern(p);
   Curve_Features style{derived_colour(source.color), source.type, source.size, source.style, 1};
-  if (G.Data_Import.single_crystal_prf) style = Curve_Features{Red, 5, source.size, 0, 1};
+  if (G.Data_Import.plot_f2calc_f2obs || G.Data_Import.plot_intensity_stl || G.Data_Import.plot_flipping_ratio)
+    style = Curve_Features{Red, 5, source.size, 0, 1};
   int count = 0;
   for (int k = 1; k <= n; ++k) {
     if (!under(G, k, p, fx, fy, true)) continue;

@@ -637,6 +637,32 @@ TEST_F(Links, ALongLastRunFolderIsKeptWhole) {
             (std::vector<std::string>{"vistrel", (child / "lab61.vzm").string()}));
 }
 
+// The plot after a run takes the last-run folder whole, measured without its leading blanks: a
+// line that leading blanks make longer than 256 characters still names its folder (cut first, it
+// would name a shorter folder, and the profile file plotted would be another job's); a folder of
+// 256 characters or more is refused and nothing is named.
+TEST_F(Links, TheLastRunFolderForThePlotIsMeasuredWithoutItsLeadingBlanks) {
+  begin("blankdir", platform::Script{});
+  const std::size_t base = (dir / "").string().size();
+  ASSERT_LT(base, 200u);
+  const std::string folder = (dir / std::string(250 - base, 'r')).string() + "/";  // 251 characters
+  fs::create_directories(dir / "suite");
+  ::setenv("TAVREL", (dir / "suite").c_str(), 1);
+  read_tavrel_environment(G);
+  G.Plot_State.multi_pattern = false;
+  write_file(dir / "suite" / "tavrel.dir", std::string(10, ' ') + folder + "\nlab6\n");
+  get_dernier_fichier_pcr(G);
+  EXPECT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Links.file_name.PCR, folder + "lab6.pcr");
+  EXPECT_EQ(G.Plot_State.current_file_name, folder + "lab6.PRF");
+
+  G.Links.file_name.PCR = "kept.pcr";
+  write_file(dir / "suite" / "tavrel.dir", "  " + folder + std::string(5, 's') + "\nlab6\n");  // 256 characters
+  get_dernier_fichier_pcr(G);
+  EXPECT_FALSE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Links.file_name.PCR, "kept.pcr");
+}
+
 // A settings file without an editor takes the user's $VISUAL, else $EDITOR, else the desktop's
 // opener.
 TEST_F(Links, TheDefaultEditorIsTheUsers) {

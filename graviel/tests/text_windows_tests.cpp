@@ -165,7 +165,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   const fs::path dir = graviel_test::scratch("gvz_text");
   graviel_test::write_file(dir / "l.gvz", labelled_plot("DATA: X Y TEXT 3\n10.0 100 first peak\n20.0 400 second "
                                                          "one\n30.0 250 third\n"));
-  graviel_test::start(G, platform::Script().popup(0), 6, 200, 100);
+  graviel_test::start(G, platform::Script().popup(0).popup(0).popup(0).popup(0), 6, 200, 100);
   G.Plot_State.Npat = G.Plot_State.sup = 0;
   G.Plot_State.current_file_name = (dir / "l.gvz").string();
   lecture_fichier_gvz(G, "GVZ");
@@ -180,8 +180,13 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   EXPECT_EQ(G.Graviel_Params.pattern(1).color, 255);
 
   // A click on the second point: its line in the reflection window (under the plot file's
-  // header) and in the pop-up list, and the derived pattern holding it in blue (its source is red).
+  // header) and in the pop-up list, and the derived pattern holding it in blue (its source is red)
+  // with the source's marker, when no single-crystal plot type is chosen (the settings' line of
+  // that choice held items it does not use, at the first start).
+  G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
   G.Plot_State.sup_file = 1;
+  G.Graviel_Params.longueur_d_onde(1) = 1.54056;
+  G.Graviel_Params.longueur_d_onde(2) = 0.7;  // what the slot held before
   G.Identification.hkl_info_window = 0;
   G.Identification.plot_popup_menu.clear();
   dessin(G);
@@ -197,7 +202,21 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF0000);
   EXPECT_EQ(G.Graviel_Params.pattern(2).type, 2);
   EXPECT_EQ(G.Graviel_Params.data_file(2).name, "selected_point ");
+  EXPECT_EQ(G.Graviel_Params.longueur_d_onde(2), 1.54056);  // converted with X space as its source
   EXPECT_EQ(platform::Scripted.of("popup-menu").size(), 1u);
+
+  // With a plot type chosen, as the settings always choose one, the point is red, marker 5, no
+  // line, whatever its source; also when no single-crystal file is shown.
+  for (bool* chosen : {&G.Data_Import.plot_f2calc_f2obs, &G.Data_Import.plot_intensity_stl, &G.Data_Import.plot_flipping_ratio}) {
+    G.Data_Import.plot_f2calc_f2obs = G.Data_Import.plot_intensity_stl = G.Data_Import.plot_flipping_ratio = false;
+    *chosen = true;
+    G.Graviel_Params.pattern(2) = Curve_Features{};
+    graviel_test::button(G, 1, fx, fy);
+    EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 1);
+    EXPECT_EQ(G.Graviel_Params.pattern(2).color, 0xFF);
+    EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
+    EXPECT_EQ(G.Graviel_Params.pattern(2).style, 0);
+  }
 
   // Written back, the plot file holds the points and their texts, and reads back to them.
   G.Plot_State.sup = 0;
