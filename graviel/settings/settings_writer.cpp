@@ -49,6 +49,7 @@ const Section Sections[] = {
     {"DIMENSIONS OF ARRAYS", "[DIMENSIONS OF ARRAYS]", Kind::Made},
     {"[OPTIONS]", "[OPTIONS]", Kind::Made},
     {"LOG FILE", "", Kind::Old},
+    {"HELP FILES", "", Kind::Old},
     {"SIGMA ARRAYS", "", Kind::Old},
     {"SHIFT AND OFFSET", "[SHIFT AND OFFSET]", Kind::Made},
     {"PEAK SEARCH DETECTION THRESHOLDS", "[PEAK SEARCH DETECTION THRESHOLDS]", Kind::Made},
@@ -282,7 +283,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       o.push_back(l);
     }
   } else if (key == "MY IRF FILE") {
-    if (!trim(RF.irf_file_name).empty()) o.push_back("  " + num(R.IRESO) + "  " + trim(RF.irf_file_name));
+    // A name with a blank or a comma is quoted, as the reader ends an unquoted one there.
+    std::string irf = trim(RF.irf_file_name);
+    if (irf.find_first_of(" ,") != std::string::npos) irf = "\"" + irf + "\"";
+    if (!irf.empty()) o.push_back("  " + num(R.IRESO) + "  " + irf);
   } else if (key == "DETERMINATION OF INTRINSIC PROFILE COMPONENTS") {
     o.push_back(yes_no(G.Graviel_Params.intrinsic_profile));
   } else if (key == "DATA FILES EXTENSIONS") {

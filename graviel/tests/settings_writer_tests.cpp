@@ -511,4 +511,31 @@ TEST_F(Settings_Writer, WriteErrorKeepsTheEarlierFile) {
   EXPECT_EQ(files, 1);
 }
 
+// An older [HELP FILES] section is not saved again: copied back, its "Y" would switch the help
+// texts on at the next read whatever the saved [OPTIONS] line says.
+TEST_F(Settings_Writer, OlderHelpFilesSectionIsNotSavedAgain) {
+  graviel_test::write_file(dir / "graviel.set", "[HELP FILES]\nY\n\n[OPTIONS]\nhelp_file = y\n");
+  read_graviel_set(G, false);
+  ASSERT_TRUE(G.Settings.help_file);
+  G.Settings.help_file = false;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  EXPECT_FALSE(G.Settings.help_file) << slurp(dir / "graviel.set");
+}
+
+// A resolution file whose name holds a blank is written so that its whole name reads back.
+TEST_F(Settings_Writer, IrfFileNameWithABlankReadsBack) {
+  const fs::path irf = dir / "my file.irf";
+  graviel_test::write_file(irf, "! irf\n");
+  graviel_test::write_file(dir / "graviel.set", "[MY IRF FILE]\n 4 \"" + irf.string() + "\"\n");
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Resolution_File.irf_file_name, irf.string());
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  G.Resolution_File.irf_file_name.clear();
+  G.Resolution.IRESO = 0;
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, irf.string()) << slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Resolution.IRESO, 4);
+}
+
 }  // namespace
