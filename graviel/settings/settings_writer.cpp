@@ -246,9 +246,9 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("  " + num(G.Plot_Driver.x_nb_grad) + "  " + num(G.Plot_Driver.y_nb_grad) + "  " + num(G.Plot_Driver.x_minor_intervals) + "  " +
                 num(G.Plot_Driver.Y_tics_number));
   } else if (key == "TEXT COLORS") {
-    const std::pair<const char*, int> c[] = {{" main title   : ", G.Text_Fonts.legend_main.color}, {" X legend     : ", G.Text_Fonts.legend_X.color},
-                                             {" Y legend     : ", G.Text_Fonts.legend_Y.color},    {" X graduations: ", G.Plot_State.grad_X.color},
-                                             {" Y graduations: ", G.Plot_State.grad_Y.color},      {" (hkl) indices: ", G.Plot_State.indices_hkl.color}};
+    const std::pair<const char*, int> c[] = {{"  main title:      ", G.Text_Fonts.legend_main.color}, {"  X legend:        ", G.Text_Fonts.legend_X.color},
+                                             {"  Y legend:        ", G.Text_Fonts.legend_Y.color},    {"  X graduations:   ", G.Plot_State.grad_X.color},
+                                             {"  Y graduations:   ", G.Plot_State.grad_Y.color},      {"  (hkl) indices:   ", G.Plot_State.indices_hkl.color}};
     for (const auto& [label, colour] : c) o.push_back(label + colour_text(colour));
   } else if (key == "TEXT FONTS") {
     o.push_back(Fonts_Marker);

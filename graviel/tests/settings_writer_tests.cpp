@@ -264,7 +264,10 @@ TEST_F(Settings_Writer, DefaultFormatsAndWrittenLineForms) {
                            "       1          *.XY;*.DAT;*.BGR;*.EPF;*.XYN         !1. X,Y data + INSTRM=10\n",
                            "      16          *.SPC                                !16. DIFFAX (.spc)\n",
                            "\n[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n  1  1\n",
-                           "\n[EXCLUDED REGION COLOR]\nRGB(192,192,192)\n"})
+                           "\n[EXCLUDED REGION COLOR]\nRGB(192,192,192)\n",
+                           "\n[TEXT COLORS]\n  main title:      RGB(  0,  0,  0)\n  X legend:        RGB(  0,  0,  0)\n"
+                           "  Y legend:        RGB(  0,  0,  0)\n  X graduations:   RGB(  0,  0,  0)\n"
+                           "  Y graduations:   RGB(  0,  0,  0)\n  (hkl) indices:   RGB(  0,  0,  0)\n"})
     EXPECT_NE(saved.find(text), std::string::npos) << text << "\nin\n" << saved;
   EXPECT_LT(saved.find("[MY DEFAULT FORMATS"), saved.find("[MY COMMAND LINE DEFAULT FORMATS"));
 }
