@@ -321,9 +321,10 @@ void read_graviel_set_suite(Graviel_Job& G, bool& file_found) {
   std::string text;
   if (file_found) {
     std::ifstream file(trim(G.Plot_State.graviel_file_setup), std::ios::binary);
-    std::ostringstream s;
-    s << file.rdbuf();
-    text = s.str();
+    // The file as records of at most 132 characters, so that a title searched for is found
+    // within a record only.
+    std::string line;
+    while (next_line(file, line)) text += line + "\n";
   }
   std::istringstream in;
   std::string line;

@@ -49,6 +49,7 @@ const Section Sections[] = {
     {"DIMENSIONS OF ARRAYS", "[DIMENSIONS OF ARRAYS]", Kind::Made},
     {"[OPTIONS]", "[OPTIONS]", Kind::Made},
     {"LOG FILE", "", Kind::Old},
+    {"HELP FILES", "", Kind::Old},
     {"SIGMA ARRAYS", "", Kind::Old},
     {"SHIFT AND OFFSET", "[SHIFT AND OFFSET]", Kind::Made},
     {"PEAK SEARCH DETECTION THRESHOLDS", "[PEAK SEARCH DETECTION THRESHOLDS]", Kind::Made},
@@ -245,9 +246,9 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("  " + num(G.Plot_Driver.x_nb_grad) + "  " + num(G.Plot_Driver.y_nb_grad) + "  " + num(G.Plot_Driver.x_minor_intervals) + "  " +
                 num(G.Plot_Driver.Y_tics_number));
   } else if (key == "TEXT COLORS") {
-    const std::pair<const char*, int> c[] = {{" main title   : ", G.Text_Fonts.legend_main.color}, {" X legend     : ", G.Text_Fonts.legend_X.color},
-                                             {" Y legend     : ", G.Text_Fonts.legend_Y.color},    {" X graduations: ", G.Plot_State.grad_X.color},
-                                             {" Y graduations: ", G.Plot_State.grad_Y.color},      {" (hkl) indices: ", G.Plot_State.indices_hkl.color}};
+    const std::pair<const char*, int> c[] = {{"  main title:      ", G.Text_Fonts.legend_main.color}, {"  X legend:        ", G.Text_Fonts.legend_X.color},
+                                             {"  Y legend:        ", G.Text_Fonts.legend_Y.color},    {"  X graduations:   ", G.Plot_State.grad_X.color},
+                                             {"  Y graduations:   ", G.Plot_State.grad_Y.color},      {"  (hkl) indices:   ", G.Plot_State.indices_hkl.color}};
     for (const auto& [label, colour] : c) o.push_back(label + colour_text(colour));
   } else if (key == "TEXT FONTS") {
     o.push_back(Fonts_Marker);
@@ -282,7 +283,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       o.push_back(l);
     }
   } else if (key == "MY IRF FILE") {
-    if (!trim(RF.irf_file_name).empty()) o.push_back("  " + num(R.IRESO) + "  " + trim(RF.irf_file_name));
+    // A name with a blank or a comma is quoted, as the reader ends an unquoted one there.
+    std::string irf = trim(RF.irf_file_name);
+    if (irf.find_first_of(" ,") != std::string::npos) irf = "\"" + irf + "\"";
+    if (!irf.empty()) o.push_back("  " + num(R.IRESO) + "  " + irf);
   } else if (key == "DETERMINATION OF INTRINSIC PROFILE COMPONENTS") {
     o.push_back(yes_no(G.Graviel_Params.intrinsic_profile));
   } else if (key == "DATA FILES EXTENSIONS") {

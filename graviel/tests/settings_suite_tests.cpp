@@ -255,4 +255,13 @@ TEST_F(Settings_Suite, LastWorkingFolderFile) {
   EXPECT_EQ(G.Settings_Suite.last_pattern_file, "kept");
 }
 
+// Lines are records of at most 132 characters: a title standing past the 132nd character of a
+// long line is no title, in the second half of the file as in the first.
+TEST_F(Settings_Suite, TitlesPastTheRecordLengthAreNotFound) {
+  read(std::string(140, 'x') + " [WEB SITES]\nhome = http://example.org\n\n" +
+       std::string(140, 'x') + " [TEXT COLORS]\n x : 255\n");
+  EXPECT_EQ(G.Settings_Suite.n_web_sites, 0);
+  EXPECT_EQ(G.Text_Fonts.legend_main.color, 0);
+}
+
 }  // namespace

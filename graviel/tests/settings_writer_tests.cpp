@@ -264,7 +264,10 @@ TEST_F(Settings_Writer, DefaultFormatsAndWrittenLineForms) {
                            "       1          *.XY;*.DAT;*.BGR;*.EPF;*.XYN         !1. X,Y data + INSTRM=10\n",
                            "      16          *.SPC                                !16. DIFFAX (.spc)\n",
                            "\n[DEFAULT COMMAND LINE VALUES FOR SINGLE CRYSTAL .PRF (1-3) AND .MIC (1-2)]\n  1  1\n",
-                           "\n[EXCLUDED REGION COLOR]\nRGB(192,192,192)\n"})
+                           "\n[EXCLUDED REGION COLOR]\nRGB(192,192,192)\n",
+                           "\n[TEXT COLORS]\n  main title:      RGB(  0,  0,  0)\n  X legend:        RGB(  0,  0,  0)\n"
+                           "  Y legend:        RGB(  0,  0,  0)\n  X graduations:   RGB(  0,  0,  0)\n"
+                           "  Y graduations:   RGB(  0,  0,  0)\n  (hkl) indices:   RGB(  0,  0,  0)\n"})
     EXPECT_NE(saved.find(text), std::string::npos) << text << "\nin\n" << saved;
   EXPECT_LT(saved.find("[MY DEFAULT FORMATS"), saved.find("[MY COMMAND LINE DEFAULT FORMATS"));
 }
@@ -509,6 +512,33 @@ TEST_F(Settings_Writer, WriteErrorKeepsTheEarlierFile) {
   int files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(dir)) ++files;
   EXPECT_EQ(files, 1);
+}
+
+// An older [HELP FILES] section is not saved again: copied back, its "Y" would switch the help
+// texts on at the next read whatever the saved [OPTIONS] line says.
+TEST_F(Settings_Writer, OlderHelpFilesSectionIsNotSavedAgain) {
+  graviel_test::write_file(dir / "graviel.set", "[HELP FILES]\nY\n\n[OPTIONS]\nhelp_file = y\n");
+  read_graviel_set(G, false);
+  ASSERT_TRUE(G.Settings.help_file);
+  G.Settings.help_file = false;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  EXPECT_FALSE(G.Settings.help_file) << slurp(dir / "graviel.set");
+}
+
+// A resolution file whose name holds a blank is written so that its whole name reads back.
+TEST_F(Settings_Writer, IrfFileNameWithABlankReadsBack) {
+  const fs::path irf = dir / "my file.irf";
+  graviel_test::write_file(irf, "! irf\n");
+  graviel_test::write_file(dir / "graviel.set", "[MY IRF FILE]\n 4 \"" + irf.string() + "\"\n");
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Resolution_File.irf_file_name, irf.string());
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  G.Resolution_File.irf_file_name.clear();
+  G.Resolution.IRESO = 0;
+  read_graviel_set(G, false);
+  EXPECT_EQ(G.Resolution_File.irf_file_name, irf.string()) << slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Resolution.IRESO, 4);
 }
 
 }  // namespace
