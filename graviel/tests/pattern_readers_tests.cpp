@@ -757,6 +757,24 @@ TEST(GravielPatternReaders, CpiAndRigakuFiles) {
   }
 }
 
+// The CPI header values and counts are read in free format: a blank line before one is passed
+// over, and the value is taken from the next line that holds one.
+TEST(GravielPatternReaders, CpiValuesRunPastBlankLines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50);
+  Silent silent(G);
+  const auto dir = graviel_test::scratch("cpi_blank");
+  graviel_test::write_file(dir / "b.cpi", "comment\n\n10.0\n10.4\n \n0.2\nCu\n\n1.5406\nSCANDATA\n100\n\n \n200 7\n\n300\n");
+  ASSERT_TRUE(load(G, dir / "b.cpi", 12)) << last_box();
+  ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 3);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.X(3, 1), 10.4);
+  EXPECT_EQ(G.Graviel_Params.Y(2, 1), 200.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 1), 300.0);
+  EXPECT_DOUBLE_EQ(G.Graviel_Params.longueur_d_onde(1), 1.5406);
+  fs::remove_all(dir);
+}
+
 // The values of every Rigaku ASCII data line are counted before they are read: a "-NaN" field
 // shows the count's warning, in the order of the lines; a value among the pattern's counts that
 // is no finite number is then refused at its line, one past the count is read all the same.

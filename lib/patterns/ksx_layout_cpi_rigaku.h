@@ -31,8 +31,9 @@ enum class Cpi_Part { Range, Step, Rest };
 // Failure keys: the header line ("comment", "2Theta_min", "2Theta_max", "2theta_step", "target",
 // "wavelength") or "SCANDATA" when no such line comes before the end.
 bool read_cpi_header(Line_Source& source, Cpi_Part part, Cpi_Header& header, Layout_Failure& failure);
-// The n counts after the SCANDATA line (the first number of each line). On the file's end the
-// failure's key is the number of the point missing.
+// The n counts after the SCANDATA line (the first number of each line; blank lines are passed
+// over, as by the header's values). On the file's end the failure's key is the number of the
+// point missing.
 bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y, Layout_Failure& failure);
 
 // ---- Rigaku text export.

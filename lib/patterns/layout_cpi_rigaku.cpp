@@ -32,6 +32,14 @@ void header_value(std::string_view value, std::optional<double>& target, std::st
   bad.push_back(Layout_Failure{Failure_Code::Bad_Value, line, std::string(key), {}});
 }
 
+// The next line that holds an item: a number read in free format runs past blank lines.
+bool next_filled_line(Line_Source& source, std::string_view& line) {
+  do {
+    if (!source.next(line)) return false;
+  } while (trimmed(line).empty());
+  return true;
+}
+
 bool comment_or_blank(std::string_view line) {
   return trimmed(line).empty() || line[0] == '!' || line[0] == '#';
 }
@@ -66,7 +74,8 @@ bool read_cpi_header(Line_Source& source, Cpi_Part part, Cpi_Header& header, Lay
                                : std::vector<Field>{{"target", nullptr}, {"wavelength", &header.wavelength}};
   std::string_view line;
   for (const Field& f : fields) {
-    if (!source.next(line)) return ends(source, failure, f.key);
+    // The comment and target lines are read as text, the values in free format.
+    if (!(f.value ? next_filled_line(source, line) : source.next(line))) return ends(source, failure, f.key);
     if (f.value && !first_number(line, *f.value)) return fail(failure, Failure_Code::Bad_Value, source.line_number(), f.key);
   }
   if (part != Cpi_Part::Rest) return true;
@@ -81,7 +90,7 @@ bool read_cpi_counts(Line_Source& source, std::size_t n, std::vector<double>& y,
   y.reserve(reserve_for(static_cast<long long>(n)));
   std::string_view line;
   for (std::size_t i = 1; i <= n; ++i) {
-    if (!source.next(line)) return ends(source, failure, std::to_string(i));
+    if (!next_filled_line(source, line)) return ends(source, failure, std::to_string(i));
     double v = 0.0;
     // A count that is no finite number is refused as well: the pattern would hold an intensity
     // of NaN or infinity (a plainly wrong result).

@@ -17,7 +17,9 @@ bool ends(Outside_Result& r, Line_Source& in, const char* key) {
   return fail(r.failure, Failure_Code::End_Of_File, in.line_number() + 1, key);
 }
 
-// The first n items of line as finite reals; false with the failure (at the line, with key).
+// The first n items of line as finite reals; false with the failure (at the line, with key). A
+// value that is an infinity or NaN is refused: every value read is kept, and the curve would hold
+// it as a position or intensity (a plainly wrong result).
 bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std::span<double> v, const char* key) {
   const Items_Read got = scan_reals(line, v);
   if (got.count == v.size()) return true;
@@ -27,7 +29,8 @@ bool first_reals(Outside_Result& r, Line_Source& in, std::string_view line, std:
 
 // A line's values read in free format into v, of which only the first kept are used: the line
 // may end after those (the values not used are then left unread), and a value not used may be
-// an infinity or NaN, which converts all the same. A line short of a used value is refused:
+// an infinity or NaN, which converts all the same; a used one is refused, since the store
+// would hold it (a plainly wrong result). A line short of a used value is refused:
 // read on, the entry would take for that value what was read before it (a plainly wrong result).
 // need: the values the line must hold (the last used one among them); used: bit k set when value
 // k (from 0) is used.
@@ -372,6 +375,8 @@ bool read_vavude_plot(Line_Source& in, Outside_Result& r) {
   while (in.next(line)) {
     while (next_item(line, item)) {
       const Scan s = scan_real(item, v[got]);
+      // Every value of a point is kept: an infinity or NaN is refused, as the curves would hold
+      // it (a plainly wrong result).
       if (s != Scan::OK)
         return fail(r.failure, s == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
                     in.line_number(), "X Yobs Ycalc");
