@@ -318,12 +318,21 @@ TEST_F(GravielMeasurements, LinearFitWithNoSlotLeftLeavesTheStore) {
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
   G.Plot_State.num_file_on_screen = 1;
   G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+  const Curve_Features mic_1{16711680, 5, 2.5, 0, 2};
+  G.Graviel_Params.MIC_pattern(1) = mic_1;
+  int drawn = 0;
+  G.Calc_State.calc_services.trace_patterns = [&drawn] { ++drawn; };
   linear_fit(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_FALSE(G.Calc_State.plot_linear_fit);
   ASSERT_EQ(windows["linear_fit"].size(), 13u);
   EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
   EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
+  // Without the line the current pattern still takes its microstructure record and the patterns
+  // are drawn.
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, mic_1.color);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).style, mic_1.style);
+  EXPECT_EQ(drawn, 1);
 
   windows.clear();
   G.Plot_State.Npat = 0;
