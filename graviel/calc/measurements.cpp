@@ -265,8 +265,37 @@ void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, d
                         : " ===> Apparent strain   = 2.sqrt(b) : " + fixfmt::F(2.0 * std::sqrt(intercept), 8, 2) + " E-04");
     lines.push_back(" ");
   }
-  for (const auto& l : lines) window_line(G, "linear_fit", l, black);
+  // The report goes to its window only, not to the log.
+  if (G.Calc_State.calc_services.write_text_window)
+    for (const auto& l : lines) G.Calc_State.calc_services.write_text_window("linear_fit", l, black);
 }
+
+namespace {
+
+// The fitted line as the pattern after the last one: the abscissae of pattern q and 0, in
+// increasing order, with their ordinates on the line, and its drawing record and flags.
+void fitted_line(Graviel_Job& G, int q, int N, const std::vector<double>& xx, double a, double b) {
+  const int n = static_cast<int>(xx.size());
+  std::vector<double> lx(xx);
+  lx.push_back(0.0);
+  std::sort(lx.begin(), lx.end());
+  for (int i = 1; i <= n + 1; ++i) G.Graviel_Params.X(i, N) = lx[i - 1], G.Graviel_Params.Y(i, N) = b + a * lx[i - 1];
+  G.Graviel_Params.nombre_de_points(N) = n + 1;
+  G.Graviel_Params.data_file(N).name = "linear fit";
+  // The line's own drawing record; the settings' records stay as the settings file gave them.
+  Curve_Features& f = G.Graviel_Params.pattern(N);
+  f.color = 255;
+  // A store of fewer than four records has no entry 4: reading it would go beyond them.
+  if (G.Graviel_Params.MaxCourbes >= 4) f.type = G.Graviel_Params.set_pattern(4).type;
+  f.size = 0.0;
+  f.style = 1;
+  f.pen_width = G.Graviel_Params.pattern(q).pen_width;
+  G.Graviel_Params.trace_pattern(N) = 1;
+  G.Plot_State.sup = 1;
+  G.Calc_State.plot_linear_fit = true;
+}
+
+}  // namespace
 
 void linear_fit(Graviel_Job& G) {
   if (G.Plot_State.Npat == 0) return;
@@ -294,27 +323,12 @@ void linear_fit(Graviel_Job& G) {
   affichage_info_linear_fit(G, b, a, chi2);
   // The line is stored after the last pattern and has one point more than the current one: with
   // no slot after the last pattern, or a pattern that fills every row of the store, it would be
-  // written beyond the store. The fit is then reported without its line.
-  if (N > G.Graviel_Params.MaxCourbes || n + 1 > G.Graviel_Params.X.extent(1)) return;
-  std::vector<double> lx(xx);
-  lx.push_back(0.0);
-  std::sort(lx.begin(), lx.end());
-  for (int i = 1; i <= n + 1; ++i) G.Graviel_Params.X(i, N) = lx[i - 1], G.Graviel_Params.Y(i, N) = b + a * lx[i - 1];
-  G.Graviel_Params.nombre_de_points(N) = n + 1;
-  G.Graviel_Params.data_file(N).name = "linear fit";
-  // The line's own drawing record; the settings' records stay as the settings file gave them.
-  Curve_Features& f = G.Graviel_Params.pattern(N);
-  f.color = 255;
-  // A store of fewer than four records has no entry 4: reading it would go beyond them.
-  if (G.Graviel_Params.MaxCourbes >= 4) f.type = G.Graviel_Params.set_pattern(4).type;
-  f.size = 0.0;
-  f.style = 1;
-  f.pen_width = G.Graviel_Params.pattern(q).pen_width;
+  // written beyond the store. The fit is then reported without its line; the current pattern
+  // still takes its microstructure record and the patterns are drawn.
+  if (N <= G.Graviel_Params.MaxCourbes && n + 1 <= G.Graviel_Params.X.extent(1)) fitted_line(G, q, N, xx, a, b);
   G.Graviel_Params.pattern(q) = G.Graviel_Params.MIC_pattern(q);
-  G.Graviel_Params.trace_pattern(N) = 1;
-  G.Plot_State.sup = 1;
-  G.Calc_State.plot_linear_fit = true;
-  // The line is drawn over the picture in the window shown (its abscissa 0 does not widen it).
+  // The patterns and the line are drawn over the picture in the window shown (its abscissa 0
+  // does not widen it).
   if (G.Calc_State.calc_services.trace_patterns) G.Calc_State.calc_services.trace_patterns();
 }
 

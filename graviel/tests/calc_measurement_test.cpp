@@ -318,12 +318,21 @@ TEST_F(GravielMeasurements, LinearFitWithNoSlotLeftLeavesTheStore) {
   load(1, {1, 2, 3}, {3, 5, 7}, "whp.dat");
   G.Plot_State.num_file_on_screen = 1;
   G.Plot_State.Npat = G.Graviel_Params.MaxCourbes;
+  const Curve_Features mic_1{16711680, 5, 2.5, 0, 2};
+  G.Graviel_Params.MIC_pattern(1) = mic_1;
+  int drawn = 0;
+  G.Calc_State.calc_services.trace_patterns = [&drawn] { ++drawn; };
   linear_fit(G);
   EXPECT_EQ(G.Plot_State.sup, 0);
   EXPECT_FALSE(G.Calc_State.plot_linear_fit);
   ASSERT_EQ(windows["linear_fit"].size(), 13u);
   EXPECT_EQ(line("linear_fit", 8), "      a =    2.00000");
   EXPECT_EQ(line("linear_fit", 9), "      b =    1.00000");
+  // Without the line the current pattern still takes its microstructure record and the patterns
+  // are drawn.
+  EXPECT_EQ(G.Graviel_Params.pattern(1).color, mic_1.color);
+  EXPECT_EQ(G.Graviel_Params.pattern(1).style, mic_1.style);
+  EXPECT_EQ(drawn, 1);
 
   windows.clear();
   G.Plot_State.Npat = 0;
@@ -343,7 +352,12 @@ TEST_F(GravielMeasurements, SizeStrainReport) {
   G.Menu_State.ASS_plot = true;
   G.Plot_State.num_file_on_screen = 1;
   G.Graviel_Params.data_file(1).name = "ass.dat";
+  std::vector<std::string> logged;
+  G.Plot_State.log_file = true;
+  G.Calc_State.calc_services.write_log_file = [&logged](const std::string& l) { logged.push_back(l); };
   affichage_info_linear_fit(G, 4.0, 0.002, 0.0);
+  EXPECT_TRUE(logged.empty());  // the report is the window's only
+  G.Plot_State.log_file = false;
   const auto& w = windows["linear_fit"];
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size (A) = 1000./a   : ********");
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) :     4.00 E-04");
