@@ -265,9 +265,7 @@ void affichage_info_linear_fit(Graviel_Job& G, double intercept, double slope, d
                         : " ===> Apparent strain   = 2.sqrt(b) : " + fixfmt::F(2.0 * std::sqrt(intercept), 8, 2) + " E-04");
     lines.push_back(" ");
   }
-  // The report goes to its window only, not to the log.
-  if (G.Calc_State.calc_services.write_text_window)
-    for (const auto& l : lines) G.Calc_State.calc_services.write_text_window("linear_fit", l, black);
+  for (const auto& l : lines) window_line(G, "linear_fit", l, black);
 }
 
 namespace {

@@ -352,12 +352,7 @@ TEST_F(GravielMeasurements, SizeStrainReport) {
   G.Menu_State.ASS_plot = true;
   G.Plot_State.num_file_on_screen = 1;
   G.Graviel_Params.data_file(1).name = "ass.dat";
-  std::vector<std::string> logged;
-  G.Plot_State.log_file = true;
-  G.Calc_State.calc_services.write_log_file = [&logged](const std::string& l) { logged.push_back(l); };
   affichage_info_linear_fit(G, 4.0, 0.002, 0.0);
-  EXPECT_TRUE(logged.empty());  // the report is the window's only
-  G.Plot_State.log_file = false;
   const auto& w = windows["linear_fit"];
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 3].first)), " ===> Apparent size (A) = 1000./a   : ********");
   EXPECT_EQ(std::string(fixfmt::trim_right(w[w.size() - 2].first)), " ===> Apparent strain   = 2.sqrt(b) :     4.00 E-04");
