@@ -237,6 +237,14 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
       // stays open: stored, its atoms would be read as free atoms, as members of no block or as
       // blocks of their own, and the save would drop the block's centre and angles without a word.
       std::string refused;
+      // Likewise a free atom whose label holds a digit other than 0 ("O1", "Fe12"): the file's
+      // writer and reader take it for a block's start or member, so the saved file turns the free
+      // atom into an atom of a block, placed by internal coordinates it never had, without a word.
+      for (int r = 1; r <= nfree && refused.empty(); ++r) {
+        const std::string label = cell_string(Free_Grid, 1, r, 6);
+        if (!tavrel::Has_No_Digit(label))
+          refused = "Free atom #" + std::to_string(r) + ": the label \"" + label + "\" is read back as an atom of a rigid block";
+      }
       for (int k = 1; k <= nblocks && refused.empty(); ++k) {
         const std::string name = cell_string(Block_Grid, 1, k, 3);
         if (!reads_back_as_block(name, counts[static_cast<std::size_t>(k - 1)]))

@@ -1790,3 +1790,33 @@ TEST(AtomsDialogs, RigidBlockNameMustGiveLabelsReadBackAsTheBlock) {
     EXPECT_NEAR(J.Control.Atom_Params.Value(2, 12), 0.0633, 1e-6);
   }
 }
+
+// A free atom whose label would read back as an atom of a block ("Pb1" a start, "O10" a member)
+// is refused with the dialog open and nothing stored; "Pb0" stays a free atom in the saved file.
+TEST(AtomsDialogs, RigidBlockFreeAtomLabelMustReadBackAsFree) {
+  auto& J = tavrel::job::Current();
+  const struct {
+    const char* label;
+    bool accepted;
+  } cases[] = {{"Pb0", true}, {"Pb1", false}, {"O10", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Script script = Script{}.change_cell(167, 1361, 1, 1, c.label).push(167, 1);
+    if (!c.accepted) script.box().push(167, 2);
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", script);
+    ASSERT_EQ(J.Control.Atom_Label(1), "Pb");
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    if (!c.accepted) {
+      EXPECT_EQ(box_texts(), std::vector<std::string>{"Free atom #1: the label \"" + std::string(c.label) +
+                                                      "\" is read back as an atom of a rigid block"});
+      EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+      continue;
+    }
+    s.save_and_reread();
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
+    EXPECT_EQ(J.Control.Atom_Label(1), c.label);
+    EXPECT_FALSE(tavrel::Label_Number_Is_One(J.Control.Atom_Label(1)));
+    EXPECT_NEAR(J.Control.Atom_Params.Value(2, 12), 0.0633, 1e-6);
+  }
+}
