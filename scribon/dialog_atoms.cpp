@@ -52,10 +52,11 @@ void leave(int id) {
   pull_kit::WDialogSelect(Refinement_Dialog);
 }
 
+// A text cell cut to width characters, then trimmed (a cut that ends in blanks keeps none).
 std::string cell_string(int grid, int column, int row, std::size_t width) {
   std::string s;
   WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s).substr(0, width);
+  return fixfmt::trimmed(s.substr(0, width));
 }
 
 

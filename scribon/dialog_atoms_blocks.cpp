@@ -12,6 +12,7 @@
 #include "scribon/scribon_state.h"
 #include "tavrel/control_data/control_data.h"
 #include "tavrel/model/control_limits.h"
+#include "tavrel/reader/control_file_reader.h"
 #include "tavrel/reader/reader_data.h"
 #include "text/fixed_format.h"
 
@@ -47,6 +48,19 @@ int label_number(const std::string& label) {
   int v = 0;
   for (std::size_t k = from; k < std::min(to, t.size()) && digit(k); ++k) v = 10 * v + (t[k] - '0');
   return v;
+}
+
+// Whether the labels a block of n atoms gets from its name read back as that block: here, on
+// opening (a start, then members), and in the control file's writer and reader, which take the
+// first label alone for the block's start. Labels past the atom table are not looked at: the
+// table has no room for them.
+bool reads_back_as_block(const std::string& name, int n) {
+  for (int k = 1; k <= std::min(n, tavrel::NATS); ++k) {
+    const std::string label = (name + std::to_string(k)).substr(0, 6);
+    const int number = label_number(label);
+    if (number < 1 || (number == 1) != (k == 1) || tavrel::Label_Number_Is_One(label) != (k == 1)) return false;
+  }
+  return true;
 }
 
 struct Block {
@@ -216,15 +230,24 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         counts.push_back(std::max(n, 0));
         total += counts.back();
       }
-      // A block whose first label would not read back as a block start (a name of three letters,
-      // as "Sxy1", one with a digit after its first character, as "C21", or a blank one) is
-      // refused before anything is stored, and the dialog stays open: stored, its atoms would be
-      // read as free atoms or as members of no block, and the save would drop the block's centre
-      // and angles without a word.
+      // A block whose labels would not read back as the block (a name of three letters, as
+      // "Sxy1", one with a digit after its first character, as "C21", a blank one, or one whose
+      // first label the file's writer does not take for a start, as "Sx01", or whose later
+      // labels read as starts, as "X1a2") is refused before anything is stored, and the dialog
+      // stays open: stored, its atoms would be read as free atoms, as members of no block or as
+      // blocks of their own, and the save would drop the block's centre and angles without a word.
       std::string refused;
+      // Likewise a free atom whose label holds a digit other than 0 ("O1", "Fe12"): the file's
+      // writer and reader take it for a block's start or member, so the saved file turns the free
+      // atom into an atom of a block, placed by internal coordinates it never had, without a word.
+      for (int r = 1; r <= nfree && refused.empty(); ++r) {
+        const std::string label = cell_string(Free_Grid, 1, r, 6);
+        if (!tavrel::Has_No_Digit(label))
+          refused = "Free atom #" + std::to_string(r) + ": the label \"" + label + "\" is read back as an atom of a rigid block";
+      }
       for (int k = 1; k <= nblocks && refused.empty(); ++k) {
         const std::string name = cell_string(Block_Grid, 1, k, 3);
-        if (counts[static_cast<std::size_t>(k - 1)] > 0 && label_number(name + "1") != 1)
+        if (!reads_back_as_block(name, counts[static_cast<std::size_t>(k - 1)]))
           refused = "Rigid block #" + std::to_string(k) + ": the name \"" + name + "\" gives labels that are not read back as a block";
       }
       if (!refused.empty()) {

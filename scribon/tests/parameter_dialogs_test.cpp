@@ -524,6 +524,19 @@ TEST(AtomsDialogs, UndefinedCellsAndCancel) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The label and the type are cut to their 6 and 4 characters, then trimmed, so a cut that ends
+// in blanks stores no trailing blanks.
+TEST(AtomsDialogs, AtomLabelAndTypeAreCutThenTrimmed) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_xray", "pbso4.pcr",
+                    Script{}.change_cell(174, 1353, 1, 1, "Pb2    X").change_cell(174, 1353, 2, 1, "PB  X").push(174, 1));
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{});
+  EXPECT_EQ(J.Control.Atom_Label(1), "Pb2");
+  EXPECT_EQ(J.Control.Atom_Typ(1), "PB");
+}
+
 // A phase given more atoms moves the atoms of the phases after it with their data.
 TEST(AtomsDialogs, ALargerPhaseKeepsTheAtomsOfTheNextPhase) {
   auto& J = tavrel::job::Current();
@@ -1747,14 +1760,16 @@ TEST(AtomsDialogs, ModesDialogCellRanges) {
 }
 
 // A block name whose labels read back as the block is stored, and the saved file keeps the
-// block's centre on its first atom; a name whose first label would read as no block start is
+// block's centre on its first atom; a name whose first label would read as no block start (here
+// or in the file written, "Sx01"), or whose later labels would read as starts ("X1a2"), is
 // refused with the dialog open and nothing stored.
 TEST(AtomsDialogs, RigidBlockNameMustGiveLabelsReadBackAsTheBlock) {
   auto& J = tavrel::job::Current();
   const struct {
     const char* name;
     const char* label;
-  } cases[] = {{"Sx", "Sx1"}, {"C0", "C01"}, {"Sxy", nullptr}, {"C2", nullptr}, {"", nullptr}};
+  } cases[] = {{"Sx", "Sx1"}, {"C0", "C01"}, {"Sxy", nullptr}, {"C2", nullptr}, {"", nullptr},
+               {"Sx0", nullptr}, {"X1a", nullptr}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Script script = Script{}.change_cell(167, 1407, 1, 1, c.name).push(167, 1);
@@ -1772,6 +1787,36 @@ TEST(AtomsDialogs, RigidBlockNameMustGiveLabelsReadBackAsTheBlock) {
     s.save_and_reread();
     ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
     EXPECT_EQ(J.Control.Atom_Label(2), c.label);
+    EXPECT_NEAR(J.Control.Atom_Params.Value(2, 12), 0.0633, 1e-6);
+  }
+}
+
+// A free atom whose label would read back as an atom of a block ("Pb1" a start, "O10" a member)
+// is refused with the dialog open and nothing stored; "Pb0" stays a free atom in the saved file.
+TEST(AtomsDialogs, RigidBlockFreeAtomLabelMustReadBackAsFree) {
+  auto& J = tavrel::job::Current();
+  const struct {
+    const char* label;
+    bool accepted;
+  } cases[] = {{"Pb0", true}, {"Pb1", false}, {"O10", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.label);
+    Script script = Script{}.change_cell(167, 1361, 1, 1, c.label).push(167, 1);
+    if (!c.accepted) script.box().push(167, 2);
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", script);
+    ASSERT_EQ(J.Control.Atom_Label(1), "Pb");
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    if (!c.accepted) {
+      EXPECT_EQ(box_texts(), std::vector<std::string>{"Free atom #1: the label \"" + std::string(c.label) +
+                                                      "\" is read back as an atom of a rigid block"});
+      EXPECT_EQ(J.Control.Atom_Label(1), "Pb");
+      continue;
+    }
+    s.save_and_reread();
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
+    EXPECT_EQ(J.Control.Atom_Label(1), c.label);
+    EXPECT_FALSE(tavrel::Label_Number_Is_One(J.Control.Atom_Label(1)));
     EXPECT_NEAR(J.Control.Atom_Params.Value(2, 12), 0.0633, 1e-6);
   }
 }
