@@ -508,6 +508,21 @@ TEST(PrfFile, OlderLayoutBlocksByTheirFields) {
   }
 }
 
+// An older file's count of points is not held to two million: a count beyond the points it holds
+// reads them as far as the file goes and ends at its end with the block's message.
+TEST(PrfFile, AnOlderCountOfPointsBeyondTheFileEndsAtItsEnd) {
+  Session session("prf_older_many_points", {}, false);
+  Graviel2006_Job& G = session.G;
+  for (const int npts : {2000001, 9999999}) {
+    SCOPED_TRACE(npts);
+    const Read_Result r = read(G, session, "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.1, 8, 0) +
+                                               "\n" + fixfmt::write("(i3,i7,5f10.5)", 1, npts, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                                               fixfmt::write("(2i5)", 0, 0) + "\n  100.0   200.0   300.0\n");
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.message, "ERROR: reading Yobs values");
+  }
+}
+
 // An older file whose phase has more than a thousand propagation vectors reads them all.
 TEST(PrfFile, AnOlderFileWithManyPropagationVectorsIsReadWhole) {
   Session session("prf_older_many_vectors", {}, false);
