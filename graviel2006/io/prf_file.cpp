@@ -563,7 +563,10 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
 }
 
 void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
-  std::string name = trim_right(filename).substr(0, 250);
+  // The name is kept whole, not cut to 250 characters: a longer name cut would read the file its
+  // first 250 characters name, where one exists, in place of the one chosen, and show it as
+  // loaded without a word (a failure reported as success).
+  std::string name = trim_right(filename);
   // A name handed over with two closing NULs: the part before them.
   if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {

@@ -767,6 +767,19 @@ TEST(PrfFile, ALeadingBlankOfTheNameIsKept) {
 }
 
 // A recent entry with a leading blank reopens that file, not one named without the blank.
+// A name beyond 250 characters opens the file it names, not the one its first 250 characters
+// name.
+TEST(PrfFile, ANameBeyondTwoHundredAndFiftyCharactersOpensItsOwnFile) {
+  Session session("prf_long_name", {});
+  Graviel2006_Job& G = session.G;
+  const std::string cut_name = std::string(246, 'n') + ".prf", whole = cut_name + "x";
+  write_file(session.dir / cut_name, Prf_Source{}.text());
+  write_file(session.dir / whole, Prf_Source{}.text());
+  Open_Prf_File(G, whole);
+  ASSERT_EQ(G.Store.nperfiles, 1) << ::testing::PrintToString(session.errors());
+  EXPECT_EQ(Slot(G, 1).display.file_name, whole);
+}
+
 TEST(PrfFile, ARecentEntryKeepsItsLeadingBlank) {
   Session session("prf_recent_lead");
   Graviel2006_Job& G = session.G;
