@@ -68,10 +68,11 @@ bool read_older_layout(pl::Line_Source& in, pl::Profile_Result& r, std::string& 
     message = "ERROR: npts <= 0";
     return false;
   }
-  // Beyond the limits of the records (16 phases, the points a pattern holds) the file is refused:
-  // its counts would be read into, and its arrays sized for, more than the records hold (a write
-  // out of range). A phase count below 1 reads no counts.
-  if (nphases > 16 || npts > KSX_Diffraction_Patterns::Max_Pattern_Points) return false;
+  // Beyond the records' 16 phases the file is refused: its counts would be read into more entries
+  // than the count and tick tables hold (a write out of range). A phase count below 1 reads no
+  // counts. The points are read block by block, nothing is sized by npts: a count larger than the
+  // file holds ends at its end.
+  if (nphases > 16) return false;
   r.nphases = static_cast<int>(nphases);
   r.npts_declared = static_cast<int>(npts);
   // Counts: the reflections then the vectors of phases 1..8, each in a field of 5, as the
@@ -562,7 +563,10 @@ void Read_PRF_File(Graviel2006_Job& G, const std::string& filename, Diffraction_
 }
 
 void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
-  std::string name = trim_right(filename).substr(0, 250);
+  // The name is kept whole, not cut to 250 characters: a longer name cut would read the file its
+  // first 250 characters name, where one exists, in place of the one chosen, and show it as
+  // loaded without a word (a failure reported as success).
+  std::string name = trim_right(filename);
   // A name handed over with two closing NULs: the part before them.
   if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {

@@ -508,6 +508,21 @@ TEST(PrfFile, OlderLayoutBlocksByTheirFields) {
   }
 }
 
+// An older file's count of points is not held to two million: a count beyond the points it holds
+// reads them as far as the file goes and ends at its end with the block's message.
+TEST(PrfFile, AnOlderCountOfPointsBeyondTheFileEndsAtItsEnd) {
+  Session session("prf_older_many_points", {}, false);
+  Graviel2006_Job& G = session.G;
+  for (const int npts : {2000001, 9999999}) {
+    SCOPED_TRACE(npts);
+    const Read_Result r = read(G, session, "Old run\n3111   1.0000  0.0100\n" + fixfmt::write("(2f8.3,f8.5,2i8)", 10.2, 10.0, 0.1, 8, 0) +
+                                               "\n" + fixfmt::write("(i3,i7,5f10.5)", 1, npts, 1.5406, 1.5444, 0.0, 0.0, 0.0) + "\n" +
+                                               fixfmt::write("(2i5)", 0, 0) + "\n  100.0   200.0   300.0\n");
+    EXPECT_TRUE(r.error);
+    EXPECT_EQ(r.message, "ERROR: reading Yobs values");
+  }
+}
+
 // An older file whose phase has more than a thousand propagation vectors reads them all.
 TEST(PrfFile, AnOlderFileWithManyPropagationVectorsIsReadWhole) {
   Session session("prf_older_many_vectors", {}, false);
@@ -752,6 +767,19 @@ TEST(PrfFile, ALeadingBlankOfTheNameIsKept) {
 }
 
 // A recent entry with a leading blank reopens that file, not one named without the blank.
+// A name beyond 250 characters opens the file it names, not the one its first 250 characters
+// name.
+TEST(PrfFile, ANameBeyondTwoHundredAndFiftyCharactersOpensItsOwnFile) {
+  Session session("prf_long_name", {});
+  Graviel2006_Job& G = session.G;
+  const std::string cut_name = std::string(246, 'n') + ".prf", whole = cut_name + "x";
+  write_file(session.dir / cut_name, Prf_Source{}.text());
+  write_file(session.dir / whole, Prf_Source{}.text());
+  Open_Prf_File(G, whole);
+  ASSERT_EQ(G.Store.nperfiles, 1) << ::testing::PrintToString(session.errors());
+  EXPECT_EQ(Slot(G, 1).display.file_name, whole);
+}
+
 TEST(PrfFile, ARecentEntryKeepsItsLeadingBlank) {
   Session session("prf_recent_lead");
   Graviel2006_Job& G = session.G;
