@@ -929,6 +929,34 @@ TEST(ContourMap, GridOfTheProfilesInsideTheWindowAndItsProfileAxis) {
   EXPECT_EQ(message, "Graphic type not permitted in present xspace");
 }
 
+// The contour title in the title's font, style and size, centred over the plot area.
+TEST(ContourMap, TheTitleTakesTheTitleTextSetting) {
+  Session session("contour_title");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  Set_Menus_Graph2DContour(G);
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourTitle = "Heating run";
+  dp.TitlePos = 3;
+  dp.TitleFont = 3;   // Times Roman: family 103
+  dp.TitleStyle = 6;  // "B+I"
+  dp.TitleSize = 30;  // 0.03 wide, 0.06 high
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+  const platform::Primitive* title = nullptr;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text && pr.text == "Heating run") title = &pr;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->font_family, 103);
+  EXPECT_TRUE(title->bold);
+  EXPECT_TRUE(title->italic);
+  EXPECT_FALSE(title->underline);
+  EXPECT_DOUBLE_EQ(title->char_height, 0.06);
+  EXPECT_EQ(title->justify, 1);
+  EXPECT_DOUBLE_EQ(title->points[0].x, 600);
+}
+
 // A point count beyond the first profile's x array, or intensities shorter than the x arrays,
 // are not read past: the grid takes the x values held and 0 where a profile has no intensity.
 TEST(ContourMap, ArraysShorterThanTheirCountsAreNotReadPast) {

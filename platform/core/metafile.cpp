@@ -28,6 +28,12 @@ struct Gdi_Brush {
   bool operator==(const Gdi_Brush&) const = default;
 };
 
+struct Gdi_Font {
+  long height = 1;
+  bool bold = false, italic = false, underline = false, strike_out = false;
+  bool operator==(const Gdi_Font&) const = default;
+};
+
 // Object slots as the players hand them out: a new object takes the lowest free one.
 struct Slots {
   int first = 0;
@@ -59,7 +65,7 @@ void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& 
   // An object in use: its slot (-1 none yet) and what it is.
   Selected<Gdi_Pen> pen;
   Selected<Gdi_Brush> brush;
-  Selected<long> font;
+  Selected<Gdi_Font> font;
   // Selects an object like want: a new one replaces the one selected, which is deleted.
   auto use = [&](auto& now, const auto& want, auto create) {
     if (now.slot >= 0 && now.value == want) return;
@@ -73,7 +79,9 @@ void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& 
   auto use_brush = [&](const Gdi_Brush& want) {
     use(brush, want, [&](int slot, const Gdi_Brush& v) { out.create_brush(slot, v); });
   };
-  auto use_font = [&](long height) { use(font, height, [&](int slot, long v) { out.create_font(slot, v); }); };
+  auto use_font = [&](const Gdi_Font& want) {
+    use(font, want, [&](int slot, const Gdi_Font& v) { out.create_font(slot, v); });
+  };
   for (const Primitive& p : d.primitives) {
     if (!on_paper(p)) continue;
     // Outlines take the line's dash and width (a width of one pixel or less stays the thinnest
@@ -106,12 +114,12 @@ void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& 
       }
       case Primitive_Kind::Text: {
         if (text_characters(p.text).empty()) break;
-        use_font(std::max(1L, std::lround(text_height(p, map) * k)));
+        use_font({std::max(1L, std::lround(text_height(p, map) * k)), p.bold, p.italic, p.underline, p.strike_out});
         if (text_colour != p.colour) out.text_colour(text_colour = p.colour);
         // On the base line: left, centred (TA_CENTER) or right (TA_RIGHT) of the anchor.
         if (const int align = p.justify == 1 ? 24 | 6 : p.justify == 2 ? 24 | 2 : 24; align != text_align)
           out.text_align(text_align = align);
-        out.text(at(map(p.points[0])), p.text, font.value);
+        out.text(at(map(p.points[0])), p.text, font.value.height);
         break;
       }
       case Primitive_Kind::Clear:
@@ -158,12 +166,13 @@ struct Wmf_Out {
     put16(p, 0);
     record(0x02FC, p);  // CREATEBRUSHINDIRECT
   }
-  void create_font(int, long height) {
+  void create_font(int, const Gdi_Font& font) {
     std::string p;
-    put16(p, -short_of(height));  // negative: the character height
+    put16(p, -short_of(font.height));  // negative: the character height
     put16(p, 0), put16(p, 0), put16(p, 0);
-    put16(p, 400);
-    p.append(8, '\0');  // italic, underline, strike-out, ANSI character set, precisions, quality, pitch
+    put16(p, font.bold ? 700 : 400);
+    p += static_cast<char>(font.italic), p += static_cast<char>(font.underline), p += static_cast<char>(font.strike_out);
+    p.append(5, '\0');  // ANSI character set, precisions, quality, pitch
     std::string face = "Arial";
     face.resize(32, '\0');
     record(0x02FB, p + face);  // CREATEFONTINDIRECT
@@ -244,11 +253,12 @@ struct Emf_Out {
     put32(p, slot), put32(p, brush.hollow ? 1 : 0), put32(p, brush.colour), put32(p, 0);
     record(39, p);  // EMR_CREATEBRUSHINDIRECT
   }
-  void create_font(int slot, long height) {
+  void create_font(int slot, const Gdi_Font& font) {
     std::string p;
     put32(p, slot);
-    put32(p, -height), put32(p, 0), put32(p, 0), put32(p, 0), put32(p, 400);
-    p += std::string("\0\0\0\x01\0\0\0\0", 8);  // italic, underline, strike-out, default character set, ...
+    put32(p, -font.height), put32(p, 0), put32(p, 0), put32(p, 0), put32(p, font.bold ? 700 : 400);
+    p += static_cast<char>(font.italic), p += static_cast<char>(font.underline), p += static_cast<char>(font.strike_out);
+    p += std::string("\x01\0\0\0\0", 5);  // default character set, precisions, quality, pitch
     for (char c : std::string("Arial")) put16(p, c);
     p.append(2 * (32 - 5), '\0');
     record(82, p);  // EMR_EXTCREATEFONTINDIRECTW

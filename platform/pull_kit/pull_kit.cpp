@@ -693,6 +693,14 @@ void add_in_colour(std::vector<Primitive> prims) {
   target_changed();
 }
 
+// A text primitive in the target's current text font: family, height and style.
+void text_font_of(const Drawing& d, Primitive& t) {
+  t.font_family = d.font_family;
+  t.char_height = d.char_height;
+  t.bold = d.bold, t.italic = d.italic, t.underline = d.underline;
+  t.text_background = d.text_background;
+}
+
 Primitive text_at(double x, double y, const std::string& s) {
   Primitive t;
   t.kind = Primitive_Kind::Text;
@@ -987,11 +995,16 @@ void IPgYLabel(const std::string& text, const std::string& options) {
 }
 
 void IPgTitle(const std::string& text, const std::string& position) {
-  const Map_Box b = plot_box(target());
-  const double w = b.x1 - b.x0, width = 0.009 * w * static_cast<double>(text.size());
+  const Drawing& d = target();
+  const Map_Box b = plot_box(d);
   const char p = position.empty() ? 'C' : position[0];
-  const double x = p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 - width : b.x0 + 0.5 * (w - width);
-  add_in_colour({text_at(x, b.y1 + 0.08 * (b.y1 - b.y0), text)});
+  // In the current text font; aligned on its anchor, so that it stays centred or flush right
+  // at whatever size the font gives it.
+  Primitive t = text_at(p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 : b.x0 + 0.5 * (b.x1 - b.x0),
+                        b.y1 + 0.08 * (b.y1 - b.y0), text);
+  t.justify = p == 'L' || p == 'l' ? 0 : p == 'R' || p == 'r' ? 2 : 1;
+  text_font_of(d, t);
+  add_in_colour({t});
 }
 
 namespace {
@@ -1286,14 +1299,24 @@ void IGrPolygonComplex(const std::vector<double>& x, const std::vector<double>& 
 
 void IGrFillPattern(int style, int /*density*/, int /*hatch*/) { IGrFillPattern(style); }
 
-void WGrTextFont(int family, int /*style*/, std::optional<double> width, std::optional<double> height) {
+void WGrTextFont(int family, int style, std::optional<double> width, std::optional<double> height) {
   Drawing& d = target();
   d.font_family = family;
+  // The style's bits: 1 bold, 2 italic, 4 underlined, 8 opaque (on a box of the background,
+  // palette entry 0).
+  d.bold = (style & 1) != 0;
+  d.italic = (style & 2) != 0;
+  d.underline = (style & 4) != 0;
+  d.text_background = (style & 8) != 0 ? palette[0] : -1;
   if (width) d.char_width = *width;
   if (height) d.char_height = *height * (d.area_high.y - d.area_low.y);
 }
 
-void IGrCharSize(double width, double height) { WGrTextFont(target().font_family, 0, width, height); }
+void IGrCharSize(double width, double height) {
+  Drawing& d = target();
+  d.char_width = width;
+  d.char_height = height * (d.area_high.y - d.area_low.y);
+}
 
 void Reset_Kit() {
   graphics = Graphics_Target{};
@@ -1565,7 +1588,7 @@ void add_texts_in_font(std::vector<Primitive> prims) {
   Drawing& d = target();
   for (Primitive& p : prims) {
     p.colour = d.colour;
-    if (p.kind == Primitive_Kind::Text) p.font_family = d.font_family, p.char_height = d.char_height;
+    if (p.kind == Primitive_Kind::Text) text_font_of(d, p);
   }
   d.primitives.insert(d.primitives.end(), prims.begin(), prims.end());
   target_changed();

@@ -216,4 +216,32 @@ TEST_F(Bitmaps_Test, DialogFieldSwatchAndTextFont) {
   EXPECT_DOUBLE_EQ(p[1].char_height, 0.05);
 }
 
+TEST_F(Bitmaps_Test, TextFontStyleBitsReachEachText) {
+  pull_kit::IGrPaletteRGB(0, 10, 20, 30);
+  struct Case {
+    int style;
+    bool bold, italic, underline, opaque;
+  };
+  const Case cases[] = {{0, false, false, false, false}, {1, true, false, false, false}, {2, false, true, false, false},
+                        {3, true, true, false, false},   {4, false, false, true, false}, {5, true, false, true, false},
+                        {7, true, true, true, false},    {8, false, false, false, true}};
+  for (const Case& c : cases) {
+    pull_kit::WGrTextFont(102, c.style, 0.01, 0.03);
+    pull_kit::IGrCharOut(0.5, 0.5, "t");
+    const Primitive& t = Windows[0].drawing.primitives.back();
+    EXPECT_EQ(t.bold, c.bold) << c.style;
+    EXPECT_EQ(t.italic, c.italic) << c.style;
+    EXPECT_EQ(t.underline, c.underline) << c.style;
+    EXPECT_EQ(t.text_background, c.opaque ? rgb(10, 20, 30) : -1) << c.style;
+  }
+  // The character size alone keeps the family and the style.
+  pull_kit::WGrTextFont(103, 3, 0.01, 0.03);
+  pull_kit::IGrCharSize(0.02, 0.06);
+  pull_kit::IGrCharOut(0.5, 0.5, "u");
+  const Primitive& u = Windows[0].drawing.primitives.back();
+  EXPECT_EQ(u.font_family, 103);
+  EXPECT_TRUE(u.bold && u.italic);
+  EXPECT_DOUBLE_EQ(u.char_height, 0.06);
+}
+
 }  // namespace

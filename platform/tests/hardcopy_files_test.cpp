@@ -707,3 +707,42 @@ TEST(Hardcopy_Files, TextAlignmentReachesEveryWriter) {
   }
   EXPECT_EQ(emf, (std::vector<long>{24, 30, 26, 24}));
 }
+
+// A plain text, a bold italic one and an underlined one: each metafile font carries its weight
+// (400 normal, 700 bold) and its italic and underline switches.
+TEST(Hardcopy_Files, MetafileFontsCarryTheTextsStyle) {
+  Drawing d;
+  d.set_units(0, 0, 10, 5);
+  d.text(1, 1, "plain");
+  d.bold = d.italic = true;
+  d.text(1, 2, "bold italic");
+  d.bold = d.italic = false;
+  d.underline = true;
+  d.text(1, 3, "underlined");
+  struct Font {
+    int weight, italic, underline;
+    bool operator==(const Font&) const = default;
+  };
+  const std::vector<Font> want{{400, 0, 0}, {700, 1, 0}, {400, 0, 1}};
+  const std::string w = wmf_file(d, test_page);
+  std::vector<Font> wmf;
+  for (std::size_t at = 22 + 18; at + 6 <= w.size();) {
+    const long words = le32(w, at);
+    ASSERT_GE(words, 3);
+    if (le16(w, at + 4) == 0x02FB)  // CREATEFONTINDIRECT: height, width, escapement, orientation, weight, italic, underline
+      wmf.push_back({le16(w, at + 6 + 8), static_cast<unsigned char>(w[at + 6 + 10]), static_cast<unsigned char>(w[at + 6 + 11])});
+    at += static_cast<std::size_t>(words) * 2;
+  }
+  EXPECT_EQ(wmf, want);
+  const std::string e = emf_file(d, test_page);
+  std::vector<Font> emf;
+  for (std::size_t at = 0; at + 8 <= e.size();) {
+    const long size = le32(e, at + 4);
+    ASSERT_GE(size, 8);
+    if (le32(e, at) == 82)  // EMR_EXTCREATEFONTINDIRECTW: slot, then the font as above in 32-bit fields
+      emf.push_back({static_cast<int>(le32(e, at + 12 + 16)), static_cast<unsigned char>(e[at + 12 + 20]),
+                     static_cast<unsigned char>(e[at + 12 + 21])});
+    at += static_cast<std::size_t>(size);
+  }
+  EXPECT_EQ(emf, want);
+}

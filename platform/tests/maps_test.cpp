@@ -518,6 +518,43 @@ TEST(Maps, GraduationsAndScalesOfThePlotArea) {
   EXPECT_DOUBLE_EQ(prims.back().points[0].x, 180 + 2 * 210);  // i = 1.5 of 0..3 is x = 2 of 0..4
 }
 
+TEST(Maps, ThePlotTitleTakesTheCurrentTextFont) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("maps", 400, 300);
+  pull_kit::IGrUnits(0, 0, 1200, 800);
+  pull_kit::IPgPlotArea(0.15, 0.15, 0.85, 0.85);
+  const auto& prims = Windows.at(0).drawing.primitives;
+  pull_kit::IPgTitle("plain");
+  EXPECT_DOUBLE_EQ(prims.back().char_height, 0);  // no font given: the backend's default size
+  // Family, style and size of the font set before, placed by the position on the plot area.
+  pull_kit::WGrTextFont(101, 1, 0.02, 0.04);
+  const struct {
+    const char* position;
+    double x;
+    int justify;
+  } cases[] = {{"L", 180, 0}, {"C", 600, 1}, {"R", 1020, 2}};
+  for (const auto& c : cases) {
+    pull_kit::IPgTitle("Contour title", c.position);
+    const Primitive& t = prims.back();
+    EXPECT_EQ(t.text, "Contour title");
+    EXPECT_EQ(t.font_family, 101) << c.position;
+    EXPECT_TRUE(t.bold) << c.position;
+    EXPECT_FALSE(t.italic) << c.position;
+    EXPECT_DOUBLE_EQ(t.char_height, 0.04) << c.position;
+    EXPECT_DOUBLE_EQ(t.points[0].x, c.x) << c.position;
+    EXPECT_EQ(t.justify, c.justify) << c.position;
+    EXPECT_GT(t.points[0].y, 680) << c.position;
+  }
+  // The size follows the font: a smaller font, a smaller title.
+  pull_kit::WGrTextFont(103, 2, 0.01, 0.02);
+  pull_kit::IPgTitle("small");
+  EXPECT_DOUBLE_EQ(prims.back().char_height, 0.02);
+  EXPECT_TRUE(prims.back().italic);
+  EXPECT_FALSE(prims.back().bold);
+  EXPECT_EQ(prims.back().font_family, 103);
+}
+
 TEST(Maps, AxisTextSizesHoldUntilANewPlotAndReachThePostScriptPage) {
   use_scripted_backend(Script{});
   pull_kit::Reset_Kit();
