@@ -168,8 +168,11 @@ void trace_3dlines(Graviel_Job& G, platform::Drawing& d) {
 }
 
 // The zero line of the difference curve between its first and last drawn points, and the
-// user's horizontal and vertical lines. No line without a difference curve or with no drawn
-// point recorded (index 0 or beyond the curve): X would be read out of range (crash).
+// user's horizontal and vertical lines. No zero line outside a Rietveld plot: the option stays
+// on over the next file and the recorded points are those of the profile plot shown before, so
+// the line would stand at that plot's zero over curves that are no difference (a plainly wrong
+// picture). None either with no drawn point recorded (index 0) or one beyond the curve: X would
+// be read out of range (a crash).
 void trace_zero_difference(Graviel_Job& G, platform::Drawing& d) {
   if (!(rietveld_plot(G) && G.Plot_Driver.premier_point >= 1 && G.Plot_Driver.dernier_point >= G.Plot_Driver.premier_point &&
         G.Plot_Driver.dernier_point <= G.Graviel_Params.nombre_de_points(3)))

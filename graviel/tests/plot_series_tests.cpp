@@ -470,6 +470,40 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   G.Plot_State.file_type.RIETVELD = false;
 }
 
+// The zero line stays asked for when a plain file of three patterns follows a profile plot; the
+// points recorded are the profile plot's, and no zero line is drawn over the plain curves.
+TEST(GravielPlotSeries, NoZeroLineOverAPlainFileAfterAProfilePlot) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.Lecture_ok = true;
+  for (int p = 1; p <= 3; ++p) {
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 11;
+    for (int i = 1; i <= 11; ++i) {
+      G.Graviel_Params.X(i, p) = 20.0 + i;
+      G.Graviel_Params.Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
+    }
+  }
+  G.Calc_State.decalage_difference = -50.0;
+  G.View_Commands.plot_zero_difference = true;
+  dessin(G);
+  ASSERT_TRUE(horizontal_line(wx(G, 21.0), wx(G, 31.0), wy(G, -50.0)));
+  // A plain file of three patterns over the same X, the option still on.
+  G.Plot_State.file_type.RIETVELD = false;
+  G.Plot_State.prof_fit_type.Tavrel = false;
+  for (int p = 1; p <= 3; ++p)
+    for (int i = 1; i <= 11; ++i) G.Graviel_Params.Y(i, p) = 10.0 * p * i;
+  dessin(G);
+  EXPECT_EQ(G.Plot_Driver.premier_point, 1);
+  EXPECT_EQ(G.Plot_Driver.dernier_point, 11);
+  EXPECT_FALSE(horizontal_line(wx(G, 21.0), wx(G, 31.0), wy(G, -50.0)));
+  G.View_Commands.plot_zero_difference = false;
+}
+
 // In an excluded region shown in its colour, a profile plot draws the line in the background
 // colour: every curve of a profile, RIETAN or Jana file, only the difference curve of a powder
 // CIF. The tick markers take their phase colours in profile and Jana files only.
