@@ -378,6 +378,9 @@ void set_fit_wavelengths(Graviel2006_Job& G) {
   double& ratio = FitKaRatio(G.Fitting.Peak_Fit);
   switch (G.Indexing.peak_type) {
     case 1: {
+      // Without a loaded profile slot 1 holds no profile or the pattern of a file whose reading
+      // was refused: its wavelength would be that of data not loaded (a result computed from
+      // other data), so the wavelengths are 0 then.
       const double w = G.Store.nperfiles >= 1 ? Slot(G, 1).pattern.wavelength1 : 0.0;
       lambda1 = lambda2 = w, ratio = 1.0;
       break;

@@ -477,6 +477,8 @@ TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
   Search_Settings_Reset reset(G);
   load(G, simulate({{20.0, 6000, 0.12}, {30.0, 2500, 0.12}}, 10, 50, 0.02, 300, 0.0, false));
   G.Store.nperfiles = 0;
+  Slot(G, 1).pattern.wavelength1 = 1.54;
+  G.Indexing.peak_type = 1;
   const std::vector<std::array<double, 3>> old{{1, 1, 1}};
   G.Indexing.PeakList.peaks = old;
   bool error = false;
@@ -485,6 +487,9 @@ TEST(PeakSearch, WithoutAProfileNothingIsSearched) {
   EXPECT_TRUE(error);
   EXPECT_EQ(message, "No profile loaded");
   EXPECT_EQ(G.Indexing.PeakList.peaks, old);
+  // The single-peak wavelengths are not those of the slot given back.
+  EXPECT_EQ(FitLambda1(G.Fitting.Peak_Fit), 0.0);
+  EXPECT_EQ(FitLambda2(G.Fitting.Peak_Fit), 0.0);
   G.Background.BackgroundPoints = {{1, 1}};
   Search_Background_Dialog(G, error, message);
   EXPECT_TRUE(error);

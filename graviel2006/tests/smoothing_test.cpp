@@ -349,6 +349,25 @@ TEST(Arithmetic, ShiftFileThatCannotBeWrittenIsSaid) {
   std::filesystem::remove("graviel-2006.eff");
 }
 
+// "Save Shifts/Mult" while a profile open is the file graviel-2006.eff: that data file keeps its
+// content, the refusal is said once and the dialog stays open.
+TEST(Arithmetic, ShiftFileDoesNotOverwriteAnOpenProfile) {
+  Session session("arith_shift_input", platform::Script{}.push(159, 1534).box().push(159, 1533));
+  Graviel2006_Job& G = session.G;
+  make_profiles(G, 1);
+  Slot(G, 1).display.directory.clear();
+  Slot(G, 1).display.file_name = "graviel-2006.eff";
+  testing::write_file("graviel-2006.eff", "data\n");
+  bool error = false;
+  std::string message;
+  Multiply_Shift_Profiles(G, error, message);
+  EXPECT_EQ(message, "Cancelled");
+  EXPECT_EQ(read_file("graviel-2006.eff"), "data\n");
+  ASSERT_EQ(session.errors().size(), 1u);
+  EXPECT_NE(session.errors()[0].find("Error writing file: graviel-2006.eff"), std::string::npos) << session.errors()[0];
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 // Multipliers that normalise the maxima: a profile whose maximum is 0 keeps its factor 1 (V / 0
 // would make its intensities infinite), the other gets V / ymax.
 TEST(Arithmetic, NormalisingAZeroMaximumKeepsTheFactor) {
