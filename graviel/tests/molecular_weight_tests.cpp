@@ -183,6 +183,22 @@ TEST(GravielMolecularWeight, RefusedSymbolsAndNumbersOfTypes) {
   EXPECT_EQ(G.Molecular_Weight.mw_formula, "H1H1H1H1H1H1H1H1H1H1");
 }
 
+// The symbol is the first item of the line cut to 4 characters and shifted left: a quoted item
+// with blanks around its letters still names its element.
+TEST(GravielMolecularWeight, TheSymbolIsTheFirstItemCutToFourAndShiftedLeft) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const std::pair<const char*, const char*> cases[] = {
+      {"' fe'", "Fe2"}, {"'  o'", "O2"}, {"'o   x'", "O2"}, {"fe o", "Fe2"}, {"'  fe x'", "Fe2"}, {"'   fe'", "F2"}};
+  for (const auto& [typed, formula] : cases) {
+    const auto lines = run(G, {"1", typed, "2", ""});
+    EXPECT_FALSE(has(lines, " >>> incorrect atomic symbol !!")) << typed;
+    EXPECT_EQ(G.Molecular_Weight.mw_formula, formula) << typed;
+  }
+  run(G, {"1", "' fe'", "2", ""});
+  EXPECT_EQ(G.Molecular_Weight.mw_types[0].symbol, "Fe");
+}
+
 TEST(GravielMolecularWeight, EmptyAndBadAnswersAreAskedAgainAndANegativeCountGivesAnEmptyTable) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -150,7 +150,8 @@ void molecular_weight(Graviel_Job& G) {
       const std::optional<std::string> answer = read_line(G);
       if (!answer) return;
       if (blank(*answer)) continue;  // only an empty line is asked again
-      symbol = first_item(*answer).substr(0, 4);
+      // The first item, cut to 4 characters and shifted left; its trailing blanks do not count.
+      symbol = trim(adjustl(first_item(*answer).substr(0, 4)));
       break;
     }
     upper_case(symbol);
