@@ -47,8 +47,9 @@ int nint(double v) { return static_cast<int>(std::lround(v)); }
 
 void Build_HKL_Grid(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
-  // Without a current numor, or with a detector of no pixel, there is nothing to map: reading
-  // the numor list or the pixels would read out of range.
+  // Without a current numor, with a detector of no pixel or a numor of no frame, there is
+  // nothing to map: reading the numor list would read out of range, and the scale of the steps
+  // would divide by the zero count of measurements (infinite steps, a garbage grid).
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
   const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
   // The first pixel coordinate runs across the detector's columns, fastest in a frame's counts

@@ -202,9 +202,10 @@ TEST(HklGrid, PixelsBeyondTheNumorsCountsAreNotRead) {
   EXPECT_GT(filled, 0);
 }
 
-// Without a current numor, or on a detector of no pixel, no grid is built and nothing is read;
-// a numor of one frame takes its steps from the pixel neighbours of its only frame (a frame 0
-// that it does not hold would make the centre the origin and the step the whole h, k, l).
+// Without a current numor, on a detector of no pixel or for a numor of no frame, no grid is
+// built and nothing is read; a numor of one frame takes its steps from the pixel neighbours of
+// its only frame (a frame 0 that it does not hold would make the centre the origin and the step
+// the whole h, k, l).
 TEST(HklGrid, NoNumorNoPixelAndOneFrame) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;
@@ -224,6 +225,12 @@ TEST(HklGrid, NoNumorNoPixelAndOneFrame) {
   v.Current_Numor = 1;
   Build_HKL_Grid(G);
   EXPECT_TRUE(v.HKL_Volume.empty());
+  DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
+  v.Numors = {omega_scan(8, 16, 0, 10.0)};
+  ::testing::internal::CaptureStdout();
+  Build_HKL_Grid(G);
+  EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+  EXPECT_TRUE(v.HKL_Volume.empty() && v.H_Axis.empty());
   DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
   v.Numors = {omega_scan(8, 16, 1, 10.0)};
   ::testing::internal::CaptureStdout();
