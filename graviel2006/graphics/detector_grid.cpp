@@ -47,8 +47,9 @@ int nint(double v) { return static_cast<int>(std::lround(v)); }
 
 void Build_HKL_Grid(Graviel2006_Job& G) {
   Detector_Viewer_State& s = G.Detector.Viewer;
-  // Without a current numor, or with a detector of no pixel, there is nothing to map: reading
-  // the numor list or the pixels would read out of range.
+  // Without a current numor, with a detector of no pixel or a numor of no frame, there is
+  // nothing to map: reading the numor list would read out of range, and the scale of the steps
+  // would divide by the zero count of measurements (infinite steps, a garbage grid).
   if (s.Current_Numor < 1 || s.Current_Numor > static_cast<int>(s.Numors.size())) return;
   const ID::SXTAL_Numor_Type& num = s.Numors[static_cast<std::size_t>(s.Current_Numor - 1)];
   // The first pixel coordinate runs across the detector's columns, fastest in a frame's counts
@@ -62,16 +63,18 @@ void Build_HKL_Grid(Graviel2006_Job& G) {
         const V3 h = hkl_of(num, p1, p2, f);
         for (std::size_t i = 0; i < 3; ++i) s.HKL_Min[i] = std::min(s.HKL_Min[i], h[i]), s.HKL_Max[i] = std::max(s.HKL_Max[i], h[i]);
       }
-  // Steps from the centre cell and its neighbours; a single frame or a single pixel along a
-  // direction has no neighbour there (the other neighbours decide).
-  const int c1 = std::max(1, np1 / 2), c2 = std::max(1, np2 / 2), cf = std::max(1, nf / 2);
+  // Steps from the centre cell and its neighbours. A numor of one frame has no frame 0: the
+  // scanned angle of a frame outside the table gives the null vector, so the centre would be the
+  // origin and each step the whole h, k, l (a plainly wrong result). It takes frame 1 and no
+  // frame neighbour.
+  const int c1 = np1 / 2, c2 = np2 / 2, cf = std::max(1, nf / 2);
   const V3 z0 = hkl_of(num, c1, c2, cf);
   V3 step{};
   auto widen = [&](const V3& h) {
     for (std::size_t i = 0; i < 3; ++i) step[i] = std::max(step[i], std::fabs(h[i] - z0[i]));
   };
-  if (c1 + 1 <= np1) widen(hkl_of(num, c1 + 1, c2, cf));
-  if (c2 + 1 <= np2) widen(hkl_of(num, c1, c2 + 1, cf));
+  widen(hkl_of(num, c1 + 1, c2, cf));
+  widen(hkl_of(num, c1, c2 + 1, cf));
   if (cf + 1 <= nf) widen(hkl_of(num, c1, c2, cf + 1));
   // A component that does not move between neighbours takes the smallest step that does.
   double smallest = 0;
