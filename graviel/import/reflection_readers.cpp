@@ -76,9 +76,9 @@ void read_reflections_file(Graviel_Job& G) {
   // A file of comments alone gives an empty list (its message is shown already).
   G.Data_Import.data_unit.close();
   G.Graviel_Params.nombre_de_points(s) = i;
-  G.Pattern_Readers.reflection_texts_on = true;
-  G.Pattern_Readers.write_2t = false;
-  G.Pattern_Readers.reflection_file_loaded = true;
+  G.Plot_State.indices_hkl.write = true;
+  G.Settings.peak_search_write_2t = false;
+  G.Menu_State.reflexion_file = true;
   G.Pattern_Readers.hkl_file_loaded = true;
   G.Plot_State.Lecture_ok = true;
 }

@@ -25,10 +25,10 @@ struct Pattern_Readers_Block {
   // The loader's flags of a multi-bank load.
   bool tof_loaded = false;
   // ---- Reflection list and control file ----
-  bool reflection_texts_on = false;      // the texts of the reflection list are drawn
-  bool write_2t = false;                 // 2theta positions written beside the texts
-  bool reflection_file_loaded = false;   // a reflection list is in the store
-  bool hkl_file_loaded = false;          // the same, for the redraw's hkl buttons; cleared on reset
+  // The reflection-list reader knows the write switch of indices_hkl (Plot_State) as
+  // reflection_texts_on, reflexion_file (Menu_State) as reflection_file_loaded and the setting
+  // peak_search_write_2t as write_2t.
+  bool hkl_file_loaded = false;          // a reflection list is loaded, for the redraw's hkl buttons; cleared on reset
   std::array<double, 6> cell_parameters{};  // a, b, c, alpha, beta, gamma
   // ---- Single-crystal profile files ----
   bool dialog_ok = false;  // the plot-type dialog was confirmed

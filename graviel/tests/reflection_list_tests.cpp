@@ -24,6 +24,7 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   }
   graviel_test::write_file(dir / "r.txt", "! reflections\n\n28.44  (1 1 1)\n  32.9\n\n40.1     2 0 0   \n45.5\t(2 2 0)\n");
   G.Plot_State.current_file_name = (dir / "r.txt").string();
+  G.Settings.peak_search_write_2t = true;
   read_reflections_file(G);
   ASSERT_TRUE(G.Plot_State.Lecture_ok);
   EXPECT_EQ(G.Plot_State.Npat, 3);  // the list is no pattern
@@ -36,18 +37,18 @@ TEST(GravielReflectionList, PositionsAndTexts) {
   EXPECT_EQ(G.Graviel_Params.H_ref(2).hkl, "");
   EXPECT_EQ(G.Graviel_Params.X(3, 4), 40.1);
   EXPECT_EQ(G.Graviel_Params.H_ref(3).hkl, "2 0 0");
-  EXPECT_TRUE(G.Pattern_Readers.reflection_texts_on);
-  EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
-  EXPECT_FALSE(G.Pattern_Readers.write_2t);
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);
+  EXPECT_TRUE(G.Menu_State.reflexion_file);
+  EXPECT_FALSE(G.Settings.peak_search_write_2t);
 
   // A line whose first field is no number: the file and the line named, the list not taken.
   graviel_test::start(G, platform::Script().box(1), 6, 50, 20);
-  G.Pattern_Readers.reflection_file_loaded = false;
+  G.Menu_State.reflexion_file = false;
   graviel_test::write_file(dir / "bad.txt", "28.44 (1 1 1)\n(2 0 0) 30.1\n");
   G.Plot_State.current_file_name = (dir / "bad.txt").string();
   read_reflections_file(G);
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
-  EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
+  EXPECT_FALSE(G.Menu_State.reflexion_file);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "\n(line 2)");  // no message of its own, the line below it
 }
@@ -58,7 +59,7 @@ TEST(GravielReflectionList, LongerThanTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 50, 20);
-  G.Pattern_Readers.reflection_file_loaded = false;
+  G.Menu_State.reflexion_file = false;
   const auto dir = graviel_test::scratch("refl_long");
   std::string text = "! 21 reflections\n";
   for (int k = 1; k <= 21; ++k) text += std::to_string(10 + k) + ".0  (" + std::to_string(k) + " 0 0)\n";
@@ -66,7 +67,7 @@ TEST(GravielReflectionList, LongerThanTheStore) {
   G.Plot_State.current_file_name = (dir / "long.txt").string();
   read_reflections_file(G);
   EXPECT_FALSE(G.Plot_State.Lecture_ok);
-  EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
+  EXPECT_FALSE(G.Menu_State.reflexion_file);
   ASSERT_EQ(graviel_test::box_texts().size(), 1u);
   EXPECT_EQ(graviel_test::box_texts()[0], "More reflections than Max_Points or Max_Refl in Graviel.set\n(line 22)");
   // A list after as many patterns as the store holds is refused: its positions would be written
@@ -83,14 +84,24 @@ TEST(GravielReflectionList, ChosenInTheFileDialog) {
   const auto dir = graviel_test::scratch("refl_dialog");
   graviel_test::write_file(dir / "r.txt", "28.44  (1 1 1)\n");
   graviel_test::start(G, platform::Script().cancel_file().file((dir / "r.txt").string()), 6, 50, 20);
-  G.Pattern_Readers.reflection_file_loaded = false;
+  G.Menu_State.reflexion_file = false;
   open_reflections_file(G);  // cancelled: nothing read
-  EXPECT_FALSE(G.Pattern_Readers.reflection_file_loaded);
+  EXPECT_FALSE(G.Menu_State.reflexion_file);
   open_reflections_file(G);
-  EXPECT_TRUE(G.Pattern_Readers.reflection_file_loaded);
+  EXPECT_TRUE(G.Menu_State.reflexion_file);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 1);
   EXPECT_EQ(G.Plot_State.data_directory, dir.string() + "/");
   EXPECT_EQ(G.Links.fichier_reduit, "r.txt");  // the name chosen, without its folder
+  // The list's texts are drawn and the menus follow: "&Write reflexions text" and the font of
+  // the (hkl) indices are offered.
+  EXPECT_TRUE(G.Menu_State.reflexion_file);
+  EXPECT_TRUE(G.Plot_State.indices_hkl.write);
+  const platform::Menu_Item* write = platform::Resources.menus.at(Main_Menu).item(801);
+  const platform::Menu_Item* font = platform::Resources.menus.at(Main_Menu).item(819);
+  ASSERT_NE(write, nullptr);
+  ASSERT_NE(font, nullptr);
+  EXPECT_FALSE(write->greyed);
+  EXPECT_FALSE(font->greyed);
 }
 
 TEST(GravielReflectionList, ControlFileValues) {
