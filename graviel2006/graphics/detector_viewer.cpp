@@ -482,11 +482,11 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
     Custom_Fill_Key(G, n, 1030, Y0, 1190, Y1);
   }
   // Title, labels and scales in their text settings of the preferences. The viewer's title is
-  // the contour title of the preferences.
+  // the contour title of the preferences, a field of 120 characters.
   const auto& dp = G.Preferences.DisplayPreferences;
   const int pos = dp.TitlePos;
   text_setting(dp.TitleColour, dp.TitleFont, dp.TitleStyle, dp.TitleSize);
-  if (pos != 1) pk::IPgTitle(dp.ContourTitle, pos == 2 ? "L" : pos == 4 ? "R" : "C");
+  if (pos != 1) pk::IPgTitle(trim_right(cut(dp.ContourTitle, 120)), pos == 2 ? "L" : pos == 4 ? "R" : "C");
   // The labels at their position codes, as on the main window's plots (same plot area).
   X_Axis_Label(G, !s.Recip_Space ? "X-Horizontal PIXEL" : !s.View_L && !s.View_K ? " K-(r.l.u.)" : " H-(r.l.u.)");
   Y_Axis_Label(G, !s.Recip_Space ? "Y-Vertical PIXEL" : s.View_L ? " K-(r.l.u.)" : " L-(r.l.u.)");

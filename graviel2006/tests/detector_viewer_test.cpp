@@ -649,6 +649,15 @@ TEST(DetectorImages, TheDrawingShowsTheContourTitleAsItStands) {
   for (const platform::Primitive& pr : platform::Bitmaps[G.Detector.Image_Bitmap].drawing.primitives)
     applied += pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title";
   EXPECT_EQ(applied, 1);
+  // The title is a field of 120 characters: blanks typed after it are not part of it, so a
+  // title flush right or centred stands where it stands without them.
+  G.Preferences.DisplayPreferences.TitlePos = 4;
+  G.Preferences.DisplayPreferences.ContourTitle = "Applied title   ";
+  Plot_Detector_Frame(G, 1, 4, 1, 3);
+  applied = 0;
+  for (const platform::Primitive& pr : platform::Bitmaps[G.Detector.Image_Bitmap].drawing.primitives)
+    applied += pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title";
+  EXPECT_EQ(applied, 1);
 }
 
 TEST(DetectorImages, AxisLabelsStandAtTheirPositionCodes) {
