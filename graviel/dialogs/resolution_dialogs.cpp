@@ -46,6 +46,12 @@ std::string start_text(double v) {
   return s;
 }
 
+// An edit field of the resolution dialogs: 40 wide, holding a text of 16 characters (typing
+// stops there), starting with the number's text.
+void edit(Dialog_In_Code& d, int n, double v, int x, int y) {
+  d.add(n, Field_Kind::Text, start_text(v), x, y, 40).max_length = 16;
+}
+
 // A heading of the dialogs, in the program's bold font.
 void heading(Graviel_Job& G, Dialog_In_Code& d, int n, const std::string& text, int x, int y, int width) {
   set_field_font(d.add(n, Field_Kind::Label, text, x, y, width), G.Text_Fonts.bold_font);
@@ -95,9 +101,9 @@ bool read_range(int min_field, int max_field, double& tth_min, double& tth_max) 
 
 void range_items(Dialog_In_Code& d, int n, int y, double tth_min, double tth_max) {
   d.add(n, Field_Kind::Label, "2theta_min (deg.):", 10, y, 60);
-  d.add(n + 1, Field_Kind::Text, start_text(tth_min), 75, y, 40);
+  edit(d, n + 1, tth_min, 75, y);
   d.add(n + 2, Field_Kind::Label, "2theta_max (deg.):", 10, y + 12, 60);
-  d.add(n + 3, Field_Kind::Text, start_text(tth_max), 75, y + 12, 40);
+  edit(d, n + 3, tth_max, 75, y + 12);
 }
 
 void log_line(Graviel_Job& G, const std::string& line) {
@@ -109,7 +115,7 @@ void uvwz_rows(Dialog_In_Code& d, const double values[4]) {
   const char* labels[] = {"U:", "V:", "W:", "Z:"};
   for (int k = 0; k < 4; ++k) {
     d.add(3 + 2 * k, Field_Kind::Label, labels[k], 10, 34 + 12 * k, 12);
-    d.add(4 + 2 * k, Field_Kind::Text, start_text(values[k]), 25, 34 + 12 * k, 40);
+    edit(d, 4 + 2 * k, values[k], 25, 34 + 12 * k);
   }
 }
 
@@ -174,6 +180,8 @@ void dialog_box_diffractometer(Graviel_Job& G) {
   show();
   const int button = exit_button();
   const int q = G.Plot_State.num_file_on_screen;
+  // A pattern number outside the per-pattern array has no element: writing it would reach past
+  // the array.
   const bool slot = q >= 1 && q <= G.Graviel_Params.my_diffracto.extent(1);
   if (slot) G.Graviel_Params.my_diffracto(q) = 0;
   if (button != OK) return;
@@ -242,7 +250,7 @@ void dialog_box_irf_hg_hl(Graviel_Job& G, double& tth_min, double& tth_max, int 
     for (int k = 0; k < 6; ++k) {
       const int x = 10 + 70 * (k % 3), y = k < 3 ? 58 : 70;
       d.add(4 + 2 * k, Field_Kind::Label, m1 ? labels1[k] : labels2[k], x, y, 15);
-      d.add(5 + 2 * k, Field_Kind::Text, start_text(values[k]), x + 15, y, 40);
+      edit(d, 5 + 2 * k, values[k], x + 15, y);
     }
     range_items(d, 16, 94, tth_min, tth_max);
     d.finish_at(130, 75, 150);

@@ -179,7 +179,7 @@ void transf_x_space(Graviel_Job& G, const std::string& from, const std::string& 
       std::vector<Step> rest;
       if (b == Raw) {
         if (kind == 1 && !from_s && !profile_wavelength(G)) return;
-        rest = stl_to_raw(kind, cif && !from_s);  // from 1/d always with the calibration
+        rest = stl_to_raw(kind, cif && !from_s);  // from 1/d to TOF always through p1
       } else if (b == Q) {
         rest = {Stl_To_Q};
       } else if (b == D) {

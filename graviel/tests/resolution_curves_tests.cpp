@@ -377,4 +377,39 @@ TEST_F(Resolution_Curves, ASecondUseShowsWhatTheCancelledOneLeft) {
   EXPECT_EQ(d->field(F(10))->text, "Eta0:");
 }
 
+// Every edit field of the resolution dialogs holds 16 characters: typing stops there, so
+// "1.00000000000000E1" is read as 1 and "2.00000000000000E1" as 2.
+TEST_F(Resolution_Curves, EditFieldsHoldSixteenCharacters) {
+  const std::string ten = "1.00000000000000E1", twenty = "2.00000000000000E1";
+  platform::Script s;
+  s.dialog(UVW_Dialog, {{F(4), ten}}, 1);
+  s.dialog(Caglioti_Dialog, {{F(6), ten}, {F(12), twenty}}, 1);
+  s.dialog(IRF_HG_HL_Dialog, {{F(15), ten}, {F(19), twenty}}, 1);
+  s.dialog(IRF_Range_Dialog, {{F(3), twenty}, {F(5), "100"}}, 1);
+  begin(std::move(s), "sixteen");
+  dialog_box_u_v_w(G);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_U, 1.0);
+  double lo = 10, hi = 150;
+  dialog_box_caglioti_params(G, lo, hi);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(fit_parameter(G, 5), 1.0);
+  EXPECT_EQ(lo, 2.0);
+  lo = 10, hi = 150;
+  dialog_box_irf_hg_hl(G, lo, hi, 1);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_DOUBLE_EQ(G.Resolution.my_Z, 1.0);
+  EXPECT_EQ(hi, 179.0);  // 2 is below the lower limit: the range becomes 0 to 179
+  lo = 10, hi = 150;
+  dialog_box_irf_ireso_4(G, lo, hi);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(lo, 2.0);
+  const std::pair<int, std::vector<int>> edits[] = {{UVW_Dialog, {4, 6, 8, 10}},
+                                                    {Caglioti_Dialog, {4, 6, 8, 10, 12, 14}},
+                                                    {IRF_HG_HL_Dialog, {5, 7, 9, 11, 13, 15, 17, 19}},
+                                                    {IRF_Range_Dialog, {3, 5}}};
+  for (const auto& [id, items] : edits)
+    for (int n : items) EXPECT_EQ(platform::loaded_dialog(id)->field(F(n))->max_length, 16) << id << " " << n;
+}
+
 }  // namespace

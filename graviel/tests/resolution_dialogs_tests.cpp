@@ -31,6 +31,18 @@ TEST_F(Diffractometer, FirstUseOkTakesTheConventionalPreset) {
   EXPECT_EQ(G.Resolution.my_U, 0.0);
 }
 
+// No pattern number on screen (0): the preset still goes into the entries, and no element of the
+// per-pattern record is written (element 0 lies outside it).
+TEST_F(Diffractometer, NoPatternOnScreenWritesNoPatternRecord) {
+  platform::Script s;
+  s.dialog(Diffractometer_Dialog, {}, 1);
+  begin(std::move(s), "nopattern");
+  G.Plot_State.num_file_on_screen = 0;
+  dialog_box_diffractometer(G);
+  EXPECT_EQ(fit_parameter(G, 4), 0.008);
+  for (int p = 1; p <= G.Graviel_Params.my_diffracto.extent(1); ++p) EXPECT_EQ(G.Graviel_Params.my_diffracto(p), 0) << p;
+}
+
 TEST_F(Diffractometer, TheNextUseOpensWithTheLastChoiceAndCancelClearsThePattern) {
   platform::Script s;
   s.dialog(Diffractometer_Dialog, {{F(2), "0"}, {F(8), "1"}}, 1);  // K53
