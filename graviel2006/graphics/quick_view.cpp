@@ -286,11 +286,15 @@ void draw_curves_and_marks(Graviel2006_Job& G, double x1, double x2, double ylow
   const Profile_Display_Record& r = G.Quick_View.QuickViewRecord;
   const double off = p.ymin - 0.14 * (p.ymax - p.ymin);
   const Map m{x1, x2, ylow, yhigh};
+  // The points held in the arrays: a point count above them would read past their ends (a read
+  // out of range).
   const int n = std::min<int>(p.npts, static_cast<int>(std::min(p.x.size(), p.y.size())));
   const bool mono = profile_kind(r) == "MONO";
   pk::IGrColour(G.Preferences.DisplayPreferences.ProfileStyles[0].MarkerColour);
   markers(m, p.x, p.y, n);
   if (!mono) pk::IGrColour(G.Preferences.DisplayPreferences.ProfileStyles[0].LineColour), line(m, p.x, p.y, n);
+  // Without calculated values for every point drawn, the calculated and difference curves are
+  // left out: they would read past the calculated values (a read out of range).
   if (p.ycalc.size() >= static_cast<std::size_t>(n)) {
     pk::IGrColour(G.Preferences.DisplayPreferences.YcalcColour);
     if (mono) markers(m, p.x, p.ycalc, n);
@@ -301,7 +305,9 @@ void draw_curves_and_marks(Graviel2006_Job& G, double x1, double x2, double ylow
     if (mono) markers(m, p.x, d, n);
     else line(m, p.x, d, n);
   }
-  // One row of marks per phase, below the difference curve's offset.
+  // One row of marks per phase, below the difference curve's offset. Only the reflections listed
+  // get marks: a file's reflection count above its list would read past the positions (a read
+  // out of range).
   pk::IGrColour(Green);
   for (int k = 0; k < r.nrefl && k < static_cast<int>(r.refl_pos.size()); ++k) {
     const double pos = r.refl_pos[static_cast<std::size_t>(k)];

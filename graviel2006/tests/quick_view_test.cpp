@@ -394,6 +394,39 @@ TEST(QuickView, ReflectionMarksFollowTheOffsetOfThePatternAndAreCutAtTheLimits) 
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
+// Counts above the arrays held (points, calculated values, listed reflections) draw what the
+// arrays hold and read nothing past them.
+TEST(QuickView, CountsAboveTheArraysDrawOnlyWhatTheArraysHold) {
+  Session session("qvc");
+  Graviel2006_Job& G = session.G;
+  hold_three_points(G, {0, 500, 1000}, "PRF");
+  Diffraction_Pattern& p = G.Quick_View.QuickViewPattern;
+  p.npts = 5, p.ycalc.clear();
+  Profile_Display_Record& r = G.Quick_View.QuickViewRecord;
+  r.nrefl = 3, r.refl_pos = {11}, r.refl_phase = {1};
+  auto& dp = G.Preferences.DisplayPreferences;
+  const int observed = platform::rgb(41, 42, 43), calculated = platform::rgb(51, 52, 53);
+  dp.ProfileStyles[0].LineColour = observed;
+  dp.ProfileStyles[0].MarkerColour = platform::rgb(61, 62, 63);
+  dp.YcalcColour = calculated, dp.LabelXColour = platform::rgb(71, 72, 73);
+  platform::Bitmaps.clear();
+  Plot_QuickView_Profile(G, 10, 12, -200, 1000);
+  int observed_lines = 0, calculated_lines = 0, difference_lines = 0, marks = 0;
+  for (const auto& [id, b] : platform::Bitmaps)
+    for (const platform::Primitive& pr : b.drawing.primitives) {
+      if (pr.kind != platform::Primitive_Kind::Line) continue;
+      observed_lines += pr.colour == observed;
+      calculated_lines += pr.colour == calculated;
+      difference_lines += pr.colour == 65536 * 255;
+      marks += pr.colour == 256 * 128;
+    }
+  EXPECT_EQ(observed_lines, 2);
+  EXPECT_EQ(calculated_lines, 0);
+  EXPECT_EQ(difference_lines, 0);
+  EXPECT_EQ(marks, 1);
+  ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
+}
+
 // The observed curve is cut where it crosses the frame of the zoomed limits: it neither runs
 // along the frame nor stops at the last point inside.
 TEST(QuickView, TheCurveIsCutWhereItCrossesTheFrame) {
