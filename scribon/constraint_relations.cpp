@@ -150,6 +150,8 @@ void Remove_Relation_Member(int r, int k, Relation_List& list) {
   Constraint_Relation& rec = list.Records[static_cast<std::size_t>(r - 1)];
   if (rec.Member_Count < 2) return Remove_Relation(r, list);
   const int c = rec.Member_Count;
+  // A place outside the members is no member to remove: place 0 would be read before the first
+  // text, and a place past the count would remove the last member in its stead.
   if (k < 1 || k > c) return;
   for (int j = k; j < c; ++j)
     rec.Member_Texts[static_cast<std::size_t>(j - 1)] = rec.Member_Texts[static_cast<std::size_t>(j)];

@@ -273,7 +273,8 @@ void patterns_store(Scribon_State& S) {
       J.Control.Ls2(p) = 4;
       take_range(S, Grid_Plot, p);
     } else if (p > Pattern_Columns && J.Control.Ls2(p) == 4) {
-      // A pattern without a column in the general tab loses its plot when its box is cleared.
+      // Such a pattern has no column in the general tab to store its Ls2 again: kept at 4, the
+      // box the user cleared would be lost at the OK without a word and the plot still shown.
       J.Control.Ls2(p) = 0;
     }
   }

@@ -98,6 +98,24 @@ TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
   EXPECT_EQ(l.Records[1].Member_Ids[1], 2002);
 }
 
+// A place past the members names none: the relation keeps both of its members.
+TEST(ConstraintRelations, RemovingAPlacePastTheMembersRemovesNone) {
+  for (const int k : {3, Max_Relation_Members}) {
+    SCOPED_TRACE(k);
+    Relation_List l;
+    l.Records.resize(1);
+    l.Count = 1;
+    l.Records[0].Identifier = 1;
+    Append_Relation_Member("a", 1, l);
+    Append_Relation_Member("b", 1, l);
+    Remove_Relation_Member(1, k, l);
+    ASSERT_EQ(l.Count, 1);
+    EXPECT_EQ(l.Records[0].Member_Count, 2);
+    EXPECT_EQ(l.Records[0].Member_Texts[1].substr(0, 1), "b");
+    EXPECT_EQ(l.Records[0].Member_Ids[1], 1002);
+  }
+}
+
 TEST(ConstraintRelations, AFullRelationTakesNoFiftyFirstMember) {
   Relation_List l;
   l.Records.resize(1);

@@ -326,6 +326,33 @@ TEST(OutputDialog, ARangeTypedForTheReflectionListOutlivesTheUntouchedPlotGrid) 
   }
 }
 
+// A pattern past the seventh has a row of its own in the plot grid but no column in the
+// general tab: its cleared box ends its plot on screen, its box left checked keeps it.
+TEST(OutputDialog, APlotClearedForAPatternPastTheSeventhIsStored) {
+  auto& J = tavrel::job::Current();
+  for (const bool cleared : {false, true}) {
+    SCOPED_TRACE(cleared ? "box cleared" : "box left checked");
+    const fs::path dir = scratch("plot_ninth");
+    copy_example(dir);
+    {
+      Script script;
+      if (cleared) script.change_cell(352, 1526, 1, 9, "0");
+      Session s(dir, script.push(326, 1));
+      Start_Editor(Scribon(), {"pbso4"});
+      J.Control.Pattern_Count = 9;
+      J.Control.Ls2(9) = 4;
+      J.Control.X_Limit_1(9) = 15.0;
+      J.Control.X_Limit_2(9) = 75.0;
+      Push_Button(Btn_Output);
+      EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    }
+    EXPECT_EQ(J.Control.Ls2(9), cleared ? 0 : 4);
+    EXPECT_DOUBLE_EQ(J.Control.X_Limit_1(9), 15.0);
+    EXPECT_DOUBLE_EQ(J.Control.X_Limit_2(9), 75.0);
+    fs::remove_all(dir);
+  }
+}
+
 // OK without touching anything gives back every field but the title, which the classical
 // layout marks with COMM; the PCR-update box shows 1 as its first entry and anything else as its
 // second, so a value it has no entry for (0: no update) is stored as 2.
