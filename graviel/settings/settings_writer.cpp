@@ -1,6 +1,7 @@
 // Writer of the settings file graviel.set (settings_writer.h).
 #include "graviel/settings/settings_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -135,7 +136,7 @@ std::string colour_text(int c) {
 std::string yes_no(bool b) { return b ? "y" : "n"; }
 
 // The text and at least one blank, up to w characters.
-std::string column(const std::string& s, std::size_t w) { return s + std::string(s.size() < w ? w - s.size() : 1, ' '); }
+std::string column(const std::string& s, std::size_t w) { return fixfmt::pad(s, std::max(w, s.size() + 1)); }
 
 void curve_entries(std::vector<std::string>& out, const ksx::Array<Curve_Features, 1>& a, int n) {
   out.push_back("! n     color             marker    size    style    pen_width");
