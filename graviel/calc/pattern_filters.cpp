@@ -42,8 +42,6 @@ bool curve_slot(graviel::Graviel_Job& G, int& N) {
   return N <= G.Graviel_Params.MaxCourbes;
 }
 
-bool shown_and_slot(graviel::Graviel_Job& G, int& q, int& N) { return shown(G, q) && curve_slot(G, N); }
-
 // The transform length of the filter: the smallest power of two, not below 2, that holds the n
 // values followed by twice the window.
 int filter_length(int n, double pts) {
@@ -57,7 +55,7 @@ int filter_length(int n, double pts) {
 
 void calcul_derivative(Graviel_Job& G) {
   int q = 0, N = 0;
-  if (!shown_and_slot(G, q, N)) return;
+  if (!shown(G, q) || !curve_slot(G, N)) return;
   const int n = G.Graviel_Params.nombre_de_points(q);
   // Fewer than three points give fewer than two intervals: the step of the last point would be
   // read before the first one (a read out of range). No curve is made.

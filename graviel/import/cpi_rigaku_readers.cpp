@@ -178,20 +178,14 @@ void data_rigaku_asc(Graviel_Job& G) {
   if (h.count >= G.Graviel_Params.MaxPoints) return increase_maxpoints(G, h.count);
   const int n = static_cast<int>(h.count);
   std::vector<double> y;
-  const pl::Line_Source::Mark counts_start = source.mark();
-  const bool counts_read = pl::read_rigaku_asc_counts(source, static_cast<std::size_t>(n), y, failure);
   // The values of each data line read are counted before they are read: the count warns of a
   // "-NaN" field, line by line, before the data end or a line is refused.
-  const int last_read = source.line_number();
-  source.rewind(counts_start);
-  for (std::string_view raw; source.line_number() < last_read && source.next(raw);) {
-    const std::string_view line = pl::left_adjusted(raw);
-    if (pl::trimmed(line).empty() || line[0] == '!' || line[0] == '#' || line.substr(0, 4) == "*END") continue;
+  const bool counts_read = pl::read_rigaku_asc_counts(source, static_cast<std::size_t>(n), y, failure, [&G](std::string_view line) {
     std::string counted(line);
     replace_car(counted, ",", " ");
     int c = 0;
     nombre_de_colonnes(G, counted, c);
-  }
+  });
   if (!counts_read) {
     if (failure.code == pl::Failure_Code::End_Of_File)
       return fail_at(G, failure.line,

@@ -1,6 +1,7 @@
 // Writer of the settings file graviel.set (settings_writer.h).
 #include "graviel/settings/settings_writer.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -134,8 +135,11 @@ std::string colour_text(int c) {
 
 std::string yes_no(bool b) { return b ? "y" : "n"; }
 
+// A name with a blank or a comma is quoted, as the reader ends an unquoted one there.
+std::string quoted_if_split(const std::string& s) { return s.find_first_of(" ,") == std::string::npos ? s : "\"" + s + "\""; }
+
 // The text and at least one blank, up to w characters.
-std::string column(const std::string& s, std::size_t w) { return s + std::string(s.size() < w ? w - s.size() : 1, ' '); }
+std::string column(const std::string& s, std::size_t w) { return fixfmt::pad(s, std::max(w, s.size() + 1)); }
 
 void curve_entries(std::vector<std::string>& out, const ksx::Array<Curve_Features, 1>& a, int n) {
   out.push_back("! n     color             marker    size    style    pen_width");
@@ -283,9 +287,7 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       o.push_back(l);
     }
   } else if (key == "MY IRF FILE") {
-    // A name with a blank or a comma is quoted, as the reader ends an unquoted one there.
-    std::string irf = trim(RF.irf_file_name);
-    if (irf.find_first_of(" ,") != std::string::npos) irf = "\"" + irf + "\"";
+    const std::string irf = quoted_if_split(trim(RF.irf_file_name));
     if (!irf.empty()) o.push_back("  " + num(R.IRESO) + "  " + irf);
   } else if (key == "DETERMINATION OF INTRINSIC PROFILE COMPONENTS") {
     o.push_back(yes_no(G.Graviel_Params.intrinsic_profile));
@@ -293,10 +295,8 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     o.push_back("! format_number   extension                            type");
     const Graviel_Params_Block& P = G.Graviel_Params;
     for (int k = 1; k <= 16 && k <= P.graviel_data_file.extent(1); ++k) {
-      // A filter with a blank or a comma is quoted, as the reader ends an unquoted one there. The
-      // description follows the "!" at once: the reader keeps the first 37 characters after it.
-      std::string filter = trim(P.graviel_data_file(k).extension);
-      if (filter.find_first_of(" ,") != std::string::npos) filter = "\"" + filter + "\"";
+      // The description follows the "!" at once: the reader keeps the first 37 characters after it.
+      const std::string filter = quoted_if_split(trim(P.graviel_data_file(k).extension));
       o.push_back(trim(fixfmt::I(k, 8) + "          " + column(filter, 37) + "!" + adjustl(P.graviel_data_file(k).type)));
     }
   } else if (key == "MY DEFAULT FORMATS") {

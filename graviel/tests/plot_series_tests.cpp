@@ -51,6 +51,26 @@ bool horizontal_line(double xa, double xb, double y) {
   return false;
 }
 
+// A profile plot of the refinement program's profile file: three patterns of 11 points from
+// 21 to 31, the third the difference curve at -50, with its zero line asked for.
+void zero_line_profile_plot(graviel::Graviel_Job& G) {
+  graviel_test::start(G, platform::Script());
+  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
+  G.Plot_State.file_type.RIETVELD = true;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Plot_State.Lecture_ok = true;
+  for (int p = 1; p <= 3; ++p) {
+    G.Graviel_Params.trace_pattern(p) = 1;
+    G.Graviel_Params.nombre_de_points(p) = 11;
+    for (int i = 1; i <= 11; ++i) {
+      G.Graviel_Params.X(i, p) = 20.0 + i;
+      G.Graviel_Params.Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
+    }
+  }
+  G.Calc_State.decalage_difference = -50.0;
+  G.View_Commands.plot_zero_difference = true;
+}
+
 TEST(GravielPlotSeries, ErrorBarsOfKnownSigmasAndTheirRoomInTheWindow) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
@@ -402,21 +422,7 @@ void load_cif(graviel::Graviel_Job& G, const fs::path& file) {
 TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script());
-  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
-  G.Plot_State.file_type.RIETVELD = true;
-  G.Plot_State.prof_fit_type.Tavrel = true;  // the refinement program's profile file
-  G.Plot_State.Lecture_ok = true;
-  for (int p = 1; p <= 3; ++p) {
-    G.Graviel_Params.trace_pattern(p) = 1;
-    G.Graviel_Params.nombre_de_points(p) = 11;
-    for (int i = 1; i <= 11; ++i) {
-      G.Graviel_Params.X(i, p) = 20.0 + i;
-      G.Graviel_Params.Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
-    }
-  }
-  G.Calc_State.decalage_difference = -50.0;
-  G.View_Commands.plot_zero_difference = true;
+  zero_line_profile_plot(G);
   G.Plot_Series.draw_horiz_line = G.Plot_Series.draw_vert_line = true;
   G.Plot_Series.Y_line_value = 150.0;
   G.Plot_Series.X_line_value = 25.0;
@@ -475,21 +481,7 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
 TEST(GravielPlotSeries, NoZeroLineOverAPlainFileAfterAProfilePlot) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
-  graviel_test::start(G, platform::Script());
-  G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 3;
-  G.Plot_State.file_type.RIETVELD = true;
-  G.Plot_State.prof_fit_type.Tavrel = true;
-  G.Plot_State.Lecture_ok = true;
-  for (int p = 1; p <= 3; ++p) {
-    G.Graviel_Params.trace_pattern(p) = 1;
-    G.Graviel_Params.nombre_de_points(p) = 11;
-    for (int i = 1; i <= 11; ++i) {
-      G.Graviel_Params.X(i, p) = 20.0 + i;
-      G.Graviel_Params.Y(i, p) = p == 3 ? -50.0 + (i % 3) : 100.0 * p + i;
-    }
-  }
-  G.Calc_State.decalage_difference = -50.0;
-  G.View_Commands.plot_zero_difference = true;
+  zero_line_profile_plot(G);
   dessin(G);
   ASSERT_TRUE(horizontal_line(wx(G, 21.0), wx(G, 31.0), wy(G, -50.0)));
   // A plain file of three patterns over the same X, the option still on.

@@ -12,8 +12,10 @@
 // number a line separated by blanks or commas, up to *END.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "patterns/ksx_pattern_layouts.h"
@@ -61,6 +63,8 @@ struct Rigaku_Asc_Header {
 // the header ends (*END or *EOF) without one.
 bool read_rigaku_asc_header(Line_Source& source, Rigaku_Asc_Header& header, Layout_Failure& failure);
 // The count points of the data block. Failure key on a short block: the number of the point missing.
-bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<double>& y, Layout_Failure& failure);
+// on_line, when given, sees each data line (left-adjusted) before its values are read.
+bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<double>& y, Layout_Failure& failure,
+                            const std::function<void(std::string_view)>& on_line = {});
 
 }  // namespace KSX_Pattern_Layouts

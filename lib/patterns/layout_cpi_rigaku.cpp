@@ -197,7 +197,8 @@ bool read_rigaku_asc_header(Line_Source& source, Rigaku_Asc_Header& header, Layo
   }
 }
 
-bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<double>& y, Layout_Failure& failure) {
+bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<double>& y, Layout_Failure& failure,
+                            const std::function<void(std::string_view)>& on_line) {
   y.clear();
   std::string_view raw;
   int end_line = 0;  // the line after the block: its *END line, or the one missing at the end of the file
@@ -212,6 +213,7 @@ bool read_rigaku_asc_counts(Line_Source& source, std::size_t count, std::vector<
       end_line = source.line_number();
       break;
     }
+    if (on_line) on_line(line);
     // Every value of the line is read, also those after a tab: a count of the line's
     // blank-separated fields would take a tab-separated line for one value, and the values after
     // the first would be dropped and the later counts put at the wrong points (a plainly wrong
