@@ -52,14 +52,6 @@ void leave(int id) {
   pull_kit::WDialogSelect(Refinement_Dialog);
 }
 
-// A text cell cut to width characters, then trimmed (a cut that ends in blanks keeps none).
-std::string cell_string(int grid, int column, int row, std::size_t width) {
-  std::string s;
-  WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s.substr(0, width));
-}
-
-
 // ---- The shape ("SASH") records, numbered over all phases in the order the writer gives them.
 
 bool writes_shape_record(int a) {

@@ -29,13 +29,6 @@ constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Gri
 double& V(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Value(a, s); }
 double& C(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Code(a, s); }
 
-// A text cell cut to width characters, then trimmed (a name cut after a blank loses the blank).
-std::string cell_string(int grid, int column, int row, std::size_t width) {
-  std::string s;
-  pull_kit::WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s.substr(0, width));
-}
-
 // The number in a label: from its second character when that is a digit, else from its third;
 // -1 when neither is.
 int label_number(const std::string& label) {
