@@ -196,17 +196,17 @@ void put_special_rows(const Nuclear_Layout& g, int row0, const tavrel::Shape_Rec
   }
 }
 
-// The stored shape record of atom a (an empty one when it has none).
-tavrel::Shape_Record record_of(int a) {
-  tavrel::Shape_Record rec;
-  for (const auto& [atom, s] : shape_records())
-    if (atom == a) rec = s;
-  return rec;
+// The stored shape record of atom a among records, or none.
+const tavrel::Shape_Record* record_of(const std::vector<std::pair<int, tavrel::Shape_Record>>& records, int a) {
+  for (const auto& [atom, rec] : records)
+    if (atom == a) return &rec;
+  return nullptr;
 }
 
 // Three rows per special form-factor atom, from its shape record.
 void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& kinds) {
   if (g.special == 0) return;
+  const auto records = shape_records();
   int rows = 0;
   pull_kit::WDialogFieldState(g.special, 0);
   for (std::size_t r = 0; r < kinds.size(); ++r) {
@@ -214,7 +214,8 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
     if (kinds[r] != 3 || cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) != "SASH") continue;
     pull_kit::WDialogFieldState(g.special, 1);
     pull_kit::WGridRows(g.special, rows + 3);
-    put_special_rows(g, rows, record_of(a));
+    const tavrel::Shape_Record* rec = record_of(records, a);
+    put_special_rows(g, rows, rec ? *rec : tavrel::Shape_Record{});
     rows += 3;
   }
 }
@@ -320,6 +321,7 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
         }
     pull_kit::WDialogFieldState(g.special, 0);
     if (now.special > 0) {
+      const auto records = shape_records();
       pull_kit::WDialogFieldState(g.special, 1);
       pull_kit::WGridRows(g.special, 3 * now.special);
       for (int row = 1; row <= 3 * now.special; ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
@@ -341,9 +343,7 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
             pull_kit::WGridClearCell(g.special, c, row0 + k);
             pull_kit::WGridStateCell(g.special, c, row0 + k, c == 2 || c == 7 ? 2 : 1);
           }
-        const int a = first + now.special_rows[j];
-        for (const auto& [atom, rec] : shape_records())
-          if (atom == a) put_special_rows(g, row0, rec);
+        if (const tavrel::Shape_Record* rec = record_of(records, first + now.special_rows[j])) put_special_rows(g, row0, *rec);
       }
     }
   }
