@@ -1313,6 +1313,18 @@ TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
   EXPECT_NEAR(J.Control.Shape_Records(1).Matrix[1], 0.5, 1e-6);
 }
 
+// An atom that joins the special form-factor grid without a stored record gets empty rows: OK
+// finds its cells undefined instead of storing a record of zeros that nobody typed.
+TEST(AtomsDialogs, SpecialFormFactorAtomJoiningWithoutARecordGetsEmptyRows) {
+  const fs::path src = sash_fixture("sash_join_fixture");
+  Example_Session s(src.string(), "pbso4.pcr",
+                    Script{}.change_cell(174, 1353, 2, 4, "SASH").change_cell(174, 1353, 13, 4, "3").push(174, 1).box());
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+  fs::remove_all(src);
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
