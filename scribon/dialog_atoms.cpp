@@ -52,14 +52,6 @@ void leave(int id) {
   pull_kit::WDialogSelect(Refinement_Dialog);
 }
 
-// A text cell cut to width characters, then trimmed (a cut that ends in blanks keeps none).
-std::string cell_string(int grid, int column, int row, std::size_t width) {
-  std::string s;
-  WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s.substr(0, width));
-}
-
-
 // ---- The shape ("SASH") records, numbered over all phases in the order the writer gives them.
 
 bool writes_shape_record(int a) {
@@ -117,8 +109,9 @@ int kind_option(int nt) {
 struct Nuclear_State {
   int count = 0;
   std::vector<int> kinds;  // kind option of each row
-  int aniso = 0, form = 0, special = 0;
+  int aniso = 0, form = 0;
   std::vector<int> special_rows;  // atoms-grid row of each special form-factor atom, in order
+  int special() const { return static_cast<int>(special_rows.size()); }
 };
 
 std::vector<int> read_kinds(const Nuclear_Layout& g, int count) {
@@ -204,17 +197,17 @@ void put_special_rows(const Nuclear_Layout& g, int row0, const tavrel::Shape_Rec
   }
 }
 
-// The stored shape record of atom a (an empty one when it has none).
-tavrel::Shape_Record record_of(int a) {
-  tavrel::Shape_Record rec;
-  for (const auto& [atom, s] : shape_records())
-    if (atom == a) rec = s;
-  return rec;
+// The stored shape record of atom a among records, or none.
+const tavrel::Shape_Record* record_of(const std::vector<std::pair<int, tavrel::Shape_Record>>& records, int a) {
+  for (const auto& [atom, rec] : records)
+    if (atom == a) return &rec;
+  return nullptr;
 }
 
 // Three rows per special form-factor atom, from its shape record.
 void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& kinds) {
   if (g.special == 0) return;
+  const auto records = shape_records();
   int rows = 0;
   pull_kit::WDialogFieldState(g.special, 0);
   for (std::size_t r = 0; r < kinds.size(); ++r) {
@@ -222,7 +215,8 @@ void fill_special(const Nuclear_Layout& g, int first, const std::vector<int>& ki
     if (kinds[r] != 3 || cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) != "SASH") continue;
     pull_kit::WDialogFieldState(g.special, 1);
     pull_kit::WGridRows(g.special, rows + 3);
-    put_special_rows(g, rows, record_of(a));
+    const tavrel::Shape_Record* rec = record_of(records, a);
+    put_special_rows(g, rows, rec ? *rec : tavrel::Shape_Record{});
     rows += 3;
   }
 }
@@ -260,10 +254,8 @@ Nuclear_State count_kinds(const Nuclear_Layout& g, int count) {
   for (std::size_t r = 0; r < now.kinds.size(); ++r) {
     now.aniso += now.kinds[r] == 2;
     now.form += now.kinds[r] == 3;
-    if (now.kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH") {
-      ++now.special;
+    if (now.kinds[r] == 3 && cell_string(g.atoms, 2, static_cast<int>(r) + 1, 4) == "SASH")
       now.special_rows.push_back(static_cast<int>(r) + 1);
-    }
   }
   return now;
 }
@@ -313,45 +305,42 @@ void kind_change(const Nuclear_Layout& g, int first, Nuclear_State& st) {
     fill_second(g, first, now.kinds, true);
   // A changed number of special form-factor atoms re-lays out their grid, three rows each, and
   // every such atom keeps its own three rows with what was typed there; an atom that joins gets
-  // its stored record where it has one, else empty rows. Were the cells kept where they stand, an atom leaving or joining the grid
-  // would shift the others, and OK would store one atom's record as the next one's (a plainly
-  // wrong result, without a word).
-  if (now.special != st.special && g.special != 0) {
+  // its stored record where it has one, else empty rows. Were the cells kept where they stand,
+  // an atom leaving or joining the grid would shift the others, and OK would store one atom's
+  // record as the next one's (a plainly wrong result, without a word).
+  if (now.special() != st.special() && g.special != 0) {
+    // Text and state of the 3 x 19 cells of each atom's rows, read before the grid changes size.
     std::vector<std::vector<std::pair<std::string, int>>> kept(st.special_rows.size());
-    for (std::size_t j = 0; j < st.special_rows.size(); ++j)
-      for (int k = 1; k <= 3; ++k)
+    for (std::size_t j = 0; j < kept.size(); ++j)
+      for (int row = 3 * static_cast<int>(j) + 1; row <= 3 * static_cast<int>(j) + 3; ++row)
         for (int c = 1; c <= 19; ++c) {
-          const int row = 3 * static_cast<int>(j) + k;
           std::string text;
           WGridGetCellString(g.special, c, row, text);
           kept[j].push_back({text, pull_kit::WInfoGridCell(g.special, c, row, pull_kit::Grid_Cell_State)});
         }
     pull_kit::WDialogFieldState(g.special, 0);
-    if (now.special > 0) {
+    if (now.special() > 0) {
+      const auto records = shape_records();
       pull_kit::WDialogFieldState(g.special, 1);
-      pull_kit::WGridRows(g.special, 3 * now.special);
-      for (int row = 1; row <= 3 * now.special; ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
+      pull_kit::WGridRows(g.special, 3 * now.special());
+      for (int row = 1; row <= 3 * now.special(); ++row) pull_kit::WGridLabelRow(g.special, row, "Atom #" + fixfmt::I(row, 3));
       for (std::size_t j = 0; j < now.special_rows.size(); ++j) {
         const int row0 = 3 * static_cast<int>(j);
         const auto was = std::find(st.special_rows.begin(), st.special_rows.end(), now.special_rows[j]);
-        if (was != st.special_rows.end()) {
-          const auto& cells = kept[static_cast<std::size_t>(was - st.special_rows.begin())];
-          for (int k = 1; k <= 3; ++k)
-            for (int c = 1; c <= 19; ++c) {
-              const auto& [text, state] = cells[static_cast<std::size_t>(19 * (k - 1) + c - 1)];
-              pull_kit::WGridPutCellString(g.special, c, row0 + k, text);
-              pull_kit::WGridStateCell(g.special, c, row0 + k, state);
-            }
-          continue;
-        }
+        const auto* cells = was == st.special_rows.end() ? nullptr : &kept[static_cast<std::size_t>(was - st.special_rows.begin())];
         for (int k = 1; k <= 3; ++k)
           for (int c = 1; c <= 19; ++c) {
-            pull_kit::WGridClearCell(g.special, c, row0 + k);
-            pull_kit::WGridStateCell(g.special, c, row0 + k, c == 2 || c == 7 ? 2 : 1);
+            if (cells) {
+              const auto& [text, state] = (*cells)[static_cast<std::size_t>(19 * (k - 1) + c - 1)];
+              pull_kit::WGridPutCellString(g.special, c, row0 + k, text);
+              pull_kit::WGridStateCell(g.special, c, row0 + k, state);
+            } else {
+              pull_kit::WGridClearCell(g.special, c, row0 + k);
+              pull_kit::WGridStateCell(g.special, c, row0 + k, c == 2 || c == 7 ? 2 : 1);
+            }
           }
-        const int a = first + now.special_rows[j];
-        for (const auto& [atom, rec] : shape_records())
-          if (atom == a) put_special_rows(g, row0, rec);
+        const tavrel::Shape_Record* rec = cells ? nullptr : record_of(records, first + now.special_rows[j]);
+        if (rec) put_special_rows(g, row0, *rec);
       }
     }
   }
@@ -389,9 +378,9 @@ void count_change(const Nuclear_Layout& g, int phase, Nuclear_State& st) {
     pull_kit::WDialogFieldState(g.second, 1);
     pull_kit::WGridRows(g.second, st.aniso + st.form);
   }
-  if (g.special && st.special > 0) {
+  if (g.special && st.special() > 0) {
     pull_kit::WDialogFieldState(g.special, 1);
-    pull_kit::WGridRows(g.special, 3 * st.special);
+    pull_kit::WGridRows(g.special, 3 * st.special());
   }
 }
 
@@ -509,14 +498,14 @@ namespace dialogs {
 
 std::array<int, 3> load_nuclear_part(int atoms, int second, int special, int phase, int first) {
   const Nuclear_State st = load_nuclear({atoms, second, special}, phase, first);
-  return {st.aniso, st.form, st.special};
+  return {st.aniso, st.form, st.special()};
 }
 
 }  // namespace dialogs
 
 std::array<int, 3> Load_Atoms_Grids(int phase, int first) {
   const Nuclear_State st = load_nuclear({1353, 1354, 1355}, phase, first);
-  return {st.aniso, st.form, st.special};
+  return {st.aniso, st.form, st.special()};
 }
 
 // Runs the nuclear frame on the loaded dialog id with the grids g; extra handles the other

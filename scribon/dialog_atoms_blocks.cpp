@@ -29,13 +29,6 @@ constexpr int Free_Count = 1411, Free_Grid = 1361, Block_Count = 1409, Block_Gri
 double& V(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Value(a, s); }
 double& C(int a, int s) { return tavrel::job::Current().Control.Atom_Params.Code(a, s); }
 
-// A text cell cut to width characters, then trimmed (a name cut after a blank loses the blank).
-std::string cell_string(int grid, int column, int row, std::size_t width) {
-  std::string s;
-  pull_kit::WGridGetCellString(grid, column, row, s);
-  return fixfmt::trimmed(s.substr(0, width));
-}
-
 // The number in a label: from its second character when that is a digit, else from its third;
 // -1 when neither is.
 int label_number(const std::string& label) {
@@ -50,13 +43,16 @@ int label_number(const std::string& label) {
   return v;
 }
 
+// The label of atom k of the block of that name: the name and k left-aligned, 6 characters.
+std::string block_label(const std::string& name, int k) { return (name + std::to_string(k)).substr(0, 6); }
+
 // Whether the labels a block of n atoms gets from its name read back as that block: here, on
 // opening (a start, then members), and in the control file's writer and reader, which take the
 // first label alone for the block's start. Labels past the atom table are not looked at: the
 // table has no room for them.
 bool reads_back_as_block(const std::string& name, int n) {
   for (int k = 1; k <= std::min(n, tavrel::NATS); ++k) {
-    const std::string label = (name + std::to_string(k)).substr(0, 6);
+    const std::string label = block_label(name, k);
     const int number = label_number(label);
     if (number < 1 || (number == 1) != (k == 1) || tavrel::Label_Number_Is_One(label) != (k == 1)) return false;
   }
@@ -230,21 +226,22 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
         counts.push_back(std::max(n, 0));
         total += counts.back();
       }
-      // A block whose labels would not read back as the block (a name of three letters, as
-      // "Sxy1", one with a digit after its first character, as "C21", a blank one, or one whose
-      // first label the file's writer does not take for a start, as "Sx01", or whose later
-      // labels read as starts, as "X1a2") is refused before anything is stored, and the dialog
-      // stays open: stored, its atoms would be read as free atoms, as members of no block or as
-      // blocks of their own, and the save would drop the block's centre and angles without a word.
+      // A free atom whose label holds a digit other than 0 ("O1", "Fe12") is refused before
+      // anything is stored, and the dialog stays open: the file's writer and reader take it for a
+      // block's start or member, so the saved file turns the free atom into an atom of a block,
+      // placed by internal coordinates it never had, without a word.
       std::string refused;
-      // Likewise a free atom whose label holds a digit other than 0 ("O1", "Fe12"): the file's
-      // writer and reader take it for a block's start or member, so the saved file turns the free
-      // atom into an atom of a block, placed by internal coordinates it never had, without a word.
       for (int r = 1; r <= nfree && refused.empty(); ++r) {
         const std::string label = cell_string(Free_Grid, 1, r, 6);
         if (!tavrel::Has_No_Digit(label))
           refused = "Free atom #" + std::to_string(r) + ": the label \"" + label + "\" is read back as an atom of a rigid block";
       }
+      // Likewise a block whose labels would not read back as the block (a name of three letters,
+      // as "Sxy1", one with a digit after its first character, as "C21", a blank one, or one whose
+      // first label the file's writer does not take for a start, as "Sx01", or whose later labels
+      // read as starts, as "X1a2"): stored, its atoms would be read as free atoms, as members of
+      // no block or as blocks of their own, and the save would drop the block's centre and angles
+      // without a word.
       for (int k = 1; k <= nblocks && refused.empty(); ++k) {
         const std::string name = cell_string(Block_Grid, 1, k, 3);
         if (!reads_back_as_block(name, counts[static_cast<std::size_t>(k - 1)]))
@@ -287,7 +284,7 @@ void Edit_Atoms_Rigid(Scribon_State& S, int phase) {
           ++irow;
           const Block* old = k <= static_cast<int>(old_blocks.size()) ? &old_blocks[static_cast<std::size_t>(k - 1)] : nullptr;
           place(a, old && j <= static_cast<int>(old->atoms.size()) ? old_row(old->atoms[static_cast<std::size_t>(j - 1)]) : Atom_Row{});
-          J.Control.Atom_Label(a) = (name + std::to_string(j)).substr(0, 6);
+          J.Control.Atom_Label(a) = block_label(name, j);
           J.Control.Atom_Typ(a) = cell_string(Internal_Grid, 1, irow, 4);
           const int s[] = {9, 10, 11, 4, 5};
           for (int q = 0; q < 5; ++q) get_pair(Internal_Grid, 2 + 2 * q, irow, V(a, s[q]), C(a, s[q]));

@@ -10,6 +10,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "scribon/dialog_support.h"
 #include "tavrel/model/control_limits.h"
+#include "text/fixed_format.h"
 
 namespace scribon {
 struct Scribon_State;
@@ -34,6 +35,13 @@ using dialog_support::read_failed;
 using dialog_support::read_failed_with_box;
 using dialog_support::restatus;
 using dialog_support::restatus_odd;
+
+// A text cell cut to width characters, then trimmed (a cut that ends in blanks keeps none).
+inline std::string cell_string(int grid, int column, int row, std::size_t width) {
+  std::string s;
+  pull_kit::WGridGetCellString(grid, column, row, s);
+  return fixfmt::trimmed(s.substr(0, width));
+}
 
 // Everything the control data hold for one atom row; take reads row a, place writes it.
 struct Atom_Row {

@@ -1313,6 +1313,18 @@ TEST(AtomsDialogs, SpecialFormFactorCellsSurviveAKindChangeOfAnotherAtom) {
   EXPECT_NEAR(J.Control.Shape_Records(1).Matrix[1], 0.5, 1e-6);
 }
 
+// An atom that joins the special form-factor grid without a stored record gets empty rows: OK
+// finds its cells undefined instead of storing a record of zeros that nobody typed.
+TEST(AtomsDialogs, SpecialFormFactorAtomJoiningWithoutARecordGetsEmptyRows) {
+  const fs::path src = sash_fixture("sash_join_fixture");
+  Example_Session s(src.string(), "pbso4.pcr",
+                    Script{}.change_cell(174, 1353, 2, 4, "SASH").change_cell(174, 1353, 13, 4, "3").push(174, 1).box());
+  Open_Atoms_Dialog(Scribon(), 1);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+  fs::remove_all(src);
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
@@ -1335,25 +1347,25 @@ TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
     const char* what;
     Script script;
     double o3_matrix;
+    bool joins;
   };
   const Case cases[] = {
-      {"O2 leaves", Script{}.change_cell(174, 1353, 13, 4, "1").push(174, 1), 1.0},
-      {"O2 leaves with O3's cell typed", Script{}.change_cell(174, 1355, 3, 4, "0.5").change_cell(174, 1353, 13, 4, "1").push(174, 1), 0.5},
-      {"O2 leaves and joins again", Script{}.change_cell(174, 1353, 13, 4, "1").change_cell(174, 1353, 13, 4, "3").push(174, 1), 1.0},
+      {"O2 leaves", Script{}.change_cell(174, 1353, 13, 4, "1").push(174, 1), 1.0, false},
+      {"O2 leaves with O3's cell typed", Script{}.change_cell(174, 1355, 3, 4, "0.5").change_cell(174, 1353, 13, 4, "1").push(174, 1), 0.5, false},
+      {"O2 leaves and joins again", Script{}.change_cell(174, 1353, 13, 4, "1").change_cell(174, 1353, 13, 4, "3").push(174, 1), 1.0, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Example_Session s(src.string(), "pbso4.pcr", c.script);
     ASSERT_EQ(J.Control.Shape_Count, 2);
-    const bool joins = std::string(c.what).find("joins") != std::string::npos;
     Open_Atoms_Dialog(Scribon(), 1);
     s.save_and_reread();
-    ASSERT_EQ(J.Control.Shape_Count, joins ? 2 : 1);
-    if (joins) {
+    ASSERT_EQ(J.Control.Shape_Count, c.joins ? 2 : 1);
+    if (c.joins) {
       EXPECT_NEAR(J.Control.Shape_Records(1).Matrix[0], 2.0, 1e-6);
       EXPECT_EQ(J.Control.Shape_Records(1).Terms, 1);
     }
-    const tavrel::Shape_Record& o3 = J.Control.Shape_Records(joins ? 2 : 1);
+    const tavrel::Shape_Record& o3 = J.Control.Shape_Records(c.joins ? 2 : 1);
     EXPECT_NEAR(o3.Matrix[0], c.o3_matrix, 1e-6);
     EXPECT_EQ(o3.Terms, 2);
   }
