@@ -1259,7 +1259,7 @@ TEST(AtomsDialogs, AtomsGridInTheGroupListOfAtoms) {
   Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
   const struct {
     int dialog, grid;
-  } cases[] = {{174, 1353}, {178, 1357}, {183, 1360}, {185, 1362}, {189, 1365}};
+  } cases[] = {{174, 1353}, {178, 1357}, {183, 1360}, {185, 1362}, {189, 1365}, {115, 1028}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dialog);
     const platform::Dialog_Store& d = platform::Resources.dialogs.at(c.dialog);
