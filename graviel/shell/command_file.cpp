@@ -258,7 +258,10 @@ bool limits_from(graviel::Graviel_Job& G, Run& run, const Command& c) {
 
 // Writes the picture of the main window to the default file of command mode in the data's folder
 // (graviel_eps.EPS, landscape, or graviel_bmp.BMP); a failure is reported by the writer. The run's
-// data file stays the current one: later commands name their results after it.
+// data file stays the current one, though the writer names the picture current: a later
+// normalisation names its result after the current file, and after the picture it would be
+// graviel_eps_INSTRM10.dat for every data file of the folder, each run writing over the result
+// of the run before.
 void export_picture(Graviel_Job& G, Run& run, bool postscript) {
   const std::string path = trim(G.Plot_State.data_directory) + (postscript ? "graviel_eps.EPS" : "graviel_bmp.BMP");
   if (!not_an_input(G, run, path)) return;

@@ -120,6 +120,8 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.delta_x = G.Plot_State.delta_y = G.Plot_State.delta_x_zoom = G.Plot_State.delta_y_zoom = -1.0;
   G.Plot_Driver.X_range = G.Plot_Driver.Y_range = -1.0;  // the first redraw takes the pseudo-3D reference ranges
   G.Plot_State.zoom = false;
+  G.View_Commands.plot_zero_difference = G.View_Commands.reload_PRF = false;
+  G.Plot_Driver.plot_in_excluded_regions = false;
   G.Plot_State.prf_diff_shift = 0.1875;
   G.Plot_State.tics_shift = 20.0;
   G.Plot_State.tics_interval = 1.0;

@@ -563,6 +563,25 @@ TEST(Command_File, Postscript_Export_Writes_The_Plot) {
   EXPECT_EQ(G.Plot_State.current_file_name, (dir / "p.xy").string());
 }
 
+// A picture between the load and the normalisation of multi-scan data: the normalised pattern of
+// each data file is still written under that file's own name, not under the picture's, which is
+// the same for every file of the folder (the second run would write over the first one's result).
+TEST(Command_File, A_Normalisation_After_A_Picture_Keeps_The_Name_Of_Its_Data_File) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdpicnorm");
+  for (const std::string data : {"a", "b"}) {
+    graviel_test::write_file(dir / (data + ".uxd"), "; scan\n_START=10\n_STEPSIZE=0.5\n_STEPTIME=1\n_COUNTS\n10\n40\n90\n");
+    graviel_test::write_file(dir / "n.cmd", "FILE " + (dir / (data + ".uxd")).string() + " 56\nEPS\nNORM_UXD\n");
+    begin(G, Script());
+    EXPECT_TRUE(run_command_file(G, (dir / "n.cmd").string()));
+    EXPECT_TRUE(fs::exists(dir / (data + "_INSTRM10.dat"))) << data;
+  }
+  EXPECT_FALSE(fs::exists(dir / "graviel_eps_INSTRM10.dat"));
+  G.Plot_State.run_graviel_by_command_file = G.Plot_State.run_Graviel_by_command_line = false;
+  fs::remove_all(dir);
+}
+
 // The program started in dir on a command file there, without a display and without any
 // variable of the suite, standard error into dir/err.txt; its process, or 0.
 pid_t start_graviel(const path& dir, const std::string& command_file) {

@@ -59,6 +59,22 @@ TEST(View_Commands, Toggles_Return_To_Their_State) {
   EXPECT_TRUE(graviel_test::box_texts().empty());  // every one has its case
 }
 
+// The drawing switches of a Rietveld plot go back to their start values at a reset, as after
+// start-up: the next file is not drawn with the zero line or the excluded points of the last.
+TEST(View_Commands, Reset_Returns_The_Rietveld_Plot_Switches_To_Their_Start) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  ASSERT_FALSE(G.View_Commands.plot_zero_difference);
+  ASSERT_FALSE(G.Plot_Driver.plot_in_excluded_regions);
+  ASSERT_TRUE(rw_control(G, 702));
+  ASSERT_TRUE(rw_control(G, 704));
+  ASSERT_TRUE(G.View_Commands.plot_zero_difference && G.Plot_Driver.plot_in_excluded_regions);
+  reinitialisation(G);
+  EXPECT_FALSE(G.View_Commands.plot_zero_difference);
+  EXPECT_FALSE(G.Plot_Driver.plot_in_excluded_regions);
+}
+
 TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
