@@ -92,7 +92,8 @@ bool title_line(Graviel_Job& G, const std::string& message) {
 }
 
 // The start, step and end in free format (the next read starts on the line after them), their
-// checks and the room for their n points.
+// checks and the room for their n points. A file that ends before them is refused, as by
+// range_of: its pattern would be the range and counts of the file loaded before.
 bool free_range_line(Graviel_Job& G, Free_Numbers& numbers, int fmt, bool check_order, int& n) {
   std::vector<double> range;
   if (!numbers.read(G, 3, range, Range_Line_Message)) return false;
@@ -116,7 +117,10 @@ void put_counts(graviel::Graviel_Job& G, int p, int n, const std::vector<double>
 }
 
 // The range of a parsed file as the reader's start, step and end; false (after the box) when the
-// file failed before or within the range line.
+// file failed before or within the range line. A file that ends before its range (or before the
+// heading lines in front of it) is refused, though an end of file in a heading read counts as
+// success: read on, the pattern would take the start, step, end and counts that the store holds
+// from the file loaded before, and load them as this file's without a word.
 bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string& message) {
   const auto& f = r.failure;
   if (f.key == "Thmin Step Thmax" && f.code != pl::Failure_Code::Bad_Step) {
@@ -198,6 +202,8 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
                        : f.key == "the point count"       ? 5
                        : f.key == "counter number and count" ? 0
                                                              : 4;
+    // A file that ends within these lines is refused too (as by range_of): read on, its start and
+    // step would be those of the file loaded before, and its count no value read from it.
     if (header > 0 && header < 5) return fail_at(G, f.line, "Error reading line " + std::to_string(header));
   }
   G.Text_Fonts.legend_main.text = r.header.size() > 1 && r.header[1].size() > 32 ? r.header[1].substr(32, 256) : std::string();
@@ -208,7 +214,8 @@ void lecture_fichier_instrm3(Graviel_Job& G) {
     return;
   }
   // A count below 1 is refused with the line's message: read on, the last-point check would read
-  // the abscissa of point 0 or less, outside the pattern.
+  // the abscissa of point 0 or less, outside the pattern. So is a file that ends before line 5,
+  // whose count would be no value read from it.
   if (r.failure.key == "the point count") return fail_at(G, r.failure.line, "Error reading line 5");
   const int n = static_cast<int>(std::min<long long>(r.declared_points, 2000000000));
   if (!data_read(G, r, n)) return;
@@ -417,6 +424,7 @@ void lecture_fichier_instrm11(Graviel_Job& G) {
   }
   auto in = readers::rest_of_data_unit(G);
   const auto r = pl::read_variable_time(in, {}, Blank_Fields);
+  // A file that ends within its four heading lines is refused, as by range_of.
   if (r.failure.key == "the four heading lines") return fail_at(G, r.failure.line, "Error reading lines 1-4");
   int n = 0;
   if (!range_of(G, r, Range_Line_Message) || !range_checks(G, 10, true, true, n) || !data_read(G, r, n)) return;

@@ -120,8 +120,8 @@ void last_tavrel_folder(Graviel_Job& G, std::string* code) {
     G.Plot_State.data_directory = folder;
     // The working folder ends with its separator, as the names joined onto it need: a line
     // without one would join the run's names onto the folder's last word and read or write
-    // another file than the run's.
-    if (G.Plot_State.data_directory.empty() || G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
+    // another file than the run's. A blank line names no folder and stays blank.
+    if (!G.Plot_State.data_directory.empty() && G.Plot_State.data_directory.back() != path_separator()) G.Plot_State.data_directory += path_separator();
     if (!code || next(*code)) return;
   }
   // An end of file is no error: a short file leaves what it does not hold as it was.

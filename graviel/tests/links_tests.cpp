@@ -595,9 +595,11 @@ TEST_F(Links, TheLastRunFolderIsTakenAsTheLineHoldsIt) {
       {"viewer", [](Graviel_Job& J) { launch_vistrel(J, "manu"); }},
   };
   for (const auto& [name, command] : commands) {
-    for (const bool left_blank : {false, true}) {
+    for (const int kind : {0, 1, 2}) {
+      const bool left_blank = kind == 1;
       begin("asheld", platform::Script{});
-      const std::string folder = left_blank ? "  " + dir.string() + "/sub/" : dir.string() + "/sub";
+      // A folder without its separator, one with leading blanks, and a blank line (no folder).
+      const std::string folder = kind == 2 ? std::string() : left_blank ? "  " + dir.string() + "/sub/" : dir.string() + "/sub";
       fs::create_directories(dir / "suite");
       write_file(dir / "suite" / "tavrel.dir", folder + "  \nlab6\n");
       ::setenv("TAVREL", (dir / "suite").c_str(), 1);
@@ -607,7 +609,7 @@ TEST_F(Links, TheLastRunFolderIsTakenAsTheLineHoldsIt) {
       platform::Scripted.next = 0;
       platform::Scripted.records.clear();
       command(G);
-      EXPECT_EQ(G.Plot_State.data_directory, left_blank ? folder : folder + "/") << name;
+      EXPECT_EQ(G.Plot_State.data_directory, kind == 0 ? folder + "/" : folder) << name;
     }
   }
 }

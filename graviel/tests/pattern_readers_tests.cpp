@@ -416,6 +416,14 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {11, "title\nBANK 1 2 1 CONS 1000 2 0 0 STD\n 1   100 1   100\n", " => Only BINTYP=CONST is allowed for standard data"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n", "Error reading data: the file ends before value 1 of 3\n(line 4)"},
       {11, "title\nBANK 1 3 1 CONST 1000 2 0 0 FXYE\n10 1 1\n20 2\n", "Error reading data: the file ends before value 3 of 3\n(line 5)"},
+      // A file that ends before its range, or within the heading lines before it, is refused:
+      // read on, it would load the range and counts of the file loaded before as its own.
+      {4, "1\n2\n", "Error reading line 3"},
+      {4, "1\n2\n3\n 0 0 10.0 0 0 0 0 0 0.025\n", "Error reading line 5"},
+      {6, "t\nl2\nl3\n     5         0         0    0    1000.0    1000.0\n", "the file ends before value 1 of 3"},
+      {8, "t\nl2\n", "the file ends before value 1 of 3"},
+      {10, "l1\nl2\nl3\n", "Error reading lines 1-4"},
+      {10, "l1\nl2\nl3\nl4\n", "Error reading the \"2Theta_min step 2Theta_max\" line"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
   };
@@ -435,7 +443,7 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
     ASSERT_FALSE(boxes.empty());
     const std::string text = boxes.back().box.text;
     EXPECT_NE(text.find(k.message), std::string::npos) << text;
-    if (k.format == 10) {  // the zero-time box has no title; its file and line follow the text
+    if (k.message.find("Zero time") != std::string::npos) {  // no title; its file and line follow the text
       EXPECT_EQ(boxes.back().box.title, "");
       EXPECT_NE(text.find("\n(" + dir.string() + "/bad.dat, line 6)"), std::string::npos) << text;
     }
