@@ -26,10 +26,7 @@ std::string left_adjusted(const std::string& s) {
   return k == std::string::npos ? std::string() : s.substr(k);
 }
 
-// A field's value: left-adjusted, cut to its length, without trailing blanks. Program paths
-// and folders (and the lines that hold them) are kept whole, not cut to 80 characters: a cut
-// path names another file, so that the editor would start another program than the one set,
-// or look in another folder, without a word (a failure reported as success).
+// A field's value: left-adjusted, cut to its length, without trailing blanks.
 std::string field(const std::string& s, std::size_t length = std::string::npos) {
   return fixfmt::trimmed(left_adjusted(s).substr(0, length));
 }
@@ -50,33 +47,59 @@ void clear_settings(Scribon_State& S) {
   S.Editor_State.Tools.fill(Tool_Entry{});
 }
 
-void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
-  std::string line = raw;
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  line = left_adjusted(line);
-  if (line.empty() || line[0] == '!') return;
-  const std::string key = line.substr(0, 5);
-  if (key == "Edito") S.Editor_State.Editor = field(value_of(line));
-  else if (key == "Tavre") S.Editor_State.Tavrel = field(value_of(line));
-  else if (key == "Brows") S.Editor_State.Browser = field(value_of(line));
-  else if (key == "LastD") S.Editor_State.LastDirectory = field(value_of(line));
-  else if (key == "Tools" && line.find('=') != std::string::npos) {
-    if (S.Editor_State.N_Tools == 10) {
-      stop = true;
-      return;
-    }
-    Tool_Entry& t = S.Editor_State.Tools[static_cast<std::size_t>(S.Editor_State.N_Tools++)];
-    const std::string rest = value_of(line);
+// What one left-adjusted line sets: its key, its value, or its tool.
+struct Setting_Line {
+  std::string key, value;
+  bool tool = false;
+  Tool_Entry entry;
+};
+
+Setting_Line parse_line(const std::string& line) {
+  Setting_Line r;
+  if (line.empty() || line[0] == '!') return r;
+  r.key = line.substr(0, 5);
+  if (r.key == "Edito" || r.key == "Tavre" || r.key == "Brows" || r.key == "LastD") {
+    r.value = field(value_of(line));
+  } else if (r.key == "Tools" && line.find('=') != std::string::npos) {
+    r.tool = true;
     const auto eq = line.find('=');
     const auto text = line.find("Text=");
     if (text != std::string::npos) {
       // The command lies between the first "=" and "Text=" (none when "Text=" holds that "=").
-      t.Command = text > eq ? field(line.substr(eq + 1, text - eq - 1)) : std::string();
-      t.Menu_Text = field(line.substr(text + 5), 20);
+      r.entry.Command = text > eq ? field(line.substr(eq + 1, text - eq - 1)) : std::string();
+      r.entry.Menu_Text = field(line.substr(text + 5), 20);
     } else {
-      t.Command = field(rest);
-      t.Menu_Text = fixfmt::trimmed(t.Command.substr(0, 20));
+      r.entry.Command = field(value_of(line));
+      r.entry.Menu_Text = fixfmt::trimmed(r.entry.Command.substr(0, 20));
     }
+  } else {
+    r.key.clear();
+  }
+  return r;
+}
+
+void take_line(Scribon_State& S, const std::string& raw, bool& stop) {
+  std::string whole = raw;
+  if (!whole.empty() && whole.back() == '\r') whole.pop_back();
+  // The line is taken as 80 characters. Where what lies beyond them belongs to a program path,
+  // a folder or a tool's command, the line is kept whole instead: the cut path names another
+  // file, so that the editor would start another program than the one set, or look in another
+  // folder, without a word (a failure reported as success).
+  const Setting_Line cut = parse_line(left_adjusted(whole.substr(0, 80)));
+  const Setting_Line full = parse_line(left_adjusted(whole));
+  const bool same_paths = cut.key == full.key && cut.value == full.value && cut.tool == full.tool &&
+                          cut.entry.Command == full.entry.Command;
+  const Setting_Line& l = same_paths ? cut : full;
+  if (l.key == "Edito") S.Editor_State.Editor = l.value;
+  else if (l.key == "Tavre") S.Editor_State.Tavrel = l.value;
+  else if (l.key == "Brows") S.Editor_State.Browser = l.value;
+  else if (l.key == "LastD") S.Editor_State.LastDirectory = l.value;
+  else if (l.tool) {
+    if (S.Editor_State.N_Tools == 10) {
+      stop = true;
+      return;
+    }
+    S.Editor_State.Tools[static_cast<std::size_t>(S.Editor_State.N_Tools++)] = l.entry;
   }
 }
 

@@ -101,7 +101,7 @@ TEST(EditorReadingFiles, DataFileNames) {
   std::string two = example("tof_two_banks/twobanks.pcr");
   two = replaced(two, "pbso4_banks.dat\npbso4_banks.dat\n", "abc\nabc\n");
   write_file(dir / "two.pcr", two);
-  Session s(dir, platform::Script{}.box());
+  Session s(dir, platform::Script{}.box().box());
   Start_Editor(Scribon(), {"pbso4"});
   ASSERT_TRUE(box_texts().empty());
   // The header comment does not name the data file: it stays as Open left it.
@@ -112,10 +112,17 @@ TEST(EditorReadingFiles, DataFileNames) {
   Open_Control_File(Scribon());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << box_texts()[0];
+  // The file of a calculated pattern is checked as well.
+  write_file(dir / "calc.pcr", replaced(two, "  -1   9   0   0   0   0   0   0   0   0   1   0   0   0  !-> Patt# 1",
+                                        "   2   9   0   0   0   0   0   0   0   0   1   0   0   0  !-> Patt# 1"));
+  Scribon().Editor_State.File_Code = "calc";
+  Open_Control_File(Scribon());
+  ASSERT_EQ(box_texts().size(), 2u);
+  EXPECT_NE(box_texts()[1].find(" The data file: abc.int does not exist! -> Pattern#  1"), std::string::npos) << box_texts()[1];
   write_file(dir / "abc.dat", "");
   Scribon().Editor_State.File_Code = "two";
   Open_Control_File(Scribon());
-  EXPECT_EQ(box_texts().size(), 1u);
+  EXPECT_EQ(box_texts().size(), 2u);
   EXPECT_FALSE(J.Reader.Single_Layout);
   EXPECT_EQ(J.Status.Data_Ext(2), ".dat");
 }

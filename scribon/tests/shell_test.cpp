@@ -119,6 +119,12 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
       {"Tools Defined Text= Top\n", "", "", 1, "", "Top"},
       {"Editor = first\r\nEditor = second\r\n", "second", "", 0, "", ""},
       {twelve, "", "", 10, "prog1", "P1"},
+      // The line is taken as 80 characters: a caption is cut there, and a "Text=" beyond them is
+      // not seen (the command's first 20 characters are its caption).
+      {"Tools Defined = top" + std::string(50, ' ') + "Text= CAPTIONLONGER\n", "", "", 1, "top", "CAPTI"},
+      {"Tools Defined = top" + std::string(70, ' ') + "Text= X\n", "", "", 1, "top", "top"},
+      // A command beyond them is kept whole, with its caption.
+      {"Tools Defined = " + long_path + " Text= Long\n", "", "", 1, long_path, "Long"},
   };
   const fs::path dir = scratch("settings_read");
   for (const Case& c : cases) {

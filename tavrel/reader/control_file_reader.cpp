@@ -294,10 +294,10 @@ bool read_data_file_names(job::Refinement_Job& J) {
     // written back names the pattern's data name, which for such a pattern need be no file.)
     if (J.Control.Uni(p) == 10 && !J.Reader.Editor_Reading) continue;
     // A calculated pattern reads no data, so its file need not exist (the control file that a
-    // calculation job writes back names the code of the run here; the editor reloads that file
-    // after the run and would otherwise refuse it). Damage: the control file written back
-    // replaces the one the user ran, which would then run no more.
-    if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4) continue;
+    // calculation job writes back names the code of the run here). Damage: the control file
+    // written back replaces the one the user ran, which would then run no more. The editor,
+    // which runs nothing, checks it as for any pattern.
+    if (std::abs(J.Control.Job(p)) > 1 && J.Control.Job(p) != 4 && !J.Reader.Editor_Reading) continue;
     // The editor reads no data: it checks only that the file exists.
     const std::string why = Unreadable_Input_Text(full);
     if (!why.empty() && (!J.Reader.Editor_Reading || file_units::input_failure(full).missing)) {
