@@ -554,9 +554,9 @@ void Preferences_Dialog(Graviel2006_Job& G, std::optional<int> owner) {
       continue;
     }
     if (type == platform::Event_Close_Request) break;
-    // Buttons and fields of another window are not this dialog's: taken by their numbers they
-    // would apply or save the preferences, or change a field, that the user did not touch (a
-    // plainly wrong result).
+    // Buttons and fields of another window are not this dialog's. The HKL Gen window, modeless,
+    // may be open beside it: its "Close" (2), taken by its number as this dialog's "Exit", would
+    // close this dialog instead and throw away the edits typed here and not yet applied.
     const bool ours = m.dialog == 115 || m.dialog == 118 || m.dialog == 111 || m.dialog == 112 || m.dialog == 114 ||
                       m.dialog == 116 || m.dialog == 117 || m.dialog == 113 || m.dialog == 125;
     if (!ours) continue;

@@ -242,6 +242,24 @@ TEST(PreferencesDialog, ACloseRequestEndsTheDialog) {
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
 }
 
+// The "Close" of the HKL Gen window, open beside the dialog, does not end it: the edits typed
+// here stay, and "Apply" takes them.
+TEST(PreferencesDialog, AnotherWindowsCloseButtonLeavesTheEditsInPlace) {
+  Session session("prefs_other_close", platform::Script{}
+                                           .change(125, 1286, "Typed here")
+                                           .push(156, 2)
+                                           .push(115, 1)
+                                           .push(115, 2));
+  Set_Default_Preferences(session.G);
+  pull_kit::WDialogLoad(156);
+  pull_kit::WDialogSelect(156);
+  pull_kit::WDialogShow(-1, -1, 0, pull_kit::Modeless);
+  Preferences_Dialog(session.G);
+  EXPECT_EQ(session.G.Preferences.DisplayPreferences.ContourTitle, "Typed here");
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  pull_kit::WDialogUnload(156);
+}
+
 TEST(PreferencesDialog, AnExposeRepaintsTheSwatchesOfEveryTab) {
   const std::map<std::string, int> before = swatch_puts(false), after = swatch_puts(true);
   ASSERT_EQ(after.size(), 10u);
