@@ -26,7 +26,7 @@ void Read_Preferences(Graviel2006_Job& G, const std::string& path, bool& error, 
 void Write_Preferences(Graviel2006_Job& G, bool& error, std::string& message, const std::string& mode);
 // Where the global copy lives.
 std::string Preferences_Path(Graviel2006_Job& G);
-// The user's home folder: $HOME, else the account's home folder.
+// The user's home folder: $HOME as it stands (blank when it is not set).
 std::string home_folder();
 
 }  // namespace graviel2006
