@@ -990,11 +990,12 @@ void IPgTitle(const std::string& text, const std::string& position) {
   const Drawing& d = target();
   const Map_Box b = plot_box(d);
   const char p = position.empty() ? 'C' : position[0];
+  const int justify = p == 'L' || p == 'l' ? 0 : p == 'R' || p == 'r' ? 2 : 1;
   // In the current text font; aligned on its anchor, so that it stays centred or flush right
   // at whatever size the font gives it.
-  Primitive t = text_at(p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 : b.x0 + 0.5 * (b.x1 - b.x0),
+  Primitive t = text_at(justify == 0 ? b.x0 : justify == 2 ? b.x1 : b.x0 + 0.5 * (b.x1 - b.x0),
                         b.y1 + 0.08 * (b.y1 - b.y0), text);
-  t.justify = p == 'L' || p == 'l' ? 0 : p == 'R' || p == 'r' ? 2 : 1;
+  t.justify = justify;
   d.text_font_to(t);
   add_in_colour({t});
 }
