@@ -570,7 +570,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   // loaded without a word (a failure reported as success).
   std::string name = trim_right(filename);
   // A name handed over with two closing NULs: the part before them.
-  if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
+  if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == name.size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {
     Show_Error_Box("Trying to select more than one file!");
     return;
