@@ -364,6 +364,14 @@ void text_font(int font, int style, double width, double height) {
   pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], width, height);
 }
 
+// A 3-D view's title (its first 50 characters) at the top of the page in the current font,
+// centred over the plot area, as the kit's plot title places it by default.
+void title_3d(const std::string& title) {
+  pk::IGrCharJustify("C");
+  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, title.substr(0, 50));
+  pk::IGrCharJustify("L");
+}
+
 }  // namespace
 
 double Milli_To_Real(const int& n) { return n / 1000.0; }
@@ -854,11 +862,8 @@ void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, doubl
   pk::IPgArea3D(xmin, 0.0, ymin, xmax, count - 1.0, ymax);
   pk::IGrColourN(1);
   // The title's size; its font and style stay as they are. The axis titles follow in that size.
-  // The title is centred over the plot area, as the kit's plot title places it by default.
   pk::IGrCharSize(0.013333, 0.04);
-  pk::IGrCharJustify("C");
-  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, G.Preferences.DisplayPreferences.Graph3DTitle.substr(0, 50));
-  pk::IGrCharJustify("L");
+  title_3d(G.Preferences.DisplayPreferences.Graph3DTitle);
   pk::IPgLabel3D('Y', "Patterns", "C", 0.6);
   pk::IPgLabel3D('X', trim_right(G.Store.xaxis_label.substr(0, 30)), "C", 0.6);
   pk::IPgLabel3D('Z', "Intensity (arb. units)", "CV", 0.8);
@@ -932,13 +937,10 @@ void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   pk::IGrColour(G.Preferences.DisplayPreferences.SurfaceLatticeColour);
   pk::IPgFrame3D();
   pk::IPgSurfacePlot(G.Plot.Grid.Contour_Z, G.Plot.Grid.nx, G.Plot.Grid.ny);
-  // Title in blue (Times Roman), centred over the plot area as the kit's plot title is by default;
-  // the scales after it (Courier), then the axis titles in black.
+  // Title in blue (Times Roman), the scales after it (Courier), then the axis titles in black.
   pk::IGrColour(platform::rgb(0, 0, 255));
   pk::WGrTextFont(103, 0, 0.02, 0.04);
-  pk::IGrCharJustify("C");
-  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, G.Preferences.DisplayPreferences.SurfaceTitle.substr(0, 50));
-  pk::IGrCharJustify("L");
+  title_3d(G.Preferences.DisplayPreferences.SurfaceTitle);
   pk::WGrTextFont(101, 0, 0.015, 0.03);
   // The numbers of the x scale slant down to the right, those of the y scale up.
   pk::IPgScaleAngle3D('X', -30);

@@ -335,6 +335,15 @@ void fill_vectors(const pl::Profile_Result& r, Profile_Display_Record& record) {
       for (int c = 1; c <= 3; ++c) record.k(c, j, p) = r.vectors[n][static_cast<std::size_t>(c - 1)];
 }
 
+// The vector index vk for a label: vk when it names one of its phase's own vectors, of a phase
+// among the file's own, else 0. A negative index, or a phase outside them, would read the vector
+// table out of range, and one beyond its phase's vectors would show the table's zero padding as
+// the reflection's vector (0 0 0), a vector the file does not give (a wrong label).
+int own_vector(const pl::Profile_Result& r, int phase, int vk) {
+  const int own = phase >= 1 && phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0;
+  return vk < 0 || vk > own ? 0 : vk;
+}
+
 void size_reflections(Profile_Display_Record& record, std::size_t n) {
   record.nrefl = static_cast<int>(n);
   record.refl_code.assign(n, 0), record.refl_kvec.assign(n, 0), record.refl_phase.assign(n, 1);
@@ -398,18 +407,11 @@ void blocks(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_D
     record.refl_code[j] = f.code;
     record.refl_pos[j] = f.position;
     // The phase as its code gives it, also one outside the file's phases (a phase part of 0, a
-    // foreign code).
-    const int phase = f.phase;
-    record.refl_phase[j] = phase;
-    // The vector index is kept as the file gives it; the label shows a vector only for an index
-    // among its phase's own vectors, of a phase among the file's own: a negative one, or a phase
-    // outside them, would read the vector table out of range, and one beyond them would show the
-    // table's zero padding as the reflection's vector (0 0 0), a vector the file does not give (a
-    // wrong label).
+    // foreign code); the vector index as the file gives it, the label showing only a vector of
+    // its phase's own.
+    record.refl_phase[j] = f.phase;
     record.refl_kvec[j] = f.vk;
-    const int own = phase >= 1 && phase <= r.nphases ? r.vectors_per_phase[static_cast<std::size_t>(phase - 1)] : 0;
-    const int kv = f.vk < 0 || f.vk > own ? 0 : f.vk;
-    record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
+    record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, f.phase, own_vector(r, f.phase, f.vk));
   }
   intensity_range(pattern, record, false);
   pattern.scat_var = tof ? "TOF" : "2theta";
@@ -444,7 +446,7 @@ void columns(const pl::Profile_Result& r, Diffraction_Pattern& pattern, Profile_
       if (-static_cast<double>(p - 1) * T == static_cast<double>(f.marker)) phase = p;
     if (phase == 0) phase = 1;  // a tick level that no phase has: the reflection counts to phase 1
     record.refl_phase[j] = phase;
-    const int kv = f.vk < 0 || f.vk > (phase <= r.nphases ? record.nkvec[static_cast<std::size_t>(phase - 1)] : 0) ? 0 : f.vk;
+    const int kv = own_vector(r, phase, f.vk);
     record.refl_kvec[j] = kv;
     record.refl_label[j] = reflection_label(record, f.h, f.k, f.l, phase, kv);
     record.refl_code[j] = packed_code(phase, f.h, f.k, f.l);
@@ -568,7 +570,7 @@ void Open_Prf_File(Graviel2006_Job& G, const std::string& filename) {
   // loaded without a word (a failure reported as success).
   std::string name = trim_right(filename);
   // A name handed over with two closing NULs: the part before them.
-  if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == trim_right(name).size()) name.resize(nul);
+  if (const auto nul = name.find('\0'); nul != std::string::npos && nul + 2 == name.size()) name.resize(nul);
   if (name.find('\0') != std::string::npos) {
     Show_Error_Box("Trying to select more than one file!");
     return;

@@ -52,6 +52,18 @@ std::array<double, 3> hkl(const ID::SXTAL_Numor_Type& n, int row, int col, int f
   return h;
 }
 
+// Builds the grid of the current numor and reads the three h-steps it prints into step.
+void build_and_read_steps(Graviel2006_Job& G, std::array<double, 3>& step) {
+  ::testing::internal::CaptureStdout();
+  Build_HKL_Grid(G);
+  const std::string out = ::testing::internal::GetCapturedStdout();
+  const std::string label = "     h-steps(r.l.u.) : ";
+  const auto at = out.find(label);
+  ASSERT_NE(at, std::string::npos) << out;
+  std::istringstream line(out.substr(at + label.size()));
+  for (double& v : step) line >> v;
+}
+
 TEST(HklGrid, ExtentSpacingAndMeanCountsMatchADirectBinning) {
   const auto job = std::make_unique<Graviel2006_Job>();
   Graviel2006_Job& G = *job;
@@ -233,18 +245,12 @@ TEST(HklGrid, NoNumorNoPixelAndOneFrame) {
   EXPECT_TRUE(v.HKL_Volume.empty() && v.H_Axis.empty());
   DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
   v.Numors = {omega_scan(8, 16, 1, 10.0)};
-  ::testing::internal::CaptureStdout();
-  Build_HKL_Grid(G);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string label = "     h-steps(r.l.u.) : ";
-  const auto at = out.find(label);
-  ASSERT_NE(at, std::string::npos) << out;
-  std::istringstream line(out.substr(at + label.size()));
+  std::array<double, 3> steps{};
+  ASSERT_NO_FATAL_FAILURE(build_and_read_steps(G, steps));
   const auto& n = v.Numors[0];
   const auto h0 = hkl(n, 2, 2, 1), across = hkl(n, 2, 3, 1), down = hkl(n, 3, 2, 1);
   for (int i = 0; i < 3; ++i) {
-    double step = 0;
-    line >> step;
+    const double step = steps[static_cast<std::size_t>(i)];
     const double want = std::max(std::fabs(across[i] - h0[i]), std::fabs(down[i] - h0[i]));
     ASSERT_GT(want, 0) << i;
     EXPECT_NEAR(step, want, 1e-5 * want) << i;
@@ -265,18 +271,12 @@ TEST(HklGrid, ADetectorOneColumnWideTakesItsCentreAtColumnZero) {
   v = Detector_Viewer_State{};
   v.Numors = {omega_scan(8, 4, 3, 10.0)};
   v.Current_Numor = 1;
-  ::testing::internal::CaptureStdout();
-  Build_HKL_Grid(G);
-  const std::string out = ::testing::internal::GetCapturedStdout();
-  const std::string label = "     h-steps(r.l.u.) : ";
-  const auto at = out.find(label);
-  ASSERT_NE(at, std::string::npos) << out;
-  std::istringstream line(out.substr(at + label.size()));
+  std::array<double, 3> steps{};
+  ASSERT_NO_FATAL_FAILURE(build_and_read_steps(G, steps));
   const auto& n = v.Numors[0];
   const auto h0 = hkl(n, 2, 0, 1), across = hkl(n, 2, 1, 1), down = hkl(n, 3, 0, 1), next = hkl(n, 2, 0, 2);
   for (int i = 0; i < 3; ++i) {
-    double step = 0;
-    line >> step;
+    const double step = steps[static_cast<std::size_t>(i)];
     const double want =
         std::max({std::fabs(across[i] - h0[i]), std::fabs(down[i] - h0[i]), std::fabs(next[i] - h0[i])});
     ASSERT_GT(want, 0) << i;

@@ -242,24 +242,28 @@ TEST(NumorPanel, TitlePageLinesAreCentredOnTheMiddleOfThePane) {
   EXPECT_EQ(lines[1]->text, "2D/3D Image Visualisation of 2D-detectors");
 }
 
+// The panel on two numors read, then on a range that holds none: the list is empty and no
+// record is current.
+void read_then_find_none(Session& session) {
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001, 1002});
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(G.Detector.Viewer.N_Numors, 2);
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogPutInteger(1582, 2001);
+  pull_kit::WDialogPutInteger(1583, 2003);
+  Numor_List_Dialog(G, 1584);
+  ASSERT_EQ(G.Detector.Viewer.N_Numors, 0);
+}
 
-// A later reading that finds no numor leaves the projection and matrix buttons enabled without a
-// current record: the projection turned off shows one frame, the matrix dialog opens empty.
 // A later reading that finds no numor leaves the numor and frame buttons enabled with the list
 // empty: stepping shows no record (there is none to read), and the numors and the frame of
 // maximum intensity give frame 1.
 TEST(NumorPanel, SteppingWithoutACurrentRecordShowsNoRecord) {
   Session session("numor_panel_no_record_steps");
   Graviel2006_Job& G = session.G;
-  panel_on_numors(session, {1001, 1002});
+  ASSERT_NO_FATAL_FAILURE(read_then_find_none(session));
   Detector_Viewer_State& s = G.Detector.Viewer;
-  Numor_List_Dialog(G, 1584);
-  ASSERT_EQ(s.N_Numors, 2);
-  pull_kit::WDialogSelect(165);
-  pull_kit::WDialogPutInteger(1582, 2001);
-  pull_kit::WDialogPutInteger(1583, 2003);
-  Numor_List_Dialog(G, 1584);
-  ASSERT_EQ(s.N_Numors, 0);
   for (int button : {2019, 2021, 2024, 2018, 2020}) ASSERT_EQ(field_state(button), platform::Field_Enabled) << button;
   for (int button : {2019, 2021, 2024, 2018, 2020}) {
     Numor_List_Dialog(G, button);
@@ -269,18 +273,13 @@ TEST(NumorPanel, SteppingWithoutACurrentRecordShowsNoRecord) {
   EXPECT_EQ(Frame_Angles_Text(G), "");
 }
 
+// A later reading that finds no numor leaves the projection and matrix buttons enabled without a
+// current record: the projection turned off shows one frame, the matrix dialog opens empty.
 TEST(NumorPanel, ProjectionAndMatrixWithoutACurrentRecord) {
   Session session("numor_panel_no_record", platform::Script{}.push(181, 2));
   Graviel2006_Job& G = session.G;
-  panel_on_numors(session, {1001, 1002});
+  ASSERT_NO_FATAL_FAILURE(read_then_find_none(session));
   Detector_Viewer_State& s = G.Detector.Viewer;
-  Numor_List_Dialog(G, 1584);
-  ASSERT_EQ(s.N_Numors, 2);
-  pull_kit::WDialogSelect(165);
-  pull_kit::WDialogPutInteger(1582, 2001);
-  pull_kit::WDialogPutInteger(1583, 2003);
-  Numor_List_Dialog(G, 1584);
-  ASSERT_EQ(s.N_Numors, 0);
   ASSERT_EQ(field_state(1653), platform::Field_Enabled);
   s.Projection_All = true;
   Numor_List_Dialog(G, 1653);

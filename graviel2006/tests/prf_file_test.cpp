@@ -766,7 +766,6 @@ TEST(PrfFile, ALeadingBlankOfTheNameIsKept) {
   EXPECT_EQ(boxes.back().box.title, "Warning");
 }
 
-// A recent entry with a leading blank reopens that file, not one named without the blank.
 // A name beyond 250 characters opens the file it names, not the one its first 250 characters
 // name.
 TEST(PrfFile, ANameBeyondTwoHundredAndFiftyCharactersOpensItsOwnFile) {
@@ -780,6 +779,7 @@ TEST(PrfFile, ANameBeyondTwoHundredAndFiftyCharactersOpensItsOwnFile) {
   EXPECT_EQ(Slot(G, 1).display.file_name, whole);
 }
 
+// A recent entry with a leading blank reopens that file, not one named without the blank.
 TEST(PrfFile, ARecentEntryKeepsItsLeadingBlank) {
   Session session("prf_recent_lead");
   Graviel2006_Job& G = session.G;

@@ -236,6 +236,9 @@ std::string_view left_adjusted(std::string_view s, std::string_view blanks = " "
 
 // The text without leading and trailing blanks and tabs.
 std::string_view trimmed(std::string_view s);
+// The next line of source that is not blank (blanks and tabs only), as a number read in free
+// format runs past blank lines; false at the end of the file.
+bool next_filled_line(Line_Source& source, std::string_view& line);
 // Whether s starts with prefix, letters compared without case.
 bool starts_with_nocase(std::string_view s, std::string_view prefix);
 

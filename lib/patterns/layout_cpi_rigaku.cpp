@@ -32,14 +32,6 @@ void header_value(std::string_view value, std::optional<double>& target, std::st
   bad.push_back(Layout_Failure{Failure_Code::Bad_Value, line, std::string(key), {}});
 }
 
-// The next line that holds an item: a number read in free format runs past blank lines.
-bool next_filled_line(Line_Source& source, std::string_view& line) {
-  do {
-    if (!source.next(line)) return false;
-  } while (trimmed(line).empty());
-  return true;
-}
-
 bool comment_or_blank(std::string_view line) {
   return trimmed(line).empty() || line[0] == '!' || line[0] == '#';
 }

@@ -81,10 +81,9 @@ bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, boo
   std::string_view line;
   double v[3];
   for (std::size_t i = 0; i < count;) {
-    if (!source.next(line))
+    if (!next_filled_line(source, line))
       return fail(result, Failure_Code::End_Of_File, source.line_number(), "data records",
                   "the file ends after " + std::to_string(i) + " of " + std::to_string(count) + " points");
-    if (trimmed(line).empty()) continue;
     std::size_t got = 0;
     for (;;) {
       const Items_Read r = scan_reals(line, std::span<double>(v + got, per_point - got));
@@ -94,11 +93,9 @@ bool read_free_points(Line_Source& source, std::size_t count, bool with_esd, boo
         return fail(result, r.status == Scan::Not_Finite ? Failure_Code::Not_Finite : Failure_Code::Bad_Value,
                     source.line_number(), std::string(r.bad), "point " + std::to_string(i + 1) + " is not x, y" +
                     (with_esd ? ", e" : ""));
-      do {
-        if (!source.next(line))
-          return fail(result, Failure_Code::End_Of_File, source.line_number(), "value " + std::to_string(got + 1),
-                      "the file ends within point " + std::to_string(i + 1) + " of " + std::to_string(count));
-      } while (trimmed(line).empty());
+      if (!next_filled_line(source, line))
+        return fail(result, Failure_Code::End_Of_File, source.line_number(), "value " + std::to_string(got + 1),
+                    "the file ends within point " + std::to_string(i + 1) + " of " + std::to_string(count));
     }
     result.x.push_back(v[0]);
     result.y.push_back(v[1]);

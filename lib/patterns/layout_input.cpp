@@ -398,6 +398,13 @@ std::string_view trimmed(std::string_view s) {
   return s.substr(b, e - b + 1);
 }
 
+bool next_filled_line(Line_Source& source, std::string_view& line) {
+  do {
+    if (!source.next(line)) return false;
+  } while (trimmed(line).empty());
+  return true;
+}
+
 bool starts_with_nocase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;
   for (std::size_t k = 0; k < prefix.size(); ++k) {

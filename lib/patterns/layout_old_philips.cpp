@@ -13,9 +13,7 @@ enum class Item { Read, End, Bad };
 // The first item of the next line that is not blank, as a real.
 Item next_value(Line_Source& source, const char* key, double& value, Layout_Failure& failure) {
   std::string_view line;
-  do {
-    if (!source.next(line)) return Item::End;
-  } while (trimmed(line).empty());
+  if (!next_filled_line(source, line)) return Item::End;
   std::string_view item;
   next_item(line, item);
   const Scan s = scan_real(item, value);

@@ -15,13 +15,7 @@ Primitive make(const Drawing& d, Primitive_Kind kind, std::vector<Point> points)
   p.line_style = d.line_style;
   p.font_family = d.font_family;
   p.char_height = d.char_height;
-  if (kind == Primitive_Kind::Text) {
-    p.font_name = d.font_name;
-    p.bold = d.bold;
-    p.italic = d.italic;
-    p.underline = d.underline;
-    p.strike_out = d.strike_out;
-  }
+  if (kind == Primitive_Kind::Text) d.text_font_to(p);
   return p;
 }
 }  // namespace
@@ -66,8 +60,18 @@ void Drawing::text(double x, double y, const std::string& s) {
   p.text = s;
   p.justify = justify;
   p.angle = text_angle;
-  p.text_background = text_background;
   primitives.push_back(std::move(p));
+}
+
+void Drawing::text_font_to(Primitive& p) const {
+  p.font_family = font_family;
+  p.char_height = char_height;
+  p.font_name = font_name;
+  p.bold = bold;
+  p.italic = italic;
+  p.underline = underline;
+  p.strike_out = strike_out;
+  p.text_background = text_background;
 }
 
 void Drawing::set_units(double ax0, double ay0, double ax1, double ay1) {

@@ -94,6 +94,8 @@ struct Drawing {
   void polyline(const std::vector<Point>& points);  // as lines between successive points
   void circle(double x, double y, double r);
   void text(double x, double y, const std::string& s);
+  // Gives the text p the font of texts drawn next: family, height, name, style and box.
+  void text_font_to(Primitive& p) const;
   void image(const std::string& path);  // over the whole graphics area
 };
 

@@ -693,14 +693,6 @@ void add_in_colour(std::vector<Primitive> prims) {
   target_changed();
 }
 
-// A text primitive in the target's current text font: family, height and style.
-void text_font_of(const Drawing& d, Primitive& t) {
-  t.font_family = d.font_family;
-  t.char_height = d.char_height;
-  t.bold = d.bold, t.italic = d.italic, t.underline = d.underline;
-  t.text_background = d.text_background;
-}
-
 Primitive text_at(double x, double y, const std::string& s) {
   Primitive t;
   t.kind = Primitive_Kind::Text;
@@ -998,12 +990,13 @@ void IPgTitle(const std::string& text, const std::string& position) {
   const Drawing& d = target();
   const Map_Box b = plot_box(d);
   const char p = position.empty() ? 'C' : position[0];
+  const int justify = p == 'L' || p == 'l' ? 0 : p == 'R' || p == 'r' ? 2 : 1;
   // In the current text font; aligned on its anchor, so that it stays centred or flush right
   // at whatever size the font gives it.
-  Primitive t = text_at(p == 'L' || p == 'l' ? b.x0 : p == 'R' || p == 'r' ? b.x1 : b.x0 + 0.5 * (b.x1 - b.x0),
+  Primitive t = text_at(justify == 0 ? b.x0 : justify == 2 ? b.x1 : b.x0 + 0.5 * (b.x1 - b.x0),
                         b.y1 + 0.08 * (b.y1 - b.y0), text);
-  t.justify = p == 'L' || p == 'l' ? 0 : p == 'R' || p == 'r' ? 2 : 1;
-  text_font_of(d, t);
+  t.justify = justify;
+  d.text_font_to(t);
   add_in_colour({t});
 }
 
@@ -1588,7 +1581,7 @@ void add_texts_in_font(std::vector<Primitive> prims) {
   Drawing& d = target();
   for (Primitive& p : prims) {
     p.colour = d.colour;
-    if (p.kind == Primitive_Kind::Text) text_font_of(d, p);
+    if (p.kind == Primitive_Kind::Text) d.text_font_to(p);
   }
   d.primitives.insert(d.primitives.end(), prims.begin(), prims.end());
   target_changed();
