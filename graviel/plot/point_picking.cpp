@@ -182,7 +182,9 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     const int derived = G.Plot_State.Npat + 1;
     // Without a free slot no limit is taken, and no pair is integrated either: the limits of
     // an earlier pair (or none) would be integrated (a plainly wrong result). The second click
-    // still ends the pair, so that the next one starts a new pair.
+    // still ends the pair, so that the next one starts a new pair. A current pattern without
+    // points has no point to put a limit on: the second limit would be its point 0, read out of
+    // range (a crash).
     if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) {
       if (k == 2) G.Calc_State.selected_points_number = 0;
       return;

@@ -314,6 +314,16 @@ TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);  // the pair is over all the same
   button(G, 1, fx_of(14.2), fy_of(10.0));
   EXPECT_EQ(G.Calc_State.selected_points_number, 1);
+  // A free slot but a current pattern without points: no limit either, and the pair ends.
+  G.Calc_State.selected_points_number = 0;
+  G.Plot_State.sup_file = 1;
+  G.Graviel_Params.nombre_de_points(1) = 0;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  button(G, 1, fx_of(14.2), fy_of(10.0));
+  button(G, 1, fx_of(25.8), fy_of(10.0));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+  EXPECT_EQ(G.Measurements.integration_result.I, 0.0);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   button(G, 3, 0.5, 0.5);
   fs::current_path(here);
 }
