@@ -109,7 +109,9 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   append_line(k.window, k.title, line);
 }
 
-// The list of the mode's points, in click order.
+// The list of the mode's points, in click order. Only the list pattern itself is read: when the
+// clicks found no slot the last pattern is a loaded one, whose points would be handed on as the
+// picked points (a plainly wrong background or point list).
 void hand_over(graviel::Graviel_Job& G, int n, ksx::Array<double, 1>& lx, ksx::Array<double, 1>& ly, const char* name) {
   lx = ksx::Array<double, 1>(std::max(0, n));
   ly = ksx::Array<double, 1>(std::max(0, n));
