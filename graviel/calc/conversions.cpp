@@ -194,6 +194,9 @@ void passage_2theta_q(Graviel_Job& G) {
     return x > G.Plot_State.eps ? four_pi * std::sin(x * pi / 360.0) / lambda : 0.0;
   };
   convert_points(G, [&](double x, int p) { return q(G.Graviel_Params.longueur_d_onde(p), x); });
+  // With no drawn pattern the reference is pattern 1's wavelength; without one the regions and
+  // the window stay as they are: divided by a wavelength of 0 they would be unbounded (a division
+  // by zero).
   const double lf = first_drawn(G, G.Graviel_Params.longueur_d_onde);
   if (lf >= G.Plot_State.eps) {
     convert_regions(G, [&](double x) { return std::max(0.0, q(lf, x)); }, false);

@@ -109,7 +109,9 @@ void take_point(Graviel_Job& G, List_Kind k, double fx, double fy) {
   append_line(k.window, k.title, line);
 }
 
-// The list of the mode's points, in click order.
+// The list of the mode's points, in click order. Only the list pattern itself is read: when the
+// clicks found no slot the last pattern is a loaded one, whose points would be handed on as the
+// picked points (a plainly wrong background or point list).
 void hand_over(graviel::Graviel_Job& G, int n, ksx::Array<double, 1>& lx, ksx::Array<double, 1>& ly, const char* name) {
   lx = ksx::Array<double, 1>(std::max(0, n));
   ly = ksx::Array<double, 1>(std::max(0, n));
@@ -182,7 +184,9 @@ void integration_proc(Graviel_Job& G, int event, double fx, double fy) {
     const int derived = G.Plot_State.Npat + 1;
     // Without a free slot no limit is taken, and no pair is integrated either: the limits of
     // an earlier pair (or none) would be integrated (a plainly wrong result). The second click
-    // still ends the pair, so that the next one starts a new pair.
+    // still ends the pair, so that the next one starts a new pair. A current pattern without
+    // points has no point to put a limit on: the second limit would be its point 0, read out of
+    // range (a crash).
     if (G.Plot_State.sup_file == 0 || derived > G.Graviel_Params.MaxCourbes || G.Graviel_Params.nombre_de_points(cur) < 1) {
       if (k == 2) G.Calc_State.selected_points_number = 0;
       return;

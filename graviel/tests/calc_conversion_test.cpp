@@ -279,6 +279,22 @@ TEST_F(GravielConversions, NoDivisionByZero) {
   EXPECT_NEAR(G.Graviel_Params.X(1, 1), 2 * pi * 20.0 / 60.0, 1e-12);
   EXPECT_EQ(G.Graviel_Params.X(1, 2), 30.0);
 
+  // 2theta to Q with no pattern drawn and pattern 1 without a wavelength: the regions and the
+  // window keep their values.
+  G.Plot_State.Npat = 0;
+  load(1, {20.0}, {1});
+  G.Graviel_Params.trace_pattern(1) = 0;
+  G.Graviel_Params.longueur_d_onde(1) = 0.0;
+  G.Graviel_Params.ALOW(1) = 20.0;
+  G.Graviel_Params.AHIGH(1) = 30.0;
+  G.Plot_State.zoom_Xmin = 10.0;
+  G.Plot_State.zoom_Xmax = 40.0;
+  passage_2theta_q(G);
+  EXPECT_EQ(G.Graviel_Params.ALOW(1), 20.0);
+  EXPECT_EQ(G.Graviel_Params.AHIGH(1), 30.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmin, 10.0);
+  EXPECT_EQ(G.Plot_State.zoom_Xmax, 40.0);
+
   G.Data_Import.GLB1 = 0, G.Data_Import.GLB8 = 0, G.Data_Import.GLB9 = 1;
   double u = 1, d = 1;
   calcul_tof(G, 5000, u, d);

@@ -92,6 +92,33 @@ TEST(GravielPicking, BackgroundPointsInClickOrderIncludingTheFrameEdge) {
   button(G, 3, 0.5, 0.5);
 }
 
+// With every slot taken the clicks store nothing, and the list handed over at the end holds no
+// point of the last loaded pattern (a data pattern, not the clicked points).
+TEST(GravielPicking, WithoutASlotTheBackgroundListTakesNoLoadedPoints) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  const int last = G.Graviel_Params.MaxCourbes;
+  for (int p = 2; p <= last; ++p) {
+    G.Graviel_Params.nombre_de_points(p) = 41;
+    G.Graviel_Params.data_file(p).name = "data";
+    for (int i = 1; i <= 41; ++i) G.Graviel_Params.X(i, p) = G.Graviel_Params.X(i, 1), G.Graviel_Params.Y(i, p) = 7.0;
+  }
+  G.Plot_State.Npat = last;
+  G.Calc_State.create_Background = true;
+  button(G, 1, 0.5, 0.5);
+  button(G, 1, 0.6, 0.6);
+  EXPECT_EQ(G.Calc_State.BG_num, 2);
+  EXPECT_EQ(G.Graviel_Params.data_file(last).name, "data");
+  EXPECT_EQ(G.Graviel_Params.Y(1, last), 7.0);
+  button(G, 3, 0.5, 0.5);
+  ASSERT_EQ(G.Calc_State.background_X.extent(1), 2);
+  for (int j = 1; j <= 2; ++j) {
+    EXPECT_NE(G.Calc_State.background_X(j), G.Graviel_Params.X(j, last)) << j;
+    EXPECT_NE(G.Calc_State.background_Y(j), 7.0) << j;
+  }
+}
+
 // The background list pattern takes the colour, marker and line style of its table; its pen
 // width is left as the record holds it.
 TEST(GravielPicking, BackgroundPointsStyleLeavesThePenWidth) {
@@ -314,6 +341,16 @@ TEST(GravielPicking, NoIntegrationWithoutAFreeSlot) {
   EXPECT_EQ(G.Calc_State.selected_points_number, 0);  // the pair is over all the same
   button(G, 1, fx_of(14.2), fy_of(10.0));
   EXPECT_EQ(G.Calc_State.selected_points_number, 1);
+  // A free slot but a current pattern without points: no limit either, and the pair ends.
+  G.Calc_State.selected_points_number = 0;
+  G.Plot_State.sup_file = 1;
+  G.Graviel_Params.nombre_de_points(1) = 0;
+  G.Graviel_Params.nombre_de_points(2) = 0;
+  button(G, 1, fx_of(14.2), fy_of(10.0));
+  button(G, 1, fx_of(25.8), fy_of(10.0));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(2), 0);
+  EXPECT_EQ(G.Measurements.integration_result.I, 0.0);
+  EXPECT_EQ(G.Calc_State.selected_points_number, 0);
   button(G, 3, 0.5, 0.5);
   fs::current_path(here);
 }
