@@ -23,13 +23,12 @@ namespace {
 
 // The stamp in the units in force (the page's 0..1200 across, 0..800 up): the program's title
 // and version in blue, right-aligned on 99 % of the width at 2 % of the height, its characters
-// 0.006 of the page wide and 0.015 high. The layer keeps no text style, so the style stays as
-// it was.
+// 0.006 of the page wide and 0.015 high, in font 101 with the text style left as it was.
 void stamp_text(Graviel2006_Job& G) {
   const std::string text = trim_right(G.Config.ProgramTitle) + " " + trim_right(G.Config.ProgramVersion);
   pk::IGrColour(pk::WRGB(0, 0, 255));
   pk::IGrCharJustify("R");
-  pk::WGrTextFont(101, 0, 0.006, 0.015);
+  pk::WGrTextFont(101, std::nullopt, 0.006, 0.015);
   pk::IGrCharOut(1200.0 - 0.01 * 1200.0, 0.0 + 0.02 * 800.0, text);
 }
 

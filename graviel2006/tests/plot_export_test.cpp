@@ -284,6 +284,28 @@ TEST_P(HardcopyStamp, RightAlignedAtTheLowerRightCornerInBlue) {
   }
 }
 
+// The stamp takes font 101 in the text style left in force by what was drawn before it.
+TEST(PlotExport, TheStampKeepsTheTextStyleInForce) {
+  Session session("stamp_style", platform::Script{});
+  Graviel2006_Job& G = session.G;
+  const std::string path = (session.dir / "stamp_style.svg").string();
+  for (const int style : {0, 1}) {
+    pull_kit::IGrHardCopySelect(1, 3);
+    pull_kit::IGrHardCopy(path);
+    pull_kit::WGrTextFont(102, style);
+    Draw_Hardcopy_Title(G);
+    pull_kit::IGrHardCopy("S");
+    ASSERT_TRUE(pull_kit::Hardcopy_Written());
+    const std::string text = read_file(path);
+    // The window's picture keeps what was drawn before: the stamp just drawn is the last one.
+    const std::size_t end = text.rfind(">Graviel-2006 Version: 0.50</text>");
+    ASSERT_NE(end, std::string::npos);
+    const std::string element = text.substr(text.rfind("<text", end), end - text.rfind("<text", end));
+    EXPECT_EQ(element.find("font-weight=\"bold\"") != std::string::npos, style == 1) << element;
+  }
+  EXPECT_TRUE(session.errors().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Exports, HardcopyStamp,
                          ::testing::Values(Stamp_Case{"plot_svg", false, true}, Stamp_Case{"plot_ps", false, false},
                                            Stamp_Case{"model_svg", true, true}, Stamp_Case{"model_ps", true, false}),

@@ -1292,15 +1292,17 @@ void IGrPolygonComplex(const std::vector<double>& x, const std::vector<double>& 
 
 void IGrFillPattern(int style, int /*density*/, int /*hatch*/) { IGrFillPattern(style); }
 
-void WGrTextFont(int family, int style, std::optional<double> width, std::optional<double> height) {
+void WGrTextFont(int family, std::optional<int> style, std::optional<double> width, std::optional<double> height) {
   Drawing& d = target();
   d.font_family = family;
   // The style's bits: 1 bold, 2 italic, 4 underlined, 8 opaque (on a box of the background,
   // palette entry 0).
-  d.bold = (style & 1) != 0;
-  d.italic = (style & 2) != 0;
-  d.underline = (style & 4) != 0;
-  d.text_background = (style & 8) != 0 ? palette[0] : -1;
+  if (style) {
+    d.bold = (*style & 1) != 0;
+    d.italic = (*style & 2) != 0;
+    d.underline = (*style & 4) != 0;
+    d.text_background = (*style & 8) != 0 ? palette[0] : -1;
+  }
   if (width) d.char_width = *width;
   if (height) d.char_height = *height * (d.area_high.y - d.area_low.y);
 }

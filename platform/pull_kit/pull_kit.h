@@ -349,8 +349,8 @@ void IGrPolygonComplex(const std::vector<double>& x, const std::vector<double>& 
 // the kit's shape).
 void IGrFillPattern(int style, int density, int hatch);
 // Text font: the kit's family and style, character width and height as fractions of the
-// graphics area (absent: unchanged).
-void WGrTextFont(int family, int style, std::optional<double> width = std::nullopt,
+// graphics area (each absent: unchanged).
+void WGrTextFont(int family, std::optional<int> style, std::optional<double> width = std::nullopt,
                  std::optional<double> height = std::nullopt);
 // Character width and height alone, as WGrTextFont gives them; family and style stay.
 void IGrCharSize(double width, double height);
