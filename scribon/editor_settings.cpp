@@ -157,14 +157,12 @@ void Read_Settings(Scribon_State& S) {
     S.Editor_State.Tavrel = Default_Tavrel(S);
   } else {
     // A pipe or a device in its place is not opened (it would block the start: a hang): the
-    // file service refuses it as not a regular file, and the editor says so and starts with its
-    // defaults; unread in silence, the settings would be written over at exit without a word
-    // (damage to an input).
+    // file service refuses it as not a regular file, and the editor says so and starts with the
+    // fields blank, as after a read error; unread in silence, the settings would be written over
+    // at exit without a word (damage to an input).
     std::string failure;
-    if (!read_file(S, name, failure)) {
-      S.Editor_State.Tavrel = Default_Tavrel(S);
+    if (!read_file(S, name, failure))
       dialog_support::error_box(failure + "\r The editor starts with its default settings.");
-    }
   }
   S.Editor_State.Help_Dir = fixfmt::trimmed(S.Editor_State.Suite_Dir) + S.Editor_State.Dir_Sep + "scribon_htman" +
                           S.Editor_State.Dir_Sep;

@@ -1273,6 +1273,21 @@ TEST(AtomsDialogs, AtomsGridInTheGroupListOfAtoms) {
   }
 }
 
+// The species of a symmetry-mode atom is entered with a spinner, as in the other atoms grids,
+// limited to 0 ... 16.
+TEST(AtomsDialogs, ModesAtomsSpeciesIsASpinOfZeroToSixteen) {
+  Example_Session s("pbso4_neutron", "pbso4n.pcr", Script{});
+  const platform::Field* grid = platform::Resources.dialogs.at(115).field(1028);
+  ASSERT_NE(grid, nullptr);
+  ASSERT_GE(grid->grid.columns.size(), 14u);
+  const platform::Grid_Column& species = grid->grid.columns[14 - 1];
+  EXPECT_EQ(species.label, "Species");
+  EXPECT_EQ(species.kind, platform::Cell_Kind::Integer);
+  EXPECT_TRUE(species.spin);
+  EXPECT_EQ(species.low, 0.0);
+  EXPECT_EQ(species.high, 16.0);
+}
+
 // A cubic record shows its third index row too, read-only; OK does not store it.
 TEST(AtomsDialogs, CubicSpecialFormFactorShowsItsLockedThirdIndexRow) {
   auto& J = tavrel::job::Current();

@@ -242,7 +242,7 @@ TEST(EditorSettings, ALineWithControlCharactersDoesNotEndTheReading) {
 }
 
 // A settings file that is a named pipe is not read (it would block the start): the editor says
-// so and starts with its defaults.
+// so and starts with its fields blank, as after a read error.
 TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
   const fs::path dir = scratch("settings_fifo");
   Session s(dir, platform::Script{}.box());
@@ -253,7 +253,8 @@ TEST(EditorSettings, ASettingsFileThatIsAPipeIsNotRead) {
   fs::remove(settings_file());
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(settings_file().string() + " (not a regular file)"), std::string::npos) << box_texts()[0];
-  EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
+  // The file is there, so the refinement program's default of a missing file is not set.
+  EXPECT_EQ(Scribon().Editor_State.Tavrel, "");
 }
 
 // The settings folder cannot be made (a file of its name): the exit still ends the program and
