@@ -446,6 +446,7 @@ void Plot_Detector_Frame(Graviel2006_Job& G, double x_from, double x_to, double 
                        Y1 / 800, x_from, x_to, y_from, y_to, zmin, zmax});
   // Off screen, then copied to the pane in one piece.
   New_Off_Screen_Picture(s.Win2D_Handle, G.Detector.Image_Bitmap, 1000, 650);
+  Palette_Background(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(0, 0, 1200, 800);

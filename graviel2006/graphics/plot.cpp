@@ -364,11 +364,12 @@ void text_font(int font, int style, double width, double height) {
   pk::WGrTextFont(100 + std::clamp(font, 1, 4), styles[std::clamp(style, 1, 9) - 1], width, height);
 }
 
-// A 3-D view's title (its first 50 characters) at the top of the page in the current font,
-// centred over the plot area, as the kit's plot title places it by default.
+// A 3-D view's title (a field of 50 characters, without its trailing blanks) at the top of the
+// page in the current font, centred over the plot area, as the kit's plot title places it by
+// default.
 void title_3d(const std::string& title) {
   pk::IGrCharJustify("C");
-  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, title.substr(0, 50));
+  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, trim_right(title.substr(0, 50)));
   pk::IGrCharJustify("L");
 }
 
@@ -382,6 +383,8 @@ void text_setting(int colour, int font, int style, int size) {
   pk::IGrColour(colour);
   text_font(font, style, Milli_To_Real(size), Milli_To_Real2(size));
 }
+
+void Palette_Background(int colour) { pk::IGrPaletteRGB(0, colour & 255, (colour >> 8) & 255, (colour >> 16) & 255); }
 
 void Scale_Text_Setting(Graviel2006_Job& G, char axis) {
   const auto& dp = G.Preferences.DisplayPreferences;
@@ -774,6 +777,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax;
   G.View.Limits.drawn_first = first, G.View.Limits.drawn_last = last;
   begin_picture(G);
+  Palette_Background(G.Preferences.DisplayPreferences.ContourBackColour);
   fill_page(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourForeColour);
   pk::IGrFillPattern(1);
@@ -840,6 +844,7 @@ void Show_View_Angles(Graviel2006_Job& G) {
 void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, double ymin, double ymax, double rotation,
                   double elevation) {
   begin_picture(G);
+  Palette_Background(G.Preferences.DisplayPreferences.Graph3DBackColour);
   fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   // Without profiles the smallest point count has no value to take (a work array of the largest
   // integer would exhaust the memory): the background alone. A count beyond the loaded profiles
@@ -911,7 +916,10 @@ double Surface_Azimuth(double rotation) {
 
 void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   begin_picture(G);
+  Palette_Background(G.Preferences.DisplayPreferences.SurfaceBackColour);
   fill_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
+  // The page keeps the colour it was cleared with; palette entry 0 becomes the lattice colour.
+  Palette_Background(G.Preferences.DisplayPreferences.SurfaceLatticeColour);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);
   pk::IPgNewPlot(8, 2, G.Plot.Grid.nx, G.Plot.Grid.ny);
   // The surface type: 1 graduated colours with shading, 2 one colour with shading, 3 graduated

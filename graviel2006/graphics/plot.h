@@ -36,6 +36,9 @@ void Plot_Empty(Graviel2006_Job& G);
 double Milli_To_Real(const int& n);
 double Milli_To_Real2(const int& n);
 void text_setting(int colour, int font, int style, int size);
+// Palette entry 0 given a colour (0xBBGGRR): the background of a page, filled by a clear and
+// under opaque texts.
+void Palette_Background(int colour);
 // The scale-X ('X') or scale-Y text setting for the numbers of that scale of a map plot.
 void Scale_Text_Setting(Graviel2006_Job& G, char axis);
 // The custom fill of a map (contour type 5): its granularity clamped to 3..50 and its number of

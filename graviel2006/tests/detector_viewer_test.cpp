@@ -653,10 +653,16 @@ TEST(DetectorImages, TheDrawingShowsTheContourTitleAsItStands) {
   // title flush right or centred stands where it stands without them.
   G.Preferences.DisplayPreferences.TitlePos = 4;
   G.Preferences.DisplayPreferences.ContourTitle = "Applied title   ";
+  // The image's background colour is palette entry 0: an opaque title is boxed in it.
+  G.Preferences.DisplayPreferences.ContourBackColour = platform::rgb(10, 20, 30);
+  G.Preferences.DisplayPreferences.TitleStyle = 5;  // "Opaque"
   Plot_Detector_Frame(G, 1, 4, 1, 3);
   applied = 0;
   for (const platform::Primitive& pr : platform::Bitmaps[G.Detector.Image_Bitmap].drawing.primitives)
-    applied += pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title";
+    if (pr.kind == platform::Primitive_Kind::Text && pr.text == "Applied title") {
+      ++applied;
+      EXPECT_EQ(pr.text_background, platform::rgb(10, 20, 30));
+    }
   EXPECT_EQ(applied, 1);
 }
 

@@ -957,6 +957,42 @@ TEST(ContourMap, TheTitleTakesTheTitleTextSetting) {
   EXPECT_DOUBLE_EQ(title->points[0].x, 600);
 }
 
+// The page set-up of the contour map and of both 3-D views makes palette entry 0 the mode's
+// background colour (the surface then gives it the lattice colour): an opaque title is boxed in
+// the page's background, and a clear of the page fills with it.
+TEST(ContourMap, PaletteEntryZeroIsThePagesBackground) {
+  Session session("contour_palette");
+  Graviel2006_Job& G = session.G;
+  for (int k = 1; k <= 4; ++k) add_profile(G, k, 10.0, 1.0, 20, ramp);
+  std::string message;
+  ASSERT_EQ(Prepare_Graph2DContour(G, 10.5, 20.5, 1, 4, message), 0) << message;
+  auto& dp = G.Preferences.DisplayPreferences;
+  dp.ContourBackColour = platform::rgb(10, 20, 30);
+  dp.Graph3DBackColour = platform::rgb(40, 50, 60);
+  dp.SurfaceBackColour = platform::rgb(70, 80, 90);
+  dp.SurfaceLatticeColour = platform::rgb(100, 110, 120);
+  dp.ContourTitle = "Heating run";
+  dp.TitlePos = 3;
+  dp.TitleStyle = 5;  // "Opaque"
+  Plot_Graph2DContour(G, G.Store.nperfiles, 10.5, 20.5, 1, 4);
+  const platform::Primitive* title = nullptr;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+    if (pr.kind == platform::Primitive_Kind::Text && pr.text == "Heating run") title = &pr;
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text_background, platform::rgb(10, 20, 30));
+  auto cleared = [] {
+    pull_kit::IGrSelect(pull_kit::Target_Window, 0);
+    pull_kit::IGrArea(0, 0, 1, 1);
+    pull_kit::IGrAreaClear();
+    return platform::Windows.at(0).drawing.primitives.back().colour;
+  };
+  EXPECT_EQ(cleared(), platform::rgb(10, 20, 30));
+  Plot_Graph3D(G, G.Store.nperfiles, 10.0, 30.0, 0.0, 100.0, 0.0, 22.0);
+  EXPECT_EQ(cleared(), platform::rgb(40, 50, 60));
+  Plot_Graph3DSurf(G, 0.0, 22.0);
+  EXPECT_EQ(cleared(), platform::rgb(100, 110, 120));
+}
+
 // A point count beyond the first profile's x array, or intensities shorter than the x arrays,
 // are not read past: the grid takes the x values held and 0 where a profile has no intensity.
 TEST(ContourMap, ArraysShorterThanTheirCountsAreNotReadPast) {
@@ -1626,8 +1662,10 @@ TEST(ThreeDimensionalViews, TitlesStandCentredOverThePlotArea) {
   Graviel2006_Job& G = session.G;
   for (int k = 1; k <= 6; ++k) add_profile(G, k, 10.0, 0.5, 21, ramp);
   Plot_ReMake(G);
-  G.Preferences.DisplayPreferences.Graph3DTitle = "Curves";
-  G.Preferences.DisplayPreferences.SurfaceTitle = "Surface";
+  // Titles of 50 characters: blanks typed after them are not part of them, and a centred title
+  // stands over the middle without them.
+  G.Preferences.DisplayPreferences.Graph3DTitle = "Curves    ";
+  G.Preferences.DisplayPreferences.SurfaceTitle = "Surface  ";
   for (const auto& [command, title, font] : {std::tuple{40028, std::string("Curves"), 0}, std::tuple{40125, std::string("Surface"), 103}}) {
     ASSERT_TRUE(Ihand_WinRoot(G, platform::Event_Menu, command));
     const platform::Primitive* shown = nullptr;
