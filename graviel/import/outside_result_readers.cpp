@@ -104,6 +104,8 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   // (a write out of range).
   const std::size_t positions = store_limit(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl);
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
+  for (const std::vector<int>& lines : r.earlier_profiles)
+    stop.limit(lines.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
   stop.limit(r.labels.size(), G.Graviel_Params.MaxRefl, [&](std::size_t i) { return r.labels[i].line; }, Labels);
   // A region numbered 0 has no slot: its limits would be written before the arrays (a write out

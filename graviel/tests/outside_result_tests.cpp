@@ -418,6 +418,12 @@ TEST(GravielOutsideResults, MorePointsThanTheStoreAreRefused) {
     ASSERT_FALSE(graviel_test::box_texts().empty());
     EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
   }
+  // A block too long for the store fails the read also when a later profile block would fit.
+  graviel_test::write_file(dir / "r.pat", pat + "12.0 100 90 10 5\nEND\n" + "WAVES/O twoth, yobs, ycal, delta, bg\nBEGIN\n10 1 2 3 4\nEND\nX\n");
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 100, 20);
+  EXPECT_FALSE(load_result(G, dir / "r.pat", 103));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().front(), "! NPTS = 100. Please increase MaxPoints in \"graviel.set !");
 }
 
 TEST(GravielOutsideResults, ProfileFitFile) {

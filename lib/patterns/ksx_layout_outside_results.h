@@ -53,6 +53,7 @@ struct Outside_Result {
   std::vector<double> esd;       // Jana: the standard deviations as written
   std::vector<int> codes;        // Jana: 1 point used, 0 left out (other values as written)
   std::vector<int> point_lines;  // the line where each point ends
+  std::vector<std::vector<int>> earlier_profiles;  // Rietan: the point lines of profile blocks a later one replaced
   std::vector<Result_Reflection> reflections;  // positions (Rietan: of the xphase blocks)
   std::vector<Result_Reflection> labels;       // Rietan: the indices of the h blocks, in file order
   std::vector<Excluded_Region> excluded;
