@@ -453,6 +453,9 @@ void identification_click(Graviel_Job& G, double fx, double fy) {
   } else if (G.Plot_State.nb_pattern_to_plot == 1 && G.Plot_State.file_type.MIC && G.Raw_Readers.hkl_columns) {
     microstructure_points(G, fx, fy);
   } else if (G.Plot_Files.fichier_gvz_comm && G.Plot_Files.special_pat >= 1 && G.Plot_Files.special_pat <= std::min(G.Plot_State.Npat, G.Graviel_Params.MaxCourbes)) {
+    // Only a labelled pattern that is still in the store and shown: a slot past the patterns
+    // (the derived pattern, or one taken away) would name its points with the labelled
+    // pattern's texts, which are not theirs (a plainly wrong identification).
     labelled_points(G, fx, fy);
   }
 }

@@ -165,7 +165,7 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
   const fs::path dir = graviel_test::scratch("gvz_text");
   graviel_test::write_file(dir / "l.gvz", labelled_plot("DATA: X Y TEXT 3\n10.0 100 first peak\n20.0 400 second "
                                                          "one\n30.0 250 third\n"));
-  graviel_test::start(G, platform::Script().popup(0).popup(0).popup(0).popup(0), 6, 200, 100);
+  graviel_test::start(G, platform::Script().popup(0).popup(0).popup(0).popup(0).popup(0), 6, 200, 100);
   G.Plot_State.Npat = G.Plot_State.sup = 0;
   G.Plot_State.current_file_name = (dir / "l.gvz").string();
   lecture_fichier_gvz(G, "GVZ");
@@ -217,6 +217,16 @@ TEST(GravielTextWindows, PlotFilePointsWithTextsAreNamedUnderThePointer) {
     EXPECT_EQ(G.Graviel_Params.pattern(2).type, 5);
     EXPECT_EQ(G.Graviel_Params.pattern(2).style, 0);
   }
+
+  // The labelled pattern named past the patterns shown (here the derived pattern, whose point
+  // stands under the pointer): nothing is named with the texts of another pattern's points.
+  G.Plot_Files.special_pat = 2;
+  const std::size_t listed = lines_of(G.Identification.hkl_info_window).size();
+  G.Identification.popup_item_count = -1;
+  graviel_test::button(G, 1, fx, fy);
+  EXPECT_EQ(lines_of(G.Identification.hkl_info_window).size(), listed);
+  EXPECT_EQ(G.Identification.popup_item_count, -1);
+  G.Plot_Files.special_pat = 1;
 
   // Written back, the plot file holds the points and their texts, and reads back to them.
   G.Plot_State.sup = 0;
