@@ -123,6 +123,7 @@ void init_param(Graviel_Job& G) {
   G.Plot_Series.lines_3d = false;
   G.Plot_Series.lines3D_step = G.Plot_Series.common_color = 0;
   G.Reflection_Lists.write_position = false;
+  G.Frame_Dialogs.orientation_paysage = false;  // a portrait page
   G.View_Commands.plot_zero_difference = G.View_Commands.reload_PRF = false;
   G.Plot_Driver.plot_in_excluded_regions = false;
   G.Plot_State.prf_diff_shift = 0.1875;
