@@ -119,7 +119,11 @@ void init_param(Graviel_Job& G) {
   G.Plot_State.Xmaxi = G.Plot_State.Ymaxi = G.Plot_State.zoom_Xmax = G.Plot_State.zoom_Ymax = G.Plot_State.user_zoom_xmax = G.Plot_State.user_zoom_ymax = G.Plot_State.max_sigY = -1.0E9;
   G.Plot_State.delta_x = G.Plot_State.delta_y = G.Plot_State.delta_x_zoom = G.Plot_State.delta_y_zoom = -1.0;
   G.Plot_Driver.X_range = G.Plot_Driver.Y_range = -1.0;  // the first redraw takes the pseudo-3D reference ranges
-  G.Plot_State.zoom = false;
+  G.Plot_State.zoom = G.Plot_Driver.focus = false;
+  G.Plot_Series.lines_3d = false;
+  G.Plot_Series.lines3D_step = G.Plot_Series.common_color = 0;
+  G.Reflection_Lists.write_position = false;
+  G.Frame_Dialogs.orientation_paysage = false;  // a portrait page
   G.View_Commands.plot_zero_difference = G.View_Commands.reload_PRF = false;
   G.Plot_Driver.plot_in_excluded_regions = false;
   G.Plot_State.prf_diff_shift = 0.1875;

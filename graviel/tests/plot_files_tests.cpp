@@ -785,6 +785,7 @@ TEST(File_Writers, Exports_Write_Postscript_And_Hpgl_Of_The_Plot) {
   s.dialog(0, {}, OK).file((dir / "plot.hgl").string()).dialog(0, {}, 2);
   begin(G, s);
   load_two(G, dir);
+  G.Frame_Dialogs.orientation_paysage = true;  // the orientation box opens on "Lanscape"
   rw_control(G, 132);
   rw_control(G, 133);
   const std::string ps = text_of(dir / "plot.eps");

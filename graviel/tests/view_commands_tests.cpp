@@ -75,6 +75,28 @@ TEST(View_Commands, Reset_Returns_The_Rietveld_Plot_Switches_To_Their_Start) {
   EXPECT_FALSE(G.Plot_Driver.plot_in_excluded_regions);
 }
 
+// A reset gives the focused X range, the 3-D lines, the reflection-position labels and the page
+// orientation their start values too: a focus kept would hold the next file's plot at the
+// "no data" zoom limits the reset set, so that nothing of it is drawn.
+TEST(View_Commands, Reset_Clears_The_Focus_And_The_3D_Lines) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script());
+  G.Plot_Driver.focus = true;
+  G.Plot_Series.lines_3d = true;
+  G.Plot_Series.lines3D_step = 5;
+  G.Plot_Series.common_color = 255;
+  G.Reflection_Lists.write_position = true;
+  G.Frame_Dialogs.orientation_paysage = true;
+  reinitialisation(G);
+  EXPECT_FALSE(G.Plot_Driver.focus);
+  EXPECT_FALSE(G.Plot_Series.lines_3d);
+  EXPECT_EQ(G.Plot_Series.lines3D_step, 0);
+  EXPECT_EQ(G.Plot_Series.common_color, 0);
+  EXPECT_FALSE(G.Reflection_Lists.write_position);
+  EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);  // a portrait page, as at start-up
+}
+
 TEST(View_Commands, Frame_Width_Steps_Stop_At_The_Bounds) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
