@@ -458,6 +458,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
   begin_picture(G);
   G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax, G.View.Limits.drawn_ymin = ymin, G.View.Limits.drawn_ymax = ymax;
+  Palette_Background(G.Preferences.DisplayPreferences.FrameBackColour);
   fill_page(G.Preferences.DisplayPreferences.FrameBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.FrameForeColour);
   pk::IGrFillPattern(1);

@@ -991,6 +991,9 @@ TEST(ContourMap, PaletteEntryZeroIsThePagesBackground) {
   EXPECT_EQ(cleared(), platform::rgb(40, 50, 60));
   Plot_Graph3DSurf(G, 0.0, 22.0);
   EXPECT_EQ(cleared(), platform::rgb(100, 110, 120));
+  dp.FrameBackColour = platform::rgb(130, 140, 150);
+  Plot_Graph2D(G, G.Store.nperfiles, 10.0, 30.0, 0.0, 100.0);
+  EXPECT_EQ(cleared(), platform::rgb(130, 140, 150));
 }
 
 // A point count beyond the first profile's x array, or intensities shorter than the x arrays,
