@@ -104,6 +104,8 @@ void lecture_fichier_rietan2000_pat(Graviel_Job& G) {
   // (a write out of range).
   const std::size_t positions = store_limit(G.Graviel_Params.MaxPoints, G.Graviel_Params.MaxRefl);
   stop.limit(r.x.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return r.point_lines[i]; }, Points);
+  // Each profile block is read into the store in turn: one of more points than it holds fails the
+  // read, also when a later block follows.
   for (const std::vector<int>& lines : r.earlier_profiles)
     stop.limit(lines.size(), G.Graviel_Params.MaxPoints, [&](std::size_t i) { return lines[i]; }, Points);
   stop.limit(r.reflections.size(), static_cast<long>(positions), [&](std::size_t i) { return r.reflections[i].line; }, Positions);
