@@ -49,6 +49,13 @@ void fill_page(int colour) {
   pk::IGrFillPattern(0);
 }
 
+// The page filled in the colour, which also becomes palette entry 0: the background opaque
+// texts stand on.
+void clear_page(int colour) {
+  Palette_Background(colour);
+  fill_page(colour);
+}
+
 // A round step giving about n intervals over the range.
 double nice_step(double range, int n) {
   if (!(range > 0)) return 1.0;
@@ -458,8 +465,7 @@ void Plot_Graph2D(Graviel2006_Job& G, int n, double xmin, double xmax, double ym
   if (G.Store.ProfilePRFloaded && G.Store.ProfilePRFactive > n) Fault("Fault /lgrav_graphics/plot_graph2d/035");
   begin_picture(G);
   G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax, G.View.Limits.drawn_ymin = ymin, G.View.Limits.drawn_ymax = ymax;
-  Palette_Background(G.Preferences.DisplayPreferences.FrameBackColour);
-  fill_page(G.Preferences.DisplayPreferences.FrameBackColour);
+  clear_page(G.Preferences.DisplayPreferences.FrameBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.FrameForeColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
@@ -778,8 +784,7 @@ void Plot_Graph2DContour(Graviel2006_Job& G, [[maybe_unused]] int count, double 
   G.View.Limits.drawn_xmin = xmin, G.View.Limits.drawn_xmax = xmax;
   G.View.Limits.drawn_first = first, G.View.Limits.drawn_last = last;
   begin_picture(G);
-  Palette_Background(G.Preferences.DisplayPreferences.ContourBackColour);
-  fill_page(G.Preferences.DisplayPreferences.ContourBackColour);
+  clear_page(G.Preferences.DisplayPreferences.ContourBackColour);
   pk::IGrColour(G.Preferences.DisplayPreferences.ContourForeColour);
   pk::IGrFillPattern(1);
   pk::IGrRectangle(Area_X0, Area_Y0, Area_X1, Area_Y1);
@@ -845,8 +850,7 @@ void Show_View_Angles(Graviel2006_Job& G) {
 void Plot_Graph3D(Graviel2006_Job& G, int count, double xmin, double xmax, double ymin, double ymax, double rotation,
                   double elevation) {
   begin_picture(G);
-  Palette_Background(G.Preferences.DisplayPreferences.Graph3DBackColour);
-  fill_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
+  clear_page(G.Preferences.DisplayPreferences.Graph3DBackColour);
   // Without profiles the smallest point count has no value to take (a work array of the largest
   // integer would exhaust the memory): the background alone. A count beyond the loaded profiles
   // would take slots that hold none, of no points, and every loaded curve would be drawn without
@@ -917,8 +921,7 @@ double Surface_Azimuth(double rotation) {
 
 void Plot_Graph3DSurf(Graviel2006_Job& G, double rotation, double elevation) {
   begin_picture(G);
-  Palette_Background(G.Preferences.DisplayPreferences.SurfaceBackColour);
-  fill_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
+  clear_page(G.Preferences.DisplayPreferences.SurfaceBackColour);
   // The page keeps the colour it was cleared with; palette entry 0 becomes the lattice colour.
   Palette_Background(G.Preferences.DisplayPreferences.SurfaceLatticeColour);
   pk::IPgPlotArea(Area_X0 / Page_W, Area_Y0 / Page_H, Area_X1 / Page_W, Area_Y1 / Page_H);

@@ -93,7 +93,7 @@ bool rietan_profile(Outside_Result& r, Line_Source& in) {
   if (!begin_line(r, in, "profile header")) return false;
   // A later block starts the points again; the lines of the earlier ones stay for the caller's
   // count against its store.
-  if (!r.point_lines.empty()) r.earlier_profiles.push_back(r.point_lines);
+  if (!r.point_lines.empty()) r.earlier_profiles.push_back(std::move(r.point_lines));
   r.x.clear(), r.yobs.clear(), r.ycalc.clear(), r.point_lines.clear();
   std::string_view line;
   for (;;) {
