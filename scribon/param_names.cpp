@@ -182,6 +182,8 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   auto read = [&](std::size_t from, std::size_t to, int& v) {
     status = tavrel::Param_Number_In(name, from, to, v) ? 0 : Name_Read_Error;
   };
+  // A built name that is this name letter for letter (the case counts), and one the builder gave.
+  auto is_built = [&](const std::string& built) { return built == name && tavrel::Same_Param_Name(built, up); };
 
   if (pat != npos && ph != npos) {
     d.Kind = 3;
@@ -195,8 +197,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
     // success). The names compare with their case: two further parameters may differ in it only.
     if (status == 0 && d.Phase >= 1 && d.Phase <= NPHT && d.Pattern >= 1 && d.Pattern <= NPATT)
       for (int s = 1; s <= MPAR; ++s)
-        if (const std::string built = Get_Phase_Param_Name(d.Phase, s, d.Pattern);
-            tavrel::Same_Param_Name(built, up) && built == name) {
+        if (is_built(Get_Phase_Param_Name(d.Phase, s, d.Pattern))) {
           d.Slot = s;
           return;
         }
@@ -236,8 +237,7 @@ void Decode_Param_Name(std::string_view name_in, Decoded_Param& d, int& status) 
   // label's case counts here as in the search by label: "o1" and "O1" are two atoms.
   for (int a = first; a <= last; ++a)
     for (int s = 1; s <= NAT_P; ++s)
-      if (const std::string built = Get_Atom_Param_Name(a, s, d.Phase);
-          tavrel::Same_Param_Name(built, up) && built == name) {
+      if (is_built(Get_Atom_Param_Name(a, s, d.Phase))) {
         d.Slot = s;
         d.Atom_Number = a;
         return;
