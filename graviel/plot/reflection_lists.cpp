@@ -306,13 +306,13 @@ void display_liste_reflexions(Graviel_Job& G) {
   else if (G.Calc_State.peaks_search_on)
     j = 2;
   G.Reflection_Lists.previous_list_pattern = j;
-  // The slot of the call before may hold no loaded pattern any more: its points are what an
-  // earlier file left there, and listing them would give positions of another file (a plainly
-  // wrong list).
   // Without four curves slot 4 is no reflection list of the file but a derived pattern: the
   // records' wavelengths belong to other points and would give them a wrong d (a plainly wrong
   // value).
   const bool own_records = rietveld_prf(G);
+  // The slot of the call before may hold no loaded pattern any more: its points are what an
+  // earlier file left there, and listing them would give positions of another file (a plainly
+  // wrong list).
   if (j >= 1 && j <= G.Plot_State.Npat + G.Plot_State.sup && j <= G.Graviel_Params.MaxCourbes) {
     for (int i = 1; i <= G.Graviel_Params.nombre_de_points(j); ++i) {
       const double x = G.Graviel_Params.X(i, j);

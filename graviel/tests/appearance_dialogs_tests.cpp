@@ -342,7 +342,6 @@ TEST(Appearance_Dialogs, LogNamesOnlyTheStylesAndMarkersOfTheTables) {
   std::filesystem::remove_all(dir);
 }
 
-// OK and Cancel stand where the item lists place them.
 // Pattern by pattern each dialog changes the pattern it is given, drawn or not.
 TEST(Appearance_Dialogs, PatternByPatternDialogsChangeAHiddenPatternTheyAreGiven) {
   graviel_test::Test_Job test_job;
@@ -364,6 +363,7 @@ TEST(Appearance_Dialogs, PatternByPatternDialogsChangeAHiddenPatternTheyAreGiven
   EXPECT_EQ(platform::Resources.dialogs.at(Pen_Width_Dialog).caption, "  2- c2.dat");
 }
 
+// OK and Cancel stand where the item lists place them.
 TEST(Appearance_Dialogs, ButtonsOfTheStyleMarkerAndPenWidthDialogs) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
