@@ -376,7 +376,7 @@ void text_font(int font, int style, double width, double height) {
 // default.
 void title_3d(const std::string& title) {
   pk::IGrCharJustify("C");
-  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, trim_right(title.substr(0, 50)));
+  pk::IGrCharOut(0.5 * (Area_X0 + Area_X1), 760, trim_right(cut(title, 50)));
   pk::IGrCharJustify("L");
 }
 
