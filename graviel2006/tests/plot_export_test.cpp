@@ -306,6 +306,26 @@ TEST(PlotExport, TheStampKeepsTheTextStyleInForce) {
   EXPECT_TRUE(session.errors().empty());
 }
 
+// The metafile choice of the format dialog can be taken on Windows only; there the print goes
+// to the printer and asks for no file name.
+TEST(PlotExport, TheMetafileChoiceAndThePrinterAreWindowsOnes) {
+  {
+    Session session("plot_export_linux_metafile", platform::Script{}.dialog(122, {{1285, "1"}}, 1).file("plot.wmf"));
+    EXPECT_THROW(Export_Graphics(session.G), platform::Script_Error);
+    EXPECT_FALSE(std::filesystem::exists("plot.wmf"));
+  }
+  Session session("plot_export_windows", platform::Script{}.dialog(122, {{1285, "1"}}, 1).file("plot.wmf"));
+  Graviel2006_Job& G = session.G;
+  G.Config.OpSysCode = "WIND";
+  Export_Graphics(G);
+  ASSERT_TRUE(pull_kit::Hardcopy_Written());
+  EXPECT_TRUE(std::filesystem::exists("plot.wmf"));
+  Export_PostScript(G);
+  EXPECT_EQ(platform::Scripted.of("file-dialog").size(), 1u);
+  ASSERT_EQ(platform::Scripted.of("print").size(), 1u);
+  EXPECT_TRUE(session.errors().empty());
+}
+
 INSTANTIATE_TEST_SUITE_P(Exports, HardcopyStamp,
                          ::testing::Values(Stamp_Case{"plot_svg", false, true}, Stamp_Case{"plot_ps", false, false},
                                            Stamp_Case{"model_svg", true, true}, Stamp_Case{"model_ps", true, false}),
