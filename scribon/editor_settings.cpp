@@ -178,7 +178,7 @@ void Write_Settings(Scribon_State& S) {
     const fs::path folder = fs::path(name).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
-      fs::create_directories(folder, ec);
+      fs::create_directory(folder, ec);
       if (ec) return report(ec.message());
     }
   }

@@ -125,6 +125,9 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
       {"Tools Defined = top" + std::string(70, ' ') + "Text= X\n", "", "", 1, "top", "top"},
       // A command beyond them is kept whole, with its caption.
       {"Tools Defined = " + long_path + " Text= Long\n", "", "", 1, long_path, "Long"},
+      // A key and its value wholly beyond them are read from the whole line: taken as a blank
+      // line, the program set there would not be the one started.
+      {std::string(80, ' ') + "Tavrel = /opt/bin/tavrel\n", "", "/opt/bin/tavrel", 0, "", ""},
   };
   const fs::path dir = scratch("settings_read");
   for (const Case& c : cases) {
@@ -270,6 +273,23 @@ TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" => Error writing file: " + settings_file().string()), std::string::npos) << box_texts()[0];
   fs::remove(home.dir / ".tvs");
+}
+
+// The writer makes the settings folder in the home folder, never the home folder itself: with a
+// home that does not exist nothing is made and the file is not written.
+TEST(EditorSettings, OnlyTheSettingsFolderIsMadeNotTheHome) {
+  const fs::path dir = scratch("settings_no_home");
+  const fs::path gone = home.dir / "gone";
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {});
+  ::setenv("HOME", gone.c_str(), 1);
+  Write_Settings(Scribon());
+  ::setenv("HOME", home.dir.c_str(), 1);
+  EXPECT_FALSE(fs::exists(gone));
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" => Error writing file: " + (gone / ".tvs" / "scribon.set").string()), std::string::npos)
+      << box_texts()[0];
+  fs::remove_all(gone);
 }
 
 // ---- User tools ----
