@@ -124,9 +124,8 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
 
 }  // namespace
 
-// The default refinement program: the windowed build on Windows, else the suite's console
-// refinement program, which is named tavrel.
-std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
+// The default refinement program: the windowed build on Windows, else the console build.
+std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrelc"; }
 
 std::string Settings_File_Name(Scribon_State& S) {
   const std::string sep(1, S.Editor_State.Dir_Sep);
@@ -179,7 +178,7 @@ void Write_Settings(Scribon_State& S) {
     const fs::path folder = fs::path(name).parent_path();
     std::error_code ec;
     if (!folder.empty() && !fs::is_directory(folder, ec)) {
-      fs::create_directories(folder, ec);
+      fs::create_directory(folder, ec);
       if (ec) return report(ec.message());
     }
   }

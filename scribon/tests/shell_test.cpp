@@ -125,6 +125,9 @@ TEST(EditorSettings, KeysValuesAndToolsAsRead) {
       {"Tools Defined = top" + std::string(70, ' ') + "Text= X\n", "", "", 1, "top", "top"},
       // A command beyond them is kept whole, with its caption.
       {"Tools Defined = " + long_path + " Text= Long\n", "", "", 1, long_path, "Long"},
+      // A key and its value wholly beyond them are read from the whole line: taken as a blank
+      // line, the program set there would not be the one started.
+      {std::string(80, ' ') + "Tavrel = /opt/bin/tavrel\n", "", "/opt/bin/tavrel", 0, "", ""},
   };
   const fs::path dir = scratch("settings_read");
   for (const Case& c : cases) {
@@ -164,12 +167,12 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   {
     Session s(dir, platform::Script{}.menu(Cmd::Exit));
     Start_Editor(Scribon(), {});
-    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrelc");
     EXPECT_EQ(Scribon().Editor_State.Help_Dir, "/scribon_htman/");
     EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
     ASSERT_TRUE(fs::exists(settings_file()));
     EXPECT_EQ(read_file(settings_file()),
-              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrel\n \n"
+              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrelc\n \n"
               "! Browser for Linux version\n  Browser = \n \n! Last Directory Worked\n  LastDirectory = " +
                   dir.string() + "\n \n! External Programs\n \n");
   }
@@ -198,10 +201,11 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   Scribon().Editor_State.Op_System = "WIND";
   Scribon().Editor_State.Suite_Dir = "";
   EXPECT_EQ(Settings_File_Name(Scribon()), "scribon.set");
+  EXPECT_EQ(Default_Tavrel(Scribon()), "tavrelw");
   Write_Settings(Scribon());
   const std::string text = read_file(dir / "scribon.set");
   EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Tavrel = tavrelc\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
   // A name past 250 characters is the settings file still, not a name cut inside it.
@@ -269,6 +273,23 @@ TEST(EditorSettings, AFailedWriteIsReportedAndTheExitGoesOn) {
   ASSERT_EQ(box_texts().size(), 1u);
   EXPECT_NE(box_texts()[0].find(" => Error writing file: " + settings_file().string()), std::string::npos) << box_texts()[0];
   fs::remove(home.dir / ".tvs");
+}
+
+// The writer makes the settings folder in the home folder, never the home folder itself: with a
+// home that does not exist nothing is made and the file is not written.
+TEST(EditorSettings, OnlyTheSettingsFolderIsMadeNotTheHome) {
+  const fs::path dir = scratch("settings_no_home");
+  const fs::path gone = home.dir / "gone";
+  Session s(dir, platform::Script{}.box());
+  Start_Editor(Scribon(), {});
+  ::setenv("HOME", gone.c_str(), 1);
+  Write_Settings(Scribon());
+  ::setenv("HOME", home.dir.c_str(), 1);
+  EXPECT_FALSE(fs::exists(gone));
+  ASSERT_EQ(box_texts().size(), 1u);
+  EXPECT_NE(box_texts()[0].find(" => Error writing file: " + (gone / ".tvs" / "scribon.set").string()), std::string::npos)
+      << box_texts()[0];
+  fs::remove_all(gone);
 }
 
 // ---- User tools ----
@@ -368,7 +389,7 @@ TEST(EditorRun, ABlankProgramSettingStartsTheDefaultProgram) {
   fs::create_directories(dir / "suite");
   copy_pbso4(dir, "x.pcr");
   write_file(dir / "x.dat", "1 2\n");
-  const fs::path tavrel = stand_in(dir / "suite", "tavrel", false);
+  const fs::path tavrel = stand_in(dir / "suite", "tavrelc", false);
   stand_in(dir, "x", false);
   write_file(settings_file(), "  Editor = vi\n");
   Session s(dir, platform::Script{}.box(platform::Answer_No));
