@@ -124,8 +124,9 @@ bool read_file(Scribon_State& S, const std::string& name, std::string& failure) 
 
 }  // namespace
 
-// The default refinement program: the windowed build on Windows, else the console build.
-std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrelc"; }
+// The default refinement program: the windowed build on Windows, else the console build, which
+// this suite installs under the name tavrel.
+std::string Default_Tavrel(const Scribon_State& S) { return S.Editor_State.Op_System == "WIND" ? "tavrelw" : "tavrel"; }
 
 std::string Settings_File_Name(Scribon_State& S) {
   const std::string sep(1, S.Editor_State.Dir_Sep);

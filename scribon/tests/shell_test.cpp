@@ -167,12 +167,12 @@ TEST(EditorSettings, MissingFileDefaultsAndTheFileWrittenAtExit) {
   {
     Session s(dir, platform::Script{}.menu(Cmd::Exit));
     Start_Editor(Scribon(), {});
-    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrelc");
+    EXPECT_EQ(Scribon().Editor_State.Tavrel, "tavrel");
     EXPECT_EQ(Scribon().Editor_State.Help_Dir, "/scribon_htman/");
     EXPECT_EQ(Run_Editor_Loop(Scribon()), 0);
     ASSERT_TRUE(fs::exists(settings_file()));
     EXPECT_EQ(read_file(settings_file()),
-              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrelc\n \n"
+              "! External ASCII Editor for Scribon\n  Editor = \n \n! Executable Tavrel program\n  Tavrel = tavrel\n \n"
               "! Browser for Linux version\n  Browser = \n \n! Last Directory Worked\n  LastDirectory = " +
                   dir.string() + "\n \n! External Programs\n \n");
   }
@@ -205,7 +205,7 @@ TEST(EditorSettings, WindowsFlavourPlacesTheFileByTheSuiteFolder) {
   Write_Settings(Scribon());
   const std::string text = read_file(dir / "scribon.set");
   EXPECT_EQ(text.find("Browser"), std::string::npos) << text;
-  EXPECT_NE(text.find("\n  Tavrel = tavrelc\n \n! Last Directory Worked\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("\n  Tavrel = tavrel\n \n! Last Directory Worked\n"), std::string::npos) << text;
   Scribon().Editor_State.Suite_Dir = dir.string();
   EXPECT_EQ(Settings_File_Name(Scribon()), (dir / "scribon.set").string());
   // A name past 250 characters is the settings file still, not a name cut inside it.
@@ -389,7 +389,7 @@ TEST(EditorRun, ABlankProgramSettingStartsTheDefaultProgram) {
   fs::create_directories(dir / "suite");
   copy_pbso4(dir, "x.pcr");
   write_file(dir / "x.dat", "1 2\n");
-  const fs::path tavrel = stand_in(dir / "suite", "tavrelc", false);
+  const fs::path tavrel = stand_in(dir / "suite", "tavrel", false);
   stand_in(dir, "x", false);
   write_file(settings_file(), "  Editor = vi\n");
   Session s(dir, platform::Script{}.box(platform::Answer_No));
