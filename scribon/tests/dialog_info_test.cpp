@@ -781,6 +781,31 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   EXPECT_NE(tavrel_read(dir3, "pbso4.pcr"), "");
 }
 
+// A modulated phase with a displacement and a magnetic matrix per operator: the lines are
+// written displacement first, as the reader takes them by their place, so that each matrix is
+// read back as its own kind.
+TEST(SymmetryInfo, DisplacementLinesAreWrittenBeforeTheMagneticOnes) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("symmetry_displacement", "modulated_chain");
+  write_file(dir / "chainsim.sim", "");
+  edit_and_save(dir, "chainfit",
+                Script{}
+                    .push(101, 1232)
+                    .change(149, 1240, "1")
+                    .change_cell(149, 1241, 2, 1, "-u,-v,-w")
+                    .change_cell(149, 1241, 3, 1, "0.25")
+                    .push(148, 1)
+                    .push(101, 1),
+                [] { Push_Button(Btn_Phases); });
+  const std::string text = read_file(dir / "chainfit.pcr");
+  EXPECT_NE(text.find("SYMM x,y,z\nDSYM u,v,w, 0.000\nMSYM -u,-v,-w, 0.250\n"), std::string::npos) << text;
+  ASSERT_EQ(tavrel_read(dir, "chainfit.pcr"), "");
+  EXPECT_EQ(J.Control.Phase_Flags(1).DepMat, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Dep_Phase[0][0], 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[0][0], 0.25);
+}
+
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
 // weight coefficient at 0.001 or below is computed by the program (stored 0).
 TEST(PhasesInfo, KindOfCalculationAndWeightCoefficient) {
