@@ -17,6 +17,7 @@
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/dialog_info.h"
 #include "scribon/editor.h"
+#include "scribon/refine_dialogs.h"
 #include "scribon/scribon_state.h"
 #include "scribon/tests/editor_test_support.h"
 #include "tavrel/control_data/control_data.h"
@@ -508,6 +509,42 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
   EXPECT_EQ(J.Control.Nba(1) * J.Control.Nba_Sign(1), -10);
 }
 
+// The background buttons store the model they name; linear interpolation and splines keep a
+// count of their own kind, else take 10 or -10; Fourier filtering also takes the window.
+TEST(PatternsInfo, BackgroundButtonsStoreTheirModel) {
+  struct Case {
+    const char* what;
+    int before;
+    int button;  // 0: none clicked
+    const char* window;
+    int button_ok;  // 1 OK, 2 Cancel
+    int stored;
+  };
+  const Case cases[] = {
+      {"linear kept", 15, 0, nullptr, 1, 15},         {"polynomial to linear", 0, 1173, nullptr, 1, 10},
+      {"cosine to splines", -4, 1175, nullptr, 1, -10}, {"splines kept", -7, 0, nullptr, 1, -7},
+      {"Fourier filtering", 0, 1174, "12.5", 1, -2},    {"cancelled", 1, 1171, nullptr, 2, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path dir = example_folder("background_buttons", "pbso4_xray");
+    Script script;
+    if (c.button != 0) script.change(118, c.button, "1");
+    if (c.window) script.change(118, 1112, c.window);
+    script.push(118, c.button_ok);
+    Session s(dir, script);
+    Start_Editor(Scribon(), {"pbso4"});
+    auto& J = tavrel::job::Current();
+    Set_Signed_Nba(1, c.before);
+    J.Reader.Fourier_Window(1) = 3.0;
+    int i = 1;
+    Edit_Background_Type(Scribon(), i);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(Signed_Nba(1), c.stored);
+    EXPECT_DOUBLE_EQ(J.Reader.Fourier_Window(1), c.window ? 12.5 : 3.0);
+  }
+}
+
 // The pattern dialogs do not store the weight: a weight typed before one of them opens is
 // dropped by Cancel.
 TEST(PatternsInfo, CancelAfterAPatternDialogKeepsTheStoredWeight) {
@@ -779,6 +816,31 @@ TEST(SymmetryInfo, UserOperatorsAndTheAutomaticMode) {
   // The harm: the unknown symbol taken, the file saved does not read back.
   edit_and_save(dir3, "pbso4", Script{}, [] { tavrel::job::Current().Control.Spg_Symbol(1) = "Q 9 9"; });
   EXPECT_NE(tavrel_read(dir3, "pbso4.pcr"), "");
+}
+
+// A modulated phase with a displacement and a magnetic matrix per operator: the lines are
+// written displacement first, as the reader takes them by their place, so that each matrix is
+// read back as its own kind.
+TEST(SymmetryInfo, DisplacementLinesAreWrittenBeforeTheMagneticOnes) {
+  auto& J = tavrel::job::Current();
+  const fs::path dir = example_folder("symmetry_displacement", "modulated_chain");
+  write_file(dir / "chainsim.sim", "");
+  edit_and_save(dir, "chainfit",
+                Script{}
+                    .push(101, 1232)
+                    .change(149, 1240, "1")
+                    .change_cell(149, 1241, 2, 1, "-u,-v,-w")
+                    .change_cell(149, 1241, 3, 1, "0.25")
+                    .push(148, 1)
+                    .push(101, 1),
+                [] { Push_Button(Btn_Phases); });
+  const std::string text = read_file(dir / "chainfit.pcr");
+  EXPECT_NE(text.find("SYMM x,y,z\nDSYM u,v,w, 0.000\nMSYM -u,-v,-w, 0.250\n"), std::string::npos) << text;
+  ASSERT_EQ(tavrel_read(dir, "chainfit.pcr"), "");
+  EXPECT_EQ(J.Control.Phase_Flags(1).DepMat, 1);
+  EXPECT_EQ(J.Control.Phase_Flags(1).MagMat, 1);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).Dep_Phase[0][0], 0.0);
+  EXPECT_DOUBLE_EQ(J.Control.Phase_Model_Data(1).MagMat_Phase[0][0], 0.25);
 }
 
 // The kinds of calculation of the phases list, with the entry of the symmetry modes kept; a
