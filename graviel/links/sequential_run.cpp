@@ -240,9 +240,11 @@ void run_tv_seq(Graviel_Job& G) {
     if (exists(G, name_of(G, n, width))) ++G.Sequential_Run.SEQ_nb_datafile;
   if (G.Sequential_Run.SEQ_nb_datafile < static_cast<int>(series.size())) message(G, "Some sequential data files are lacking ... continuing!", Seq_Title);
 
+  // The job named is the one run (its root): the name up to an earlier ".pcr" (a.pcr.pcr) names
+  // another job (a), whose results the steps after a run would then take as this one's.
   if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir)))
     if (!write_output_text(G, trim(G.Plot_State.tavrel_dir),
-                                   trim(G.Plot_State.data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
+                                   trim(G.Plot_State.data_directory) + "\n" + root + "\n")) {
       G.Plot_State.ier = 1;
       gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
       return;

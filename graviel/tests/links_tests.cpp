@@ -1365,6 +1365,21 @@ TEST_F(Links, SequentialRunDeletesTheOldSummaryOfItsOwnJob) {
   EXPECT_TRUE(fs::exists(dir / "a.pcr_save.pcr"));
 }
 
+// The last-run file names the job run, not the one named by the part before an earlier ".pcr".
+TEST_F(Links, SequentialRunNamesItsOwnJobInTheLastRunFile) {
+  begin("seq_last_run_root", platform::Script{});
+  with_tavrel();
+  write_file(dir / "a.pcr.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.file((dir / "a.pcr.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(17), "0"}}, 1);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(lines_of(dir / "suite" / "tavrel.dir"), (std::vector<std::string>{dir.string() + "/", "a.pcr"}));
+}
+
 // The refinement program writes the summary of a series as <code>.seq: the run deletes an old one
 // under that name before its dialog and plots the one the series wrote.
 TEST_F(Links, SequentialRunFindsTheSummaryUnderTheNameTheProgramWrites) {
