@@ -184,7 +184,11 @@ void run_tv_seq(Graviel_Job& G) {
   // that file and its results, while the backup of lab6.v2.pcr would go to lab6_save.pcr.
   const std::string root = pcr.substr(0, file_names::last_dot(pcr));
   copy_output_file(G, in_folder(G, pcr), in_folder(G, root + "_save.pcr"));
-  const std::string summary_base = pcr.substr(0, l_case(pcr).find(".pcr", file_names::name_start(pcr)));
+  // The old summary is the one the program writes for this root and the plot below reads: the
+  // name up to its first ".pcr" differs from the root where ".pcr" comes earlier in the name
+  // (a.pcr.pcr), and that file is the summary of another job (a.pcr), which would be deleted
+  // while this job's old summary stayed to be appended to.
+  const std::string& summary_base = root;
   G.Sequential_Run.TVSEQ_seq = summary_base + ".SEQ";
   if (exists(G, G.Sequential_Run.TVSEQ_seq)) platform::delete_file(in_folder(G, G.Sequential_Run.TVSEQ_seq));
   // The refinement program writes the summary as <code>.seq, the same file as <code>.SEQ only
@@ -236,9 +240,11 @@ void run_tv_seq(Graviel_Job& G) {
     if (exists(G, name_of(G, n, width))) ++G.Sequential_Run.SEQ_nb_datafile;
   if (G.Sequential_Run.SEQ_nb_datafile < static_cast<int>(series.size())) message(G, "Some sequential data files are lacking ... continuing!", Seq_Title);
 
+  // The job named is the one run (its root): the name up to an earlier ".pcr" (a.pcr.pcr) names
+  // another job (a), whose results the steps after a run would then take as this one's.
   if (G.Plot_State.tavrel_getenv && platform::file_exists(trim(G.Plot_State.tavrel_dir)))
     if (!write_output_text(G, trim(G.Plot_State.tavrel_dir),
-                                   trim(G.Plot_State.data_directory) + "\n" + pcr.substr(0, l_case(pcr).find(".pcr")) + "\n")) {
+                                   trim(G.Plot_State.data_directory) + "\n" + root + "\n")) {
       G.Plot_State.ier = 1;
       gestion_des_erreurs(G, G.Plot_State.tavrel_dir);
       return;

@@ -1348,6 +1348,38 @@ TEST_F(Links, SequentialRunOfAControlFileWithTwoDotsRunsThatFile) {
   EXPECT_EQ(lines_of(dir / "lab6.v2.pcr"), (std::vector<std::string>{"second job", " 0 1"}));
 }
 
+// The old summary deleted before the dialog is the one of the job run (its root), not the file
+// named by the part of the name before an earlier ".pcr", which is another job's summary.
+TEST_F(Links, SequentialRunDeletesTheOldSummaryOfItsOwnJob) {
+  begin("seq_summary_root", platform::Script{});
+  write_file(dir / "a.pcr.pcr", "title\n 0 1\n");
+  write_file(dir / "a.SEQ", "summary of a.pcr\n");
+  write_file(dir / "a.pcr.SEQ", "old summary of this job\n");
+  read_tavrel_environment(G);
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.box().file((dir / "a.pcr.pcr").string()).dialog(Sequential_Dialog, {}, 2);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_EQ(lines_of(dir / "a.SEQ"), (std::vector<std::string>{"summary of a.pcr"}));
+  EXPECT_FALSE(fs::exists(dir / "a.pcr.SEQ"));
+  EXPECT_TRUE(fs::exists(dir / "a.pcr_save.pcr"));
+}
+
+// The last-run file names the job run, not the one named by the part before an earlier ".pcr".
+TEST_F(Links, SequentialRunNamesItsOwnJobInTheLastRunFile) {
+  begin("seq_last_run_root", platform::Script{});
+  with_tavrel();
+  write_file(dir / "a.pcr.pcr", "title\n 0 1\n");
+  for (int n = 1; n <= 2; ++n) write_file(dir / ("ab" + std::to_string(n) + ".dat"), "x\n");
+  G.Plot_State.SEQ_first_numor = G.Plot_State.SEQ_last_numor = -1;
+  platform::Scripted.script = platform::Script{}.file((dir / "a.pcr.pcr").string())
+                                  .dialog(Sequential_Dialog, {{item(4), "ab"}, {item(17), "0"}}, 1);
+  platform::Scripted.next = 0;
+  run_tv_seq(G);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(lines_of(dir / "suite" / "tavrel.dir"), (std::vector<std::string>{dir.string() + "/", "a.pcr"}));
+}
+
 // The refinement program writes the summary of a series as <code>.seq: the run deletes an old one
 // under that name before its dialog and plots the one the series wrote.
 TEST_F(Links, SequentialRunFindsTheSummaryUnderTheNameTheProgramWrites) {
