@@ -274,7 +274,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (int x : v) l += "  " + fixfmt::I(x, 3);
     o.push_back(l);
   } else if (key == "MY WAVELENGTHS") {
-    o.push_back("  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I));
+    // A fourth value read from the line is written after the ratio, so that it reads back.
+    std::string l = "  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I);
+    if (S.wavelength_4 != 0.0) l += "  " + num(S.wavelength_4);
+    o.push_back(l);
   } else if (key == "MY RESOLUTION PARAMETERS") {
     o.push_back("! HG**2= U.tan**2(theta) + V.tan(theta) + W");
     o.push_back("! HL   = X.tan(theta) + Y/cos(theta) + Z");

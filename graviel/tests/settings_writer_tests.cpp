@@ -408,6 +408,28 @@ TEST_F(Settings_Writer, WavelengthLines) {
   EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, 0.0);
 }
 
+// A wavelength line's fourth value is saved with the other three, so that it reads back as
+// given; without it the line would read back with a fourth value of 0.
+TEST_F(Settings_Writer, FourthWavelengthValueReadsBack) {
+  graviel_test::write_file(dir / "graviel.set", "[MY WAVELENGTHS (A)]\n 0.70926 0.71354 0.4 7\n");
+  read_graviel_set(G, false);
+  ASSERT_DOUBLE_EQ(G.Settings.wavelength_4, 7.0);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  G.Settings.wavelength_4 = 0.0;
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_DOUBLE_EQ(G.Settings.alpha1, 0.70926) << saved;
+  EXPECT_DOUBLE_EQ(G.Settings.alpha2, 0.71354);
+  EXPECT_DOUBLE_EQ(G.Settings.ratio_I, 0.4);
+  EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, 7.0);
+  // The line as written; with a fourth value of 0 it keeps its three values.
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  ASSERT_NE(slurp(dir / "graviel.set").find("[MY WAVELENGTHS (A)]\n  0.70926  0.71354  0.4  7\n"), std::string::npos);
+  G.Settings.wavelength_4 = 0.0;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  EXPECT_NE(slurp(dir / "graviel.set").find("[MY WAVELENGTHS (A)]\n  0.70926  0.71354  0.4\n"), std::string::npos);
+}
+
 // The legend positions: each label, then x and y as a blank and F6.3 and the angle as a blank
 // and F5.1; read back, they give the same places.
 TEST_F(Settings_Writer, LegendPositionLines) {
