@@ -305,6 +305,22 @@ TEST_F(Settings_Writer, ChangedSettingsAreSavedInEverySection) {
   EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
 }
 
+// The user file types are saved as four entry lines also when no file gave them (none counted):
+// the reader takes the four lines after the header as entries, and with fewer the style header
+// of the pattern section would come back as the name of user file type 3.
+TEST_F(Settings_Writer, FourUserFileTypesAlsoWhenNoneWereRead) {
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Graviel_Params.n_user_files, 0);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.n_user_files, 4);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(G.Graviel_Params.user_file_extension(k), "") << k << saved;
+    EXPECT_EQ(G.Graviel_Params.user_file_name(k), "") << k;
+  }
+}
+
 // The after-run line holds three words, the edit choice being the one the run acts on; read
 // back, the run does the same.
 TEST_F(Settings_Writer, AfterRunWords) {
