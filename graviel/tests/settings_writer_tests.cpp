@@ -321,6 +321,28 @@ TEST_F(Settings_Writer, FourUserFileTypesAlsoWhenNoneWereRead) {
   }
 }
 
+// A program line whose help text names a later section's title is no title of it: the web
+// links, the viewers and the after-run words of a saved file come back whatever the help texts
+// of the user programs say.
+TEST_F(Settings_Writer, HelpTextsNamingATitleDoNotHideTheSection) {
+  graviel_test::write_file(dir / "graviel.set",
+                           "[RUN PROGRAMS]\nMYTOOL = \"/usr/bin/mytool\" ! shows the web sites, system applications"
+                           " and what comes after tavrel run ! DOS version\n\n"
+                           "[SYSTEM APPLICATIONS]\nBROWSER = firefox\n\n"
+                           "[WEB SITES]\nhome = http://example.org/x ! my page\n\n"
+                           "[AFTER TAVREL RUN]\nNO_PLOT_PRF EDIT_PCR\n");
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Settings_Suite.n_web_sites, 1) << saved;
+  EXPECT_EQ(G.Graviel_Params.web_site_address(1), "http://example.org/x");
+  EXPECT_EQ(G.Links.system_browser, "firefox");
+  EXPECT_FALSE(G.Links.plot_prf);
+  EXPECT_TRUE(G.Links.edit_pcr);
+}
+
 // The after-run line holds three words, the edit choice being the one the run acts on; read
 // back, the run does the same.
 TEST_F(Settings_Writer, AfterRunWords) {
