@@ -343,6 +343,23 @@ TEST_F(Settings_Writer, HelpTextsNamingATitleDoNotHideTheSection) {
   EXPECT_TRUE(G.Links.edit_pcr);
 }
 
+// A user program read from a line without a kind text keeps its refinement-build mark after a
+// save, also when its help text begins with "tavrel".
+TEST_F(Settings_Writer, UserProgramWithoutKindKeepsItsMark) {
+  graviel_test::write_file(dir / "graviel.set", "[RUN PROGRAMS]\nMYTOOL = \"/usr/bin/mytool\" ! tavrel helper\n"
+                                                "OTHER = \"/usr/bin/other\" ! tavrel build ! DOS version\n");
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Graviel_Params.tavrel_progr(1), 0);
+  ASSERT_EQ(G.Graviel_Params.tavrel_progr(2), 1);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.tavrel_progr(1), 0) << saved;
+  EXPECT_EQ(G.Graviel_Params.user_progr_help(1), "TAVREL HELPER");
+  EXPECT_EQ(G.Graviel_Params.tavrel_progr(2), 1);
+  EXPECT_EQ(u_case(G.Graviel_Params.version(user_program_entry(2))).rfind("DOS VERSION", 0), 0u);
+}
+
 // The after-run line holds three words, the edit choice being the one the run acts on; read
 // back, the run does the same.
 TEST_F(Settings_Writer, AfterRunWords) {
