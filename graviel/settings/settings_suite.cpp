@@ -33,12 +33,16 @@ bool next_line(std::istream& in, std::string& line) {
   return true;
 }
 
-// Positions in on the line after the section title; false when absent or commented.
+// Positions in on the line after the section title; false when absent or commented. A key line
+// (one holding "=") is no title, as in the first half of the reader: a program line whose help
+// text names "web sites" or "after tavrel run" would otherwise be taken for that title, and the
+// lines after it read as web links or after-run words, the saved ones lost without a word.
 bool find_section(const std::string& text, std::istringstream& in, const std::string& title) {
   in = std::istringstream(text);
   std::string key = title, line;
   int found = 0;
-  recherche(in, key, found, line);
+  do recherche(in, key, found, line);
+  while (found == 1 && line.find('=') != std::string::npos);
   return found == 1;
 }
 

@@ -205,9 +205,18 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
       if (!k.empty()) l += "  !  " + k;
       o.push_back(l);
     }
-    for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= G.Graviel_Params.user_progr_name.extent(1); ++k)
-      o.push_back(trim(G.Graviel_Params.user_progr_name(k)) + " = \"" + trim(G.Graviel_Params.user_progr(k)) + "\" ! " + trim(G.Graviel_Params.user_progr_help(k)) +
-                  "  !  " + kind(user_program_entry(k)));
+    for (int k = 1; k <= G.Settings_Suite.n_user_programs && k <= G.Graviel_Params.user_progr_name.extent(1); ++k) {
+      const Graviel_Params_Block& P = G.Graviel_Params;
+      const std::string help = trim(P.user_progr_help(k)), k_text = kind(user_program_entry(k));
+      std::string l = trim(P.user_progr_name(k)) + " = \"" + trim(P.user_progr(k)) + "\" ! " + help;
+      // With the kind text after a second "!", the reader marks the program as a refinement
+      // build whenever its help text begins with "tavrel"; one read from a line without a kind
+      // and not so marked is written again in that form, or after a save its runs would be
+      // followed by the refinement program's after-run steps.
+      const bool marked = l_case(help).rfind("tavrel", 0) == 0;
+      if (!(k_text.empty() && marked && P.tavrel_progr(k) == 0)) l += "  !  " + k_text;
+      o.push_back(l);
+    }
   } else if (key == "SYSTEM APPLICATIONS") {
     const std::pair<const char*, const std::string*> apps[] = {
         {"Browser          = ", &G.Links.system_browser},    {"PostScriptViewer = ", &G.Links.system_PS_viewer},
@@ -274,7 +283,10 @@ std::vector<std::string> made_body(Graviel_Job& G, int id) {
     for (int x : v) l += "  " + fixfmt::I(x, 3);
     o.push_back(l);
   } else if (key == "MY WAVELENGTHS") {
-    o.push_back("  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I));
+    // A fourth value read from the line is written after the ratio, so that it reads back.
+    std::string l = "  " + num(S.alpha1) + "  " + num(S.alpha2) + "  " + num(S.ratio_I);
+    if (S.wavelength_4 != 0.0) l += "  " + num(S.wavelength_4);
+    o.push_back(l);
   } else if (key == "MY RESOLUTION PARAMETERS") {
     o.push_back("! HG**2= U.tan**2(theta) + V.tan(theta) + W");
     o.push_back("! HL   = X.tan(theta) + Y/cos(theta) + Z");

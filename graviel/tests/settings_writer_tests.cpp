@@ -305,6 +305,61 @@ TEST_F(Settings_Writer, ChangedSettingsAreSavedInEverySection) {
   EXPECT_TRUE(G.Data_Import.plot_intensity_stl);
 }
 
+// The user file types are saved as four entry lines also when no file gave them (none counted):
+// the reader takes the four lines after the header as entries, and with fewer the style header
+// of the pattern section would come back as the name of user file type 3.
+TEST_F(Settings_Writer, FourUserFileTypesAlsoWhenNoneWereRead) {
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Graviel_Params.n_user_files, 0);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.n_user_files, 4);
+  for (int k = 1; k <= 4; ++k) {
+    EXPECT_EQ(G.Graviel_Params.user_file_extension(k), "") << k << saved;
+    EXPECT_EQ(G.Graviel_Params.user_file_name(k), "") << k;
+  }
+}
+
+// A program line whose help text names a later section's title is no title of it: the web
+// links, the viewers and the after-run words of a saved file come back whatever the help texts
+// of the user programs say.
+TEST_F(Settings_Writer, HelpTextsNamingATitleDoNotHideTheSection) {
+  graviel_test::write_file(dir / "graviel.set",
+                           "[RUN PROGRAMS]\nMYTOOL = \"/usr/bin/mytool\" ! shows the web sites, system applications"
+                           " and what comes after tavrel run ! DOS version\n\n"
+                           "[SYSTEM APPLICATIONS]\nBROWSER = firefox\n\n"
+                           "[WEB SITES]\nhome = http://example.org/x ! my page\n\n"
+                           "[AFTER TAVREL RUN]\nNO_PLOT_PRF EDIT_PCR\n");
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Settings_Suite.n_user_programs, 1);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Settings_Suite.n_web_sites, 1) << saved;
+  EXPECT_EQ(G.Graviel_Params.web_site_address(1), "http://example.org/x");
+  EXPECT_EQ(G.Links.system_browser, "firefox");
+  EXPECT_FALSE(G.Links.plot_prf);
+  EXPECT_TRUE(G.Links.edit_pcr);
+}
+
+// A user program read from a line without a kind text keeps its refinement-build mark after a
+// save, also when its help text begins with "tavrel".
+TEST_F(Settings_Writer, UserProgramWithoutKindKeepsItsMark) {
+  graviel_test::write_file(dir / "graviel.set", "[RUN PROGRAMS]\nMYTOOL = \"/usr/bin/mytool\" ! tavrel helper\n"
+                                                "OTHER = \"/usr/bin/other\" ! tavrel build ! DOS version\n");
+  read_graviel_set(G, false);
+  ASSERT_EQ(G.Graviel_Params.tavrel_progr(1), 0);
+  ASSERT_EQ(G.Graviel_Params.tavrel_progr(2), 1);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_EQ(G.Graviel_Params.tavrel_progr(1), 0) << saved;
+  EXPECT_EQ(G.Graviel_Params.user_progr_help(1), "TAVREL HELPER");
+  EXPECT_EQ(G.Graviel_Params.tavrel_progr(2), 1);
+  EXPECT_EQ(u_case(G.Graviel_Params.version(user_program_entry(2))).rfind("DOS VERSION", 0), 0u);
+}
+
 // The after-run line holds three words, the edit choice being the one the run acts on; read
 // back, the run does the same.
 TEST_F(Settings_Writer, AfterRunWords) {
@@ -375,8 +430,8 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
   G.Graviel_Params.MaxRefl = 100;
 }
 
-// The wavelength line: one to four values as the table gives them; an empty line or one with an
-// item that is no number keeps all four values; five values or no section give the start-up pair.
+// The wavelength line: one to four values as the table gives them; an empty line keeps all four
+// values; five values, a line whose values do not read or no section give the start-up pair.
 TEST_F(Settings_Writer, WavelengthLines) {
   const struct {
     const char* line;
@@ -387,7 +442,8 @@ TEST_F(Settings_Writer, WavelengthLines) {
                {" 0.70926 0.71354 0.4", 0.70926, 0.71354, 0.4, 0.0},
                {" 0.70926 0.71354 0.4 7", 0.70926, 0.71354, 0.4, 7.0},
                {"", 9.0, 8.0, 7.0, 6.0},
-               {" 0.70926 x 0.4", 9.0, 8.0, 7.0, 6.0},
+               {" 0.70926 x 0.4", 1.540598, 1.54439, 0.5, 0.0},
+               {" 0.70926 x", 1.540598, 1.54439, 0.5, 0.0},
                {" 1 2 3 4 5", 1.540598, 1.54439, 0.5, 0.0},
                // One blank-separated column: the one-value row, whatever follows the comma.
                {" 0.70926,0.71354", 0.70926, 0.70926, 1.0, 0.0}};
@@ -406,6 +462,28 @@ TEST_F(Settings_Writer, WavelengthLines) {
   read_graviel_set(G, false);
   EXPECT_DOUBLE_EQ(G.Settings.alpha1, 1.540598);
   EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, 0.0);
+}
+
+// A wavelength line's fourth value is saved with the other three, so that it reads back as
+// given; without it the line would read back with a fourth value of 0.
+TEST_F(Settings_Writer, FourthWavelengthValueReadsBack) {
+  graviel_test::write_file(dir / "graviel.set", "[MY WAVELENGTHS (A)]\n 0.70926 0.71354 0.4 7\n");
+  read_graviel_set(G, false);
+  ASSERT_DOUBLE_EQ(G.Settings.wavelength_4, 7.0);
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  G.Settings.wavelength_4 = 0.0;
+  read_graviel_set(G, false);
+  const std::string saved = slurp(dir / "graviel.set");
+  EXPECT_DOUBLE_EQ(G.Settings.alpha1, 0.70926) << saved;
+  EXPECT_DOUBLE_EQ(G.Settings.alpha2, 0.71354);
+  EXPECT_DOUBLE_EQ(G.Settings.ratio_I, 0.4);
+  EXPECT_DOUBLE_EQ(G.Settings.wavelength_4, 7.0);
+  // The line as written; with a fourth value of 0 it keeps its three values.
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  ASSERT_NE(slurp(dir / "graviel.set").find("[MY WAVELENGTHS (A)]\n  0.70926  0.71354  0.4  7\n"), std::string::npos);
+  G.Settings.wavelength_4 = 0.0;
+  ASSERT_TRUE(save_graviel_setup(G, false));
+  EXPECT_NE(slurp(dir / "graviel.set").find("[MY WAVELENGTHS (A)]\n  0.70926  0.71354  0.4\n"), std::string::npos);
 }
 
 // The legend positions: each label, then x and y as a blank and F6.3 and the angle as a blank
