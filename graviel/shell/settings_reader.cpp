@@ -631,10 +631,9 @@ void read_wavelengths(Graviel_Job& G, const Settings_File& f, std::istringstream
   std::vector<double> v;
   if (found && next(in, line)) {
     const int n = column_count(G, line);
-    // An unusable line (empty, or one the count marks) keeps all four; a line whose values do
-    // not read gives the start-up values below.
-    if (n == 0) return;
-    if (n <= 4 && read_numbers(line, n, v)) {
+    // An unusable line (empty, or an item that is no number) keeps all four.
+    if (n == 0 || !read_numbers(line, n, v)) return;
+    if (n <= 4) {
       S.alpha1 = v[0];
       S.alpha2 = n >= 2 ? v[1] : v[0];
       if (n == 2 && std::abs(v[1] - v[0]) < G.Plot_State.eps) S.alpha2 = v[0];

@@ -430,8 +430,8 @@ TEST_F(Settings_Writer, ResolutionAndDimensionsReadBack) {
   G.Graviel_Params.MaxRefl = 100;
 }
 
-// The wavelength line: one to four values as the table gives them; an empty line keeps all four
-// values; five values, a line whose values do not read or no section give the start-up pair.
+// The wavelength line: one to four values as the table gives them; an empty line or one with an
+// item that is no number keeps all four values; five values or no section give the start-up pair.
 TEST_F(Settings_Writer, WavelengthLines) {
   const struct {
     const char* line;
@@ -442,8 +442,7 @@ TEST_F(Settings_Writer, WavelengthLines) {
                {" 0.70926 0.71354 0.4", 0.70926, 0.71354, 0.4, 0.0},
                {" 0.70926 0.71354 0.4 7", 0.70926, 0.71354, 0.4, 7.0},
                {"", 9.0, 8.0, 7.0, 6.0},
-               {" 0.70926 x 0.4", 1.540598, 1.54439, 0.5, 0.0},
-               {" 0.70926 x", 1.540598, 1.54439, 0.5, 0.0},
+               {" 0.70926 x 0.4", 9.0, 8.0, 7.0, 6.0},
                {" 1 2 3 4 5", 1.540598, 1.54439, 0.5, 0.0},
                // One blank-separated column: the one-value row, whatever follows the comma.
                {" 0.70926,0.71354", 0.70926, 0.70926, 1.0, 0.0}};
