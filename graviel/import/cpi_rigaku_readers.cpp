@@ -233,10 +233,12 @@ void lecture_fichier_cvx(Graviel_Job& G) {
     fail_at(G, "!! Max_Patterns = " + std::to_string(G.Graviel_Params.MaxCourbes) + " in Graviel.set !!");
     return;
   }
-  // A negative count (or one that is not a number) is refused: the peak list would be sized
-  // by it and the point counts set to it (a crash).
+  // A negative count (or one that is not a number) is refused at its own line: the peak list
+  // would be sized by it and the point counts set to it (a crash).
   if (!(n_value >= 0.0) || !(m_value >= 0.0)) {
-    fail_at(G, "Error reading line 5: number of points");
+    const int line7 = G.Data_Import.data_line;  // the column titles were read last
+    if (!(n_value >= 0.0)) return fail_at(G, line7 - 2, "Error reading line 5: number of points");
+    fail_at(G, line7 - 1, "Error reading line 6: number of peaks");
     return;
   }
   if (n_value > G.Graviel_Params.MaxPoints || m_value > G.Graviel_Params.MaxPoints) {

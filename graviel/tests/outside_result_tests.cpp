@@ -478,6 +478,13 @@ TEST(GravielOutsideResults, ProfileFitFile) {
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
   graviel_test::write_file(dir / "m.CVX", "t\nd\nf\nw\npoints: -3\npeaks: 0\ncolumns\n");
   EXPECT_FALSE(load_result(G, dir / "m.CVX", 100));
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading line 5: number of points\n(line 5)");
+  EXPECT_EQ(G.Plot_State.Npat, 0);
+  // A negative peak count is told with the line that holds it.
+  graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
+  graviel_test::write_file(dir / "p.CVX", "t\nd\nf\nw\npoints: 3\npeaks: -1\ncolumns\n");
+  EXPECT_FALSE(load_result(G, dir / "p.CVX", 100));
+  EXPECT_EQ(graviel_test::box_texts().front(), "Error reading line 6: number of peaks\n(line 6)");
   EXPECT_EQ(G.Plot_State.Npat, 0);
   // A file shorter than its point count is refused, not shown with the store's earlier points.
   graviel_test::start(G, platform::Script().box(1).box(1), 6, 200, 20);
