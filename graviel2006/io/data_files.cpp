@@ -175,26 +175,28 @@ void Open_Data_Files(Graviel2006_Job& G, const std::string& names) {
         "Select data files to open");
     if (pull_kit::WInfoDialog(pull_kit::Exit_Confirmed) != 1) return;
   }
-  list = cut(list, 600);
+  // The list, the folder and each name are kept whole, not cut to the list's 600 characters nor
+  // to the 200 of the folder, of the names after it and of each name: a cut path would read
+  // another file than the one chosen where one exists, and the names past the cut of a multiple
+  // selection would be dropped without a word (a failure reported as success).
   while (!list.empty() && list.back() == '\0') list.pop_back();
   const auto nul = list.find('\0');
-  // Multiple selection (folder NUL name NUL name ...): the names after the folder are kept to
-  // 200 characters.
-  if (nul != std::string::npos) list = list.substr(0, nul) + G.Config.PathSep + list.substr(nul + 1, 200);
+  // Multiple selection (folder NUL name NUL name ...).
+  if (nul != std::string::npos) list = list.substr(0, nul) + G.Config.PathSep + list.substr(nul + 1);
   std::string folder, rest;
   const auto sep = list.rfind(G.Config.PathSep);
   if (sep == std::string::npos) {
     std::error_code ec;
-    folder = std::filesystem::current_path(ec).string().substr(0, 200);
+    folder = std::filesystem::current_path(ec).string();
     rest = list;
   } else {
-    folder = list.substr(0, std::min<std::size_t>(sep, 200));
+    folder = list.substr(0, sep);
     rest = list.substr(sep + 1);
   }
   std::vector<std::string> files;
   for (std::size_t start = 0;;) {
     const auto e = rest.find('\0', start);
-    files.push_back(rest.substr(start, e == std::string::npos ? std::string::npos : e - start).substr(0, 200));
+    files.push_back(rest.substr(start, e == std::string::npos ? std::string::npos : e - start));
     if (e == std::string::npos) break;
     start = e + 1;
   }

@@ -162,29 +162,35 @@ TEST(OpeningDataFiles, ANameThatBeginsWithABlankOpensThatFile) {
   EXPECT_EQ(read_file(session.dir / "set.buf"), session.dir.string() + "/ lead.xys\n");
 }
 
-// A name without a folder is sought in the current folder as a folder text of 200 characters:
-// beyond them the folder is cut, and the file is not found.
-TEST(OpeningDataFiles, ANameWithoutAFolderIsSoughtInTheCurrentFolderToItsLength) {
-  Session session("bare_here", platform::Script{}.box());
-  Graviel2006_Job& G = session.G;
-  write_file(session.dir / "a.xys", pl::xysigma(pl::peak_source()));
-  Open_Data_Files(G, "a.xys");
-  ASSERT_EQ(G.Store.nperfiles, 1);
-  EXPECT_EQ(Slot(G, 1).display.directory, session.dir.string());
-  std::filesystem::path deep = session.dir;
-  while (deep.string().size() <= 200) deep /= std::string(40, 'd');
-  std::filesystem::create_directories(deep);
-  write_file(deep / "a.xys", pl::xysigma(pl::peak_source()));
-  std::filesystem::current_path(deep);
-  Open_Data_Files(G, "a.xys");
-  EXPECT_EQ(G.Store.nperfiles, 1);
-  ASSERT_EQ(session.errors().size(), 1u);
-  EXPECT_EQ(session.errors()[0].rfind("ERROR in file: a.xys\n", 0), 0u) << session.errors()[0];
+// A folder beyond 200 characters is kept whole, named with the file or as the current folder:
+// the file loaded is the one named, not the one that the folder's first 200 characters name.
+TEST(OpeningDataFiles, AFolderBeyond200CharactersIsKeptWhole) {
+  for (const bool bare : {false, true}) {
+    SCOPED_TRACE(bare ? "named without a folder" : "named with its folder");
+    Session session(bare ? "long_here" : "long_named", platform::Script{}.box());
+    Graviel2006_Job& G = session.G;
+    std::filesystem::path deep = session.dir;
+    while (deep.string().size() <= 200) deep /= std::string(40, 'd');
+    std::filesystem::create_directories(deep);
+    write_file(deep / "a.xys", pl::xysigma(pl::peak_source(45)));
+    // Another file at the path that the cut folder would name.
+    const std::filesystem::path cut_folder = deep.string().substr(0, 200);
+    std::filesystem::create_directories(cut_folder);
+    write_file(cut_folder / "a.xys", pl::xysigma(pl::peak_source(30)));
+    if (bare) std::filesystem::current_path(deep);
+    Open_Data_Files(G, bare ? std::string("a.xys") : (deep / "a.xys").string());
+    EXPECT_TRUE(session.errors().empty()) << (session.errors().empty() ? "" : session.errors()[0]);
+    ASSERT_EQ(G.Store.nperfiles, 1);
+    EXPECT_EQ(Slot(G, 1).pattern.npts, 45);
+    EXPECT_EQ(Slot(G, 1).display.directory, deep.string());
+  }
 }
 
-TEST(OpeningDataFiles, TheSelectorsNamesAreKeptTo200Characters) {
+// Every name of a multiple selection is loaded, also past the first 200 characters after the
+// folder: none is cut or dropped.
+TEST(OpeningDataFiles, TheSelectorsNamesAreAllLoaded) {
   const std::string dir = (std::filesystem::temp_directory_path() / ("graviel2006_several_" + std::to_string(::getpid()))).string();
-  // Twelve names of 30 characters: 200 characters hold six names and the start of the seventh.
+  // Twelve names of 30 characters, 371 characters with their separators.
   std::string answer = dir + '\0';
   for (int k = 1; k <= 12; ++k) answer += "temperature_series_run_" + std::to_string(100 + k) + ".xys" + '\0';
   Session session("several", platform::Script{}.file(answer).box());
@@ -196,12 +202,10 @@ TEST(OpeningDataFiles, TheSelectorsNamesAreKeptTo200Characters) {
   const auto asked = platform::Scripted.of("file-dialog");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].detail.rfind("Select data files to open (several files) -> ", 0), 0u);
-  const auto errors = session.errors();
-  ASSERT_EQ(errors.size(), 1u);
-  EXPECT_EQ(errors[0].rfind("ERROR in file: temperature_se\n", 0), 0u) << errors[0];
-  ASSERT_EQ(G.Store.nperfiles, 6);
-  EXPECT_EQ(Slot(G, 1).display.file_name, "temperature_series_run_106.xys");
-  EXPECT_EQ(Slot(G, 6).display.file_name, "temperature_series_run_101.xys");
+  EXPECT_TRUE(session.errors().empty()) << (session.errors().empty() ? "" : session.errors()[0]);
+  ASSERT_EQ(G.Store.nperfiles, 12);
+  EXPECT_EQ(Slot(G, 1).display.file_name, "temperature_series_run_112.xys");
+  EXPECT_EQ(Slot(G, 12).display.file_name, "temperature_series_run_101.xys");
 }
 
 // Bad files: each gives one error box that names the file (and the line where the reader knows
