@@ -310,6 +310,8 @@ void recherche(std::istream& in, std::string& keyword, int& found, std::string& 
   line.clear();
 }
 
+// A current pattern outside the store (none on screen yet) or a point count beyond it scans no
+// further than the store: the abscissae read would lie past its arrays.
 void determine_indice(Graviel_Job& G, double x, int& i) {
   const int p = G.Plot_State.num_file_on_screen;
   if (p < 1 || p > G.Graviel_Params.nombre_de_points.extent(1)) return;
