@@ -171,6 +171,17 @@ TEST(GravielText, FirstPointAboveAValue) {
   EXPECT_EQ(i, 9);
 }
 
+TEST(GravielText, WaitLastsUntilMoreThanTheTimeHasPassed) {
+  // The clock is read in hundredths: a wait of no time lasts until it has moved on, and one of
+  // 0.03 s until four hundredths have passed. A clock gone back (midnight) ends the wait too.
+  for (const auto& [seconds, ticks] : {std::pair{0.0, 1LL}, std::pair{0.03, 4LL}}) {
+    const long long before = hundredths_of_day();
+    wait(seconds);
+    const long long after = hundredths_of_day();
+    EXPECT_TRUE(after - before >= ticks || after < before) << seconds << ": " << after - before;
+  }
+}
+
 TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   struct Esd {
     const char* text;
