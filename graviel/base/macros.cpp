@@ -4,8 +4,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <limits>
-#include <thread>
 
 #include "graviel/base/graviel_params.h"
 #include "graviel/base/log_status.h"
@@ -310,6 +310,8 @@ void recherche(std::istream& in, std::string& keyword, int& found, std::string& 
   line.clear();
 }
 
+// A current pattern outside the store (none on screen yet) or a point count beyond it scans no
+// further than the store: the abscissae read would lie past its arrays.
 void determine_indice(Graviel_Job& G, double x, int& i) {
   const int p = G.Plot_State.num_file_on_screen;
   if (p < 1 || p > G.Graviel_Params.nombre_de_points.extent(1)) return;
@@ -366,8 +368,23 @@ void replace_car(std::string& s, const std::string& old_text, const std::string&
     s = s.substr(0, i) + new_text + s.substr(i + n);
 }
 
+long long hundredths_of_day() {
+  const auto now = std::chrono::system_clock::now();
+  const std::time_t whole = std::chrono::system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  return ((local.tm_hour * 60LL + local.tm_min) * 60 + local.tm_sec) * 100 + ms / 10;
+}
+
+// A busy wait on the clock of the day: it ends once more than the given time has passed, or when
+// the clock has gone back (past midnight).
 void wait(double seconds) {
-  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  const long long start = hundredths_of_day();
+  for (;;) {
+    const long long elapsed = hundredths_of_day() - start;
+    if (elapsed < 0 || 0.01 * static_cast<double>(elapsed) > seconds) return;
+  }
 }
 
 // Any dot of the whole name counts, one in a folder name too. The name is not cut to 256

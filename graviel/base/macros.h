@@ -39,6 +39,8 @@ std::string u_case(const std::string& s);
 void without_car(std::string& s, char ch);
 std::string remove_car(const std::string& s, const std::string& t);
 void replace_car(std::string& s, const std::string& old_text, const std::string& new_text);
+// The time of day in hundredths of a second, from midnight.
+long long hundredths_of_day();
 void wait(double seconds);
 void test_extension(std::string& name, const std::string& ext);
 void test_alpha_character(const std::string& s, int& flag);

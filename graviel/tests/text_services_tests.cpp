@@ -142,6 +142,46 @@ TEST(GravielText, RangeRepair) {
   EXPECT_DOUBLE_EQ(u1, -3.0E-5 * 1.05);
 }
 
+TEST(GravielText, FirstPointAboveAValue) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 10, 10);
+  G.Plot_State.Npat = G.Plot_State.num_file_on_screen = 2;
+  G.Graviel_Params.nombre_de_points(2) = 4;
+  for (int k = 1; k <= 4; ++k) G.Graviel_Params.X(k, 2) = 10.0 * k;
+  struct Case {
+    double x;
+    int from, want;
+  };
+  // Strictly greater: 20 gives point 3; beyond the last X the index is left as it was.
+  for (const Case c : {Case{5.0, 0, 1}, Case{20.0, 0, 3}, Case{25.0, 7, 3}, Case{40.0, 7, 7}}) {
+    int i = c.from;
+    determine_indice(G, c.x, i);
+    EXPECT_EQ(i, c.want) << c.x;
+  }
+  // No pattern on screen, or a count past the store: nothing is read beyond the arrays.
+  G.Plot_State.num_file_on_screen = 0;
+  int i = 9;
+  determine_indice(G, 5.0, i);
+  EXPECT_EQ(i, 9);
+  G.Plot_State.num_file_on_screen = 2;
+  G.Graviel_Params.nombre_de_points(2) = 1000;
+  i = 9;
+  determine_indice(G, 45.0, i);
+  EXPECT_EQ(i, 9);
+}
+
+TEST(GravielText, WaitLastsUntilMoreThanTheTimeHasPassed) {
+  // The clock is read in hundredths: a wait of no time lasts until it has moved on, and one of
+  // 0.03 s until four hundredths have passed. A clock gone back (midnight) ends the wait too.
+  for (const auto& [seconds, ticks] : {std::pair{0.0, 1LL}, std::pair{0.03, 4LL}}) {
+    const long long before = hundredths_of_day();
+    wait(seconds);
+    const long long after = hundredths_of_day();
+    EXPECT_TRUE(after - before >= ticks || after < before) << seconds << ": " << after - before;
+  }
+}
+
 TEST(GravielText, ValuesWithDeviationColoursAndNames) {
   struct Esd {
     const char* text;
