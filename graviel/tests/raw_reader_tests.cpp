@@ -827,6 +827,8 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
        "\"<startPosition>\" string has not been found \n(line 3)"},
       {"c.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<xrdMeasurements>\n</xrdMeasurements>\n",
        "\"<startPosition>\" string has not been found \n(line 3)"},
+      // A multiscan load of a file that ends at its wavelength line reads no scan.
+      {"d.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n", "\"<startPosition>\" string has not been found "},
       // Intensities split over lines without the "!" that ends each; the "counts" element of
       // later schemas and prefixed names are not looked for.
       {"split.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"
