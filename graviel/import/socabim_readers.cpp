@@ -215,6 +215,9 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   bool failed = false;
   for (;;) {
     over.reset();
+    // The first scan is always looked for: a file that ends before it would end the load with
+    // the loader's read_ok standing and no pattern read (a failure reported as success); it has
+    // the header's "! Erroneous format !" report instead.
     const bool got = scans.next(scan);
     if (!got && scan.pattern.ok()) break;  // no further scan
     ++G.Plot_State.Npat;
