@@ -104,9 +104,12 @@ bool store_scan(Graviel_Job& G, int slot, const pl::Uxd_Scan& scan, bool single,
     return false;
   }
   // Faults of the header are reported before the unit question, faults of the data after it; the
-  // line after a data keyword with a value (skipped as column names) is still of the header.
-  const bool header_fault =
-      !r.ok() && (scan.block_line == 0 || r.failure.line <= scan.block_line || r.failure.key == "column names");
+  // line after a data keyword with a value (skipped as column names) is still of the header, and
+  // a file that ends at its data keyword ends before its first data line, which is read after
+  // the unit question and the step time.
+  const bool no_first_line = r.failure.code == pl::Failure_Code::End_Of_File && r.failure.key == "data";
+  const bool header_fault = !r.ok() && !no_first_line &&
+                            (scan.block_line == 0 || r.failure.line <= scan.block_line || r.failure.key == "column names");
   if (header_fault) {
     report_failure(G, r.failure);
     return false;
@@ -212,6 +215,9 @@ void data_socabim(Graviel_Job& G, const std::string& mode) {
   bool failed = false;
   for (;;) {
     over.reset();
+    // The first scan is always looked for: a file that ends before it would end the load with
+    // the loader's read_ok standing and no pattern read (a failure reported as success); it has
+    // the header's "! Erroneous format !" report instead.
     const bool got = scans.next(scan);
     if (!got && scan.pattern.ok()) break;  // no further scan
     ++G.Plot_State.Npat;

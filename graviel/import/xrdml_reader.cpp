@@ -195,7 +195,13 @@ void data_panalytical_xrdml(Graviel_Job& G, const std::string& mode) {
 
   for (;;) {
     if (multi) {
-      if (!in.next(line)) break;
+      if (!in.next(line)) {
+        // A file that ends before its first scan would end the load with the loader's read_ok
+        // standing and no pattern read (a failure reported as success): it is told as the
+        // missing start position, as the single load tells it.
+        if (G.Plot_State.Npat == 0) readers::fail_at(G, " \"<startPosition>\" string has not been found ");
+        break;
+      }
       in.step_back(line);
       ++G.Plot_State.Npat;
       if (G.Plot_State.Npat == G.Graviel_Params.MaxCourbes) {

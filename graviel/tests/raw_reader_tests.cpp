@@ -816,6 +816,8 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
       {"badstart.uxd", 9, "_START=abc\n_COUNTS\n1\n", "line 1"},
       {"alpha.dql", 9, "! exported\n\nAlpha1=Cu\n[Data]\nAngle, Counts,\n10,5,\n", "\"Alpha1=\" value\n(line 3)"},
       {"nan.dql", 9, "Alpha1=1.5406\n[Data]\nAngle, Counts,\n10,5,\n11,nan,\n", "data line\n(line 5)"},
+      // A multiscan load of a file that holds no line after its comments reads no scan.
+      {"none.uxd", 56, "; only a comment\n", "Erroneous format"},
       {"multi.uxd", 56, "_START=1\n_STEPSIZE=1\n_COUNTS\n1 2\n;\n_START=1\n_COUNTS\n1 q\n", "line 8"},
       {"a.udf", 13, "SampleIdent,x,/\nDataAngleRange,10.0,12.0,/\nScanStepSize,1.0,/\nRawScan\n       1,      zz,       3\n", "line 5"},
       {"a.csv", 13, "No. of points,2\n[Scan points]\nAngle,Counts\n1,2\n", "Erroneous format"},
@@ -827,6 +829,8 @@ TEST(GravielRawReaders, BadFilesNameFileAndLineAndKeepLoadedPatterns) {
        "\"<startPosition>\" string has not been found \n(line 3)"},
       {"c.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<xrdMeasurements>\n</xrdMeasurements>\n",
        "\"<startPosition>\" string has not been found \n(line 3)"},
+      // A multiscan load of a file that ends at its wavelength line reads no scan.
+      {"d.xrdml", 58, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n", "\"<startPosition>\" string has not been found "},
       // Intensities split over lines without the "!" that ends each; the "counts" element of
       // later schemas and prefixed names are not looked for.
       {"split.xrdml", 13, "<kAlpha1 unit=\"A\">1.54</kAlpha1>\n<startPosition>1</startPosition>\n<endPosition>2</endPosition>\n"

@@ -102,6 +102,12 @@ TEST(GravielUxdLayout, StartKeysRangesAndDamage) {
   ASSERT_FALSE(graviel_test::box_texts().empty());
   EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
   EXPECT_EQ(platform::Scripted.of("box").back().box.title, "Graviel message: ");
+  // The step time is looked at before the first data line is read: a file that ends at its data
+  // keyword is refused for the step time first.
+  graviel_test::write_file(dir / "nodata.uxd", "_START=1\n_STEPSIZE=1\n_CPS\n");
+  EXPECT_FALSE(load_uxd(G, dir / "nodata.uxd", 9));
+  ASSERT_FALSE(graviel_test::box_texts().empty());
+  EXPECT_EQ(graviel_test::box_texts().back(), " \"STEP_TIME\" item not defined in the .UXD file !");
 }
 
 // A multiscan file: a bad data line ends its scan and the next scan is read (each bad scan has
