@@ -596,14 +596,6 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
   const std::array<double, 8> shown{0.15, 0.9, 0.15, 0.9, xlo, xhi, ylo, yhi};
   for (std::size_t i = 0; i < shown.size(); ++i) fields[10 + i] = shown[i];
   Set_Plot_Zone(s, section ? 3 : 2, fields);
-  const int n = static_cast<int>(v.size());
-  pk::IGrColour(33667);
-  for (int f = 0; f < n; ++f) {
-    const double px = n > 1 ? ax0 + f * (ax1 - ax0) / (n - 1) : 0.5 * (ax0 + ax1);
-    const double py = ay0 + (v[static_cast<std::size_t>(f)] - ylo) / (yhi - ylo) * (ay1 - ay0);
-    if (f == 0) pk::IGrMoveTo(px, py);
-    else pk::IGrLineTo(px, py);
-  }
   // Both axes with tick marks and their numbers, five a side.
   char buf[32];
   pk::IGrColour(0);
@@ -618,6 +610,16 @@ void Plot_Scan_Profile(Graviel2006_Job& G) {
     std::snprintf(buf, sizeof buf, "%.1f", ylo + t * (yhi - ylo) / 4), pk::IGrCharOut(ax0 - 8, gy - 8, buf);
   }
   pk::IGrCharJustify("L");
+  // The curve last, over the axes.
+  const int n = static_cast<int>(v.size());
+  pk::IGrColour(33667);
+  for (int f = 0; f < n; ++f) {
+    const double px = n > 1 ? ax0 + f * (ax1 - ax0) / (n - 1) : 0.5 * (ax0 + ax1);
+    const double py = ay0 + (v[static_cast<std::size_t>(f)] - ylo) / (yhi - ylo) * (ay1 - ay0);
+    if (f == 0) pk::IGrMoveTo(px, py);
+    else pk::IGrLineTo(px, py);
+  }
+  pk::IGrColour(0);
 }
 
 void Refresh_Detector_View(Graviel2006_Job& G) {

@@ -848,6 +848,33 @@ TEST(DetectorImages, AScanOfNegativeValuesKeepsItsYRange) {
   }
 }
 
+// A cross section of positive values: its Y range starts at 0, and the curve is drawn over the
+// axes, after their tick marks and numbers.
+TEST(DetectorImages, ACrossSectionOfPositiveValuesStartsAtZeroAndLiesOverTheAxes) {
+  Session session("viewer_section_range");
+  Graviel2006_Job& G = session.G;
+  G.Detector.Viewer = Detector_Viewer_State{};
+  Detector_Viewer_State& v = G.Detector.Viewer;
+  pull_kit::WindowOpenChild(v.Win2D_Handle, pull_kit::Child_Window{"Graphics in 2D", -1, -1, 1000, 650});
+  v.Display_Mode = 0;
+  for (int k = 0; k < 50; ++k) v.Section_Points[k] = {3.0 + k, 7.0}, v.Section_Values[k] = 10.0 + k;
+  Plot_Scan_Profile(G);
+  const Plot_Zone_Record& z = v.Plot_Zone[2];
+  EXPECT_EQ((std::array<double, 4>{z.plot_units[0], z.plot_units[1], z.plot_units[2], z.plot_units[3]}),
+            (std::array<double, 4>{3.0, 52.0, 0.0, 1.1 * 59.0}));
+  std::ptrdiff_t last_axis = -1, first_curve = -1;
+  const auto& prims = platform::Windows.at(v.Win2D_Handle).drawing.primitives;
+  for (std::size_t i = 0; i < prims.size(); ++i) {
+    const platform::Primitive& pr = prims[i];
+    const bool number = pr.kind == platform::Primitive_Kind::Text && !pr.text.empty() &&
+                        std::isdigit(static_cast<unsigned char>(pr.text[0]));
+    if (number || (pr.kind == platform::Primitive_Kind::Line && pr.colour == 0)) last_axis = static_cast<std::ptrdiff_t>(i);
+    if (first_curve < 0 && pr.kind == platform::Primitive_Kind::Line && pr.colour == 33667) first_curve = static_cast<std::ptrdiff_t>(i);
+  }
+  ASSERT_GE(first_curve, 0);
+  EXPECT_GT(first_curve, last_axis);
+}
+
 TEST(DetectorImages, PlotZoneFieldsAreStoredAndReadOneByOne) {
   Detector_Viewer_State s;
   // A reset record: 0 in odd fields, 1 in even ones; absent inputs leave a field as it is.
