@@ -925,6 +925,41 @@ TEST(AtomsDialogs, RigidBlockFailedReadKeepsTheNextPhasesAtoms) {
   }
 }
 
+// One more free atom on OK moves the next phase's atoms along with it; where the atom table is
+// full, OK is refused before anything is stored and the dialog stays open.
+TEST(AtomsDialogs, RigidBlockMoreAtomsMoveTheNextPhaseOrAreRefused) {
+  auto& J = tavrel::job::Current();
+  using namespace tavrel;
+  Script added;
+  added.change(167, 1411, "2").change_cell(167, 1361, 1, 2, "O").change_cell(167, 1361, 2, 2, "O");
+  for (const int column : {3, 5, 7, 9, 11}) added.change_cell(167, 1361, column, 2, "0.5");
+  const struct {
+    bool full;
+    std::vector<std::string> boxes;
+    int nat, zn;
+  } cases[] = {{false, {}, 7, 8}, {true, {" Too many atoms: the limit is 830"}, 6, 7}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.full);
+    Script script = added;
+    script.push(167, 1);
+    if (c.full) script.box().push(167, 2);
+    Example_Session s("pbso4_rigid", "pbso4r.pcr", script);
+    ASSERT_EQ(J.Control.Phase_Flags(1).Nat, 6);
+    J.Control.Nph = 2;
+    J.Control.Phase_Flags(2).Nat = c.full ? NATS - 6 : 1;
+    J.Control.Atom_Label(7) = "Zn";
+    J.Control.Atom_Params.Value(7, 1) = 0.25;
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), c.boxes);
+    EXPECT_EQ(J.Control.Phase_Flags(1).Nat, c.nat);
+    EXPECT_EQ(J.Control.Atom_Label(c.zn), "Zn");
+    EXPECT_DOUBLE_EQ(J.Control.Atom_Params.Value(c.zn, 1), 0.25);
+    J.Control.Nph = 1;
+    J.Control.Phase_Flags(2).Nat = 0;
+  }
+}
+
 // A change of a block's atom count shows the internal coordinates without their last column.
 TEST(AtomsDialogs, RigidBlockCountChangeHidesTheLastInternalColumn) {
   Example_Session s("pbso4_rigid", "pbso4r.pcr",
