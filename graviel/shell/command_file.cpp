@@ -411,6 +411,11 @@ std::string save_as_xy_file(Graviel_Job& G, const std::string& mode, const std::
   const int q = current_pattern(G);
   if (q < 1 || q > G.Graviel_Params.MaxCourbes) return "";
   const std::string name = xy_output_name(G, tag);
+  // Every point of the pattern is written, not only those between Theta_ini and Theta_fin: FILE
+  // sets those limits to the range read, and a pattern moved since by SHIFT_X or OFFSET_X, or
+  // taken to another X space by TRANSF_..., would lose its points past the old range (all of
+  // them after a conversion from 2theta to d) while the run ends as done (points dropped
+  // without a word).
   // Every value must be a number that fits its column: nothing is written otherwise.
   std::vector<std::string> rows;
   for (int i = 1; i <= G.Graviel_Params.nombre_de_points(q); ++i) {

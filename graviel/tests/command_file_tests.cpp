@@ -101,6 +101,28 @@ TEST(Command_File, Load_Shift_Scale_Convert_And_Save_As_Xy) {
   }
 }
 
+// The writer of a command file writes every point: a pattern shifted past the range that FILE
+// set keeps its last points.
+TEST(Command_File, Save_As_Xy_Writes_Every_Point_Of_A_Shifted_Pattern) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("cmdfile_shifted");
+  const auto pts = sample(20.0, 0.5, 11, line);
+  write_xy(dir / "a.xy", pts);
+  write_xy(dir / "s.xy", pts);
+  // The second pattern, the one written, moves by 1.25 past the end of the range read.
+  graviel_test::write_file(dir / "s.cmd", "FILE " + (dir / "a.xy").string() + " 1\nFILE " + (dir / "s.xy").string() +
+                                              " 1\nSHIFT_X 1.25\nSAVE_AS_XY\n");
+  begin(G, Script());
+  EXPECT_TRUE(run_command_file(G, (dir / "s.cmd").string()));
+  EXPECT_DOUBLE_EQ(G.Saving_Dialogs.Theta_fin, 25.0);
+  const auto back = read_back(G, dir / "s_gvl.xy");
+  ASSERT_EQ(back.size(), pts.size());
+  EXPECT_NEAR(back.front().x, 21.25, 1e-5);
+  EXPECT_NEAR(back.back().x, 26.25, 1e-5);
+  EXPECT_NEAR(back.back().y, line(25.0), 1e-4);
+}
+
 // FILE gives the saving dialogs the pattern's range and mean step, and the drawing its patterns.
 TEST(Command_File, File_Sets_The_Range_Step_And_Patterns_Drawn) {
   graviel_test::Test_Job test_job;
