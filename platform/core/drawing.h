@@ -103,6 +103,20 @@ struct Drawing {
 // (the plotting programs' legends), other sizes in proportion: the char_height of a size.
 constexpr double point_size_height(double points) { return 0.0022 * points; }
 
+// The kit's font families by their look: 101 a fixed-pitch font (Courier), 102 a sans-serif
+// (Helvetica/Arial), 103 a serif (Times Roman), 104 the Symbol font. Family 0 and any other
+// family are the kit's default, the sans-serif.
+enum class Font_Face { Default, Fixed, Sans, Serif, Symbol };
+constexpr Font_Face font_face(int family) {
+  switch (family) {
+    case 101: return Font_Face::Fixed;
+    case 102: return Font_Face::Sans;
+    case 103: return Font_Face::Serif;
+    case 104: return Font_Face::Symbol;
+    default: return Font_Face::Default;
+  }
+}
+
 // RGB value from its components (0..255).
 constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }
 
