@@ -26,8 +26,8 @@ struct Primitive {
   double line_width = 1;
   // Maps and hardcopy: the dash of a line (0 solid, 1 dashed, 2 dotted, 3 dash-dot).
   int line_style = 0;
-  // Bitmaps and images: the text font (the kit's family, 0 the default) and the character
-  // height as a fraction of the pane's height (0: the backend's default size).
+  // Bitmaps and images: the text font (the kit's family, font_face; 0 the default) and the
+  // character height as a fraction of the pane's height (0: the backend's default size).
   int font_family = 0;
   double char_height = 0;
   // A text's font family by name (empty: the backend's default family); a backend that lacks it
