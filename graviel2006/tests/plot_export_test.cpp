@@ -268,6 +268,7 @@ TEST_P(HardcopyStamp, RightAlignedAtTheLowerRightCornerInBlue) {
     EXPECT_NEAR(attribute(element, "y"), height - 0.02 * height, 0.01) << element;
     EXPECT_NE(element.find("text-anchor=\"end\""), std::string::npos) << element;
     EXPECT_NE(element.find("fill=\"#0000ff\""), std::string::npos) << element;
+    EXPECT_NE(element.find("font-family=\"Courier, Courier New, monospace\""), std::string::npos) << element;  // font 101
   } else {
     // The page's box: 720 x 540 points from (36, 36).
     const std::size_t at = text.find("(" + stamp + ")");
@@ -279,7 +280,7 @@ TEST_P(HardcopyStamp, RightAlignedAtTheLowerRightCornerInBlue) {
     EXPECT_NEAR(y, 36 + 0.02 * 540, 0.001);
     EXPECT_EQ(text.substr(at + stamp.size() + 2, 34), " dup stringwidth pop neg 0 rmoveto");
     const std::string before = text.substr(0, line);
-    EXPECT_TRUE(before.ends_with("0.000 0.000 1.000 setrgbcolor\n1.000 setlinewidth\n/Helvetica findfont 8.100 scalefont setfont\n"))
+    EXPECT_TRUE(before.ends_with("0.000 0.000 1.000 setrgbcolor\n1.000 setlinewidth\n/Courier findfont 8.100 scalefont setfont\n"))
         << before.substr(before.size() - 120);
   }
 }

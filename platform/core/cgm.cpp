@@ -59,7 +59,21 @@ struct Cgm_State {
   int text_align = 0;  // horizontal text alignment in force (0 normal)
   double line_width = -1;
   int char_height = -1;
+  int text_font = 1;  // the index into the font list in force (1 at the picture's start)
 };
+
+// The index into the font list of the kit's family: 1 Helvetica (the default), 2 Courier,
+// 3 Times-Roman, 4 Symbol.
+int cgm_font(int family) {
+  switch (font_face(family)) {
+    case Font_Face::Fixed: return 2;
+    case Font_Face::Serif: return 3;
+    case Font_Face::Symbol: return 4;
+    case Font_Face::Sans:
+    case Font_Face::Default: break;
+  }
+  return 1;
+}
 
 }  // namespace
 
@@ -85,7 +99,7 @@ std::string cgm_file(const Drawing& d, const Vector_Page& page) {
   be16(s, 1), be16(s, -1), be16(s, 0);
   element(out, 1, 11, s);  // METAFILE ELEMENT LIST: the drawing set
   s.clear();
-  cgm_string(s, "Helvetica");
+  for (const char* font : {"Helvetica", "Courier", "Times-Roman", "Symbol"}) cgm_string(s, font);
   element(out, 1, 13, s);  // FONT LIST
   s.clear();
   cgm_string(s, "Picture 1");
@@ -162,6 +176,7 @@ std::string cgm_file(const Drawing& d, const Vector_Page& page) {
         if (t.empty()) break;
         attribute(st.text_colour, p.colour, 14, true);
         attribute(st.char_height, std::max(1, vdc(text_height(p, map))), 15, false);
+        attribute(st.text_font, cgm_font(p.font_family), 10, false);  // TEXT FONT INDEX
         if (const int h = p.justify == 1 ? 2 : p.justify == 2 ? 3 : 0; h != st.text_align) {
           // TEXT ALIGNMENT: normal, or centre or right on the base line; continuous parts 0.
           std::string a;

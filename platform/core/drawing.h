@@ -26,8 +26,8 @@ struct Primitive {
   double line_width = 1;
   // Maps and hardcopy: the dash of a line (0 solid, 1 dashed, 2 dotted, 3 dash-dot).
   int line_style = 0;
-  // Bitmaps and images: the text font (the kit's family, 0 the default) and the character
-  // height as a fraction of the pane's height (0: the backend's default size).
+  // Bitmaps and images: the text font (the kit's family, font_face; 0 the default) and the
+  // character height as a fraction of the pane's height (0: the backend's default size).
   int font_family = 0;
   double char_height = 0;
   // A text's font family by name (empty: the backend's default family); a backend that lacks it
@@ -102,6 +102,20 @@ struct Drawing {
 // The kits give a font's size in points. In a pane a text of 10 points is 0.022 of its height
 // (the plotting programs' legends), other sizes in proportion: the char_height of a size.
 constexpr double point_size_height(double points) { return 0.0022 * points; }
+
+// The kit's font families by their look: 101 a fixed-pitch font (Courier), 102 a sans-serif
+// (Helvetica/Arial), 103 a serif (Times Roman), 104 the Symbol font. Family 0 and any other
+// family are the kit's default, the sans-serif.
+enum class Font_Face { Default, Fixed, Sans, Serif, Symbol };
+constexpr Font_Face font_face(int family) {
+  switch (family) {
+    case 101: return Font_Face::Fixed;
+    case 102: return Font_Face::Sans;
+    case 103: return Font_Face::Serif;
+    case 104: return Font_Face::Symbol;
+    default: return Font_Face::Default;
+  }
+}
 
 // RGB value from its components (0..255).
 constexpr int rgb(int r, int g, int b) { return r | (g << 8) | (b << 16); }

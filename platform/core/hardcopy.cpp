@@ -119,6 +119,19 @@ const char* svg_dash(int style) {
 
 Vector_Page vector_page(const Hardcopy_Request& r) { return {r.width > 0 ? r.width : 800, r.height > 0 ? r.height : 600}; }
 
+// The SVG font family of the kit's family: the font named first, then its like on machines
+// without it, then the generic family.
+std::string svg_font_family(int family) {
+  switch (font_face(family)) {
+    case Font_Face::Fixed: return "Courier, Courier New, monospace";
+    case Font_Face::Serif: return "Times, Times New Roman, serif";
+    case Font_Face::Symbol: return "Symbol";
+    case Font_Face::Sans:
+    case Font_Face::Default: break;
+  }
+  return "Helvetica, Arial, sans-serif";
+}
+
 }  // namespace
 
 Drawing plot_picture(const Plot& plot, const Drawing& units) {
@@ -236,7 +249,7 @@ std::string svg_text(const Drawing& d, int width, int height) {
         s += "<text x=\"" + px(p.points[0].x) + "\" y=\"" + py(p.points[0].y) + "\"" +
              (p.angle != 0 ? " transform=\"rotate(" + num(-p.angle) + " " + px(p.points[0].x) + " " + py(p.points[0].y) + ")\"" : "") +
              (p.justify == 1 ? " text-anchor=\"middle\"" : p.justify == 2 ? " text-anchor=\"end\"" : "") +
-             " font-family=\"Helvetica, Arial, sans-serif\"" + (p.bold ? " font-weight=\"bold\"" : "") +
+             " font-family=\"" + svg_font_family(p.font_family) + "\"" + (p.bold ? " font-weight=\"bold\"" : "") +
              (p.italic ? " font-style=\"italic\"" : "") +
              (p.underline || p.strike_out
                   ? std::string(" text-decoration=\"") + (p.underline ? "underline" : "") +

@@ -31,8 +31,26 @@ struct Gdi_Brush {
 struct Gdi_Font {
   long height = 1;
   bool bold = false, italic = false, underline = false, strike_out = false;
+  Font_Face face = Font_Face::Default;  // the kit's family
   bool operator==(const Gdi_Font&) const = default;
 };
+
+// A font's face name, character set (the Symbol font in its own, 2) and pitch and family
+// (fixed-pitch modern 0x31, roman 0x12, decorative 0x50; the sans-serif takes the default 0).
+struct Gdi_Face {
+  std::string name;
+  char charset = 0, pitch_and_family = 0;
+};
+Gdi_Face gdi_face(Font_Face face, char default_charset) {
+  switch (face) {
+    case Font_Face::Fixed: return {"Courier New", default_charset, 0x31};
+    case Font_Face::Serif: return {"Times New Roman", default_charset, 0x12};
+    case Font_Face::Symbol: return {"Symbol", 2, 0x50};
+    case Font_Face::Sans:
+    case Font_Face::Default: break;
+  }
+  return {"Arial", default_charset, 0};
+}
 
 // Object slots as the players hand them out: a new object takes the lowest free one.
 struct Slots {
@@ -114,7 +132,8 @@ void gdi_walk(const Drawing& d, const Page_Map& map, double k, Out& out, Slots& 
       }
       case Primitive_Kind::Text: {
         if (text_characters(p.text).empty()) break;
-        use_font({std::max(1L, std::lround(text_height(p, map) * k)), p.bold, p.italic, p.underline, p.strike_out});
+        use_font({std::max(1L, std::lround(text_height(p, map) * k)), p.bold, p.italic, p.underline, p.strike_out,
+                  font_face(p.font_family)});
         if (text_colour != p.colour) out.text_colour(text_colour = p.colour);
         // On the base line: left, centred (TA_CENTER) or right (TA_RIGHT) of the anchor.
         if (const int align = p.justify == 1 ? 24 | 6 : p.justify == 2 ? 24 | 2 : 24; align != text_align)
@@ -172,8 +191,12 @@ struct Wmf_Out {
     put16(p, 0), put16(p, 0), put16(p, 0);
     put16(p, font.bold ? 700 : 400);
     p += static_cast<char>(font.italic), p += static_cast<char>(font.underline), p += static_cast<char>(font.strike_out);
-    p.append(5, '\0');  // ANSI character set, precisions, quality, pitch
-    std::string face = "Arial";
+    // Character set (ANSI, or the Symbol font's own), precisions, quality, pitch and family.
+    const Gdi_Face gf = gdi_face(font.face, 0);
+    p += gf.charset;
+    p.append(3, '\0');
+    p += gf.pitch_and_family;
+    std::string face = gf.name;
     face.resize(32, '\0');
     record(0x02FB, p + face);  // CREATEFONTINDIRECT
   }
@@ -258,9 +281,13 @@ struct Emf_Out {
     put32(p, slot);
     put32(p, -font.height), put32(p, 0), put32(p, 0), put32(p, 0), put32(p, font.bold ? 700 : 400);
     p += static_cast<char>(font.italic), p += static_cast<char>(font.underline), p += static_cast<char>(font.strike_out);
-    p += std::string("\x01\0\0\0\0", 5);  // default character set, precisions, quality, pitch
-    for (char c : std::string("Arial")) put16(p, c);
-    p.append(2 * (32 - 5), '\0');
+    // Character set (the default, or the Symbol font's own), precisions, quality, pitch and family.
+    const Gdi_Face gf = gdi_face(font.face, 1);
+    p += gf.charset;
+    p.append(3, '\0');
+    p += gf.pitch_and_family;
+    for (char c : gf.name) put16(p, c);
+    p.append(2 * (32 - gf.name.size()), '\0');
     record(82, p);  // EMR_EXTCREATEFONTINDIRECTW
   }
   void select(int slot) { dword(37, slot); }

@@ -83,6 +83,18 @@ std::vector<Text_Run> text_runs(const std::string& s) {
   return runs;
 }
 
+// The standard PostScript font of a text's family and style. The Symbol font has no bold or
+// slanted faces among the standard fonts: a name such as Symbol-Bold would be replaced by some
+// other font, with Latin letters where the text asks for symbols, so its texts keep the one face.
+std::string ps_face(const Primitive& p) {
+  const Font_Face face = font_face(p.font_family);
+  if (face == Font_Face::Symbol) return "/Symbol";
+  const bool serif = face == Font_Face::Serif;
+  const std::string base = face == Font_Face::Fixed ? "/Courier" : serif ? "/Times" : "/Helvetica";
+  if (!p.bold && !p.italic) return serif ? base + "-Roman" : base;
+  return base + "-" + (p.bold ? "Bold" : "") + (p.italic ? (serif ? "Italic" : "Oblique") : "");
+}
+
 std::string colour(int c) {
   return num((c & 255) / 255.0) + " " + num(((c >> 8) & 255) / 255.0) + " " + num(((c >> 16) & 255) / 255.0) +
          " setrgbcolor\n";
@@ -109,11 +121,13 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
   s += "%%HiResBoundingBox: " + num(std::min(bx0, bx1)) + " " + num(std::min(by0, by1)) + " " + num(std::max(bx0, bx1)) +
        " " + num(std::max(by0, by1)) + "\n%%Pages: 1\n";
   s += box.landscape ? "%%Orientation: Landscape\n" : "%%Orientation: Portrait\n";
-  // The text fonts (plain and bold) take the ISO Latin-1 encoding under their own names (undone
-  // by the save and restore around an included picture); a text in several fonts is shown run
-  // by run.
+  // The text fonts (each family's plain, bold and slanted faces; the Symbol font keeps its own
+  // encoding) take the ISO Latin-1 encoding under their own names (undone by the save and
+  // restore around an included picture); a text in several fonts is shown run by run.
   s += "%%EndComments\n%%BeginProlog\n";
-  for (const char* face : {"/Helvetica", "/Helvetica-Bold", "/Helvetica-Oblique", "/Helvetica-BoldOblique"})
+  for (const char* face : {"/Helvetica", "/Helvetica-Bold", "/Helvetica-Oblique", "/Helvetica-BoldOblique", "/Courier",
+                           "/Courier-Bold", "/Courier-Oblique", "/Courier-BoldOblique", "/Times-Roman", "/Times-Bold",
+                           "/Times-Italic", "/Times-BoldItalic"})
     s += std::string(face) + " findfont dup length dict begin { 1 index /FID ne { def } { pop pop } ifelse } forall\n"
          "/Encoding ISOLatin1Encoding def currentdict end " + face + " exch definefont pop\n";
   s += "/ksx_runs { /ksx_size exch def { dup type /nametype eq { findfont ksx_size scalefont setfont } { show } ifelse } forall } def\n"
@@ -164,11 +178,10 @@ std::string postscript_text(const Drawing& d, const Page_Box& box) {
         break;
       case Primitive_Kind::Text: {
         if (const std::string size = num(p.char_height > 0 ? p.char_height * box.height : 10),
-            bold_or_not = std::string(p.bold ? "/Helvetica-Bold" : "/Helvetica") +
-                          (p.italic ? (p.bold ? "Oblique" : "-Oblique") : "");
-            size != font || bold_or_not != face) {
-          s += bold_or_not + " findfont " + size + " scalefont setfont\n";
-          font = size, face = bold_or_not;
+            want_face = ps_face(p);
+            size != font || want_face != face) {
+          s += want_face + " findfont " + size + " scalefont setfont\n";
+          font = size, face = want_face;
         }
         // A centred or right-aligned text moves back by half or all of its width; a turned one
         // is written in axes turned about its anchor.

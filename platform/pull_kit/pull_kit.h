@@ -348,8 +348,9 @@ void IGrPolygonComplex(const std::vector<double>& x, const std::vector<double>& 
 // Fill pattern of the kit: style 0 outline, any other style solid (density and hatch kept for
 // the kit's shape).
 void IGrFillPattern(int style, int density, int hatch);
-// Text font: the kit's family and style, character width and height as fractions of the
-// graphics area (each absent: unchanged).
+// Text font: the kit's family (101 fixed pitch, 102 sans-serif, 103 serif, 104 Symbol; 0 and any
+// other the default) and style, character width and height as fractions of the graphics area
+// (each absent: unchanged).
 void WGrTextFont(int family, std::optional<int> style, std::optional<double> width = std::nullopt,
                  std::optional<double> height = std::nullopt);
 // Character width and height alone, as WGrTextFont gives them; family and style stay.

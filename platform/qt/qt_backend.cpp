@@ -89,6 +89,37 @@ QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 1
 // Replays the primitives of d onto painter over a surface of size, mapping the drawing units
 // onto it (y up). A clear fills the surface white (or with background when it is a colour) when
 // clear_fills, else it only starts anew (a plot under the drawing stays).
+QFont text_font(const Primitive& pr, const QFont& base, int height) {
+  QFont font = base;
+  if (!pr.font_name.empty()) {
+    font.setFamily(platform::qt_text(pr.font_name));  // Qt's nearest when missing
+  } else {
+    struct Face {
+      const char* family;
+      QFont::StyleHint hint;
+    };
+    std::optional<Face> face;
+    switch (font_face(pr.font_family)) {
+      case Font_Face::Fixed: face = Face{"Courier", QFont::TypeWriter}; break;
+      case Font_Face::Sans: face = Face{"Helvetica", QFont::SansSerif}; break;
+      case Font_Face::Serif: face = Face{"Times", QFont::Serif}; break;
+      case Font_Face::Symbol: face = Face{"Symbol", QFont::AnyStyle}; break;
+      case Font_Face::Default: break;
+    }
+    if (face) {
+      font.setFamily(QString::fromLatin1(face->family));
+      font.setStyleHint(face->hint);
+      font.setFixedPitch(face->hint == QFont::TypeWriter);
+    }
+  }
+  if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * height))));
+  font.setBold(pr.bold);
+  font.setItalic(pr.italic);
+  font.setUnderline(pr.underline);
+  font.setStrikeOut(pr.strike_out);
+  return font;
+}
+
 void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills, int background) {
   auto map = [&](Point pt) {
     const double fx = d.x1 != d.x0 ? (pt.x - d.x0) / (d.x1 - d.x0) : 0;
@@ -124,13 +155,7 @@ void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fill
         break;
       }
       case Primitive_Kind::Text: {
-        QFont font = base_font;
-        if (!pr.font_name.empty()) font.setFamily(platform::qt_text(pr.font_name));  // Qt's nearest when missing
-        if (pr.char_height > 0) font.setPixelSize(std::max(1, static_cast<int>(std::lround(pr.char_height * size.height()))));
-        font.setBold(pr.bold);
-        font.setItalic(pr.italic);
-        font.setUnderline(pr.underline);
-        font.setStrikeOut(pr.strike_out);
+        const QFont font = text_font(pr, base_font, size.height());
         p.setFont(font);
         const QString t = platform::qt_text(pr.text);
         QPointF at = map(pr.points[0]);

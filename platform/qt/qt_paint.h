@@ -2,6 +2,7 @@
 // and the print of a picture. Inside qt/ only.
 #pragma once
 
+#include <QFont>
 #include <QPainter>
 #include <QImage>
 #include <QWidget>
@@ -22,6 +23,11 @@ struct Text_Print_Options;
 // onto it (y up). A clear fills the surface white (or the window's background colour when one
 // is given) when clear_fills, else it only starts anew.
 void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills, int background = -1);
+// The font of a text primitive on a surface of the height given, from base: its family by name
+// when it has one, else the kit's family (a fixed-pitch, sans-serif, serif or symbol font, by
+// its style hint where the machine lacks the font named; the default family keeps base's);
+// then its pixel size and style.
+QFont text_font(const Primitive& pr, const QFont& base, int height);
 
 // Prints picture on a printer (the print dialog first when asked) or into a PDF file; returns
 // the printer's name or the file written, nullopt when cancelled or failed.

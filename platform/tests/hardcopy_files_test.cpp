@@ -13,6 +13,7 @@
 
 #include "platform/core/hardcopy.h"
 #include "platform/core/image_files.h"
+#include "platform/core/postscript.h"
 #include "platform/core/vector_files.h"
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
@@ -654,6 +655,92 @@ TEST(Hardcopy_Files, OptionsDialogOffersTheDriversFiles) {
   }
   EXPECT_EQ(name, "/tmp/a.emf");
   EXPECT_EQ(Scripted.remaining(), 0u);
+}
+
+// Each text drawn after WGrTextFont is written in its family and style: PostScript by the
+// standard font names (the Symbol font in its one face), SVG by font-family, CGM by the index into
+// its font list, the metafiles by the face name (the Symbol font in its own character set). The
+// default family and one outside the kit's are the sans-serif.
+TEST(Hardcopy_Files, EachWriterWritesTheTextsFontFamily) {
+  use_scripted_backend(Script{});
+  pull_kit::Reset_Kit();
+  pull_kit::WindowOpen("Plot", 800, 400);
+  struct Case {
+    int family, style;
+    std::string ps, svg;
+    int cgm;
+    std::string gdi;
+  };
+  const std::string sans = "Helvetica, Arial, sans-serif", fixed = "Courier, Courier New, monospace",
+                    serif = "Times, Times New Roman, serif";
+  const std::vector<Case> cases{{0, 0, "/Helvetica", sans, 1, "Arial"},
+                                {101, 0, "/Courier", fixed, 2, "Courier New"},
+                                {101, 3, "/Courier-BoldOblique", fixed, 2, "Courier New"},
+                                {102, 1, "/Helvetica-Bold", sans, 1, "Arial"},
+                                {103, 0, "/Times-Roman", serif, 3, "Times New Roman"},
+                                {103, 2, "/Times-Italic", serif, 3, "Times New Roman"},
+                                {103, 3, "/Times-BoldItalic", serif, 3, "Times New Roman"},
+                                {104, 0, "/Symbol", "Symbol", 4, "Symbol"},
+                                {104, 1, "/Symbol", "Symbol", 4, "Symbol"},
+                                {7, 0, "/Helvetica", sans, 1, "Arial"}};
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    pull_kit::WGrTextFont(cases[i].family, cases[i].style, 0.01, 0.03);
+    pull_kit::IGrCharOut(0.1, 0.05 + 0.09 * static_cast<double>(i), "row" + std::to_string(i));
+  }
+  const Drawing& d = Windows[0].drawing;
+  const std::string ps = postscript_text(d), svg = svg_text(d);
+  const std::size_t body = ps.find("%%EndProlog");
+  ASSERT_NE(body, std::string::npos);
+  for (const char* face : {"/Courier-Oblique", "/Times-Roman", "/Times-BoldItalic"})
+    EXPECT_NE(ps.find(std::string("ISOLatin1Encoding def currentdict end ") + face + " exch"), std::string::npos) << face;
+  EXPECT_EQ(ps.find("end /Symbol exch definefont"), std::string::npos);
+  std::vector<int> cgm_fonts;
+  int font = 1;
+  for (const Cgm_Element& e : read_cgm(cgm_file(d, test_page))) {
+    if (e.cls == 1 && e.id == 13) {  // FONT LIST
+      EXPECT_EQ(e.params, std::string("\x09Helvetica\x07" "Courier\x0bTimes-Roman\x06Symbol"));
+    }
+    if (e.cls == 5 && e.id == 10) font = be16(e.params, 0);  // TEXT FONT INDEX
+    if (e.cls == 4 && e.id == 4) cgm_fonts.push_back(font);
+  }
+  ASSERT_EQ(cgm_fonts.size(), cases.size());
+  // The metafiles: a font for each text (each differs from the one before), its face name and
+  // character set.
+  std::vector<std::pair<std::string, int>> wmf, emf;
+  const std::string w = wmf_file(d, test_page);
+  for (std::size_t at = 22 + 18; at + 6 <= w.size();) {
+    const long words = le32(w, at);
+    ASSERT_GE(words, 3);
+    if (le16(w, at + 4) == 0x02FB) wmf.push_back({w.substr(at + 6 + 18, w.find('\0', at + 6 + 18) - (at + 6 + 18)), u8(w, at + 6 + 13)});
+    at += static_cast<std::size_t>(words) * 2;
+  }
+  const std::string e = emf_file(d, test_page);
+  for (std::size_t at = 0; at + 8 <= e.size();) {
+    const long size = le32(e, at + 4);
+    ASSERT_GE(size, 8);
+    if (le32(e, at) == 82) {
+      std::string name;
+      for (std::size_t c = at + 12 + 28; le16(e, c) != 0; c += 2) name += static_cast<char>(le16(e, c));
+      emf.push_back({name, u8(e, at + 12 + 23)});
+    }
+    at += static_cast<std::size_t>(size);
+  }
+  ASSERT_EQ(wmf.size(), cases.size());
+  ASSERT_EQ(emf.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string text = "(row" + std::to_string(i) + ")";
+    const std::size_t at = ps.find(text, body);
+    ASSERT_NE(at, std::string::npos) << text;
+    // The font set last before the text.
+    const std::size_t set = ps.rfind(" findfont ", at), line = ps.rfind('\n', set) + 1;
+    EXPECT_EQ(ps.substr(line, set - line), c.ps) << c.family << " " << c.style;
+    const std::size_t svg_at = svg.find(">row" + std::to_string(i) + "<"), element = svg.rfind("<text", svg_at);
+    EXPECT_NE(svg.substr(element, svg_at - element).find("font-family=\"" + c.svg + "\""), std::string::npos) << c.family;
+    EXPECT_EQ(cgm_fonts[i], c.cgm) << c.family;
+    EXPECT_EQ(wmf[i], std::make_pair(c.gdi, c.family == 104 ? 2 : 0)) << c.family;
+    EXPECT_EQ(emf[i], std::make_pair(c.gdi, c.family == 104 ? 2 : 1)) << c.family;
+  }
 }
 
 }  // namespace

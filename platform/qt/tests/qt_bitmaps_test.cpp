@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
 #include <filesystem>
@@ -108,6 +109,44 @@ TEST_F(Qt_Bitmaps, HistogramAndPolarPlotPixels) {
   EXPECT_GT(png_colour_count(polar, rgb(0, 0, 0), 10), 500);  // the frame
   fs::remove(bars);
   fs::remove(polar);
+}
+
+// The screen, bitmaps and image files draw a text in the kit's family given to WGrTextFont: a
+// fixed-pitch, a sans-serif, a serif and a symbol font, by name and style hint (the machine's
+// nearest where it lacks the font named); the default family keeps the backend's font, and a
+// font given by name wins.
+TEST_F(Qt_Bitmaps, TextsTakeTheKitsFontFamily) {
+  bitmap_target(80, 60);
+  struct Case {
+    int family;
+    const char* name;
+    QFont::StyleHint hint;
+  };
+  const QFont base("Sans Serif", 10);
+  const Case cases[] = {{101, "Courier", QFont::TypeWriter}, {102, "Helvetica", QFont::SansSerif},
+                        {103, "Times", QFont::Serif},        {104, "Symbol", QFont::AnyStyle},
+                        {0, nullptr, base.styleHint()},     {105, nullptr, base.styleHint()}};
+  for (const Case& c : cases) {
+    pull_kit::WGrTextFont(c.family, 1, 0.01, 0.05);
+    pull_kit::IGrCharOut(0.5, 0.5, "Wi");
+    const Primitive& t = Bitmaps.rbegin()->second.drawing.primitives.back();
+    const QFont font = text_font(t, base, 200);
+    EXPECT_EQ(font.family(), c.name ? QString(c.name) : base.family()) << c.family;
+    EXPECT_EQ(font.styleHint(), c.hint) << c.family;
+    EXPECT_TRUE(font.bold()) << c.family;
+    EXPECT_EQ(font.pixelSize(), 10) << c.family;
+  }
+  // The fixed-pitch family gives narrow and wide letters one advance; the others do not.
+  Primitive t;
+  t.kind = Primitive_Kind::Text;
+  for (const int family : {101, 102, 103}) {
+    t.font_family = family;
+    const QFontMetricsF m(text_font(t, base, 200));
+    EXPECT_EQ(m.horizontalAdvance("iiii") == m.horizontalAdvance("WWWW"), family == 101) << family;
+  }
+  t.font_family = 101;
+  t.font_name = "Calibri";
+  EXPECT_EQ(text_font(t, base, 200).family(), QString("Calibri"));
 }
 
 }  // namespace
