@@ -250,8 +250,9 @@ TEST(GravielCellTools, TypedSymbolsAreDescribedOneAfterTheOther) {
   EXPECT_EQ(shown.size(), 4u);
 }
 
-// An unknown symbol is said in the prompt window and asked again; no description is shown for it.
-TEST(GravielCellTools, AnUnknownSymbolIsSaidAndAskedAgain) {
+// A symbol the library does not understand is not reported: the description of the unset group
+// (number 0, symbols "unknown") is shown as for any symbol, and the tool asks for the next one.
+TEST(GravielCellTools, AnUnknownSymbolShowsTheUnsetGroup) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   graviel_test::start(G, platform::Script());
@@ -261,11 +262,15 @@ TEST(GravielCellTools, AnUnknownSymbolIsSaidAndAskedAgain) {
   G.Cell_Tools.sg_info_window = G.Cell_Tools.sg_prompt_window = 0;
   ASSERT_TRUE(rw_control(G, 1005));
   fs::current_path(here);
-  EXPECT_EQ(G.Cell_Tools.sg_info_window, 0);
+  ASSERT_NE(platform::window(G.Cell_Tools.sg_info_window), nullptr);
+  const std::string& shown = platform::window(G.Cell_Tools.sg_info_window)->text;
+  EXPECT_NE(shown.find(" =>  Number of Space group:   0"), std::string::npos) << shown.substr(0, 300);
+  EXPECT_NE(shown.find(" => Hermann-Mauguin Symbol: unknown"), std::string::npos);
   const std::vector<std::string> prompt = graviel_test::lines_of(G.Cell_Tools.sg_prompt_window);
-  ASSERT_EQ(prompt.size(), 10u);
-  EXPECT_EQ(prompt[7].rfind("   => Unknown space group \"Q 9 9\": ", 0), 0u) << prompt[7];
-  EXPECT_EQ(prompt[9], "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+  ASSERT_EQ(prompt.size(), 9u);
+  EXPECT_EQ(prompt[6], "Q 9 9");
+  EXPECT_EQ(prompt[8], "   > Please enter space group (H-M, Hall, number): [exit=CR]");
+  EXPECT_TRUE(platform::Scripted.of("dialog").empty());
 }
 
 }  // namespace

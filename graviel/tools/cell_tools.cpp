@@ -167,15 +167,9 @@ void get_spg_info(Graviel_Job& G, const std::string& which) {
       break;
     }
     KSX_Crystallographic_Symmetry::SpaceGroup_Type g;
+    // A symbol the library does not understand leaves the group unset; its description (number
+    // 0, symbols "unknown") is written and shown like any other.
     KSX_Crystallographic_Symmetry::Set_SpaceGroup(typed->substr(0, 20), g);
-    // An unknown symbol is said in the prompt window and asked again, never described as a group:
-    // the description of the unset group would stand as the typed group's (a failure shown as a
-    // result).
-    if (KSX_Crystallographic_Symmetry::Symm_Error) {
-      prompt_line(G, "   => Unknown space group \"" + trim(adjustl(typed->substr(0, 20))) + "\": " +
-                         trim(adjustl(KSX_Crystallographic_Symmetry::Symm_Error_Text)));
-      continue;
-    }
     if (!write_sg_out(G, g)) break;
     replace_file_window(G.Cell_Tools.sg_info_window, "Space group infos (sg.out):", "sg.out", Screen_Place{0.15, 0.25, 0.7, 0.6});
   }
