@@ -529,7 +529,6 @@ void lecture_rietveld_file(Graviel_Job& G) {
   G.Graviel_Params.data_file(G.Plot_State.Npat).name = name;
   G.Graviel_Params.data_file(G.Plot_State.Npat).format = G.Plot_State.Num_file_format;
   G.Plot_State.sup = 0;  // no derived curve follows the result curves
-  G.Plot_State.Lecture_ok = true;
   // The single-crystal kind of the file read before does not carry over either: left set, this
   // file's curves would be labelled, placed and given legends as single-crystal ones (a plainly
   // wrong result).

@@ -119,6 +119,34 @@ TEST(GravielResultDispatch, SingleCrystalKindOfTheFileBeforeIsNotKept) {
   G.Data_Import.plot_f2calc_f2obs = false;
 }
 
+// The outcome of a load is the reader's own: a good file loads after a failed load left the
+// outcome false, each reader telling its success itself.
+TEST(GravielResultDispatch, EachReaderTellsTheOutcomeOfAGoodLoad) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 10; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 50, 20);
+  G.Data_Import.refinement_prf_mode = false;
+  const auto dir = graviel_test::scratch("result_dispatch_outcome");
+  graviel_test::write_file(dir / "g.gra", "10.0 100 90 7\n10.1 110 100 8\n10.2 120 110 9\n");
+  graviel_test::write_file(dir / "x.PLG", "# s\n20.0 10 9 1\n20.1 11 10 1\n20.2 12 10 1\n");
+  graviel_test::write_file(dir / "c.cif", graviel_test::cif_profiles(1));
+  const struct {
+    const char* file;
+    int format;
+    int slots;
+  } cases[] = {{"g.gra", 104, 4}, {"x.PLG", 106, 4}, {"c.cif", 105, 4}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    G.Plot_State.Npat = G.Plot_State.nb_pattern_to_plot = 0;
+    G.Plot_State.Lecture_ok = false;  // as a failed load left it
+    EXPECT_TRUE(load_silently(G, dir / c.file, c.format));
+    EXPECT_EQ(G.Plot_State.Npat, c.slots);
+  }
+  graviel_test::fs::remove_all(dir);
+}
+
 // With the counts fixed by the caller and no slot taken, or past the store, the file is not
 // loaded into a slot the store does not have.
 TEST(GravielResultDispatch, NoSlotOutsideTheStoreIsWritten) {
