@@ -290,6 +290,9 @@ void Fill_SEQ_Curves(Graviel2006_Job& G) {
     int count = 0;
     su::getword(g.lines[u(line - 1)], w, count);
     const int word = deviation ? 4 : (k == 2 ? 2 : 3);
+    // A value is read from its whole word, not from the word's first 50 characters: a longer
+    // number cut there would be read as another (1.000...0E+02 as 1), a value of the file
+    // misread without a word.
     return word <= count ? word_value(w[u(word - 1)]) : 0.0;
   };
   // Without an X variable the block number is the abscissa.

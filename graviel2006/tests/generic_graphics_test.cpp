@@ -271,6 +271,23 @@ TEST(SequentialSummary, ALastBlockCutShortGivesZeros) {
   EXPECT_DOUBLE_EQ(g.x(2, 1), 200.0);
 }
 
+// A value written in more than 50 characters is read whole: its first 50 would read 1, not 100.
+TEST(SequentialSummary, AValueLongerThanAWordIsReadWhole) {
+  Session session("seq_long", platform::Script{}.change_cell(175, 1634, 1, 7, "1").push(175, 1), false);
+  Graviel2006_Job& G = session.G;
+  Reset_Generic_Store(G);
+  std::string text = summary(1);
+  const std::string value = "1." + std::string(49, '0') + "E+02";
+  ASSERT_GT(value.size(), 50u);
+  text.replace(text.find("2 Scale 2 "), 10, "2 Scale " + value + " ");
+  write_file("long.seq", text);
+  int status = 1;
+  Read_SEQ_File(G, "long.seq", true, status);
+  ASSERT_EQ(status, 0);
+  ASSERT_EQ(G.Generic_Graphics.Generic.curve_count, 1);
+  EXPECT_DOUBLE_EQ(G.Generic_Graphics.Generic.y(1, 1), 100.0);
+}
+
 // The error-bar and marker columns show the stored choices for a polyline only: after a
 // histogram the dialog opens with them blank, and an OK as a polyline reads them back blank.
 TEST(SequentialSummary, ErrorBarAndMarkerChoicesAreShownForAPolylineOnly) {

@@ -569,8 +569,6 @@ TEST(QuickView, ScaleTicksAndNumbersTakeTheScaleColour) {
   ihand_winqvprf(G, platform::Event_Close_Request, 0, 0, 0);
 }
 
-// Handed to a main window in d-spacing, the profile in the store is converted while the Quick
-// View keeps showing the file in its own 2-theta abscissae, within its own limits.
 // The pattern "*.prf" matches a name of its extension alone.
 TEST(QuickView, ANameOfTheExtensionAloneMatchesThePattern) {
   const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qve_" + std::to_string(::getpid()))).string();
@@ -635,6 +633,8 @@ TEST(QuickView, AFileInALongFolderIsReadByItsWholePath) {
   std::filesystem::remove_all(top);
 }
 
+// Handed to a main window in d-spacing, the profile in the store is converted while the Quick
+// View keeps showing the file in its own 2-theta abscissae, within its own limits.
 TEST(QuickView, TheProfileHandedOverIsConvertedAndTheFileShownKeepsItsUnits) {
   const std::string folder = (std::filesystem::temp_directory_path() / ("graviel2006_qvd_" + std::to_string(::getpid()))).string();
   Session session("qvd", platform::Script{}.file(folder));
