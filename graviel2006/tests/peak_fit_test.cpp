@@ -1185,6 +1185,35 @@ TEST(CwPeakFit, ANegativeWidthKeepsItsTerm) {
   EXPECT_NEAR(y - background, phi * v.pv[12], 1e-9 * std::fabs(phi * v.pv[12]));
 }
 
+// A Caglioti sum below 0 has no root: its Gaussian width is taken as 0, so that the peak keeps
+// a finite width (the constant and shift terms) and the model a finite value.
+TEST(CwPeakFit, ANegativeCagliotiSumGivesAZeroGaussianWidth) {
+  Session session("cwfit_negative_caglioti", {}, false);
+  Graviel2006_Job& G = session.G;
+  Case c{"single", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54056, 0.0, 0.0, 0.0, 39.2, 41.0};
+  set_up(G, c);
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
+  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+  v.pv[5] = -0.01;  // W
+  v.pv[13] = 0.15;  // the width shift
+  std::vector<double> vals;
+  for (int k = 0; k < v.np; ++k)
+    if (v.code[k] != 0) vals.push_back(v.pv[k]);
+  const double x = 40.02;
+  double y = 0.0;
+  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, nullptr);
+  const auto& ka1 = G.Fitting.Peak_Fit.cw.ka1[0];
+  EXPECT_DOUBLE_EQ(ka1.fwhm, 0.15);
+  EXPECT_EQ(ka1.wf[2], 0.0);
+  EXPECT_TRUE(std::isfinite(y));
+  double dt, dg, de, ds, dd, phi;
+  KSX_PowderProfiles_Finger::prof_val(ka1.eta, 0.15, 0.0, 0.0, x, v.pv[11], dt, dg, de, ds, dd, phi, false, true);
+  const double s = (x - c.x1) / (c.x2 - c.x1);
+  const double background = v.pv[9] + s * (v.pv[10] - v.pv[9]);
+  // The ratio is 0: the Ka1 line holds the whole intensity.
+  EXPECT_NEAR(y - background, phi * v.pv[12], 1e-9 * std::fabs(phi * v.pv[12]));
+}
+
 // A Ka2 sine just below 1 gives its own angle; only a sine of 1 or more is held below 1.
 TEST(CwPeakFit, AKa2SineJustBelowOneGivesItsOwnAngle) {
   Session session("cwfit_ka2_sine", {}, false);
