@@ -762,6 +762,47 @@ TEST(PhasesInfo, DeletedAndAddedPhases) {
   EXPECT_EQ(J.Control.Phase_Flags(3).Jbt, 0);
 }
 
+// Add on the first phase makes the new last phase current and keeps the ones between; deleting
+// a middle phase makes the next one current in its place; from phase 10 on the title's place
+// shows "*".
+TEST(PhasesInfo, AddFromTheFirstDeleteInTheMiddleAndTheTitleOfTenPhases) {
+  const fs::path dir = example_folder("phases_middle", "mno_magnetic");
+  Script script;
+  script.push(101, 1138).push(101, 1137).push(101, 1139);
+  for (int k = 0; k < 8; ++k) script.push(101, 1138);
+  script.push(101, 2);
+  {
+    Session s(dir, script);
+    Start_Editor(Scribon(), {"mnosim"});
+    ASSERT_TRUE(Session::boxes().empty());
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Nph, 2);
+    J.Control.Phase_Name(3) = "Third";
+    const std::string second = fixfmt::trimmed(J.Control.Phase_Name(2));
+    std::vector<std::string> names;
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 101 && f.id == 1239) names.push_back(f.text);
+      recorded(d, f);
+    };
+    Push_Button(Btn_Phases);
+    b.field_changed = recorded;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    // Opening phase 1, Add phase 3, Previous phase 2, Delete: the old third as phase 2.
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[1], "Third");
+    EXPECT_EQ(names[2], second);
+    EXPECT_EQ(names[3], "Third");
+    EXPECT_EQ(J.Control.Nph, 10);
+    EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(2)), "Third");
+    const auto titles = platform::Scripted.of("dialog-title");
+    ASSERT_FALSE(titles.empty());
+    EXPECT_NE(titles.back().detail.find("Phase Information: Phase *"), std::string::npos) << titles.back().detail;
+  }
+  fs::remove_all(dir);
+}
+
 // Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
 // displacement or basis-function lines) and confirming it keeps the model the file gives.
 TEST(SymmetryInfo, OpeningAndConfirmingKeepsTheUserLines) {
