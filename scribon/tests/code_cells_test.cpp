@@ -6,6 +6,7 @@
 #include "platform/pull_kit/pull_kit.h"
 #include "platform/scripted/scripted_backend.h"
 #include "scribon/code_cells.h"
+#include "scribon/param_names.h"
 #include "scribon/scribon_state.h"
 #include "scribon/tests/own_state.h"
 #include "tavrel/control_data/control_data.h"
@@ -185,6 +186,67 @@ TEST(CodeCells, PutGetAndClicksOnTheCheckBoxes) {
   Update_Code_Cell(S, 2, "(f10.5)", click);
   EXPECT_EQ(platform::Scripted.records.size(), before);
   EXPECT_EQ(pull_kit::InfoError(1), 0);
+  tavrel::Init_Run_Globals(tavrel::job::Current());
+}
+
+// Counts in the control data larger than the arrays they index are held to the arrays: read
+// past their ends, the atoms after the last would be atom 1's next slot and the vectors after
+// the 48th the next phase's, so that a code would be counted as shared with itself or with a
+// phase not in use.
+TEST(CodeCells, CountsPastTheArraysAreHeldToThem) {
+  const editor_test_support::Own_State own;
+  scribon::Scribon_State& S = *own.state;
+  auto& J = tavrel::job::Current();
+  one_atom_model();
+  J.Control.Atom_Params.Code(1, 2) = 21;
+  J.Control.Phase_Flags(1).Nat = tavrel::NATS + 1;
+  EXPECT_EQ(Code_Status(21), "refin");
+  EXPECT_EQ(Count_Shared_Uses(21), 0);
+  Build_Refined_Name_List(S, "xl");
+  EXPECT_EQ(S.Cells.Refined_Xl.Count, 1);
+
+  J.Control.Atom_Params.Code(1, 2) = 0;
+  J.Control.Phase_Flags(1).Nat = 1;
+  J.Control.Prop_Vectors.Code(1, 1, 1) = 31;
+  J.Control.Prop_Vectors.Code(1, 1, 2) = 32;  // phase 2, not in use
+  J.Control.Phase_Flags(1).Nvk = tavrel::Max_Prop_Vectors + 1;
+  EXPECT_EQ(Code_Status(31), "refin");
+  Build_Refined_Name_List(S, "nv");
+  EXPECT_EQ(S.Cells.Refined_Nvk.Count, 1);
+
+  // A negative atom count takes no atoms: the next phase's atoms still start at the first row
+  // (added, the count would put them before the table).
+  J.Control.Phase_Flags(1).Nvk = 0;
+  J.Control.Nph = 2;
+  J.Control.Phase_Flags(1).Nat = -5;
+  J.Control.Phase_Flags(2).Nat = 1;
+  J.Control.Atom_Params.Code(1, 1) = 41;
+  Build_Refined_Name_List(S, "xl");
+  ASSERT_EQ(S.Cells.Refined_Xl.Count, 1);
+  EXPECT_EQ(S.Cells.Refined_Xl.Names[0], Get_Atom_Param_Name(1, 1, 2));
+  Free_Refined_Name_Lists(S);
+  tavrel::Init_Run_Globals(J);
+}
+
+// A group width of 0 has no multiples to test a column against (the test would divide by
+// zero): a click then changes nothing.
+TEST(CodeCells, AGroupWidthOfZeroTakesNoClick) {
+  const editor_test_support::Own_State own;
+  scribon::Scribon_State& S = *own.state;
+  one_atom_model();
+  start();
+  Put_Code_Cell(510, 1, 1, 0.25, "fixed", "(f10.5)");
+  pull_kit::WGridPutCellCheckBox(510, 2, 1, 1);
+  pull_kit::Win_Message click;
+  click.value = click.value2 = 510;
+  click.column_left = click.column_entered = 2;
+  click.row_left = click.row_entered = 1;
+  S.Cells.Cell_Code = 0;
+  const std::size_t records = platform::Scripted.records.size();
+  Update_Code_Cell(S, 0, "(f10.5)", click);
+  EXPECT_DOUBLE_EQ(S.Cells.Cell_Code, 0);
+  EXPECT_EQ(platform::Scripted.records.size(), records);
+  EXPECT_EQ(colour_of(1, 1), Colour_Fixed);
   tavrel::Init_Run_Globals(tavrel::job::Current());
 }
 

@@ -619,6 +619,45 @@ TEST(PatternsInfo, AddShowsTheWeightAndNotTheLabel) {
   });
 }
 
+// Deleting the middle one of three patterns makes the old third current as the second, its
+// weight shown and the label at 2 of 2; from ten patterns on the label's places show "*".
+// Cancel keeps the added patterns.
+TEST(PatternsInfo, DeletingAMiddlePatternAndTheLabelOfTenPatterns) {
+  const fs::path dir = example_folder("patterns_middle", "tof_two_banks");
+  Script script;
+  script.push(107, 1138).change(107, 1132, "0.75").push(107, 1137).push(107, 1139);
+  for (int k = 0; k < 8; ++k) script.push(107, 1138);
+  script.push(107, 1136).push(107, 1141).push(107, 2);
+  {
+    Session s(dir, script);
+    Start_Editor(Scribon(), {"twobanks"});
+    ASSERT_TRUE(Session::boxes().empty());
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Pattern_Count, 2);
+    std::vector<std::string> labels;
+    std::optional<double> after_delete;  // the weight shown right after the label 2 of 2
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 107 && f.id == 1035) labels.push_back(f.text);
+      if (d.id == 107 && f.id == 1132 && !after_delete && !labels.empty() && labels.back() == "Pattern: 2/2")
+        after_delete = f.real_value;
+      recorded(d, f);
+    };
+    Push_Button(Btn_Patterns);
+    b.field_changed = recorded;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    // Opening 1/2, Previous 2/3, Delete 2/2, First 1/*, Last */*.
+    EXPECT_EQ(labels, (std::vector<std::string>{"Pattern: 1/2", "Pattern: 2/3", "Pattern: 2/2", "Pattern: 1/*",
+                                                "Pattern: */*"}));
+    EXPECT_EQ(J.Control.Pattern_Count, 10);
+    EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), 0.75);
+    ASSERT_TRUE(after_delete.has_value());
+    EXPECT_DOUBLE_EQ(*after_delete, 0.75);
+  }
+  fs::remove_all(dir);
+}
+
 // Adding a pattern sets only its weight: the rest is what its slot held (here a value left
 // there on purpose); the first pattern keeps its weight (the single-pattern layout's disabled
 // field held none). Deleting the added last pattern drops the count; deleting one before the
@@ -721,6 +760,47 @@ TEST(PhasesInfo, DeletedAndAddedPhases) {
   EXPECT_NE(titles.back().detail.find("Phase Information: Phase 3"), std::string::npos) << titles.back().detail;
   EXPECT_EQ(J.Control.Phase_Name(3), "Left in the slot");
   EXPECT_EQ(J.Control.Phase_Flags(3).Jbt, 0);
+}
+
+// Add on the first phase makes the new last phase current and keeps the ones between; deleting
+// a middle phase makes the next one current in its place; from phase 10 on the title's place
+// shows "*".
+TEST(PhasesInfo, AddFromTheFirstDeleteInTheMiddleAndTheTitleOfTenPhases) {
+  const fs::path dir = example_folder("phases_middle", "mno_magnetic");
+  Script script;
+  script.push(101, 1138).push(101, 1137).push(101, 1139);
+  for (int k = 0; k < 8; ++k) script.push(101, 1138);
+  script.push(101, 2);
+  {
+    Session s(dir, script);
+    Start_Editor(Scribon(), {"mnosim"});
+    ASSERT_TRUE(Session::boxes().empty());
+    auto& J = tavrel::job::Current();
+    ASSERT_EQ(J.Control.Nph, 2);
+    J.Control.Phase_Name(3) = "Third";
+    const std::string second = fixfmt::trimmed(J.Control.Phase_Name(2));
+    std::vector<std::string> names;
+    auto& b = platform::backend();
+    const auto recorded = b.field_changed;
+    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 101 && f.id == 1239) names.push_back(f.text);
+      recorded(d, f);
+    };
+    Push_Button(Btn_Phases);
+    b.field_changed = recorded;
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    // Opening phase 1, Add phase 3, Previous phase 2, Delete: the old third as phase 2.
+    ASSERT_GE(names.size(), 4u);
+    EXPECT_EQ(names[1], "Third");
+    EXPECT_EQ(names[2], second);
+    EXPECT_EQ(names[3], "Third");
+    EXPECT_EQ(J.Control.Nph, 10);
+    EXPECT_EQ(fixfmt::trimmed(J.Control.Phase_Name(2)), "Third");
+    const auto titles = platform::Scripted.of("dialog-title");
+    ASSERT_FALSE(titles.empty());
+    EXPECT_NE(titles.back().detail.find("Phase Information: Phase *"), std::string::npos) << titles.back().detail;
+  }
+  fs::remove_all(dir);
 }
 
 // Opening the symmetry dialog of a phase whose operators the user gives (with magnetic,
