@@ -150,8 +150,10 @@ bool ask_data_format(int& which) {
 }
 
 void Add_Recent_File(Graviel2006_Job& G, const std::string& name) {
-  // Compared whole; cut to the entry's 200 characters when stored.
-  const std::string path = trim_right(name), n = path.substr(0, 200);
+  // Compared and stored whole, not cut to the entry's 200 characters: a longer path, cut, would
+  // reopen from the list the file its first 200 characters name, another than the one loaded,
+  // without a word (a failure reported as success).
+  const std::string path = trim_right(name), &n = path;
   int found = 0;
   for (int k = 1; k <= 5; ++k)
     if (trim_right(G.Config.Recent_Files[static_cast<std::size_t>(k - 1)]) == path) found = k;

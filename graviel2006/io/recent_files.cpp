@@ -31,7 +31,9 @@ void Read_Recent_Files(Graviel2006_Job& G) {
   std::string line;
   for (std::size_t k = 0; k < 5 && file_units::get_line(in, line); ++k) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    G.Config.Recent_Files[k] = cut(line, 200);
+    // The line whole, not its first 200 characters: the list keeps longer paths whole, and a
+    // cut one would reopen another file than the one listed (a failure reported as success).
+    G.Config.Recent_Files[k] = line;
   }
 }
 

@@ -53,14 +53,44 @@ TEST(RecentFiles, LeadingBlanksOfAnEntryCount) {
   EXPECT_EQ(G.Config.Recent_Files, (std::array<std::string, 5>{"b.dat", " -", "  a.dat", "a.dat", "-"}));
   Write_Recent_Files(G);
   EXPECT_EQ(read_file(session.dir / "graviel.mlf"), "b.dat\n -\n  a.dat\na.dat\n-\n");
-  // A path is compared whole and cut to 200 characters only when it is stored: one longer than
-  // an entry that holds its first 200 characters is another path.
+  // A path is compared and stored whole: one longer than an entry that holds its first 200
+  // characters is another path.
   const std::string long_path(200, 'p');
   Add_Recent_File(G, long_path);
   Add_Recent_File(G, long_path + "q");
-  EXPECT_EQ(G.Config.Recent_Files[0], long_path);
+  EXPECT_EQ(G.Config.Recent_Files[0], long_path + "q");
   EXPECT_EQ(G.Config.Recent_Files[1], long_path);
   EXPECT_EQ(G.Config.Recent_Files[2], "b.dat");
+}
+
+// A path longer than an entry's 200 characters is kept whole in the list, in its file and in
+// its menu entry: cut, it would reopen the file that its first 200 characters name.
+TEST(RecentFiles, APathLongerThanAnEntryReopensItsOwnFile) {
+  Session session("recent_long");
+  Graviel2006_Job& G = session.G;
+  G.Config.Start_Directory = session.dir.string();
+  const std::size_t base = session.dir.string().size() + 2 + std::string("a.xys").size();
+  if (base >= 200) GTEST_SKIP() << "the scratch folder's path is too long for a 200-character cut";
+  const std::filesystem::path folder = session.dir / std::string(200 - base, 'd');
+  std::filesystem::create_directories(folder);
+  const std::string cut_path = (folder / "a.xys").string(), path = cut_path + ".xys";
+  ASSERT_EQ(cut_path.size(), 200u);
+  write_file(cut_path, "Series\n10 100 10\n10.5 200 14\n11 150 12\n");
+  write_file(path, "Series\n20 100 10\n20.5 200 14\n21 150 12\n21.5 90 9\n");
+  Open_Data_Files(G, path);
+  ASSERT_EQ(G.Store.nperfiles, 1);
+  EXPECT_EQ(G.Config.Recent_Files[0], path);
+  EXPECT_EQ(label(40038), "1. " + path);
+  Write_Recent_Files(G);
+  EXPECT_EQ(read_file(session.dir / "graviel.mlf"), path + "\n-\n-\n-\n-\n");
+  G.Config.Recent_Files = {"-", "-", "-", "-", "-"};
+  Read_Recent_Files(G);
+  EXPECT_EQ(G.Config.Recent_Files[0], path);
+  Open_Recent_File(G, G.Config.Recent_Files[0]);
+  ASSERT_EQ(G.Store.nperfiles, 2);
+  EXPECT_EQ(Slot(G, 2).pattern.npts, 4);  // the long path's file, not the other one
+  EXPECT_EQ(G.Config.Recent_Files[1], "-");
+  EXPECT_TRUE(session.errors().empty());
 }
 
 // The list file lies in the start folder less its trailing blanks: a folder named with a
