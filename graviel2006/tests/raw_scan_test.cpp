@@ -71,6 +71,45 @@ TEST(RawScan, DamagedHeaderIsRefusedAndTheStoreStays) {
   EXPECT_EQ(session.errors(), (std::vector<std::string>{"ERROR: Reading line #7: monitor value"}));
 }
 
+// Fifty shifts on line 5 give fifty detectors, placed after the profiles already loaded and
+// numbered from 1; a line 4 of only twenty numbers leaves every count as read, efficiencies asked
+// or not. A name without a folder gives a blank folder.
+TEST(RawScan, FiftyShiftsGiveFiftyDetectorsAfterTheLoadedOnes) {
+  Session session("raw_fifty", {}, false);
+  Graviel2006_Job& G = session.G;
+  G.Store.Raw_Efficiency_Flag = true;
+  std::string t = "Raw scan\nD1B  lambda : 1.28\nline three\n";
+  for (int j = 1; j <= 20; ++j) t += " 2.0";
+  t += "\n";
+  for (int j = 1; j <= 50; ++j) t += fixfmt::F(0.1 * j, 6, 2);
+  t += "\nalpha\nmonitor\nomega\ntemp\nowner\nline eleven\ndescriptors\n";
+  for (int r = 0; r < 2; ++r) {
+    t += std::to_string(20.0 + r);
+    for (int j = 1; j <= 50; ++j) t += " " + std::to_string(10 * j + r) + (j % 16 == 0 ? "\n" : "");
+    t += " 4.5 trailing words\n";
+  }
+  write_file(session.dir / "scan.7W4", t);
+  int detectors = 50, profiles = 4;
+  bool error = true;
+  std::string message;
+  Read_Raw_Multidetector(G, "scan.7W4", detectors, profiles, error, message);
+  ASSERT_FALSE(error) << message;
+  EXPECT_EQ(detectors, 50);
+  EXPECT_EQ(profiles, 54);
+  for (int j : {1, 50}) {
+    const Profile_Slot& s = Slot(G, 4 + j);
+    ASSERT_EQ(s.pattern.npts, 2);
+    for (int r = 0; r < 2; ++r) {
+      EXPECT_NEAR(s.pattern.x[static_cast<std::size_t>(r)], 20.0 + r - 0.1 * j, 1e-9);
+      EXPECT_DOUBLE_EQ(s.pattern.y[static_cast<std::size_t>(r)], 10.0 * j + r);
+    }
+    EXPECT_DOUBLE_EQ(s.pattern.t_sample, 4.5);
+    EXPECT_EQ(s.display.directory, "");
+    EXPECT_EQ(s.display.file_name, "scan.7W4");
+  }
+  EXPECT_EQ(Slot(G, 54).pattern.title, "Detector No.     50 of scan.7W4");
+}
+
 // The detector count comes from line 5 alone, whatever count the caller passes in.
 TEST(RawScan, DetectorCountIsTheFilesOwn) {
   Session session("raw_count", {}, false);
