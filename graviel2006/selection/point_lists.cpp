@@ -36,8 +36,9 @@ void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std:
   if (var == "2theta") {
     p.width = fwhm, p.half_marked = true, p.mark_x = x - fwhm / 2, p.mark_y = (y - bg) / 2 + bg;
   } else if (var == "tof") {
-    // The other starting values (alpha, beta and eta shifts) are the fit set-up's: kept.
-    p.width = 0, p.half_marked = false, p.mark_x = 0, p.mark_y = 0;
+    // A time-of-flight peak starts with no sigma (the width word), alpha or beta shift; its eta
+    // shift stays as it was.
+    p.width = 0, p.alpha_shift = 0, p.beta_shift = 0, p.half_marked = false, p.mark_x = 0, p.mark_y = 0;
   }
 }
 
@@ -133,8 +134,8 @@ void Select_Fit_Range_Or_Peak(Graviel2006_Job& G, double x, double y, bool tof) 
       return;
     }
   // The record past the last peak gets the click's values; its use and refine flags and its other
-  // starting values (the alpha, beta and eta shifts of a time-of-flight peak too) stay as the
-  // reset or the fit set-up left them.
+  // starting values (the eta shift of a time-of-flight peak too) stay as the reset or the fit
+  // set-up left them.
   Fit_Peak_Record& p = peaks.records[u(peaks.count)];
   fill_fit_peak(p, x, y, bg, tof ? "tof" : "2theta", fwhm);
   ++peaks.count;

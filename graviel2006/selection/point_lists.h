@@ -33,7 +33,8 @@ void Sort_Points_By_X(std::vector<double>& x, std::vector<double>& y, int n,
                       std::vector<double>* z = nullptr);
 
 // One fit peak record from a position, height and background; the FWHM and half-width mark for
-// 2theta data, none for time of flight, the words kept for other variables.
+// 2theta data, none for time of flight (and no sigma, alpha or beta shift), the words kept for
+// other variables.
 void fill_fit_peak(Fit_Peak_Record& p, double x, double y, double bg, const std::string& var, double fwhm);
 
 // Point-list edits at a click (data units): insertion with insert alone, removal with remove alone.

@@ -181,9 +181,9 @@ TEST(MouseClicks, AFitPeakClickKeepsTheSetUpValuesOfItsRecord) {
 }
 
 // A click on a time-of-flight profile writes the position, the intensity, a zero FWHM (the sigma
-// shift) and cleared half-width marks; the alpha, beta and eta shifts stay as the fit set-up
-// left them.
-TEST(MouseClicks, ATimeOfFlightFitPeakClickKeepsTheAlphaBetaAndEtaShifts) {
+// shift), zero alpha and beta shifts and cleared half-width marks; the eta shift stays as the fit
+// set-up left it.
+TEST(MouseClicks, ATimeOfFlightFitPeakClickClearsTheSigmaAlphaAndBetaShiftsAndKeepsEta) {
   Session session("mouse_fit_tof");
   Graviel2006_Job& G = session.G;
   load_profiles(G, 1);
@@ -203,8 +203,8 @@ TEST(MouseClicks, ATimeOfFlightFitPeakClickKeepsTheAlphaBetaAndEtaShifts) {
   EXPECT_FALSE(table[0].half_marked);
   EXPECT_EQ(table[0].mark_x, 0.0);
   EXPECT_EQ(table[0].mark_y, 0.0);
-  EXPECT_EQ(table[0].alpha_shift, 0.2);
-  EXPECT_EQ(table[0].beta_shift, 0.3);
+  EXPECT_EQ(table[0].alpha_shift, 0.0);
+  EXPECT_EQ(table[0].beta_shift, 0.0);
   EXPECT_EQ(table[0].eta_shift, 0.4);
 }
 

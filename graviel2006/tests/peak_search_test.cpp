@@ -518,8 +518,9 @@ TEST(PeakSearch, TheFitRangeOfAProfileWithoutPointsStandsAtHeightZero) {
 }
 
 // The automatic detection for a time-of-flight fit writes the position, intensity and marks of
-// every peak and a zero FWHM; the alpha, beta and eta shifts stay as the fit set-up left them.
-TEST(PeakSearch, TheFitDetectionOfATimeOfFlightProfileKeepsTheFitShifts) {
+// every peak, a zero FWHM (the sigma shift) and zero alpha and beta shifts; the eta shift stays as
+// the fit set-up left it.
+TEST(PeakSearch, TheFitDetectionOfATimeOfFlightProfileClearsTheSigmaAlphaAndBetaShifts) {
   Session session("search_fit_tof", platform::Script{}.dialog(148, {{1356, "0.02"}}, 1));
   Graviel2006_Job& G = session.G;
   Search_Settings_Reset reset(G);
@@ -532,8 +533,8 @@ TEST(PeakSearch, TheFitDetectionOfATimeOfFlightProfileKeepsTheFitShifts) {
   for (int i = 0; i < 2; ++i) {
     const Fit_Peak_Record& f = FitPeaks(G.Fitting.Peak_Fit).records[i];
     EXPECT_EQ(f.width, 0.0);
-    EXPECT_EQ(f.alpha_shift, 0.2);
-    EXPECT_EQ(f.beta_shift, 0.3);
+    EXPECT_EQ(f.alpha_shift, 0.0);
+    EXPECT_EQ(f.beta_shift, 0.0);
     EXPECT_EQ(f.eta_shift, 0.4);
     EXPECT_FALSE(f.half_marked);
     EXPECT_EQ(f.mark_x, 0.0);
