@@ -83,6 +83,9 @@ TEST(LibraryFlags, EveryFlaggedCallTestsItsFlag) {
            // A control file read without a word: a symbol that cannot be read leaves a group of
            // number 0, which the program's users of it take as none.
            {"graviel/import/reflection_readers.cpp", "read_pcr_file"},
+           // A typed symbol described as it stands: an unknown one gives the unset group's
+           // description (number 0, symbols "unknown"), which says so itself.
+           {"graviel/tools/cell_tools.cpp", "get_spg_info"},
        }},
       {"set_crystal_cell", "Crys_Error",
        {
