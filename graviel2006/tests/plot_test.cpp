@@ -421,6 +421,24 @@ TEST(PlotAssembly, AFitRangeOfOneXDrawsThePeakLineToAFlatBackground) {
   EXPECT_EQ(blue, 1);
 }
 
+// The plot of a profile of one point has a window of no width: the size of a dot, a fraction of
+// that width, would be taken in units of no width (NaN). The marks of the fit range and of the
+// background points are then not drawn, and nothing drawn is NaN.
+TEST(PlotAssembly, MarksOverAWindowOfNoWidthDrawNothingNaN) {
+  for (int mode : {1, 3}) {
+    Session session("marks_no_width");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 5.0, 0.5, 1, flat);
+    Plot_ReMake(G);
+    Set_MoveMode_Menus(G, mode);
+    FitRangeLow(G.Fitting.Peak_Fit) = {5.0, 100.0, true};
+    G.Background.BackgroundPoints = {{5.0, 100.0}, {5.0, 100.0}};
+    Plot_Redraw(G);
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      for (const auto& pt : pr.points) ASSERT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y)) << "mode " << mode;
+  }
+}
+
 // The marks are clipped to the plot area: a picked peak outside the window draws nothing, a
 // background segment leaving it stops at its edge.
 TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
