@@ -421,21 +421,26 @@ TEST(PlotAssembly, AFitRangeOfOneXDrawsThePeakLineToAFlatBackground) {
   EXPECT_EQ(blue, 1);
 }
 
-// The plot of a profile of one point has a window of no width: the size of a dot, a fraction of
-// that width, would be taken in units of no width (NaN). The marks of the fit range and of the
-// background points are then not drawn, and nothing drawn is NaN.
-TEST(PlotAssembly, MarksOverAWindowOfNoWidthDrawNothingNaN) {
-  for (int mode : {1, 3}) {
-    Session session("marks_no_width");
+// The plot of a profile of one point has a window of no width, that of a flat profile one of no
+// height: a dot's size or a reflection's height taken in units of no extent would be NaN. Those
+// marks are then not drawn, and nothing drawn is NaN.
+TEST(PlotAssembly, MarksOverAWindowOfNoWidthOrHeightDrawNothingNaN) {
+  struct Case {
+    int points, mode;
+  };
+  for (Case c : {Case{1, 1}, Case{1, 3}, Case{21, 4}}) {
+    Session session("marks_no_extent");
     Graviel2006_Job& G = session.G;
-    add_profile(G, 1, 5.0, 0.5, 1, flat);
+    add_profile(G, 1, 5.0, 0.5, c.points, flat);
     Plot_ReMake(G);
-    Set_MoveMode_Menus(G, mode);
+    Set_MoveMode_Menus(G, c.mode);
     FitRangeLow(G.Fitting.Peak_Fit) = {5.0, 100.0, true};
     G.Background.BackgroundPoints = {{5.0, 100.0}, {5.0, 100.0}};
+    G.Reflection_Generator.GenRefl = {{7.0, 100.0, " 1 0 0"}};
+    G.Reflection_Generator.NGenRefl = 1;
     Plot_Redraw(G);
     for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
-      for (const auto& pt : pr.points) ASSERT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y)) << "mode " << mode;
+      for (const auto& pt : pr.points) ASSERT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y)) << "mode " << c.mode;
   }
 }
 
