@@ -187,6 +187,8 @@ void HKLGen_Generate(Graviel2006_Job& G, bool& error, std::string& message) {
 
 void Draw_Generated_Reflections(Graviel2006_Job& G, double xmin, double xmax, double ymin, double ymax, double x0, double x1, double y0,
                                 double y1) {
+  // A window of no width or height (one point, a flat profile) would divide every mark's position
+  // by zero and draw it at NaN: no marks then.
   if (G.Reflection_Generator.NGenRefl <= 0 || !(xmax > xmin) || !(ymax > ymin)) return;
   pk::IGrColour(Dark_Green);
   for (const GenReflType& g : G.Reflection_Generator.GenRefl) {

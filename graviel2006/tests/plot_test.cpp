@@ -393,6 +393,57 @@ TEST(PlotAssembly, FitSelectionMarksThePeaksOfTheFitOnly) {
   EXPECT_EQ(blue_lines(), 2);
 }
 
+// A range whose two points stand at one x has no slope: the line of a peak goes down to the flat
+// background through point 1, at finite page positions.
+TEST(PlotAssembly, AFitRangeOfOneXDrawsThePeakLineToAFlatBackground) {
+  Session session("fit_marks_one_x");
+  Graviel2006_Job& G = session.G;
+  ramp_in_mouse_mode(G, 1);
+  FitRangeLow(G.Fitting.Peak_Fit) = {15.0, 120.0, true};
+  FitRangeHigh(G.Fitting.Peak_Fit) = {15.0, 160.0, true};
+  auto peaks = FitPeaks(G.Fitting.Peak_Fit);
+  peaks.records[0] = Fit_Peak_Record{};
+  peaks.records[0].position = 16.0;
+  peaks.records[0].height = 170.0;
+  peaks.records[0].marked = true;
+  peaks.count = 1;
+  Plot_Redraw(G);
+  const auto& l = G.View.Limits;
+  const double page_y = 120.0 + (120.0 - l.drawn_ymin) / (l.drawn_ymax - l.drawn_ymin) * 560.0;
+  int blue = 0;
+  for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives) {
+    if (pr.kind != platform::Primitive_Kind::Line || pr.colour != 65536 * 255) continue;
+    ++blue;
+    ASSERT_EQ(pr.points.size(), 2u);
+    for (const auto& pt : pr.points) EXPECT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y));
+    EXPECT_NEAR(std::min(pr.points[0].y, pr.points[1].y), page_y, 1e-6);
+  }
+  EXPECT_EQ(blue, 1);
+}
+
+// The plot of a profile of one point has a window of no width, that of a flat profile one of no
+// height: a dot's size or a reflection's height taken in units of no extent would be NaN. Those
+// marks are then not drawn, and nothing drawn is NaN.
+TEST(PlotAssembly, MarksOverAWindowOfNoWidthOrHeightDrawNothingNaN) {
+  struct Case {
+    int points, mode;
+  };
+  for (Case c : {Case{1, 1}, Case{1, 3}, Case{21, 4}}) {
+    Session session("marks_no_extent");
+    Graviel2006_Job& G = session.G;
+    add_profile(G, 1, 5.0, 0.5, c.points, flat);
+    Plot_ReMake(G);
+    Set_MoveMode_Menus(G, c.mode);
+    FitRangeLow(G.Fitting.Peak_Fit) = {5.0, 100.0, true};
+    G.Background.BackgroundPoints = {{5.0, 100.0}, {5.0, 100.0}};
+    G.Reflection_Generator.GenRefl = {{7.0, 100.0, " 1 0 0"}};
+    G.Reflection_Generator.NGenRefl = 1;
+    Plot_Redraw(G);
+    for (const platform::Primitive& pr : platform::Windows.at(0).drawing.primitives)
+      for (const auto& pt : pr.points) ASSERT_TRUE(std::isfinite(pt.x) && std::isfinite(pt.y)) << "mode " << c.mode;
+  }
+}
+
 // The marks are clipped to the plot area: a picked peak outside the window draws nothing, a
 // background segment leaving it stops at its edge.
 TEST(PlotAssembly, MarksAreClippedToThePlotArea) {
