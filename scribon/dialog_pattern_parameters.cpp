@@ -364,6 +364,9 @@ void fill_pref_page(const Profile_Dialog& D) {
   auto& J = tavrel::job::Current();
   const int phase = D.phase, pattern = D.pattern;
   pull_kit::WDialogSelect(Page_Pref);
+  // The axis count and the integration steps are count fields.
+  pull_kit::WDialogColour(Axes_Count, -1, 65535);
+  pull_kit::WDialogColour(Int_Steps, -1, 65535);
   if (D.nor < 2) {
     pull_kit::WDialogPutInteger(Axes_Count, 1);
     pull_kit::WDialogFieldState(Axes_Count, 0);
