@@ -136,8 +136,7 @@ bool pick_parameter(Scribon_State& S, int k, std::string& name, double& factor, 
   int choice = names.Count > 0 ? 1 : 0;
   if (fixed != nullptr) {
     for (int j = 1; j <= names.Count; ++j)
-      if (fixed->find(padded(names.Names[static_cast<std::size_t>(j - 1)], 20)) != std::string::npos ||
-          name_part(*fixed) == fixfmt::trimmed(names.Names[static_cast<std::size_t>(j - 1)])) {
+      if (fixed->find(padded(names.Names[static_cast<std::size_t>(j - 1)], 20)) != std::string::npos) {
         choice = j;
         break;
       }

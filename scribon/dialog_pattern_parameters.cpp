@@ -364,6 +364,9 @@ void fill_pref_page(const Profile_Dialog& D) {
   auto& J = tavrel::job::Current();
   const int phase = D.phase, pattern = D.pattern;
   pull_kit::WDialogSelect(Page_Pref);
+  // The axis count and the integration steps are count fields.
+  pull_kit::WDialogColour(Axes_Count, -1, 65535);
+  pull_kit::WDialogColour(Int_Steps, -1, 65535);
   if (D.nor < 2) {
     pull_kit::WDialogPutInteger(Axes_Count, 1);
     pull_kit::WDialogFieldState(Axes_Count, 0);
@@ -372,6 +375,7 @@ void fill_pref_page(const Profile_Dialog& D) {
     axes_rows(1);
     for (int c = 4; c <= 7; ++c) pull_kit::WGridStateCell(Axes_Grid, c, 1, 2);
   } else {
+    // The axes table holds five: a larger count would put rows from past its end.
     const int n = std::clamp(J.Reader.Naxes(phase, pattern), 0, 5);
     pull_kit::WDialogPutInteger(Axes_Count, n);
     if (D.nor == 2) pull_kit::WDialogFieldState(Int_Steps, 0);
@@ -484,6 +488,8 @@ bool ok_pref_page(Profile_Dialog& D) {
   if (D.nor >= 2) {
     int n = 0;
     pull_kit::WDialogGetInteger(Axes_Count, n);
+    // Within the spinner's range of 0 to 5: rows past the five axes would be read into places
+    // past the end of the axes table.
     n = std::clamp(n, 0, 5);
     J.Reader.Naxes(phase, pattern) = n;
     if (D.nor == 3) pull_kit::WDialogGetInteger(Int_Steps, J.Reader.N_Int_steps(phase, pattern));

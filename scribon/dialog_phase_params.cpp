@@ -259,10 +259,6 @@ void Set_Laue_Shift_Columns(int mods) {
     pull_kit::WGridLabelColumn(Laue_Grid, 7, " ");
     pull_kit::WGridState(Laue_Grid, 7, 2);
     pull_kit::WGridState(Laue_Grid, 8, 2);
-  } else if (columns >= 8) {
-    // A class chosen after a cubic one takes its fourth pair back.
-    pull_kit::WGridState(Laue_Grid, 7, 1);
-    pull_kit::WGridState(Laue_Grid, 8, 1);
   }
 }
 

@@ -756,6 +756,21 @@ TEST(PatternDialogs, ProfileWideWidthsGridHasABoxRightOfEveryValue) {
   pull_kit::WDialogUnload(200);
 }
 
+// Profile dialog: the axis count and the integration steps are count fields, shown yellow.
+TEST(PatternDialogs, ProfileCountFieldsAreYellow) {
+  Example_Session s("pbso4_xray", "pbso4.pcr", Script{});
+  EXPECT_THROW(Edit_Profile_Parameters(Scribon(), 1, 1), platform::Script_Error);
+  const platform::Dialog_Store* d = platform::loaded_dialog(287);
+  ASSERT_NE(d, nullptr);
+  for (int id : {1511, 1512}) {
+    const platform::Field* f = d->field(id);
+    ASSERT_NE(f, nullptr) << id;
+    EXPECT_EQ(f->parts.back, 65535) << id;
+    EXPECT_EQ(f->parts.fore, -1) << id;
+  }
+  pull_kit::WDialogUnload(200);
+}
+
 // Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
 // records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {
