@@ -99,7 +99,14 @@ TEST(LibraryFlags, EveryFlaggedCallTestsItsFlag) {
   };
   constexpr std::size_t window = 8;  // lines after the end of the call's statement
   std::set<std::pair<std::string, std::string>> listed_and_found;
-  for (const auto& e : fs::recursive_directory_iterator(root)) {
+  // The skipped folders are not entered: the build folder changes while other tests run, and a
+  // folder removed under the walk would end it with an error.
+  for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+    const fs::directory_entry& e = *it;
+    if (it.depth() == 0 && e.is_directory() && !program_source(e.path().filename().string() + "/x.cpp")) {
+      it.disable_recursion_pending();
+      continue;
+    }
     if (!e.is_regular_file()) continue;
     const std::string rel = fs::relative(e.path(), root).generic_string();
     if (!program_source(rel)) continue;
