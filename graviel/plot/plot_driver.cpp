@@ -260,7 +260,8 @@ void trace_pattern_curve(Graviel_Job& G, platform::Drawing& d, int p, const Curv
       trace_symbole(d, f.type, f.size, pen);
     }
   }
-  if (G.Data_Import.prf_loaded && !G.View_Commands.plot_zero_difference && p == 3)
+  // Any profile file shown (formats 100 to 106), not only the refinement program's.
+  if (G.Plot_State.file_type.RIETVELD && !G.View_Commands.plot_zero_difference && p == 3)
     G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
   d.line_width = 1;
 }
@@ -872,6 +873,17 @@ bool left_out_of_direct_draw(Graviel_Job& G, int p) {
 // selection still shows every curve (else the data would vanish from the picture: a plainly wrong
 // picture).
 void trace_des_points(Graviel_Job& G, platform::Drawing& d, bool direct = false) {
+  // The integrated-intensity plots show open circles and no lines unless the user chose
+  // otherwise: at every drawing in forward order, a direct one over the picture too.
+  if (G.Plot_Driver.step_file > 0 && G.Data_Import.single_crystal_prf && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
+    for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
+      G.Graviel_Params.PRF_pattern(p).style = 0;
+      if (!G.Appearance_Dialogs.modif_pattern_marker) {
+        G.Graviel_Params.PRF_pattern(p).type = 4;
+        G.Graviel_Params.PRF_pattern(p).size = 2.5;
+      }
+    }
+  }
   for (int p = G.Plot_Driver.first_file; order_has(G, p); p += G.Plot_Driver.step_file) {
     if (p < 1 || p > G.Graviel_Params.MaxCourbes || !G.Graviel_Params.trace_pattern(p)) continue;
     if (direct && left_out_of_direct_draw(G, p)) continue;
@@ -894,16 +906,6 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   d.rectangle(G.Plot_Driver.frame_left, 1.0 - G.Plot_Driver.frame_bottom, G.Plot_Driver.frame_right, 1.0 - G.Plot_Driver.frame_top);
   d.filled = false;
 
-  // The integrated-intensity plots show open circles and no lines unless the user chose otherwise.
-  if (G.Plot_Driver.step_file > 0 && G.Data_Import.single_crystal_prf && G.Plot_State.sup == 0 && !G.Appearance_Dialogs.modif_pattern_style) {
-    for (int p = 1; p <= std::min(3, G.Graviel_Params.PRF_pattern.extent(1)); ++p) {
-      G.Graviel_Params.PRF_pattern(p).style = 0;
-      if (!G.Appearance_Dialogs.modif_pattern_marker) {
-        G.Graviel_Params.PRF_pattern(p).type = 4;
-        G.Graviel_Params.PRF_pattern(p).size = 2.5;
-      }
-    }
-  }
   trace_des_points(G, d);
   new_trace_cadre(G, d);
   // The y = x diagonal of the square plot.

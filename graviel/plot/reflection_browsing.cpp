@@ -70,6 +70,8 @@ const Reflection_Record& record(Graviel_Job& G, int i) {
 void write_line(Graviel_Job& G, Source source, int i, int j) {
   const Reflection_Record& h = record(G, i);
   std::string k;
+  // A phase or vector number outside the table of vectors gives a blank K, as a vector number
+  // of 0 does: its text would be read out of range (a crash).
   if (h.i_vk >= 1 && h.i_phase >= 1 && h.i_phase <= G.Graviel_Params.vecteur_k.extent(1) && h.i_vk <= G.Graviel_Params.vecteur_k.extent(2))
     k = trim(G.Graviel_Params.vecteur_k(h.i_phase, h.i_vk));
   const std::string number = fixfmt::X(1) + fixfmt::I(i, 6) + fixfmt::X(1);

@@ -242,7 +242,7 @@ void filled_polygone(Graviel_Job& G, int p, int, int i1, int i2) {
     if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) continue;
     poly.push_back({plot_x(G, x), plot_y(G, std::clamp(G.Graviel_Params.Y(i, p), G.Plot_Driver.first_y, G.Plot_Driver.last_y))});
   }
-  if (poly.empty()) return;
+  // With no point of the interval inside the window the base line alone is drawn.
   poly.push_back({plot_x(G, G.Graviel_Params.X(2, base)), plot_y(G, G.Graviel_Params.Y(2, base))});
   poly.push_back({plot_x(G, G.Graviel_Params.X(1, base)), plot_y(G, G.Graviel_Params.Y(1, base))});
   poly.push_back(poly.front());

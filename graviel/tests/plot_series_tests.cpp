@@ -246,6 +246,27 @@ TEST(GravielPlotSeries, DirectDrawGivesBarsOnlyToThePatternsItDraws) {
   EXPECT_EQ(bars_after(2), 0);
 }
 
+// A full redraw while points are being selected (the selector stays set from the first click to
+// the right click) draws every curve, not the list pattern alone: the data would vanish from the
+// picture.
+TEST(GravielPlotSeries, FullRedrawDuringAPointSelectionDrawsEveryCurve) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script());
+  const auto dir = graviel_test::scratch("redraw_selecting");
+  load_three(G, dir);
+  G.Calc_State.select_points = true;
+  G.Point_Picking.click_on_point = true;
+  dessin(G);
+  for (int p = 1; p <= 3; ++p)
+    EXPECT_NE(line_colour(wx(G, G.Graviel_Params.X(5, p)), wy(G, G.Graviel_Params.Y(5, p)), wx(G, G.Graviel_Params.X(6, p)),
+                          wy(G, G.Graviel_Params.Y(6, p))),
+              -1)
+        << "pattern " << p;
+  G.Point_Picking.click_on_point = false;
+  G.Calc_State.select_points = false;
+}
+
 // The joining lines drawn (common colour 0x00AA00), each expected between point i = 1, 6 or 11
 // of a pattern and the same point of the next one of three; their count.
 int joins_every_fifth_point(graviel::Graviel_Job& G) {
@@ -445,16 +466,19 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
   G.Graviel_Params.trace_pattern(1) = 0;
   dessin(G);
   EXPECT_EQ(G.Plot_Driver.dernier_point, 7);
-  // A Jana file records the difference curve's only; a profile file loaded without the zero
-  // line drawn clears them after the difference curve.
+  // A Jana file records the difference curve's only, here with its zero line drawn. Without the
+  // zero line every profile file shown clears them after the difference curve: a Jana file as
+  // well as the refinement program's.
   G.Plot_State.prof_fit_type.Tavrel = false;
   G.Plot_State.prof_fit_type.JANA2000_2006 = true;
+  ASSERT_FALSE(G.Data_Import.prf_loaded);
   for (int p = 1; p <= 3; ++p) G.Graviel_Params.trace_pattern(p) = 1;
   G.Plot_Driver.premier_point = G.Plot_Driver.dernier_point = 0;
+  G.View_Commands.plot_zero_difference = true;
   dessin(G);
   EXPECT_EQ(G.Plot_Driver.premier_point, 1);
   EXPECT_EQ(G.Plot_Driver.dernier_point, 11);
-  G.Data_Import.prf_loaded = true;
+  G.View_Commands.plot_zero_difference = false;
   dessin(G);
   EXPECT_EQ(G.Plot_Driver.premier_point, 0);
   EXPECT_EQ(G.Plot_Driver.dernier_point, 0);
@@ -471,7 +495,6 @@ TEST(GravielPlotSeries, ZeroDifferenceAndUserLines) {
       ++zero_lines;
   EXPECT_EQ(zero_lines, 0);
   G.View_Commands.plot_zero_difference = false;
-  G.Data_Import.prf_loaded = false;
   G.Plot_State.prof_fit_type.JANA2000_2006 = false;
   G.Plot_State.file_type.RIETVELD = false;
 }
@@ -585,6 +608,13 @@ TEST(GravielPlotSeries, IntegratedPlotDefaultsOnlyForCrystalResults) {
   dessin(G);
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 1);
   plot_patterns_in_main_window(G);
+  EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 0);
+  // So does a drawing over the picture in forward order (a picked point's), after a full
+  // redraw in reverse order left the styles.
+  G.Graviel_Params.PRF_pattern(1).style = 1;
+  dessin(G);
+  ASSERT_EQ(G.Graviel_Params.PRF_pattern(1).style, 1);
+  trace_patterns_in_main_window(G);
   EXPECT_EQ(G.Graviel_Params.PRF_pattern(1).style, 0);
   G.Plot_State.plot_in_positive_order = true;
   G.Data_Import.single_crystal_prf = false;

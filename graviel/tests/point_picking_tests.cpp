@@ -557,4 +557,34 @@ TEST(GravielLockedCursor, ThePointOnTheRightFrameEdgeGivesTheBareTexts) {
   G.Settings.locked_cursor = false;
 }
 
+// The shaded area of an interval lying outside the plot window: no point of the pattern, and
+// still the base line between the two limits, closed on its first vertex.
+TEST(GravielPicking, IntegratedIntervalOutsideTheWindowShadesItsBaseLine) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_peak(G);
+  install_calc_services(G);
+  G.Plot_State.zoom = true;
+  G.Plot_State.zoom_Xmin = 25.0;
+  G.Plot_State.zoom_Xmax = 30.0;
+  dessin(G);
+  ASSERT_GT(G.Plot_Driver.first_X, G.Graviel_Params.X(9, 1));
+  G.Graviel_Params.nombre_de_points(2) = 2;
+  G.Graviel_Params.X(1, 2) = 12.0, G.Graviel_Params.Y(1, 2) = 10.0;
+  G.Graviel_Params.X(2, 2) = 14.0, G.Graviel_Params.Y(2, 2) = 10.0;
+  const std::size_t before = platform::window(0)->drawing.primitives.size();
+  G.Calc_State.calc_services.filled_polygone(1, 5, 5, 9);  // X 12 to 14
+  const auto& all = platform::window(0)->drawing.primitives;
+  const platform::Primitive* shade = nullptr;
+  for (std::size_t k = before; k < all.size(); ++k)
+    if (all[k].kind == platform::Primitive_Kind::Polygon && all[k].filled && all[k].colour == 0xC0C0C0) shade = &all[k];
+  ASSERT_NE(shade, nullptr);
+  ASSERT_EQ(shade->points.size(), 3u);
+  auto fx_of = [&](double x) { return G.Plot_Driver.frame_left + (x - G.Plot_Driver.first_X) * G.Plot_Driver.coef_gr_X; };
+  EXPECT_NEAR(shade->points[0].x, fx_of(14.0), 1e-9);  // point 2 of the base line first
+  EXPECT_NEAR(shade->points[1].x, fx_of(12.0), 1e-9);
+  EXPECT_NEAR(shade->points[2].x, fx_of(14.0), 1e-9);
+  G.Plot_State.zoom = false;
+}
+
 }  // namespace

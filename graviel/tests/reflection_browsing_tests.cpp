@@ -15,6 +15,7 @@
 #include "graviel/plot/reflection_lists.h"
 #include "graviel/testing/all_units.h"
 #include "graviel_fixture.h"
+#include "text/fixed_format.h"
 
 namespace {
 
@@ -96,6 +97,27 @@ TEST(GravielBrowsing, StepsGoByPositionWithTiesTogether) {
   rw_control(G, 2014);
   EXPECT_EQ(listed(G).back(), 4);
   EXPECT_EQ(G.Graviel_Params.X(1, 5), 30.0);
+}
+
+// A reflection's line ends with its propagation vector's text; a phase or vector number the
+// table of vectors does not hold gives none.
+TEST(GravielBrowsing, ALineEndsWithThePropagationVectorOfItsReflection) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load_profile(G);
+  G.Graviel_Params.vecteur_k(1, 1) = "[ 0.5 0.0 0.0 ]";
+  G.Graviel_Params.H_ref(1).i_vk = 1;
+  G.Graviel_Params.H_ref(4).i_vk = 1;
+  G.Graviel_Params.H_ref(4).i_phase = G.Graviel_Params.vecteur_k.extent(1) + 1;
+  for (int k = 0; k < 4; ++k) rw_control(G, 2014);
+  ASSERT_EQ(listed(G), (std::vector<int>{1, 2, 3, 4}));
+  std::istringstream in(platform::window(G.Identification.hkl_info_window)->text);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines[0], "      1      12.0000   (  1  0  0)  1    [ 0.5 0.0 0.0 ]");
+  EXPECT_EQ(lines[1], "      2      20.0000   (  1  1  0)  1    ");
+  EXPECT_EQ(lines[3], "      4      30.0000   (  2  0  0) " + fixfmt::I(G.Graviel_Params.H_ref(4).i_phase, 2) + "    ");
 }
 
 // A step draws over the picture on screen, which stays: only the ticks (covering the reflection
