@@ -400,4 +400,46 @@ TEST_F(GravielShifts, RietveldLayoutBelowTheObservedRange) {
   G.Data_Import.n_phases = 0;
 }
 
+// The layout's guards: an XND file without reflections keeps its fourth column in slot 4, ticks
+// past the reflection records are left as they are, and a window holding no observed point lays
+// the plot out from the whole pattern rather than from the start values of the search.
+TEST_F(GravielShifts, RietveldLayoutGuards) {
+  load(1, {1, 2, 3}, {0, 1000, 500});
+  load(2, {1, 2, 3}, {0, 900, 500});
+  load(3, {1, 2, 3}, {0, 0, 0});
+  load(4, {1, 2, 3}, {11, 22, 33});
+  G.Plot_State.zoom_Xmin = 0.0;
+  G.Plot_State.zoom_Xmax = 10.0;
+  G.Data_Import.n_phases = 1;
+  G.Graviel_Params.H_ref(1).i_phase = G.Graviel_Params.H_ref(2).i_phase = G.Graviel_Params.H_ref(3).i_phase = 1;
+  G.Calc_State.rietveld_xnd = true;
+  G.Calc_State.XND_hkl_exist = false;
+  position_y3y4(G);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 4), 11.0);
+  EXPECT_EQ(G.Graviel_Params.Y(3, 4), 33.0);
+  G.Calc_State.XND_hkl_exist = true;
+  position_y3y4(G);
+  EXPECT_NEAR(G.Graviel_Params.Y(3, 4), -50.0, 1e-9);
+  G.Calc_State.rietveld_xnd = G.Calc_State.XND_hkl_exist = false;
+
+  // More tick points than reflection records: the ticks beyond the last record keep their Y.
+  const int last = G.Graviel_Params.H_ref.extent(1);
+  std::vector<double> xs(static_cast<std::size_t>(last) + 2), ys(xs.size(), 7.0);
+  for (std::size_t i = 0; i < xs.size(); ++i) xs[i] = 1.0 + 0.001 * static_cast<double>(i);
+  for (int k = 1; k <= last; ++k) G.Graviel_Params.H_ref(k).i_phase = 1;
+  load(4, xs, ys);
+  position_y3y4(G);
+  EXPECT_NEAR(G.Graviel_Params.Y(last, 4), -50.0, 1e-9);
+  EXPECT_EQ(G.Graviel_Params.Y(last + 1, 4), 7.0);
+  EXPECT_EQ(G.Graviel_Params.Y(last + 2, 4), 7.0);
+
+  // No observed point inside the window.
+  G.Plot_State.zoom_Xmin = 20.0;
+  G.Plot_State.zoom_Xmax = 30.0;
+  position_y3y4(G);
+  EXPECT_NEAR(G.Calc_State.decalage_difference, 0.0 - 0.2 * 1.1875 * 1000.0, 1e-9);
+  EXPECT_NEAR(G.Graviel_Params.Y(1, 4), -50.0, 1e-9);
+  G.Data_Import.n_phases = 0;
+}
+
 }  // namespace
