@@ -208,11 +208,16 @@ void x_space_command(Graviel_Job& G, int id) {
   if (id < 502 || id > 506) return;
   if (id == 502) {
     if (G.Plot_State.X_space >= 2 && G.Plot_State.X_space <= 5) {
-      transf_x_space(G, x_space_name(G.Plot_State.X_space), "2theta");
-      // Not converted (a cancelled gate): the values are still those of the space shown, and
-      // named 2theta they would be converted again from the wrong space by the next command.
-      if (!G.X_Space.x_space_chain_done) return;
-      G.Plot_State.X_space = 1;
+      // With no raw kind known nothing is converted and the plot is drawn again, but the space
+      // keeps its name: named 2theta, values still in Q, d or sin theta/lambda would be taken
+      // for 2theta by the next conversion (a wrong result).
+      if (raw_kind(G) != 0) {
+        transf_x_space(G, x_space_name(G.Plot_State.X_space), "2theta");
+        // Not converted (a cancelled gate): the values are still those of the space shown, and
+        // named 2theta they would be converted again from the wrong space by the next command.
+        if (!G.X_Space.x_space_chain_done) return;
+        G.Plot_State.X_space = 1;
+      }
     } else if (G.Plot_State.X_space == 1 && raw_kind(G) == 0) {
       call_dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }
