@@ -52,7 +52,8 @@ const std::string& legend_of(graviel::Graviel_Job& G, Space s, int kind) {
 
 // A chain of conversions; a gated step that leaves its gate closed ends it and puts back the X
 // values, excluded regions and window of before the chain, so that the patterns stay in the
-// space X_space names.
+// space X_space names: left where the chain stopped (Q values under the name sin theta/lambda),
+// the next conversion would start from the wrong space and give wrong X values.
 struct Step {
   std::function<void(Graviel_Job&)> run;
   bool gated = false;
