@@ -97,6 +97,8 @@ void reflexion_text_dialog_box3(Graviel_Job& G, int nb_item) {
       }
       d->ok_cancel();
     } catch (const std::bad_alloc&) {
+      // The count is already taken, so with the same count the next use would show items that
+      // were never made (a read past the store): with none kept it builds them again.
       d.reset();
       boxes.clear();
       G.Plot_State.info_box = push_kit::Message_Box(" >> Allocation problem: dialog_item !", "Graviel message:",

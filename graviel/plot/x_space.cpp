@@ -52,7 +52,8 @@ const std::string& legend_of(graviel::Graviel_Job& G, Space s, int kind) {
 
 // A chain of conversions; a gated step that leaves its gate closed ends it and puts back the X
 // values, excluded regions and window of before the chain, so that the patterns stay in the
-// space X_space names.
+// space X_space names: left where the chain stopped (Q values under the name sin theta/lambda),
+// the next conversion would start from the wrong space and give wrong X values.
 struct Step {
   std::function<void(Graviel_Job&)> run;
   bool gated = false;
@@ -208,11 +209,16 @@ void x_space_command(Graviel_Job& G, int id) {
   if (id < 502 || id > 506) return;
   if (id == 502) {
     if (G.Plot_State.X_space >= 2 && G.Plot_State.X_space <= 5) {
-      transf_x_space(G, x_space_name(G.Plot_State.X_space), "2theta");
-      // Not converted (a cancelled gate): the values are still those of the space shown, and
-      // named 2theta they would be converted again from the wrong space by the next command.
-      if (!G.X_Space.x_space_chain_done) return;
-      G.Plot_State.X_space = 1;
+      // With no raw kind known nothing is converted and the plot is drawn again, but the space
+      // keeps its name: named 2theta, values still in Q, d or sin theta/lambda would be taken
+      // for 2theta by the next conversion (a wrong result).
+      if (raw_kind(G) != 0) {
+        transf_x_space(G, x_space_name(G.Plot_State.X_space), "2theta");
+        // Not converted (a cancelled gate): the values are still those of the space shown, and
+        // named 2theta they would be converted again from the wrong space by the next command.
+        if (!G.X_Space.x_space_chain_done) return;
+        G.Plot_State.X_space = 1;
+      }
     } else if (G.Plot_State.X_space == 1 && raw_kind(G) == 0) {
       call_dialog_box_x_space(G);  // the raw kind is not known: the user tells it
     }

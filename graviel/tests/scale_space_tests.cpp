@@ -399,6 +399,29 @@ TEST(GravielXSpace, TheSameSpaceTwiceAndTheReflexionsListOnReturn) {
   G.Plot_State.peak_search = false;
 }
 
+// The return from Q with no raw kind known converts nothing and keeps the space's name, asks
+// nothing, and draws the plot and sets the reflexions list as any return does.
+TEST(GravielXSpace, TheReturnWithNoRawKindKeepsTheSpaceAndRedraws) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  load(G, {1.0, 2.0}, {1, 2});
+  G.Plot_State.X_space = 2;
+  G.Plot_State.data_2theta = false;
+  static int asked;
+  asked = 0;
+  const auto hook = G.Program_Hooks.dialog_box_x_space;
+  G.Program_Hooks.dialog_box_x_space = [](graviel::Graviel_Job&) { ++asked; };
+  update_menu_item(802, Item_Enabled);
+  rw_control(G, 502);
+  EXPECT_EQ(asked, 0);
+  EXPECT_EQ(G.Plot_State.X_space, 2);
+  EXPECT_EQ(G.Graviel_Params.X(2, 1), 2.0);
+  const platform::Menu_Item* item = platform::Resources.menus.at(Main_Menu).item(802);
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->greyed);
+  G.Program_Hooks.dialog_box_x_space = hook;
+}
+
 // An omega scan has no 2theta to return to: the return keeps its space and values and asks
 // nothing about the kind of X.
 TEST(GravielXSpace, TheReturnKeepsAnOmegaScan) {
