@@ -489,7 +489,6 @@ void MouseMovement_OffsetAlign(Graviel2006_Job& G, int kind, int button, double 
     }
     rubber_line(o.sx, o.sy, o.ex, o.ey);
   } else if (kind == Released && button == 1) {
-    if (!o.line) return;
     o.line = false;
     G.Store.MoveMode = 0;
     releases(false);
@@ -582,7 +581,7 @@ void scale_mode(Graviel2006_Job& G, bool along_x, int kind, int button, double g
     return;
   }
   if (kind == Released && button == 1) {
-    if (!s.inside || !s.gesture) return;
+    if (!s.inside) return;
     s.gesture = false;
     if (!s.pivot) {
       releases(false);

@@ -377,6 +377,40 @@ TEST(MouseModes, ScalingXTakesAPivotThenTheRatioOfTheDrag) {
   EXPECT_EQ(G.Store.MoveMode, 0);
 }
 
+// A left release ends the offset gesture, and the ratio gesture of a scaling after its pivot,
+// as it comes: the mode ends and the confirmation is asked (here cancelled, nothing changes).
+TEST(MouseModes, ALeftReleaseEndsTheOffsetAndTheScalingRatio) {
+  struct Case {
+    int mode;
+    bool pivot_first;
+    std::string text;
+  };
+  const Case cases[] = {
+      {3, false, "The following profiles will be shift to\rthe relative position:    0.000 ,      0.0\rp1.dat\r"},
+      {5, true, "The following profiles will be scaling at X according\rto following equation: "
+                "X' = 1.0000      X0.0000\rp1.dat\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    Session session("mouse_release", platform::Script{}.box(platform::Answer_Cancel));
+    Graviel2006_Job& G = session.G;
+    load_profiles(G, 1);
+    G.Treatments.TickedProfiles = {1};
+    G.Store.MoveMode = c.mode;
+    const auto before = Slot(G, 1).pattern;
+    if (c.pivot_first) click(G, 30, 500);
+    const double gx = Data_To_Graphics_X(G, 30), gy = Data_To_Graphics_Y(G, 500);
+    Ihand_WinRoot(G, Event_Mouse_Move, 0, gx, gy);
+    Ihand_WinRoot(G, Event_Mouse_Up, 1, gx, gy);
+    EXPECT_EQ(G.Store.MoveMode, 0);
+    const auto boxes = platform::Scripted.of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].box.text, c.text);
+    EXPECT_EQ(Slot(G, 1).pattern.x, before.x);
+    EXPECT_EQ(Slot(G, 1).pattern.y, before.y);
+  }
+}
+
 TEST(MouseModes, ContourRectangleSelectsTheRoundedRowsAndTheXRange) {
   Session session("mouse_contour");
   Graviel2006_Job& G = session.G;
