@@ -695,7 +695,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
       else i = KSX_Math_General::locate_rb(s.X_Axis, p[0]), j = KSX_Math_General::locate_rb(s.Y_Axis, p[1]);
       // A drawn range wider than the image's cells (a range left from another image) holds
       // positions beyond its first or last cell: read there, the image would be read out of
-      // range, so the read-out takes the nearest cell of the image.
+      // range, so the read-out takes the nearest cell of the image; an image that does not hold
+      // its axes' cells (none set up yet) shows no intensity.
       i = std::clamp(i, 1, std::max(1, nx)), j = std::clamp(j, 1, std::max(1, ny));
       if (s.Detector_Image.size() >= static_cast<std::size_t>(nx) * ny && nx > 0) {
         Viewer_Status(G, 2, " Int= " + fixfmt::F(s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))], 10, 2));
