@@ -668,6 +668,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
       G.Detector.Rubber_X0 = G.Detector.Rubber_X1 = x, G.Detector.Rubber_Y0 = G.Detector.Rubber_Y1 = y;
       shape();
     } else if (button == 3 && window == s.Win2D_Handle) {
+      // Reciprocal axes not built yet (no grid) have no ends to read (a read out of range): the
+      // reset then takes the detector's pixels.
       const bool whole_axes = s.Recip_Space && !s.X_Axis.empty() && !s.Y_Axis.empty();
       s.Zoom_Window = whole_axes ? std::array<double, 4>{s.X_Axis.front(), s.X_Axis.back(), s.Y_Axis.front(), s.Y_Axis.back()}
                                  : std::array<double, 4>{1.0, static_cast<double>(s.NPix_X), 1.0, static_cast<double>(s.NPix_Y)};

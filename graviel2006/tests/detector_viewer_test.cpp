@@ -782,7 +782,8 @@ TEST(DetectorImages, MouseReadOutOfHklAndPressesInAnotherWindow) {
 }
 
 // The intensity under the cursor is that of the nearest cell: X = 2.5 is column 3. A drawn
-// range wider than the image reads its edge cells there, never beyond the image.
+// range wider than the image reads its edge cells there, never beyond the image; button 3 goes
+// back to the whole image.
 TEST(DetectorImages, TheReadOutTakesTheNearestCellAndStaysInTheImage) {
   Session session("viewer_read_out");
   Graviel2006_Job& G = session.G;
@@ -800,6 +801,15 @@ TEST(DetectorImages, TheReadOutTakesTheNearestCellAndStaysInTheImage) {
   }
   Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(5.5), gy(1));
   for (int k = 0; k < 4; ++k) EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[k].text, "") << k;
+  // Button 3 resets to the whole image: the reciprocal axes' ends, the detector's pixels while
+  // those axes are not built.
+  v.Recip_Space = true, v.View_L = true;
+  v.X_Axis = {-0.5, 0.0, 0.5, 1.0}, v.Y_Axis = {0.1, 0.2, 0.3};
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(1), gy(1));
+  EXPECT_EQ(v.Zoom_Window, (std::array<double, 4>{-0.5, 1.0, 0.1, 0.3}));
+  v.X_Axis.clear(), v.Y_Axis.clear();
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(1), gy(1));
+  EXPECT_EQ(v.Zoom_Window, (std::array<double, 4>{1, 4, 1, 3}));
 }
 
 // An image not set up yet is not drawn, and a reversed range draws its first cell: neither
