@@ -149,13 +149,21 @@ void Reset_Generic_Store(Graviel2006_Job& G) {
   g.title.clear(), g.legend_x.clear(), g.legend_y.clear(), g.file_name.clear();
 }
 
+namespace {
+
+// The white background: palette entry 0, under opaque texts too (the kit draws in full colour
+// by itself).
+void white_background() { pk::IGrPaletteRGB(0, 255, 255, 255); }
+
+}  // namespace
+
 // The window's drawing settings of the mode's start, then the store reset: the generic window the
-// drawing target, its drawing area and units 0..1 both ways (the kit draws in full colour on
-// white by itself).
+// drawing target, its drawing area and units 0..1 both ways, on white.
 void Reset_Generic_Graphics(Graviel2006_Job& G) {
   pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 1, 1);
+  white_background();
   Reset_Generic_Store(G);
 }
 
@@ -419,6 +427,7 @@ void Generic_Graphics_Menu(Graviel2006_Job& G, int command, int& status) {
       // The preferences dialog over this window; drawing comes back here (the new settings
       // show at the next redraw).
       Preferences_Dialog(G, G.Generic_Graphics.Generic_Window);
+      white_background();
       pk::WindowSelect(G.Generic_Graphics.Generic_Window);
       pk::IGrSelect(pk::Target_Window, G.Generic_Graphics.Generic_Window);
       pk::IGrUnits(0, 0, 1, 1);

@@ -668,6 +668,8 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
       G.Detector.Rubber_X0 = G.Detector.Rubber_X1 = x, G.Detector.Rubber_Y0 = G.Detector.Rubber_Y1 = y;
       shape();
     } else if (button == 3 && window == s.Win2D_Handle) {
+      // Reciprocal axes not built yet (no grid) have no ends to read (a read out of range): the
+      // reset then takes the detector's pixels.
       const bool whole_axes = s.Recip_Space && !s.X_Axis.empty() && !s.Y_Axis.empty();
       s.Zoom_Window = whole_axes ? std::array<double, 4>{s.X_Axis.front(), s.X_Axis.back(), s.Y_Axis.front(), s.Y_Axis.back()}
                                  : std::array<double, 4>{1.0, static_cast<double>(s.NPix_X), 1.0, static_cast<double>(s.NPix_Y)};
@@ -693,6 +695,10 @@ void Detector2D_Mouse(Graviel2006_Job& G, int type, int button, int window, doub
       int i = 1, j = 1;
       if (!s.Recip_Space) i = static_cast<int>(std::lround(p[0])), j = static_cast<int>(std::lround(p[1]));
       else i = KSX_Math_General::locate_rb(s.X_Axis, p[0]), j = KSX_Math_General::locate_rb(s.Y_Axis, p[1]);
+      // A drawn range wider than the image's cells (a range left from another image) holds
+      // positions beyond its first or last cell: read there, the image would be read out of
+      // range, so the read-out takes the nearest cell of the image; an image that does not hold
+      // its axes' cells (none set up yet) shows no intensity.
       i = std::clamp(i, 1, std::max(1, nx)), j = std::clamp(j, 1, std::max(1, ny));
       if (s.Detector_Image.size() >= static_cast<std::size_t>(nx) * ny && nx > 0) {
         Viewer_Status(G, 2, " Int= " + fixfmt::F(s.Detector_Image[static_cast<std::size_t>((i - 1) + nx * (j - 1))], 10, 2));

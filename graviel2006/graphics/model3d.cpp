@@ -176,9 +176,10 @@ void sketch(Graviel2006_Job& G, int field, int background, int marker, double ro
   pk::IGrSelect(pk::Target_Dialog_Field, field);
   pk::IGrArea(0, 0, 1, 1);
   pk::IGrUnits(0, 0, 300, 100);
-  pk::IGrColour(background);
-  pk::IGrFillPattern(1);
-  pk::IGrRectangle(0, 0, 300, 100);
+  // The background is palette entry 0 and the picture is cleared to it: each sketch is drawn
+  // anew, not over the ones before.
+  pk::IGrPaletteRGB(0, background & 255, (background >> 8) & 255, (background >> 16) & 255);
+  pk::IGrAreaClear();
   pk::IGrFillPattern(0);
   pk::IGrColour(0);
   pk::IGrRectangle(0, 0, 150, 100);
@@ -198,14 +199,13 @@ void sketch(Graviel2006_Job& G, int field, int background, int marker, double ro
     if (k == 0) pk::IGrMoveTo(x, y);
     else pk::IGrLineTo(x, y);
   }
-  for (double cx : {75.0, 225.0}) {
-    pk::IGrColour(G.Model3D_View.Model3D.Model_Colour);
-    pk::IGrFillPattern(1);
-    pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
-    pk::IGrFillPattern(0);
-    pk::IGrColour(65536 * 255);
-    pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
-  }
+  // The two model squares filled, then both outlined in blue.
+  pk::IGrColour(G.Model3D_View.Model3D.Model_Colour);
+  pk::IGrFillPattern(1);
+  for (double cx : {75.0, 225.0}) pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
+  pk::IGrFillPattern(0);
+  pk::IGrColour(65536 * 255);
+  for (double cx : {75.0, 225.0}) pk::IGrRectangle(cx - 6, 46, cx + 6, 54);
   const std::array<std::pair<double, double>, 2> markers = {
       {{75 + 40 * std::sin(rotation * Rad), 50 - 40 * std::cos(rotation * Rad)},
        {225 + 40 * std::cos(elevation * Rad), 50 + 40 * std::sin(elevation * Rad)}}};

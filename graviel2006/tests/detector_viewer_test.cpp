@@ -781,6 +781,37 @@ TEST(DetectorImages, MouseReadOutOfHklAndPressesInAnotherWindow) {
   DG::Set_Diff_Geometry_Params(488.0f, 2.0f, 2.0f, 4, 4, 2);
 }
 
+// The intensity under the cursor is that of the nearest cell: X = 2.5 is column 3. A drawn
+// range wider than the image reads its edge cells there, never beyond the image; button 3 goes
+// back to the whole image.
+TEST(DetectorImages, TheReadOutTakesTheNearestCellAndStaysInTheImage) {
+  Session session("viewer_read_out");
+  Graviel2006_Job& G = session.G;
+  Detector_Viewer_State& v = counting_image(G);  // cell (i, j) holds (i - 1) + 4 (j - 1)
+  pull_kit::WindowStatusBarParts(4, {4500, 2500, 1500, -1});
+  Plot_Detector_Frame(G, 0, 5, 0, 4);
+  auto gx = [](double x) { return 180 + x / 5.0 * 840; };
+  auto gy = [](double y) { return 120 + y / 4.0 * 560; };
+  const struct { double x, y; const char* want; } cases[] = {
+      {2.5, 1.4, " Int=       2.00"}, {3.6, 2.4, " Int=       7.00"},
+      {0.2, 0.2, " Int=       0.00"}, {4.8, 3.9, " Int=      11.00"}};
+  for (const auto& c : cases) {
+    Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(c.x), gy(c.y));
+    EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[1].text, c.want) << c.x << " " << c.y;
+  }
+  Detector2D_Mouse(G, platform::Event_Mouse_Move, 0, v.Win2D_Handle, gx(5.5), gy(1));
+  for (int k = 0; k < 4; ++k) EXPECT_EQ(platform::window(v.Win2D_Handle)->status_parts[k].text, "") << k;
+  // Button 3 resets to the whole image: the reciprocal axes' ends, the detector's pixels while
+  // those axes are not built.
+  v.Recip_Space = true, v.View_L = true;
+  v.X_Axis = {-0.5, 0.0, 0.5, 1.0}, v.Y_Axis = {0.1, 0.2, 0.3};
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(1), gy(1));
+  EXPECT_EQ(v.Zoom_Window, (std::array<double, 4>{-0.5, 1.0, 0.1, 0.3}));
+  v.X_Axis.clear(), v.Y_Axis.clear();
+  Detector2D_Mouse(G, platform::Event_Mouse_Down, 3, v.Win2D_Handle, gx(1), gy(1));
+  EXPECT_EQ(v.Zoom_Window, (std::array<double, 4>{1, 4, 1, 3}));
+}
+
 // An image not set up yet is not drawn, and a reversed range draws its first cell: neither
 // reads beyond the image.
 TEST(DetectorImages, NoImageOrAReversedRangeReadsNothingBeyondTheImage) {

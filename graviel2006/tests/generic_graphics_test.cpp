@@ -706,6 +706,33 @@ Generic_Plot_Store& three_point_curves(Graviel2006_Job& G, int n, double factor)
   return g;
 }
 
+// The mode's background is white, palette entry 0: an opaque title stands on a white box after
+// Close and after the preferences, whatever another window set the entry to before.
+TEST(GenericMode, CloseAndPreferencesSetTheWhiteBackground) {
+  Session session("generic_white", platform::Script{}.push(115, 2));
+  Graviel2006_Job& G = session.G;
+  pull_kit::WindowOpenChild(G.Generic_Graphics.Generic_Window, pull_kit::Child_Window{"Generic", -1, -1, 800, 600});
+  const int generic = G.Generic_Graphics.Generic_Window;
+  auto title_box = [&] {
+    auto& g = three_point_curves(G, 1, 1.0);
+    g.title = "Opaque";
+    auto& dp = G.Preferences.DisplayPreferences;
+    dp.TitlePos = 3, dp.TitleStyle = 5;  // the style choice of an opaque text
+    Draw_XY_Plot(G);
+    for (const platform::Primitive& p : platform::window(generic)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && p.text == "Opaque") return p.text_background;
+    return -2;
+  };
+  const int white = platform::rgb(255, 255, 255);
+  for (int command : {40203, 40206}) {
+    pull_kit::IGrPaletteRGB(0, 100, 162, 80);
+    int status = 1;
+    Generic_Graphics_Menu(G, command, status);
+    EXPECT_EQ(title_box(), white) << command;
+  }
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
 TEST(GenericPlot, CurvesTakeTheLineStyleWidthAndMarkerOfTheirRow) {
   Session session("generic_styles");
   Graviel2006_Job& G = session.G;

@@ -1,10 +1,12 @@
 // The 3-D model of the profile grid: the smoothing against values worked here, the scene in the
 // kit's model store, and the window's drag, wheel, animation and scale dialog.
+#include <algorithm>
 #include <memory>
 #include <cmath>
 
 #include "graviel2006/graphics/model3d.h"
 #include "graviel2006_test_support.h"
+#include "platform/core/bitmaps.h"
 #include "platform/pull_kit/pull_kit_gl.h"
 #include "tests/scratch_folders.h"
 #include "graviel2006/job/graviel2006_job.h"
@@ -375,6 +377,46 @@ TEST(Model3DControls, ViewAndLightDialogsMoveTheAnglesAndShowThePositions) {
   EXPECT_NE(std::find(shown.begin(), shown.end(), "130/1293=    8.49"), shown.end());
   EXPECT_NEAR(G.Model3D_View.Model3D.Light_Position[1], 12 * std::sin(89 * 0.017453292), 1e-9);
   EXPECT_EQ(platform::Scripted.remaining(), 0u);
+}
+
+// The sketch is drawn anew at every move, on its background colour: the last one shows a light
+// rotated by 90 at (115, 50) in the top view and raised by 89 at (225.70, 89.99) in the side
+// view, the model squares filled in the model colour and outlined in blue.
+TEST(Model3DControls, TheLightSketchIsDrawnAnewAtEachMove) {
+  Session session("model_sketch",
+                  platform::Script{}.change(130, 1259, "90").change(130, 1258, "89").push(130, 1257));
+  Graviel2006_Job& G = session.G;
+  open_model(G);
+  Light_Control_Dialog(G);
+  const platform::Drawing& d = platform::Field_Drawings[{130, 1045}];
+  const auto fill = std::find_if(d.primitives.begin(), d.primitives.end(), [](const platform::Primitive& p) { return p.background; });
+  ASSERT_NE(fill, d.primitives.end());
+  EXPECT_EQ(fill->colour, 100 + 256 * 162 + 65536 * 80);
+  std::vector<const platform::Primitive*> circles, squares;
+  for (const platform::Primitive& p : d.primitives) {
+    if (p.kind == platform::Primitive_Kind::Circle) circles.push_back(&p);
+    if (p.kind == platform::Primitive_Kind::Rectangle && !p.background && p.points.size() == 2 &&
+        std::fabs(std::fabs(p.points[1].x - p.points[0].x) - 12) < 1e-9)
+      squares.push_back(&p);
+  }
+  ASSERT_EQ(circles.size(), 5u);  // the top view's circle and each marker filled and outlined
+  ASSERT_EQ(squares.size(), 4u);
+  const int blue = 65536 * 255, grey = 220 + 256 * 220 + 65536 * 220;
+  EXPECT_TRUE(squares[0]->filled && squares[1]->filled && !squares[2]->filled && !squares[3]->filled);
+  EXPECT_EQ(squares[0]->colour, G.Model3D_View.Model3D.Model_Colour);
+  EXPECT_EQ(squares[3]->colour, blue);
+  const struct { double x, y; bool filled; int colour; } markers[] = {
+      {115, 50, true, grey}, {115, 50, false, blue}, {225.70, 89.99, true, grey}, {225.70, 89.99, false, blue}};
+  for (int k = 0; k < 4; ++k) {
+    const platform::Primitive& c = *circles[static_cast<std::size_t>(k + 1)];
+    EXPECT_NEAR(c.points[0].x, markers[k].x, 0.005) << k;
+    EXPECT_NEAR(c.points[0].y, markers[k].y, 0.005) << k;
+    EXPECT_NEAR(c.radius, 5, 1e-9) << k;
+    EXPECT_EQ(c.filled, markers[k].filled) << k;
+    EXPECT_EQ(c.colour, markers[k].colour) << k;
+  }
+  pull_kit::WglSelect(pull_kit::Gl_Release);
+  pull_kit::WindowCloseChild(G.Model3D_View.Model3D.Model3D_Handle);
 }
 
 // Only its close button (or button 2) ends a control dialog: a close request carrying the
