@@ -399,7 +399,14 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
   G.Data_Import.n_phases = 0;
   G.Plot_Driver.nombre_de_regions_exclues = 0;
   G.Graviel_Params.nombre_de_points(4) = 0;
-  for (int k = 0; k < r.missing_begin_count; ++k) info_erroneous_format(G);  // the line in its place is dropped
+  // In the order of the file: a box for each block without its BEGIN line (the line in its place
+  // is dropped), and one for each point line of a profile block beyond the store (the point is
+  // skipped).
+  const int capacity = std::max(G.Graviel_Params.MaxPoints, 0);
+  for (const pl::Profile_Result::Igor_Block& b : r.igor_blocks) {
+    if (b.missing_begin) info_erroneous_format(G);
+    for (int k = capacity; k < b.points; ++k) increase_maxpoints(G, capacity);
+  }
   const pl::Layout_Failure& f = r.failure;
   if (f.key == "IGOR") {
     // A text without any profile point fails the load: read on to its "X" line it would load
@@ -408,11 +415,7 @@ void igor_into_store(Graviel_Job& G, const std::string& name, const pl::Profile_
     return;
   }
   if (f) return refuse(G, name, f.line, "Error reading \"" + f.key + "\" line !");
-  // Points beyond the store are skipped: one box for them (a box a point would hold the program
-  // in as many boxes as the file has points too many).
-  const int capacity = std::max(G.Graviel_Params.MaxPoints, 0);
   const int npts = std::min(static_cast<int>(r.x.size()), capacity), nrefl = static_cast<int>(r.reflections.size());
-  if (static_cast<int>(r.x.size()) > capacity) increase_maxpoints(G, capacity);
   if (!make_room(G, std::max(npts, nrefl), nrefl)) return;
   G.Data_Import.n_phases = r.nphases;
   for (std::size_t e = 0; e < r.excluded.size() && static_cast<int>(e) < G.Graviel_Params.ALOW.extent(1); ++e) {

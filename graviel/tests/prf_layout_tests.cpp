@@ -129,8 +129,9 @@ TEST(GravielPrfLayouts, IgorTextBlocksWithoutBeginAndBeyondTheStore) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
   const fs::path dir = graviel_test::scratch("prf_layouts_igor");
-  // Each WAVES line without its BEGIN line gives its box (that line is dropped); the points
-  // beyond the store are skipped after one box, and the read ends well at the "X" line.
+  // In the order of the file, each WAVES line without its BEGIN line gives its box (that line is
+  // dropped) and each point beyond the store its box (the point is skipped); the read ends well
+  // at the "X" line.
   std::string text = "IGOR\nWAVES     TwoTheta,       Iobs,   Icalc,  Diff\n";
   for (int i = 0; i < 6; ++i) text += std::to_string(10.0 + i) + " " + std::to_string(100 + i) + " 90 10\n";
   text += "END\nWAVES     Phase1, tik1\n  10.5   -5\n  11.5   -5\n  12.5   -5\nEND\nX Silent 1\n";
@@ -140,13 +141,22 @@ TEST(GravielPrfLayouts, IgorTextBlocksWithoutBeginAndBeyondTheStore) {
   graviel_test::start(G, std::move(script), 6, 4, 10);
   ASSERT_TRUE(load(G, dir / "igor.prf"));
   EXPECT_EQ(graviel_test::box_texts(),
-            (std::vector<std::string>{"! Erroneous format!", "! Erroneous format!",
-                                      "! NPTS = 4. Please increase MaxPoints in \"graviel.set !"}));
+            (std::vector<std::string>{"! Erroneous format!", "! NPTS = 4. Please increase MaxPoints in \"graviel.set !",
+                                      "! Erroneous format!"}));
   ASSERT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(1, 1), 11.0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.X(4, 1), 14.0);
   EXPECT_EQ(G.Graviel_Params.nombre_de_points(4), 2);
   EXPECT_TRUE(G.Plot_State.data_2theta);
+  // Points past the store in a longer block: a box for each.
+  std::string longer = "IGOR\nWAVES     TwoTheta,       Icalc\nBEGIN\n";
+  for (int i = 0; i < 7; ++i) longer += std::to_string(10.0 + i) + " 90\n";
+  graviel_test::write_file(dir / "longer.prf", longer + "END\nX Silent 1\n");
+  graviel_test::start(G, platform::Script().box().box().box().box(), 6, 4, 10);
+  ASSERT_TRUE(load(G, dir / "longer.prf"));
+  EXPECT_EQ(graviel_test::box_texts(),
+            std::vector<std::string>(3, "! NPTS = 4. Please increase MaxPoints in \"graviel.set !"));
+  EXPECT_EQ(G.Graviel_Params.nombre_de_points(1), 4);
   // A file that ends before the BEGIN line of a block names the block's WAVES line.
   graviel_test::write_file(dir / "cut.prf", "IGOR\nWAVES     TwoTheta,       Icalc\n");
   graviel_test::start(G, platform::Script().box().box().box(), 6, 4, 10);

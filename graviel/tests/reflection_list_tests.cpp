@@ -131,6 +131,22 @@ TEST(GravielReflectionList, ControlFileValues) {
   EXPECT_EQ(hkl.hkl_sg_number, 14);
   EXPECT_EQ(hkl.hkl_cell[0], 8.48);
 
+  // The values are read in free format: the cell runs over two lines, the wavelength stands
+  // after a blank line.
+  graviel_test::write_file(dir / "w.pcr",
+                           "! lambda1  Lambda2    Ratio\n\n 1.2398 1.2398 0.0\n"
+                           "!     a          b         c        alpha      beta       gamma\n"
+                           "   5.1   5.2   5.3\n  91.0  92.0  93.0\n");
+  read_pcr_file(G, (dir / "w.pcr").string(), "CELL");
+  read_pcr_file(G, (dir / "w.pcr").string(), "WAVE");
+  EXPECT_EQ(hkl.hkl_cell[0], 5.1);
+  EXPECT_EQ(hkl.hkl_cell[3], 91.0);
+  EXPECT_EQ(hkl.hkl_cell[5], 93.0);
+  EXPECT_EQ(G.Pattern_Readers.cell_parameters[5], 93.0);
+  EXPECT_EQ(hkl.hkl_wavelength, 1.2398);
+  hkl.hkl_cell = G.Pattern_Readers.cell_parameters = {8.48, 5.398, 6.958, 90.0, 90.0, 90.0};
+  hkl.hkl_wavelength = 1.54056;
+
   // The cell header is looked for as the refinement program writes it: a header in capitals is
   // not it, and the kept cell is copied.
   graviel_test::write_file(dir / "c.pcr", "!     A          B         C        ALPHA      BETA       GAMMA\n 5.0 6.0 7.0 90.0 90.0 90.0\n");

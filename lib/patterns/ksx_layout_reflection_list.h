@@ -8,7 +8,9 @@
 // file: the cell line follows the cell heading, the wavelength line follows "! lambda1", and the
 // space-group symbol stands before "<--Space group symbol". Each value is looked for from the top
 // of the file, at the first line holding its marker (the wavelength marker in any case of
-// letters: the writer puts "! Lambda1"); lines are read as 256 characters.
+// letters: the writer puts "! Lambda1"); lines are read as 256 characters. The cell and the
+// wavelength are read in free format from the line after their marker on, running over further
+// lines until the six values (or the one) are read.
 #pragma once
 
 #include <array>
@@ -38,8 +40,9 @@ struct Control_File_Values {
   std::optional<double> wavelength;
   std::optional<std::string> space_group;  // left-adjusted, cut to 20 characters, trimmed
   int space_group_line = 0;                // the line of the file that holds it (0: none)
-  // Value lines after a marker that do not read (Bad_Value, key "cell" or "wavelength"; End_Of_File
-  // when the marker is the last line); the value is then absent.
+  // Value lines after a marker that do not read (Bad_Value, key "cell" or "wavelength", at the line
+  // of the item that is not a number; End_Of_File when the file ends before the values are read);
+  // the value is then absent.
   std::vector<Layout_Failure> faults;
 };
 

@@ -390,10 +390,12 @@ void igor(Line_Source& in, Profile_Result& r) {
   // After a WAVES line: its BEGIN line (a missing one is noted and that line is dropped). The
   // name of a failure there is the WAVES line's.
   auto begin = [&](const char* waves) {
+    r.igor_blocks.emplace_back();
     if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), waves);
     if (line.substr(0, 5) != "BEGIN") {
       if (r.missing_begin_line == 0) r.missing_begin_line = in.line_number();
       ++r.missing_begin_count;
+      r.igor_blocks.back().missing_begin = true;
     }
     return true;
   };
@@ -427,6 +429,7 @@ void igor(Line_Source& in, Profile_Result& r) {
             r.x.push_back(v[0]);
             r.yobs.push_back(v[1]);
             r.ycalc.push_back(both ? v[2] : v[1]);
+            ++r.igor_blocks.back().points;
           }))
         return;
     } else if (line.starts_with("WAVES     Phase")) {

@@ -19,20 +19,29 @@ bool holds(std::string_view line, std::string_view marker) {
   return false;
 }
 
-// The line after the first one holding marker; false (at the end of the file) when there is none
-// or the marker is the last line, with a fault in that second case.
-bool line_after(Buffer_Source& source, std::string_view marker, std::string_view& line, const char* key,
-                std::vector<Layout_Failure>& faults) {
+// The n free-format numbers after the first line holding marker: they start on the next line
+// and run over further lines (blank ones passed) until n are read. False when there is no marker,
+// or, with a fault, when the file ends first or an item is not a number.
+bool values_after(Buffer_Source& source, std::string_view marker, std::span<double> values, const char* key,
+                  std::vector<Layout_Failure>& faults) {
   source.rewind();
   std::string_view raw;
   while (source.next(raw)) {
     if (!holds(record(raw, 256), marker)) continue;
-    if (source.next(raw)) {
-      line = record(raw, 256);
-      return true;
+    std::size_t count = 0;
+    while (count < values.size()) {
+      if (!source.next(raw)) {
+        faults.push_back(Layout_Failure{Failure_Code::End_Of_File, source.line_number() + 1, key, {}});
+        return false;
+      }
+      const Items_Read r = scan_reals(record(raw, 256), values.subspan(count));
+      count += r.count;
+      if (r.status != Scan::OK) {
+        faults.push_back(Layout_Failure{Failure_Code::Bad_Value, source.line_number(), key, {}});
+        return false;
+      }
     }
-    faults.push_back(Layout_Failure{Failure_Code::End_Of_File, source.line_number() + 1, key, {}});
-    return false;
+    return true;
   }
   return false;
 }
@@ -63,17 +72,10 @@ bool read_reflection_list(Line_Source& source, Reflection_List& list, Layout_Fai
 
 Control_File_Values read_control_file_values(Buffer_Source& source) {
   Control_File_Values values;
-  std::string_view line;
-  if (line_after(source, Control_Cell_Marker, line, "cell", values.faults)) {
-    std::array<double, 6> cell{};
-    if (scan_reals(line, cell).count == 6) values.cell = cell;
-    else values.faults.push_back(Layout_Failure{Failure_Code::Bad_Value, source.line_number(), "cell", {}});
-  }
-  if (line_after(source, Control_Wave_Marker, line, "wavelength", values.faults)) {
-    double w = 0.0;
-    if (scan_reals(line, std::span<double>(&w, 1)).count == 1) values.wavelength = w;
-    else values.faults.push_back(Layout_Failure{Failure_Code::Bad_Value, source.line_number(), "wavelength", {}});
-  }
+  std::array<double, 6> cell{};
+  if (values_after(source, Control_Cell_Marker, cell, "cell", values.faults)) values.cell = cell;
+  double w = 0.0;
+  if (values_after(source, Control_Wave_Marker, std::span<double>(&w, 1), "wavelength", values.faults)) values.wavelength = w;
   source.rewind();
   std::string_view raw;
   while (source.next(raw)) {

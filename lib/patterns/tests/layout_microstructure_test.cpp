@@ -227,6 +227,22 @@ TEST(ControlFileValues, MarkersFromTheTop) {
   EXPECT_EQ(d.faults[1].key, "wavelength");
   EXPECT_EQ(d.faults[1].code, Failure_Code::End_Of_File);
   EXPECT_EQ(d.faults[1].line, 4);
+
+  // Free format: the values run over further lines, blank ones passed; a file that ends before
+  // the six cell values are read gives none.
+  pl::Buffer_Source wrapped("! lambda1\n\n 0.71 0.71\n!     a          b         c        alpha      beta       gamma\n"
+                            " 4.0 4.1\n 4.2 90 91\n 92 7 7\n",
+                            "c.pcr");
+  const pl::Control_File_Values w = pl::read_control_file_values(wrapped);
+  ASSERT_TRUE(w.cell && w.wavelength);
+  EXPECT_EQ(*w.wavelength, 0.71);
+  EXPECT_EQ((*w.cell)[1], 4.1);
+  EXPECT_EQ((*w.cell)[5], 92.0);
+  pl::Buffer_Source cut("!     a          b         c        alpha      beta       gamma\n 4.0 4.1\n\n 4.2\n", "d.pcr");
+  const pl::Control_File_Values c = pl::read_control_file_values(cut);
+  EXPECT_FALSE(c.cell);
+  ASSERT_EQ(c.faults.size(), 1u);
+  EXPECT_EQ(c.faults[0].code, Failure_Code::End_Of_File);
 }
 
 }  // namespace
