@@ -2,6 +2,7 @@
 #include "graviel/plot/identification.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 
@@ -465,10 +466,12 @@ void identification_move(Graviel_Job& G, double fx, double fy) {
   get_position_curseur(G, "X", fx, x);
   if (x < G.Plot_Driver.first_X || x > G.Plot_Driver.last_X) return;
   if (!refinement_profile_shown(G)) return;
-  // A profile file rewritten since it was read (a refinement run) is read again and redrawn.
+  // A profile file rewritten since it was read (a refinement run) is read again and redrawn. The
+  // time is compared as its calendar fields are, down to the millisecond.
   std::error_code time_error;
   const auto t = std::filesystem::last_write_time(trim(G.Graviel_Params.data_file(1).name), time_error);
-  if (!time_error && t != G.Data_Import.prf_file_time) {
+  const auto to_ms = [](std::filesystem::file_time_type f) { return std::chrono::floor<std::chrono::milliseconds>(f); };
+  if (!time_error && to_ms(t) != to_ms(G.Data_Import.prf_file_time)) {
     G.Data_Import.prf_file_time = t;
     G.Plot_State.current_file_name = trim(G.Graviel_Params.data_file(1).name);
     G.Plot_State.Num_file_format = 101;

@@ -242,11 +242,17 @@ TEST(GravielIdentification, ARewrittenProfileFileIsReadAgainOnTheNextMove) {
   std::vector<Reflection> refl;
   const fs::path prf = refine_pbso4(refl);
   ASSERT_GT(refl.size(), 20u);
+  const auto whole_second = std::chrono::floor<std::chrono::seconds>(fs::last_write_time(prf));
+  fs::last_write_time(prf, whole_second);
   show(G, prf, refl[0].x - 1.0, 30.0, platform::Script().box().box());  // the boxes of the last read below
   const double y1 = G.Graviel_Params.Y(1, 1);
   G.Graviel_Params.Y(1, 1) = -777.0;  // a mark in the store: a re-read puts the file's value back
   mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);  // the file did not change
+  // The time is compared to the millisecond: a change within the same millisecond is none.
+  fs::last_write_time(prf, whole_second + std::chrono::microseconds(300));
+  mouse(G, platform::Event_Mouse_Move, 0.5, 0.5);
+  EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
   fs::last_write_time(prf, fs::last_write_time(prf) + std::chrono::seconds(5));
   mouse(G, platform::Event_Mouse_Move, G.Plot_Driver.frame_left - 0.05, 0.5);  // left of the frame: no check
   EXPECT_EQ(G.Graviel_Params.Y(1, 1), -777.0);
