@@ -101,6 +101,8 @@ void Build_Constraint_Relations(Scribon_State& S, const std::string& kind) {
     int n = 0;
     double m = 0.0;
     Split_Code(x, n, m);
+    // The marks have one place per parameter named when the dialog opened: a code numbering a
+    // parameter past them would read and write past their end.
     if (n < 1 || n >= static_cast<int>(S.Relations.Relation_Marks.size()) || S.Relations.Relation_Marks[static_cast<std::size_t>(n)] == 1) return;
     if (r >= static_cast<int>(list.Records.size())) return;
     ++r;

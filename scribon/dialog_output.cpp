@@ -33,7 +33,11 @@ constexpr int Chk_Short = 1031, Opt_Matrix = 1032;
 constexpr int Grid_Out = 1514, Grid_Sim = 1515, Grid_Sum = 1516, Grid_Bac = 1517, Grid_Fou = 1518,
               Grid_Hkl = 1519, Grid_Prf = 1520, Grid_Sub = 1521, Grid_Sav = 1525, Grid_Plot = 1526,
               Grid_Sch = 1523, Grid_Int = 1513, Grid_Dis = 1524, Grid_Atm = 1522;
-constexpr int Pattern_Columns = 7, Max_Names = 16;
+constexpr int Pattern_Columns = 7;
+// A phase has places for 16 cation and 16 anion names: a larger count typed into the distance
+// grid is held at 16 (columns, counts stored and names read), since the names past the 16th
+// would be written past the phase's places.
+constexpr int Max_Names = 16;
 
 int patterns() { return std::clamp(tavrel::job::Current().Control.Pattern_Count, 0, tavrel::NPATT); }
 int shown_patterns() { return std::min(patterns(), Pattern_Columns); }

@@ -71,6 +71,27 @@ TEST(ConstraintRelations, SharedAtomCodesMakeOneRelationWithItsMembers) {
   Release_Relation_Lists(S);
 }
 
+// Lists made for fewer parameters than the codes number open no relation for the parameters
+// past them, and the ones within still build.
+TEST(ConstraintRelations, ACodePastTheParametersNamedOpensNoRelation) {
+  const editor_test_support::Own_State own;
+  scribon::Scribon_State& S = *own.state;
+  auto& J = tavrel::job::Current();
+  three_atoms();
+  J.Control.Atom_Params.Code(1, 1) = 11.0;
+  J.Control.Atom_Params.Code(2, 1) = 12.0;
+  J.Control.Atom_Params.Code(1, 2) = 21.0;
+  J.Control.Atom_Params.Code(3, 2) = 21.0;
+  ASSERT_EQ(Build_Param_Names(), 2);
+  Allocate_Relation_Lists(S, 1);
+  Build_Constraint_Relations(S, "xl");
+  const Relation_List& l = *Relation_List_Of(S, "xl");
+  ASSERT_EQ(l.Count, 1);
+  EXPECT_EQ(cols(l.Records[0].Title, 1, 9), "X_Fe1_ph1");
+  EXPECT_EQ(cols(l.Records[0].Member_Texts[0], 1, 9), "X_Fe2_ph1");
+  Release_Relation_Lists(S);
+}
+
 TEST(ConstraintRelations, RemovingMembersAndRelationsRenumbers) {
   Relation_List l;
   l.Records.resize(3);

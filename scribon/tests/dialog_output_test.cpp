@@ -124,6 +124,24 @@ TEST(OutputDialog, EditsReachTheFileTheRefinementProgramReads) {
          EXPECT_EQ(J.Reader.Cations(2, 1), "S+6");
          EXPECT_EQ(J.Reader.Anions(1, 1), "O-2");
        }},
+      // More names than a phase has places for: the grid and the counts stop at 16, and the
+      // names typed into the sixteen places are kept.
+      {"a cation count past the places of a phase",
+       ok([] {
+         Script s;
+         s.change_cell(318, 1524, 4, 1, "1").change_cell(318, 1524, 5, 1, "20").change_cell(318, 1524, 6, 1, "1");
+         for (int k = 1; k <= 16; ++k) s.change_cell(318, 1524, 7 + k, 1, "C" + std::to_string(k));
+         s.change_cell(318, 1524, 24, 1, "O-2");
+         return s;
+       }()),
+       [] {
+         auto& J = tavrel::job::Current();
+         EXPECT_EQ(J.Reader.N_Cations(1), 16);
+         EXPECT_EQ(J.Reader.N_Anions(1), 1);
+         EXPECT_EQ(J.Reader.Cations(1, 1), "C1");
+         EXPECT_EQ(J.Reader.Cations(16, 1), "C16");
+         EXPECT_EQ(J.Reader.Anions(1, 1), "O-2");
+       }},
       {"corrected intensities and the plot on screen give the plot",
        ok(Script{}.change_cell(332, 1514, 1, 2, "1").change_cell(352, 1526, 1, 1, "1")),
        [] { EXPECT_EQ(tavrel::job::Current().Control.Ls2(1), 4); }},
