@@ -50,7 +50,9 @@ void Edit_Scattering_Sets(Scribon_State& S, int& i) {
     WDialogRangeInteger(f, 0, 60);
   }
   WDialogTitle("User given Scattering Sets: " + pattern_word(i));
-  // The sets the pattern holds; the dialog shows at most Max_Sets of them.
+  // The sets the pattern holds; the dialog shows at most Max_Sets of them. Shown whole, a larger
+  // count would read past the store of the pattern's sets: another pattern's sets shown as this
+  // one's, or a read past the whole store at the last pattern.
   const int held = std::abs(J.Control.Nsc(i));
   const int count = std::min(held, Max_Sets);
   WDialogPutInteger(1188, count);

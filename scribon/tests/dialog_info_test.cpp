@@ -1426,6 +1426,34 @@ TEST(PatternsInfo, ScatteringSetsRefusedOkStoresNothing) {
   J.Control.Nsc(1) = 0;
 }
 
+// A count above the sets a pattern can hold shows the sets held: the one past them would be
+// read from another pattern's store, and OK would refuse the count it shows.
+TEST(PatternsInfo, ASetCountPastTheStoreShowsTheSetsHeld) {
+  const fs::path dir = example_folder("scatt_past_store", "pbso4_xray");
+  Session s(dir, Script{}.push(122, 1));
+  Start_Editor(Scribon(), {"pbso4"});
+  auto& J = tavrel::job::Current();
+  ASSERT_EQ(std::abs(J.Control.Job(1)), 0);
+  const tavrel::Scatt_Factor_Entry pb = hold_anomalous_pb();
+  for (int k = 2; k <= tavrel::Max_Scatt_Entries; ++k) {
+    J.Reader.Scatt_Entries(k, 1) = pb;
+    J.Control.Scatt_Factor_Names(k, 1) = "PB";
+  }
+  tavrel::Scatt_Factor_Entry other = pb;
+  other.Name = "ZZ";
+  J.Reader.Scatt_Entries(1, 2) = other;
+  J.Control.Nsc(1) = tavrel::Max_Scatt_Entries + 1;
+  int i = 1;
+  Edit_Scattering_Sets(Scribon(), i);
+  EXPECT_TRUE(platform::Scripted.of("box").empty());
+  EXPECT_EQ(J.Control.Nsc(1), tavrel::Max_Scatt_Entries);
+  for (int k = 1; k <= tavrel::Max_Scatt_Entries; ++k) EXPECT_EQ(J.Control.Scatt_Factor_Names(k, 1), "PB");
+  EXPECT_EQ(J.Reader.Scatt_Entries(1, 2).Name, "ZZ");
+  J.Control.Nsc(1) = 0;
+  for (int k = 1; k <= tavrel::Max_Scatt_Entries; ++k) J.Reader.Scatt_Entries(k, 1) = tavrel::Scatt_Factor_Entry{};
+  J.Reader.Scatt_Entries(1, 2) = tavrel::Scatt_Factor_Entry{};
+}
+
 // A refused OK leaves a held table whole: the row typed for set 1 would otherwise have been
 // stored over it before the refusal, with the count still naming the table, and Cancel would
 // leave the loaded table lost.
