@@ -92,6 +92,9 @@ void load_previous_next_prf(Graviel_Job& G, int step) {
     G.Links.multi_NPAT = keep_npat;
     G.Plot_State.multi_pattern = true;
     G.Plot_State.Num_file_format = 101;
+    // The file is the refinement program's profile, as the first of the run was. The reset has
+    // cleared that kind, and without it the file would be drawn, labelled and given menus as
+    // another kind of profile (a plainly wrong result).
     G.Plot_State.prof_fit_type.Tavrel = true;
   } else if (G.Data_Import.prf_browse && G.Data_Import.n_prf_in_folder > 1) {
     const int target = G.Data_Import.prf_index + step;

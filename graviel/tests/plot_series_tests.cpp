@@ -736,6 +736,57 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   G.Links.multi_NPAT = 0;
 }
 
+// A profile file of the refinement program: five points and three reflections.
+std::string small_prf(const std::string& title) {
+  char buf[256];
+  std::string t = title + "\n";
+  std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, 5, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  t += buf;
+  t += "     2     1     0     0     0\n";
+  t += " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  const double ys[5][2] = {{10, 12}, {50, 45}, {200, 190}, {40, 44}, {12, 11}};
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, ys[i][0], ys[i][1], ys[i][0] - ys[i][1], 5.0);
+    t += buf;
+  }
+  const double pos[3] = {21.0, 22.5, 23.0};
+  for (int j = 0; j < 3; ++j) {
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", pos[j], "", "", "", "", 0, 1, j, 0, 0, 1);
+    t += buf;
+  }
+  return t;
+}
+
+// The next file of a multi-pattern run is read and shown as the refinement program's profile
+// file, as the first one was: the reset before it clears the profile kind.
+TEST(GravielPlotSeries, NextFileOfAMultiPatternRunIsShownAsARefinementProfile) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  platform::Script s;
+  for (int i = 0; i < 4; ++i) s.box();
+  graviel_test::start(G, std::move(s), 6, 200);
+  const auto dir = graviel_test::scratch("multinext");
+  graviel_test::write_file(dir / "run_2.prf", small_prf("Second pattern"));
+  G.Plot_State.multi_pattern = true;
+  G.Links.multi_NPAT = 2;
+  G.Plot_State.index_prf = 1;
+  G.Plot_State.prof_fit_type.Tavrel = true;
+  G.Graviel_Params.data_file(1).name = (dir / "run_1.prf").string();
+  ASSERT_TRUE(rw_control(G, 2016));
+  ASSERT_TRUE(G.Plot_State.Lecture_ok);
+  EXPECT_EQ(G.Plot_State.index_prf, 2);
+  EXPECT_EQ(G.Plot_State.current_file_name, (dir / "run_2.prf").string());
+  EXPECT_TRUE(G.Plot_State.file_type.RIETVELD);
+  EXPECT_TRUE(G.Plot_State.prof_fit_type.Tavrel);
+  // The menus treat it as such a file: no wavelength is entered over it.
+  const platform::Menu_Item* m = platform::Resources.menus.at(Main_Menu).item(501);
+  ASSERT_NE(m, nullptr);
+  EXPECT_TRUE(m->greyed);
+  EXPECT_TRUE(graviel_test::box_texts().empty());
+  G.Plot_State.multi_pattern = false;
+  G.Links.multi_NPAT = 0;
+}
+
 // The profile of a refinement of one pattern marked as a multi-pattern run: the buttons step
 // through the run's numbered files only, and there is no other; the folder's files are not read.
 TEST(GravielPlotSeries, MultiPatternRunOfOnePatternDoesNotStepThroughTheFolder) {
