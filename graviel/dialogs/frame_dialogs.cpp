@@ -1,6 +1,7 @@
 // Dialogs of the frame of the plot (frame_dialogs.h).
 #include "graviel/dialogs/frame_dialogs.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "graviel/base/dialog_builder.h"
@@ -178,11 +179,16 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   d.fill_empty("0.0", 16);
   // The tick rows are placed at range / shift below the data: a zero shift would divide by zero
   // and put them, and the Y range of the plot with them, at an infinite depth (a garbage
-  // result), so it ends the action like a field that does not read.
-  double shift = 0.0;
-  if (!d.read(a, shift, 16) || shift == 0.0) return;
-  G.Plot_State.tics_shift = shift;
-  if (!d.read(b, G.Plot_State.tics_interval, 16) || !d.read(c, G.Plot_State.prf_diff_shift, 16)) return;
+  // result), so it ends the action like a field that does not read. So does a value typed as
+  // NaN or Infinity, which the reads take: it puts the tick rows or the difference curve at a
+  // depth that is not a number or infinite, before it is stored.
+  double* targets[3] = {&G.Plot_State.tics_shift, &G.Plot_State.tics_interval, &G.Plot_State.prf_diff_shift};
+  const int fields[3] = {a, b, c};
+  for (int k = 0; k < 3; ++k) {
+    double v = 0.0;
+    if (!d.read(fields[k], v, 16) || !std::isfinite(v) || (k == 0 && v == 0.0)) return;
+    *targets[k] = v;
+  }
   log_values(G, "Tics shift (for phase #1):", G.Plot_State.tics_shift);
   log_values(G, "Tics interval:", G.Plot_State.tics_interval);
   log_values(G, "Diff. shift coef.:", G.Plot_State.prf_diff_shift);

@@ -74,13 +74,15 @@ void select_legends_positions(Graviel_Job& G) {
     Legend_Record& rec = *records[r];
     double v = 0.0;
     if (!d.read(fields[r][0], v, 16)) return;
-    if (r == 2 ? v > 1.0 : (v < 0.0 || v > 1.0)) return warning(G, r == 2 ? "!! X < 1. !!" : x_range);
+    // Only a value within its range is accepted: one that is not a number (the reads take NaN)
+    // lies in none and is refused with the row's message.
+    if (!(r == 2 ? v <= 1.0 : (v >= 0.0 && v <= 1.0))) return warning(G, r == 2 ? "!! X < 1. !!" : x_range);
     rec.position_X = v;
     if (!d.read(fields[r][1], v, 16)) return;
-    if (v < 0.0 || v > 1.0) return warning(G, y_range);
+    if (!(v >= 0.0 && v <= 1.0)) return warning(G, y_range);
     rec.position_Y = v;
     if (!d.read(fields[r][2], v, 16)) return;
-    if (v < 0.0 || v > 360.0) return warning(G, rotation_text[r]);
+    if (!(v >= 0.0 && v <= 360.0)) return warning(G, rotation_text[r]);
     rec.rotation = v;
     if (r == 2 && rec.position_X < 0.0 && rec.rotation > G.Plot_State.eps)
       return warning(G, "!! Centered format and non zero rotation value are incompatible !!");

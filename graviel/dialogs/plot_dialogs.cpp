@@ -57,7 +57,14 @@ void dialog_box_focus(Graviel_Job& G) {
   d.fill_empty("0.0", 16);
   G.Plot_Driver.focus = ok;
   if (!ok) return;
-  if (!d.read(lo, G.Plot_State.zoom_Xmin, 16) || !d.read(hi, G.Plot_State.zoom_Xmax, 16)) return;
+  // The reads take NaN and Infinity too: such a limit would make the graduation step of every
+  // later redraw not a number, made an integer (undefined behaviour), so it ends the routine as a
+  // field that does not read, before it is stored.
+  for (const auto& [field, limit] : {std::pair{lo, &G.Plot_State.zoom_Xmin}, std::pair{hi, &G.Plot_State.zoom_Xmax}}) {
+    double v = 0.0;
+    if (!d.read(field, v, 16) || !std::isfinite(v)) return;
+    *limit = v;
+  }
   // Limits typed in reverse order are taken in order: a reversed window draws no curve, and its
   // automatic X graduations take the logarithm of a negative step (a step that is not a number,
   // made an integer).

@@ -2,6 +2,7 @@
 #include "graviel/dialogs/saving_dialogs.h"
 
 #include <algorithm>
+#include <cmath>
 #include <new>
 #include <optional>
 
@@ -92,13 +93,14 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
   return G.Plot_State.click_on_ok;
 }
 
-// The fields read in order as free-format reals; false at the first that does not read.
+// The fields read in order as free-format reals; false at the first that does not read as a
+// number (a NaN, which the reads take, is none).
 bool read_fields(std::initializer_list<std::pair<int, double*>> fields) {
   for (const auto& [n, target] : fields) {
     std::string t = get_text(n);
     if (trim(t).empty()) t = "0.0";
     const std::optional<double> v = first_real(t);
-    if (!v) return false;
+    if (!v || std::isnan(*v)) return false;
     *target = *v;
   }
   return true;

@@ -119,6 +119,33 @@ TEST(GravielFrameDialogs, GridWrittenGraduationsTicsAndOrientation) {
   EXPECT_FALSE(G.Frame_Dialogs.orientation_paysage);
 }
 
+// A tick-row value typed as NaN or Infinity ends the action as a field that does not read: the
+// values before it stay, it is not stored, and the rows keep a finite depth.
+TEST(GravielFrameDialogs, TicsValuesNotFiniteEndTheAction) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const struct {
+    const char* shift;
+    const char* interval;
+    const char* diff;
+    double tics_shift, tics_interval, prf_diff_shift;
+  } cases[] = {{"nan", "3", "0.5", 12.0, 1.5, 0.3},
+               {"10", "inf", "0.5", 10.0, 1.5, 0.3},
+               {"9", "2", "-Infinity", 9.0, 2.0, 0.3},
+               {"Infinity", "4", "0.6", 9.0, 2.0, 0.3}};
+  platform::Script s;
+  s.dialog(Tics_Positions_Dialog, {{102, "12"}, {104, "1.5"}, {106, "0.3"}}, OK);
+  for (const auto& c : cases) s.dialog(Tics_Positions_Dialog, {{102, c.shift}, {104, c.interval}, {106, c.diff}}, OK);
+  graviel_test::start(G, std::move(s));
+  dialog_box_tics_positions(G);
+  for (const auto& c : cases) {
+    dialog_box_tics_positions(G);
+    EXPECT_EQ(G.Plot_State.tics_shift, c.tics_shift) << c.shift << " " << c.interval << " " << c.diff;
+    EXPECT_EQ(G.Plot_State.tics_interval, c.tics_interval) << c.shift << " " << c.interval << " " << c.diff;
+    EXPECT_EQ(G.Plot_State.prf_diff_shift, c.prf_diff_shift) << c.shift << " " << c.interval << " " << c.diff;
+  }
+}
+
 // The tick-row fields hold 16 characters: what is typed beyond them is not read.
 TEST(GravielFrameDialogs, TicsFieldsHoldSixteenCharacters) {
   graviel_test::Test_Job test_job;

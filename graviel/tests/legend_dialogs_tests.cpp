@@ -73,7 +73,11 @@ TEST(GravielLegendDialogs, PositionsChecked) {
                {{{111, "400"}}, "!! Rotation value in the 0. - 360. range !!"},
                {{{113, "1.2"}}, "!! X < 1. !!"},
                {{{115, "90"}}, "!! Centered format and non zero rotation value are incompatible !!"},
-               {{{118, "-0.1"}}, "!! Y position in the 0. - 1. range !!"}};
+               {{{118, "-0.1"}}, "!! Y position in the 0. - 1. range !!"},
+               // A value that is not a number lies in no range.
+               {{{106, "nan"}}, "!! Y position in the 0. - 1. range !!"},
+               {{{113, "NaN"}}, "!! X < 1. !!"},
+               {{{119, "nan"}}, "!! Rotation in the 0. - 360. range !!"}};
   platform::Script s;
   for (const auto& c : cases) {
     s.dialog(Legend_Positions_Dialog, with(c.changes), OK);

@@ -91,6 +91,29 @@ TEST_F(Plot_Dialogs, FocusLimits) {
   EXPECT_NEAR(G.Plot_State.zoom_Ymax, 149.5, 0.5);
 }
 
+// A limit typed as NaN or Infinity ends the dialog as a letter does: the limits read before it
+// stay, it is not stored, and the graduations drawn later keep a real step.
+TEST_F(Plot_Dialogs, FocusLimitsNotFiniteEndAsALetter) {
+  const struct {
+    const char* low;
+    const char* high;
+    double xmin, xmax;
+  } cases[] = {{"nan", "50", 30.0, 60.0}, {"25", "inf", 25.0, 60.0}, {"-Infinity", "40", 25.0, 60.0}, {"35", "NaN", 35.0, 60.0}};
+  platform::Script s;
+  s.dialog(Focus_Dialog, {{102, "30"}, {104, "60"}}, OK);
+  for (const auto& c : cases) s.dialog(Focus_Dialog, {{102, c.low}, {104, c.high}}, OK);
+  begin(std::move(s));
+  dialog_box_focus(G);
+  for (const auto& c : cases) {
+    dialog_box_focus(G);
+    EXPECT_EQ(G.Plot_State.zoom_Xmin, c.xmin) << c.low << " " << c.high;
+    EXPECT_EQ(G.Plot_State.zoom_Xmax, c.xmax) << c.low << " " << c.high;
+    EXPECT_TRUE(G.Plot_Driver.focus);
+    dessin(G);
+    EXPECT_TRUE(std::isfinite(G.Plot_Driver.div_x) && G.Plot_Driver.div_x > 0.0) << c.low << " " << c.high;
+  }
+}
+
 TEST_F(Plot_Dialogs, ZeroShiftMovesEveryPattern) {
   platform::Script s;
   s.dialog(Zero_Shift_Dialog, {{102, "0.05"}, {104, "0.2"}, {106, ""}}, OK);

@@ -167,6 +167,8 @@ TEST(Saving_Dialogs, RangeChecksOfTheInstrm0AndXYFiles) {
       {Limits_Instrm0_Dialog, "60", "50", false, "!! 2theta_min > 2theta_max !!"},
       {Limits_XY_Dialog, "101", "102", false, " !! 2theta_min >   100.0000 !!"},
       {Limits_XY_Dialog, "x", "50", false, nullptr},  // not a number: silent
+      {Limits_XY_Dialog, "nan", "50", false, nullptr},
+      {Limits_Instrm0_Dialog, "20", "NaN", false, nullptr},
   };
   Script s;
   for (const auto& c : cases) {
