@@ -44,7 +44,8 @@ struct Data_Import_Block {
   int selected_BANK = 0;           // the bank of a multi-bank file drawn alone
 
   // ---- Result files ----
-  // prf_loaded (a profile plot is shown) is prf_file_loaded to the redraw.
+  // prf_loaded: the refinement program's profile file (format 101) is loaded; a profile file of
+  // any format shown is file_type.RIETVELD.
   bool result_file_loaded = false, prf_loaded = false, fit_profile_loaded = false,
        cvx_loaded = false, jana_loaded = false, pat_loaded = false, gra_loaded = false,
        cif_loaded = false, xnd_loaded = false, xnd_reflections = false;

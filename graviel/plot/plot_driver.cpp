@@ -920,9 +920,10 @@ void plot_patterns(Graviel_Job& G, platform::Drawing& d) {
   if (G.Plot_Series.draw_vert_line) trace_ligne_verticale(G, d);
   // The legends and the main title, then the file names when they are switched on.
   display_legendes(G, d);
-  // No list of more than 17 names; a profile plot follows its own option.
+  // No list of more than 17 names; a profile plot (any profile file, formats 100 to 106)
+  // follows its own option.
   if (G.Plot_State.Npat > 17) G.Text_Fonts.legend_filename.write = false;
-  if (G.Data_Import.prf_loaded) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
+  if (G.Plot_State.file_type.RIETVELD) G.Text_Fonts.legend_filename.write = G.Text_Fonts.legend_PRF_filename.write;
   if (G.Text_Fonts.legend_filename.write) display_file_name(G, d);
   // The reflection texts on top of the frame and legends; their font's menu entry with them.
   const bool texts = G.Plot_State.indices_hkl.write || G.Reflection_Lists.write_position || G.Settings.peak_search_write_d;

@@ -207,6 +207,7 @@ TEST(GravielLegends, ProfileFileHeadsTheListOfItsCurves) {
   }
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
+  G.Text_Fonts.legend_PRF_filename.write = true;  // a profile plot follows the profile option
   G.Text_Fonts.legend_main.color = 0x808080;
   G.Plot_State.PRF_reduit = "pbso4.prf";
   dessin(G);
@@ -350,6 +351,7 @@ TEST(GravielLegends, GraFileFourthCurveNameInProfileColourSampleFromSettings) {
   G.Graviel_Params.set_pattern(4) = Curve_Features{0x00AA00, 2, 3.0, 0, 1};
   G.Text_Fonts.legend_filename = placed_legend(0.7, 0.25, 0.0);
   G.Text_Fonts.legend_filename.write = true;
+  G.Text_Fonts.legend_PRF_filename.write = true;  // a profile plot follows the profile option
   dessin(G);
   const Primitive* fourth = text_of("/data/run4.gra");
   ASSERT_NE(fourth, nullptr);

@@ -68,6 +68,28 @@ TEST(GravielOutsideResults, ReadingBoxOnlyOutsideSilentLoads) {
   }
 }
 
+// Every profile file shown (formats 100 to 106), not only the refinement program's, takes the
+// file-name option of profile files: off, the names of a Rietan plot are not written.
+TEST(GravielOutsideResults, ProfileFileNamesFollowTheProfileOption) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  graviel_test::start(G, platform::Script(), 6, 50, 20);
+  const auto dir = graviel_test::scratch("rietan_names");
+  graviel_test::write_file(dir / "r.pat", rietan_plot_file());
+  ASSERT_TRUE(load_result(G, dir / "r.pat", 103)) << last_box();
+  for (const bool prf_names : {false, true}) {
+    SCOPED_TRACE(prf_names);
+    G.Text_Fonts.legend_filename.write = !prf_names;
+    G.Text_Fonts.legend_PRF_filename.write = prf_names;
+    dessin(G);
+    EXPECT_EQ(G.Text_Fonts.legend_filename.write, prf_names);
+    bool name_drawn = false;
+    for (const platform::Primitive& p : platform::window(0)->drawing.primitives)
+      if (p.kind == platform::Primitive_Kind::Text && p.text == (dir / "r.pat").string()) name_drawn = true;
+    EXPECT_EQ(name_drawn, prf_names);
+  }
+}
+
 TEST(GravielOutsideResults, RietanPlotFile) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;

@@ -101,6 +101,7 @@ TEST(GravielXndProfile, ClickOnATickNamesItsPhaseAndWavelength) {
   G.Plot_State.sup = 0;
   G.Appearance_Dialogs.modif_pattern_color = false;
   G.Text_Fonts.legend_filename.write = true;
+  G.Text_Fonts.legend_PRF_filename.write = true;  // a profile plot follows the profile option
   dessin(G);
   // Slot 4's row (the fourth) carries its file name.
   const platform::Primitive* bragg = nullptr;
