@@ -208,5 +208,17 @@ TEST(DisplaySelection, SpeedOneGivesTenSecondsAFrame) {
   EXPECT_EQ(starts, (std::vector<std::string>{"start 1 10000ms repeat"}));
 }
 
+// A trackbar position of 0 would divide the delay by zero: the player keeps its speed.
+TEST(DisplaySelection, ATrackbarPositionOfZeroKeepsTheSpeed) {
+  Session session("play_speed0", platform::Script{}.push(147, 1348).change(147, 1347, "0").push(147, 1351));
+  Graviel2006_Job& G = session.G;
+  load(G, 2);
+  Play_Profiles(G);
+  std::vector<std::string> starts;
+  for (const auto& r : platform::Scripted.of("timer"))
+    if (r.detail.rfind("start", 0) == 0) starts.push_back(r.detail);
+  EXPECT_EQ(starts, (std::vector<std::string>{"start 1 1000ms repeat"}));
+}
+
 }  // namespace
 }  // namespace graviel2006::testing
