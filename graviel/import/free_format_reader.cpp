@@ -71,6 +71,9 @@ void lecture_fichier_instrm0(Graviel_Job& G) {
                      range_line);
   // A range that gives more points than the store holds fails the load before any count is read.
   if (!room_for_points(G, announced)) return;
+  // Counts that end early, or one that does not read, fail the load: read on without a check,
+  // the points not read would keep the counts of the file loaded before and the load would end
+  // as a success (a failure reported as success).
   if (!pl::read_free_counts(in, static_cast<std::size_t>(announced), r)) {
     const pl::Layout_Failure& f = r.failure;
     if (f.code == pl::Failure_Code::Count_Mismatch)

@@ -136,6 +136,9 @@ bool range_of(Graviel_Job& G, const pl::Instrument_Result& r, const std::string&
 
 // The data of a parsed file were read and the store has room for its n points; otherwise the box
 // of message at the failing line, with where the file ends or the line that is cut short.
+// Data that end early, or a value that does not read, fail the load: read on without a check,
+// the points not read would keep what the store held from the file loaded before and the load
+// would end as a success (a failure reported as success).
 bool data_read(Graviel_Job& G, const pl::Instrument_Result& r, int n, const std::string& message = "Error reading data") {
   // Too many points fail the load before any of the data is read.
   if (!room_for_points(G, n)) return false;
@@ -289,6 +292,8 @@ void lecture_fichier_instrm5(Graviel_Job& G) {
   int n = 0;
   if (!free_range_line(G, numbers, 6, true, n)) return;
   std::vector<double> y;
+  // Counts or deviations that end early fail the load, as in data_read (a failure reported as
+  // success).
   if (!numbers.read(G, n, y, "Error reading intensities")) return;
   numbers.drop_line();
   for (int i = 1; i <= n; ++i) G.Graviel_Params.Y(i, p) = y[static_cast<std::size_t>(i - 1)];
@@ -401,6 +406,8 @@ void lecture_fichier_instrm8(Graviel_Job& G) {
   int n = 0;
   if (!free_range_line(G, numbers, 8, false, n)) return;
   std::vector<double> y, esd;
+  // Counts or deviations that end early fail the load, as in data_read (a failure reported as
+  // success).
   if (!numbers.read(G, n, y, "Error reading intensities")) return;
   numbers.drop_line();
   if (!numbers.read(G, n, esd, "Error reading standard deviations")) return;

@@ -426,6 +426,14 @@ TEST(GravielPatternReaders, BadFilesAreRefusedAndEarlierPatternsStay) {
       {10, "l1\nl2\nl3\nl4\n", "Error reading the \"2Theta_min step 2Theta_max\" line"},
       {14, "h\n1 2\n", "no BANK line in the file"},
       {14, "h\n100 1 1\n", "no BANK line before the data\n(line 2)"},
+      // Data that end before the last point are refused in every member that counts its points:
+      // read on, the points not read would keep the counts of the file loaded before.
+      {4, "1\n2\n3\n 0 0 10.0 0 0 0 0 0 0.025\n  12\n 1     100 1     100\n", "the file ends before point"},
+      {5, "10.0 0.5 12.0\n     100     200     300     400     500\n", "the file ends before point 1 of 5"},
+      {6, "t\nl2\nl3\n     5         0         0    0    1000.0    1000.0\n10.0 0.5 12.0\n1 2 3\n",
+       "the file ends before value 4 of 5"},
+      {10, "l1\nl2\nl3\nl4\n10.0 0.5 12.5\n     1       100     1       100     1       100     1       100     1       100\n",
+       "the file ends before point"},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE("format " + std::to_string(k.format) + ": " + k.message);
