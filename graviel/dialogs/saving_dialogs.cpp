@@ -93,8 +93,10 @@ bool run_columns(Graviel_Job& G, Column_Dialog& c, std::vector<std::vector<int>*
   return G.Plot_State.click_on_ok;
 }
 
-// The fields read in order as free-format reals; false at the first that does not read as a
-// number (a NaN, which the reads take, is none).
+// The fields read in order as free-format reals; false at the first that does not read. The
+// reads take NaN too, which passes every range check: saved from such a limit, the XY file would
+// hold none of the points and the INSTRM_0 file a grid that is not a number, both written as
+// done, so a NaN ends the dialog like a field that does not read.
 bool read_fields(std::initializer_list<std::pair<int, double*>> fields) {
   for (const auto& [n, target] : fields) {
     std::string t = get_text(n);

@@ -3,7 +3,9 @@
 // the program started for command files or for multiscan data, a powder CIF loaded as a profile.
 #pragma once
 
+#include <array>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -23,6 +25,30 @@ inline bool load_cif(graviel::Graviel_Job& G, const std::filesystem::path& p) {
   G.Plot_State.prof_fit_type.CIF = true;
   graviel::lecture_rietveld_file(G);
   return G.Plot_State.Lecture_ok;
+}
+
+// A profile file of the refinement program with the given title: 2 phases, five points from 20
+// degrees and three reflections at 21, 22.5 and 23 with the given tick heights and indices.
+inline std::string small_prf(const std::string& title, const std::array<int, 3>& height = {0, 0, 0},
+                             const std::array<std::array<int, 3>, 3>& hkl = {{{1, 0, 0}, {1, 1, 0}, {1, 2, 0}}}) {
+  char buf[256];
+  std::string t = title + "\n";
+  std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, 5, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
+  t += buf;
+  t += "     2     1     0     0     0\n";
+  t += " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
+  const double ys[5][2] = {{10, 12}, {50, 45}, {200, 190}, {40, 44}, {12, 11}};
+  for (int i = 0; i < 5; ++i) {
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, ys[i][0], ys[i][1], ys[i][0] - ys[i][1], 5.0);
+    t += buf;
+  }
+  const double pos[3] = {21.0, 22.5, 23.0};
+  for (int j = 0; j < 3; ++j) {
+    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", pos[j], "", "", "", "", height[j], hkl[j][0],
+                  hkl[j][1], hkl[j][2], 0, 1);
+    t += buf;
+  }
+  return t;
 }
 
 // A Gaussian peak of height 50 at 30 on a background of 100.

@@ -736,27 +736,6 @@ TEST(GravielPlotSeries, NumberedFilesOfAMultiPatternRefinement) {
   G.Links.multi_NPAT = 0;
 }
 
-// A profile file of the refinement program: five points and three reflections.
-std::string small_prf(const std::string& title) {
-  char buf[256];
-  std::string t = title + "\n";
-  std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, 5, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
-  t += buf;
-  t += "     2     1     0     0     0\n";
-  t += " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
-  const double ys[5][2] = {{10, 12}, {50, 45}, {200, 190}, {40, 44}, {12, 11}};
-  for (int i = 0; i < 5; ++i) {
-    std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, ys[i][0], ys[i][1], ys[i][0] - ys[i][1], 5.0);
-    t += buf;
-  }
-  const double pos[3] = {21.0, 22.5, 23.0};
-  for (int j = 0; j < 3; ++j) {
-    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", pos[j], "", "", "", "", 0, 1, j, 0, 0, 1);
-    t += buf;
-  }
-  return t;
-}
-
 // The next file of a multi-pattern run is read and shown as the refinement program's profile
 // file, as the first one was: the reset before it clears the profile kind.
 TEST(GravielPlotSeries, NextFileOfAMultiPatternRunIsShownAsARefinementProfile) {
@@ -766,7 +745,7 @@ TEST(GravielPlotSeries, NextFileOfAMultiPatternRunIsShownAsARefinementProfile) {
   for (int i = 0; i < 4; ++i) s.box();
   graviel_test::start(G, std::move(s), 6, 200);
   const auto dir = graviel_test::scratch("multinext");
-  graviel_test::write_file(dir / "run_2.prf", small_prf("Second pattern"));
+  graviel_test::write_file(dir / "run_2.prf", graviel_test::small_prf("Second pattern"));
   G.Plot_State.multi_pattern = true;
   G.Links.multi_NPAT = 2;
   G.Plot_State.index_prf = 1;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "graviel_fixture.h"
+#include "graviel_samples.h"
 #include "graviel/testing/all_units.h"
 #include "graviel/import/data_import.h"
 #include "graviel/links/sequential_plot.h"
@@ -467,26 +468,7 @@ TEST(GravielPlot, RietveldPlotHasTicksBelowTheDifference) {
   graviel::Graviel_Job& G = test_job.G;
   const auto dir = graviel_test::scratch("plot_prf");
   // A small profile file of the current layout: 2 phases, 5 points, 3 reflections.
-  std::string t = "Test title\n";
-  char buf[256];
-  std::snprintf(buf, sizeof buf, "%3d%7d%12.5f%12.5f%12.5f%12.5f%12.5f%5d\n", 2, 5, 1.5406, 1.5444, 0.0, 0.0, 0.0, 0);
-  t += buf;
-  t += "     2     1     0     0     0\n";
-  t += " 2Theta\tYobs\tYcal\tYobs-Ycal\tBackg\tPosr\t(hkl)\tK\n";
-  const double ys[5][2] = {{10, 12}, {50, 45}, {200, 190}, {40, 44}, {12, 11}};
-  for (int i = 0; i < 5; ++i) {
-    std::snprintf(buf, sizeof buf, "%12.4f\t%8.1f\t%8.1f\t%8.1f\t%8.1f\n", 20.0 + i, ys[i][0], ys[i][1],
-                  ys[i][0] - ys[i][1], 5.0);
-    t += buf;
-  }
-  const double pos[3] = {21.0, 22.5, 23.0};
-  const int height[3] = {0, 0, -12};
-  const int hkl[3][3] = {{1, 0, 0}, {1, 1, 0}, {-2, 1, 3}};
-  for (int j = 0; j < 3; ++j) {
-    std::snprintf(buf, sizeof buf, "%12.4f\t%8s\t%8s\t%8s\t%8s\t%8d\t(%3d%3d%3d)\t%3d%3d\n", pos[j], "", "", "", "",
-                  height[j], hkl[j][0], hkl[j][1], hkl[j][2], 0, 1);
-    t += buf;
-  }
+  const std::string t = graviel_test::small_prf("Test title", {0, 0, -12}, {{{1, 0, 0}, {1, 1, 0}, {-2, 1, 3}}});
   graviel_test::write_file(dir / "two.prf", t);
   graviel_test::start(G, platform::Script());
   G.Plot_State.current_file_name = (dir / "two.prf").string();

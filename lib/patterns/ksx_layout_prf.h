@@ -54,7 +54,6 @@ struct Profile_Result {
   int excluded_declared = 0;
 
   int missing_begin_line = 0;  // IGOR: first WAVES block whose "BEGIN" line is missing (0: none)
-  int missing_begin_count = 0;  // IGOR: WAVES blocks whose "BEGIN" line is missing
   bool igor_closed = false;    // IGOR: the command lines were reached
   // IGOR: the WAVES blocks in the order of the file: whether the BEGIN line is missing, and the
   // point lines of a profile block (0 for the other blocks).

@@ -394,7 +394,6 @@ void igor(Line_Source& in, Profile_Result& r) {
     if (!in.next(line)) return stop(r, Failure_Code::End_Of_File, in.line_number(), waves);
     if (line.substr(0, 5) != "BEGIN") {
       if (r.missing_begin_line == 0) r.missing_begin_line = in.line_number();
-      ++r.missing_begin_count;
       r.igor_blocks.back().missing_begin = true;
     }
     return true;
