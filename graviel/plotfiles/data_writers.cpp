@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -192,8 +193,14 @@ bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
     name = *chosen;
   }
   // The grid: one point when the step is 0 or the range empty.
+  // A tiny typed step (1e-300) passes the dialog's checks and gives more points than an int
+  // counts: made an integer that count is undefined behaviour, so such a grid is not written.
   int n = 1;
-  if (G.Saving_Dialogs.Theta_step > 0.0 && G.Saving_Dialogs.Theta_fin > G.Saving_Dialogs.Theta_ini) n = static_cast<int>(std::floor((G.Saving_Dialogs.Theta_fin - G.Saving_Dialogs.Theta_ini) / G.Saving_Dialogs.Theta_step + 1.0E-6)) + 1;
+  if (G.Saving_Dialogs.Theta_step > 0.0 && G.Saving_Dialogs.Theta_fin > G.Saving_Dialogs.Theta_ini) {
+    const double count = std::floor((G.Saving_Dialogs.Theta_fin - G.Saving_Dialogs.Theta_ini) / G.Saving_Dialogs.Theta_step + 1.0E-6);
+    if (!(count < static_cast<double>(std::numeric_limits<int>::max()))) return false;
+    n = static_cast<int>(count) + 1;
+  }
   const double end = G.Saving_Dialogs.Theta_ini + (n - 1) * G.Saving_Dialogs.Theta_step;
   return write_file(G, name, [&](int unit) {
     std::string head = fixfmt::F(G.Saving_Dialogs.Theta_ini, 12, 6) + fixfmt::F(G.Saving_Dialogs.Theta_step, 12, 6) + fixfmt::F(end, 12, 6);

@@ -693,6 +693,22 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
   }
 }
 
+// A tiny typed step passes the dialog's checks; a grid of more points than an int counts is not
+// written, and the export ends without a file.
+TEST(File_Writers, Instrm0_Grid_Too_Fine_To_Count_Is_Not_Written) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("finegrid");
+  Script s;
+  s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "1e-300"}}, OK).file((dir / "fine").string());
+  begin(G, s);
+  load_two(G, dir);
+  G.Plot_State.num_file_on_screen = 1;
+  rw_control(G, 122);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fine_INSTRM0.dat"));
+}
+
 TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
   graviel_test::Test_Job test_job;
   graviel::Graviel_Job& G = test_job.G;
