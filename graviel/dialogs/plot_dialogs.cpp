@@ -45,6 +45,15 @@ int bold_row(Graviel_Job& G, Code_Dialog& d, const std::string& caption, double 
 
 }  // namespace
 
+// A 16-character field read into target; false, with target left, when it does not read or
+// reads as NaN or Infinity.
+bool read_finite(Code_Dialog& d, int field, double& target) {
+  double v = 0.0;
+  if (!d.read(field, v, 16) || !std::isfinite(v)) return false;
+  target = v;
+  return true;
+}
+
 void dialog_box_focus(Graviel_Job& G) {
   Code_Dialog d(Focus_Dialog, "Select X plot extrema:");
   d.label(trim("Xmin (" + number_text(G.Plot_State.Xmini) + ") : "));
@@ -87,8 +96,11 @@ void dialog_box_shifts(Graviel_Job& G) {
     return;
   }
   d.fill_empty("0.0", 16);
-  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
-  if (!d.read(fx, S.shift_x, 16) || !d.read(fy, S.shift_y, 16)) return;
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold. The reads
+  // take NaN and Infinity too: such a shift would make the patterns' values and the running
+  // total not numbers or infinite (garbage drawn as the user's data), so it ends the routine as a
+  // field that does not read, before it is stored.
+  if (!read_finite(d, fx, S.shift_x) || !read_finite(d, fy, S.shift_y)) return;
   G.Plot_Series.total_shift_x += S.shift_x;
   G.Plot_Series.total_shift_y += S.shift_y;
   if (std::abs(S.shift_x) > Tiny) {
@@ -118,8 +130,9 @@ void dialog_box_offsets(Graviel_Job& G, int n) {
   G.Plot_State.click_on_ok = false;
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0", 16);
-  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
-  if (!d.read(fx, S.offset_x, 16) || !d.read(fy, S.offset_y, 16)) return;
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold. An offset
+  // typed as NaN or Infinity ends the routine before it is stored, as a shift does.
+  if (!read_finite(d, fx, S.offset_x) || !read_finite(d, fy, S.offset_y)) return;
   G.Plot_Series.total_offset_x += S.offset_x;
   G.Plot_Series.total_offset_y += S.offset_y;
   const char* axes[2] = {"X", "Y"};

@@ -22,6 +22,9 @@ void dialog_box_shifts(Graviel_Job& G);
 void dialog_box_offsets(Graviel_Job& G, int n);
 // The limits of the nombre_de_regions_exclues regions; sets click_on_ok.
 void dialog_box_excluded_regions(Graviel_Job& G);
+// Reads a 16-character field into target; false, target left, when it does not read as a
+// finite number.
+bool read_finite(Code_Dialog& d, int field, double& target);
 // "Y": the horizontal line; anything else the vertical one. click_on_ok true when accepted.
 void select_xy_line_value(Graviel_Job& G, const std::string& axis);
 

@@ -22,8 +22,10 @@ void dialog_box_zero_shifts(Graviel_Job& G) {
   d.ok_cancel();
   if (d.show() != Dialog_OK) return;
   d.fill_empty("0.0", 16);
-  // Each field holds 16 characters: a field is empty, and is read, by what they hold.
-  if (!d.read(f1, G.Data_Import.GLB1, 16) || !d.read(f8, G.Data_Import.GLB8, 16) || !d.read(f9, G.Data_Import.GLB9, 16)) return;
+  // Each field holds 16 characters: a field is empty, and is read, by what they hold. A term
+  // typed as NaN or Infinity would make every 2theta value of every loaded pattern not a number
+  // or infinite (the user's loaded data destroyed), so it ends the routine before it is stored.
+  if (!read_finite(d, f1, G.Data_Import.GLB1) || !read_finite(d, f8, G.Data_Import.GLB8) || !read_finite(d, f9, G.Data_Import.GLB9)) return;
   if (G.Plot_State.data_2theta) {
     for (int i = 1; i <= G.Plot_State.Npat + G.Plot_State.sup && i <= G.Graviel_Params.X.extent(2); ++i)
       for (int j = 1; j <= G.Graviel_Params.nombre_de_points(i); ++j) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <vector>
 
@@ -192,9 +193,19 @@ bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
     name = *chosen;
   }
   // The grid: one point when the step is 0 or the range empty.
+  // A tiny typed step (1e-300) passes the dialog's checks and gives more points than an int
+  // counts: made an integer that count is undefined behaviour, so such a grid is not written.
   int n = 1;
-  if (G.Saving_Dialogs.Theta_step > 0.0 && G.Saving_Dialogs.Theta_fin > G.Saving_Dialogs.Theta_ini) n = static_cast<int>(std::floor((G.Saving_Dialogs.Theta_fin - G.Saving_Dialogs.Theta_ini) / G.Saving_Dialogs.Theta_step + 1.0E-6)) + 1;
-  const double end = G.Saving_Dialogs.Theta_ini + (n - 1) * G.Saving_Dialogs.Theta_step;
+  if (G.Saving_Dialogs.Theta_step > 0.0 && G.Saving_Dialogs.Theta_fin > G.Saving_Dialogs.Theta_ini) {
+    const double count = std::floor((G.Saving_Dialogs.Theta_fin - G.Saving_Dialogs.Theta_ini) / G.Saving_Dialogs.Theta_step + 1.0E-6);
+    if (!(count < static_cast<double>(std::numeric_limits<int>::max()))) return false;
+    n = static_cast<int>(count) + 1;
+  }
+  // Point i lies at Theta_ini + i steps; the first at Theta_ini itself. A typed step of Infinity
+  // passes the dialog's checks and gives one point: 0 times it is not a number, which would put
+  // the value of the last data point at the start and NaN as the end of the grid.
+  const auto at = [&](int i) { return i == 0 ? G.Saving_Dialogs.Theta_ini : G.Saving_Dialogs.Theta_ini + i * G.Saving_Dialogs.Theta_step; };
+  const double end = at(n - 1);
   return write_file(G, name, [&](int unit) {
     std::string head = fixfmt::F(G.Saving_Dialogs.Theta_ini, 12, 6) + fixfmt::F(G.Saving_Dialogs.Theta_step, 12, 6) + fixfmt::F(end, 12, 6);
     if (layout == 1) head += "  " + trim(G.Graviel_Params.data_file(q).name);
@@ -202,7 +213,7 @@ bool save_as_instrm_0_file(Graviel_Job& G, const std::string& mode) {
     const int per_line = layout == 1 ? 10 : 1;
     std::string row;
     for (int i = 0; i < n; ++i) {
-      row += fixfmt::F(y_at(G, q, G.Saving_Dialogs.Theta_ini + i * G.Saving_Dialogs.Theta_step), 12, 3);
+      row += fixfmt::F(y_at(G, q, at(i)), 12, 3);
       if ((i + 1) % per_line == 0 || i + 1 == n) {
         file_units::write_line(unit, row);
         row.clear();

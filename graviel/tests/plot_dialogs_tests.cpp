@@ -176,6 +176,39 @@ TEST_F(Plot_Dialogs, ShiftsAndOffsets) {
   EXPECT_EQ(platform::Scripted.of("dialog").back().detail.substr(0, 9), std::to_string(Offset_Dialog) + " ***-");
 }
 
+// A zero-shift term, shift or offset typed as NaN or Infinity ends the dialog as a letter does:
+// the values read before it stay, it is not stored, and the patterns and totals stay finite.
+TEST_F(Plot_Dialogs, ShiftsAndOffsetsNotFiniteEndAsALetter) {
+  const struct {
+    int dialog;
+    const char* first;
+    const char* second;
+  } cases[] = {{Zero_Shift_Dialog, "nan", "0"},  {Zero_Shift_Dialog, "0.1", "inf"}, {Shift_Dialog, "inf", "0"},
+               {Shift_Dialog, "0.5", "NaN"},     {Offset_Dialog, "-Infinity", "0"}, {Offset_Dialog, "2", "nan"}};
+  platform::Script s;
+  for (const auto& c : cases) s.dialog(c.dialog, {{102, c.first}, {104, c.second}}, OK);
+  begin(std::move(s));
+  G.Graviel_Params.trace_pattern(2) = 1;
+  G.Plot_Series.total_shift_x = G.Plot_Series.total_shift_y = G.Plot_Series.total_offset_x = G.Plot_Series.total_offset_y = 0.0;
+  G.Calc_Dialogs.same_for_all = true;
+  for (const auto& c : cases) {
+    if (c.dialog == Zero_Shift_Dialog) dialog_box_zero_shifts(G);
+    if (c.dialog == Shift_Dialog) dialog_box_shifts(G);
+    if (c.dialog == Offset_Dialog) dialog_box_offsets(G, 0);
+    for (int p = 1; p <= 2; ++p)
+      for (int i : {1, 71})
+        EXPECT_TRUE(std::isfinite(G.Graviel_Params.X(i, p)) && std::isfinite(G.Graviel_Params.Y(i, p))) << c.first << " " << c.second;
+    for (const double v : {G.Plot_Series.total_shift_x, G.Plot_Series.total_shift_y, G.Plot_Series.total_offset_x, G.Plot_Series.total_offset_y,
+                           G.Data_Import.GLB1, G.Data_Import.GLB8})
+      EXPECT_TRUE(std::isfinite(v)) << c.first << " " << c.second;
+  }
+  // The value read before the one that does not read stays.
+  EXPECT_EQ(G.Data_Import.GLB1, 0.1);
+  EXPECT_EQ(G.Settings.shift_x, 0.5);
+  EXPECT_EQ(G.Settings.offset_x, 2.0);
+  EXPECT_FALSE(G.Plot_State.click_on_ok);
+}
+
 // The row labels, column heads and the reference line's label are in the program's bold font:
 // its face, size and weight.
 TEST_F(Plot_Dialogs, LabelsInTheBoldFont) {

@@ -28,6 +28,7 @@
 #include "graviel_fixture.h"
 #include "graviel_samples.h"
 #include "patterns/tests/prf_cases.h"
+#include "text/fixed_format.h"
 #include "platform/push_kit/push_kit.h"
 
 namespace {
@@ -691,6 +692,43 @@ TEST(File_Writers, Xy_In_A_Range_And_Instrm0_On_A_Grid_Read_Back) {
     EXPECT_NEAR(G.Graviel_Params.X(i, 1), x, 1e-6) << i;
     EXPECT_NEAR(G.Graviel_Params.Y(i, 1), expected, 2e-3) << i;
   }
+}
+
+// A tiny typed step passes the dialog's checks; a grid of more points than an int counts is not
+// written, and the export ends without a file.
+TEST(File_Writers, Instrm0_Grid_Too_Fine_To_Count_Is_Not_Written) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("finegrid");
+  Script s;
+  s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "1e-300"}}, OK).file((dir / "fine").string());
+  begin(G, s);
+  load_two(G, dir);
+  G.Plot_State.num_file_on_screen = 1;
+  rw_control(G, 122);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_FALSE(std::filesystem::exists(dir / "fine_INSTRM0.dat"));
+}
+
+// A typed step of Infinity passes the dialog's checks: the grid is its one point at 2theta_min,
+// which is also the grid's end.
+TEST(File_Writers, Instrm0_Infinite_Step_Writes_The_Point_At_The_Start) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  const path dir = graviel_test::scratch("infgrid");
+  Script s;
+  s.dialog(Limits_Instrm0_Dialog, {{102, "21"}, {104, "29"}, {106, "Infinity"}}, OK).file((dir / "one").string());
+  begin(G, s);
+  load_two(G, dir);
+  G.Plot_State.num_file_on_screen = 1;
+  rw_control(G, 122);
+  std::istringstream text(text_of(dir / "one_INSTRM0.dat"));
+  std::string head, values;
+  std::getline(text, head);
+  std::getline(text, values);
+  EXPECT_EQ(head.substr(0, 12), fixfmt::F(21.0, 12, 6)) << head;
+  EXPECT_EQ(head.substr(24, 12), fixfmt::F(21.0, 12, 6)) << head;
+  EXPECT_EQ(values, fixfmt::F(peak(21.0), 12, 3));
 }
 
 TEST(File_Writers, Xyy_Holds_The_Ticked_Patterns_In_Their_Columns) {
