@@ -512,14 +512,7 @@ void Run_Treatment_Command(Graviel2006_Job& G, int command) {
   auto show = [&] {
     if (status != 0 && trim(message) != "Cancelled" && !message.empty()) Show_Error_Box(message);
   };
-  auto remake = [&G] {
-    if (G.Store.nperfiles == 0) {
-      Plot_Empty(G);
-      return;
-    }
-    G.Store.Plot_Mode = "none";
-    Plot_ReMake(G);
-  };
+  auto remake = [&G] { Plot_ReMake(G); };
   switch (command) {
     case Cmd::Admin_Excluded:
       Admin_Excluded_Regions(G);

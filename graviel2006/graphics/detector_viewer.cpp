@@ -167,9 +167,12 @@ void Scan_Data_Directory(Graviel2006_Job& G, bool keep_range) {
     if (!e.is_directory(kind)) names.push_back(e.path().filename().string());
   }
   std::sort(names.begin(), names.end());
-  for (std::string name : names) {
-    name = cut(name, 60);
-    // A whole number, signed or not, within the range of an integer; any other name -1.
+  for (const std::string& name : names) {
+    // A whole number, signed or not, within the range of an integer; any other name -1. The
+    // name is kept whole, not cut to 60 characters: cut, a longer name (leading zeros) would be
+    // given the number of another name and read by that name, another file or none (a numor
+    // read that was not asked, or not read). A name ending in a blank stays -1: the numor reader
+    // opens a name less its trailing blanks, which names another file or none.
     values.push_back(number_words::whole_int(name).value_or(-1));
     G.Detector.Viewer.Dir_Files.push_back(name);
   }

@@ -155,6 +155,29 @@ TEST(MainWindow, OpensAndCopyAreGreyedInTheGraphModesWhereTheirRemakeStops) {
   }
 }
 
+// The profile commands that end with a remake are greyed in the graph modes, menu and tool bar
+// alike, where the remake stops the program: they remake as written.
+TEST(MainWindow, ProfileCommandsThatRemakeAreGreyedInTheGraphModes) {
+  for (const int command : {40141, 40026, 40037, 40034, 40151}) {
+    SCOPED_TRACE(command);
+    Session session("treatment_graph");
+    Graviel2006_Job& G = session.G;
+    load_two(G);
+    Set_Menus_Graph2DContour(G);
+    const platform::Menu_Item* item = platform::Resources.menus.at(30001).item(command);
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->greyed);
+    EXPECT_EQ(platform::Resources.toolbars.at(30103).button(command), nullptr);
+  }
+  // Run there all the same, "Delete" cancelled remakes as written: the remake's stop.
+  Session session("treatment_graph_delete", platform::Script{}.push(138, 2).box());
+  Graviel2006_Job& G = session.G;
+  load_two(G);
+  Set_Menus_Graph2DContour(G);
+  EXPECT_THROW(Ihand_WinRoot(G, platform::Event_Menu, 40037), platform::Scripted_Stop);
+  EXPECT_EQ(session.errors(), (std::vector<std::string>{"Fault /lgrav_graphics/Plot_ReMake/02 mode invalid por this subroutine"}));
+}
+
 TEST(MainWindow, CopyProfileAppendsProfileOneUnderItsOwnName) {
   Session session("copy");
   Graviel2006_Job& G = session.G;

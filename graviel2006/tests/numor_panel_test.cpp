@@ -541,6 +541,28 @@ TEST(NumorPanel, AChosenFolderKeepsItsLeadingBlank) {
   EXPECT_EQ(G.Detector.Viewer.Numors[0].numor, 1003);
 }
 
+// A numor file is numbered and read by its whole name: a name of 61 characters (leading zeros),
+// cut to 60, would be numor 100 and read as the file of that name. A name ending in a blank is
+// no numor: the reader would open the name less the blank, here numor 1001 a second time.
+TEST(NumorPanel, NumorFilesAreReadAndNumberedByTheirWholeNames) {
+  Session session("numor_panel_whole_names", platform::Script{});
+  Graviel2006_Job& G = session.G;
+  panel_on_numors(session, {1001});
+  const auto data = session.dir / "data" / "QE8";
+  write_lines(data / (std::string(57, '0') + "1002"), qe8_numor(1002));
+  write_lines(data / (std::string(57, '0') + "100"), qe8_numor(100));
+  write_lines(data / "1001 ", qe8_numor(1003));
+  Scan_Data_Directory(G, true);
+  pull_kit::WDialogSelect(165);
+  pull_kit::WDialogPutInteger(1582, 100);
+  pull_kit::WDialogPutInteger(1583, 1005);
+  Numor_List_Dialog(G, 1584);
+  std::vector<int> read;
+  for (const auto& n : G.Detector.Viewer.Numors) read.push_back(n.numor);
+  EXPECT_EQ(read, (std::vector<int>{100, 1002, 1001}));  // in the order of the names
+  EXPECT_TRUE(G.Detector.Viewer.Numor_List_Valid);
+}
+
 // Releasing the rubber band gives back the normal plotting mode and the solid line, also where
 // nothing is drawn afterwards.
 TEST(NumorPanel, TheRubberBandsReleaseRestoresTheNormalModeAndLineStyle) {
