@@ -792,14 +792,11 @@ TEST(PatternDialogs, ProfileAxisCountPastTheTableIsHeldToFive) {
     J.Control.Nor(1) = 2;
     J.Reader.Naxes(1, 1) = c.held;
     std::vector<int> shown;  // the axis counts put into the field
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
       if (d.id == 287 && f.id == 1511) shown.push_back(f.int_value);
-      recorded(d, f);
-    };
+    });
     EXPECT_EQ(script_failure([] { Edit_Profile_Parameters(Scribon(), 1, 1); }), "");
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     ASSERT_FALSE(shown.empty());
     if (!c.typed) {
