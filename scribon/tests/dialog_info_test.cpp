@@ -487,14 +487,11 @@ TEST(PatternsInfo, ExcludedRegionsRefuseBlankCellsAndBackgroundKeepsItsCount) {
                   edited.Control.Nex(1) = 28;
                   for (int r = 2; r <= 28; ++r) edited.Control.LowT(r, 1) = r, edited.Control.HighT(r, 1) = r + 0.5;
                   std::optional<double> from, to;
-                  auto& b = platform::backend();
-                  const auto recorded = b.field_changed;
-                  b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+                  Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
                     if (d.id == 119 && f.id == 1181) from = f.low, to = f.high;
-                    recorded(d, f);
-                  };
+                  });
                   Edit_Excluded_Regions(Scribon(), i);
-                  b.field_changed = recorded;
+                  watch.end();
                   EXPECT_EQ(from, 0.0);
                   EXPECT_EQ(to, 25.0);
                   EXPECT_EQ(edited.Control.Nex(1), 28);
@@ -567,14 +564,11 @@ TEST(PatternsInfo, AWeightBeyondTheFieldRangeIsKept) {
     J.Control.W_PAT(1) = 2.5;
     J.Control.W_PAT(2) = 0.5;
     std::vector<std::pair<double, double>> ranges;
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
       if (d.id == 107 && f.id == 1132 && f.low && f.high) ranges.emplace_back(*f.low, *f.high);
-      recorded(d, f);
-    };
+    });
     Push_Button(Btn_Patterns);
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_DOUBLE_EQ(J.Control.W_PAT(1), 2.5);
     EXPECT_DOUBLE_EQ(J.Control.W_PAT(2), 0.5);
     ASSERT_FALSE(ranges.empty());
@@ -604,15 +598,12 @@ TEST(PatternsInfo, AddShowsTheWeightAndNotTheLabel) {
     // The label's texts as the dialog puts them, and the weights shown.
     std::vector<std::string> labels;
     std::vector<double> weights;
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
       if (d.id == 107 && f.id == 1035) labels.push_back(f.text);
       if (d.id == 107 && f.id == 1132) weights.push_back(f.real_value);
-      recorded(d, f);
-    };
+    });
     Push_Button(Btn_Patterns);
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_EQ(labels, (std::vector<std::string>{"Pattern: 1/1", "Pattern: 1/2"}));
     ASSERT_GE(weights.size(), 2u);
     EXPECT_DOUBLE_EQ(weights[weights.size() - 2], 1.0);
@@ -636,16 +627,13 @@ TEST(PatternsInfo, DeletingAMiddlePatternAndTheLabelOfTenPatterns) {
     ASSERT_EQ(J.Control.Pattern_Count, 2);
     std::vector<std::string> labels;
     std::optional<double> after_delete;  // the weight shown right after the label 2 of 2
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
       if (d.id == 107 && f.id == 1035) labels.push_back(f.text);
       if (d.id == 107 && f.id == 1132 && !after_delete && !labels.empty() && labels.back() == "Pattern: 2/2")
         after_delete = f.real_value;
-      recorded(d, f);
-    };
+    });
     Push_Button(Btn_Patterns);
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     // Opening 1/2, Previous 2/3, Delete 2/2, First 1/*, Last */*.
     EXPECT_EQ(labels, (std::vector<std::string>{"Pattern: 1/2", "Pattern: 2/3", "Pattern: 2/2", "Pattern: 1/*",
@@ -780,14 +768,11 @@ TEST(PhasesInfo, AddFromTheFirstDeleteInTheMiddleAndTheTitleOfTenPhases) {
     J.Control.Phase_Name(3) = "Third";
     const std::string second = fixfmt::trimmed(J.Control.Phase_Name(2));
     std::vector<std::string> names;
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
       if (d.id == 101 && f.id == 1239) names.push_back(f.text);
-      recorded(d, f);
-    };
+    });
     Push_Button(Btn_Phases);
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_EQ(platform::Scripted.remaining(), 0u);
     // Opening phase 1, Add phase 3, Previous phase 2, Delete: the old third as phase 2.
     ASSERT_GE(names.size(), 4u);

@@ -77,6 +77,30 @@ struct Session {
   static std::vector<platform::Record> boxes() { return platform::Scripted.of("box"); }
 };
 
+// Shows see each change of a field from its making until end() (or its end), and passes the
+// change on to the hook it found.
+class Field_Watch {
+ public:
+  using See = std::function<void(const platform::Dialog_Store&, const platform::Field&)>;
+  explicit Field_Watch(const See& see) : previous_(platform::backend().field_changed) {
+    platform::backend().field_changed = [see, previous = previous_](const platform::Dialog_Store& d, const platform::Field& f) {
+      see(d, f);
+      if (previous) previous(d, f);
+    };
+  }
+  ~Field_Watch() { end(); }
+  Field_Watch(const Field_Watch&) = delete;
+  Field_Watch& operator=(const Field_Watch&) = delete;
+  void end() {
+    if (!ended_) platform::backend().field_changed = previous_;
+    ended_ = true;
+  }
+
+ private:
+  See previous_;
+  bool ended_ = false;
+};
+
 // The same with the editor started without a file.
 struct Empty_Editor : Session {
   explicit Empty_Editor(const fs::path& dir, platform::Script script = {}) : Session(dir, std::move(script)) {

@@ -771,6 +771,41 @@ TEST(PatternDialogs, ProfileCountFieldsAreYellow) {
   pull_kit::WDialogUnload(200);
 }
 
+// Profile dialog: an axis count past the five axes, held or typed, is kept at five; taken as it
+// stands, rows past the axes table would be shown from and stored into places past its end.
+TEST(PatternDialogs, ProfileAxisCountPastTheTableIsHeldToFive) {
+  auto& J = tavrel::job::Current();
+  const struct {
+    const char* what;
+    int held;
+    const char* typed;
+  } cases[] = {{"held", 7, nullptr}, {"typed", 2, "7"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Script script = Script{}.switch_tab(200, 1441, 287);
+    if (c.typed) {
+      script.change(287, 1511, c.typed);
+      for (int row = 3; row <= 5; ++row)
+        for (int column : {1, 2, 3, 4, 6}) script.change_cell(287, 1069, column, row, "1");
+    }
+    Example_Session s("pbso4_xray", "pbso4.pcr", script.push(200, 1));
+    J.Control.Nor(1) = 2;
+    J.Reader.Naxes(1, 1) = c.held;
+    std::vector<int> shown;  // the axis counts put into the field
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
+      if (d.id == 287 && f.id == 1511) shown.push_back(f.int_value);
+    });
+    EXPECT_EQ(script_failure([] { Edit_Profile_Parameters(Scribon(), 1, 1); }), "");
+    watch.end();
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    ASSERT_FALSE(shown.empty());
+    if (!c.typed) {
+      EXPECT_EQ(*std::max_element(shown.begin(), shown.end()), 5);
+    }
+    EXPECT_EQ(J.Reader.Naxes(1, 1), 5);
+  }
+}
+
 // Symmetry modes: a vector row that fails ends the vectors read (the count is the field's, the
 // records after the row keep what they held), and the modes are still read.
 TEST(AtomsDialogs, ModesVectorFailureStillReadsTheModes) {

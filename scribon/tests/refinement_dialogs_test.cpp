@@ -96,14 +96,11 @@ TEST(RefinementHub, CyclesAndReductionFieldsKeepALoadedValueBeyondTheirRange) {
     J.Control.NCY = c.ncy;
     J.Control.Ste(1) = c.ste;
     std::optional<double> low, high;
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store& d, const platform::Field& f) {
       if (d.id == 124 && f.id == 1094) low = f.low, high = f.high;
-      recorded(d, f);
-    };
+    });
     Push_Button(Btn_Refinement);
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_EQ(J.Control.NCY, c.ncy);
     EXPECT_EQ(J.Control.Ste(1), c.ste);
     ASSERT_TRUE(low && high);
@@ -908,12 +905,9 @@ TEST(Restraints, CountsKeepTheirRangeAndOkKeepsMoreThanAHundredLoaded) {
     Start_Editor(Scribon(), {"pbso4.pcr"});
     auto& J = tavrel::job::Current();
     std::map<int, std::pair<double, double>> ranges;
-    auto& b = platform::backend();
-    const auto recorded = b.field_changed;
-    b.field_changed = [&](const platform::Dialog_Store& d, const platform::Field& f) {
+    Field_Watch watch([&](const platform::Dialog_Store&, const platform::Field& f) {
       if (f.low && f.high) ranges[f.id] = {*f.low, *f.high};
-      if (recorded) recorded(d, f);
-    };
+    });
     tavrel::Phase_Flags_Type& f = J.Control.Phase_Flags(1);
     const int p = tavrel::Code_Number(J.Control.Pattern_Params.Code(1, 1));
     J.Control.Nre = 120;
@@ -945,7 +939,7 @@ TEST(Restraints, CountsKeepTheirRangeAndOkKeepsMoreThanAHundredLoaded) {
     moment.assign(120, tavrel::Moment_Restraint{});
     for (std::size_t k = 0; k < 120; ++k) moment[k].Species = "PB", moment[k].Moment = 0.01 * static_cast<double>(k);
     Push_Button(Btn_Restraints);
-    b.field_changed = recorded;
+    watch.end();
     EXPECT_TRUE(box_texts().empty());
     EXPECT_EQ(f.Mom, 120);
     EXPECT_NEAR(moment[119].Moment, 1.19, 1e-9);
