@@ -465,7 +465,7 @@ bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int fir
     tavrel::Shape_Record rec;
     for (const auto& [atom, s] : old_records)
       if (atom == a) rec = s;
-    if (!failed && srow + 3 <= pull_kit::WInfoGrid(g.special, pull_kit::Grid_Rows)) {
+    if (!failed) {
       clear_error(S);
       int option = 1;
       pull_kit::WGridGetCellOption(g.special, 1, srow + 1, option);

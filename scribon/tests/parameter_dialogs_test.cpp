@@ -1390,6 +1390,29 @@ TEST(AtomsDialogs, SpecialFormFactorAtomJoiningWithoutARecordGetsEmptyRows) {
   fs::remove_all(src);
 }
 
+// A form-factor atom typed "SASH" just before OK (no kind change reached the dialog): OK takes
+// three rows more than the special grid holds and finds them undefined, and says so.
+TEST(AtomsDialogs, SpecialFormFactorRowsPastTheGridAreUndefinedOnOk) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_past_fixture");
+  {
+    Example_Session s(src.string(), "pbso4.pcr", Script{}.focus(174, 1353, 1).push(174, 1).box());
+    ASSERT_EQ(J.Control.Shape_Count, 1);
+    J.Control.Atom_N_t(4) = 4;
+    pull_kit::WDialogLoad(174);
+    // The type is typed as the focus leaves the grid for OK.
+    const auto type_on_ok = [](const dialogs::Message& x) {
+      if (x.type != platform::Event_Field_Changed) return false;
+      pull_kit::WGridPutCellString(1353, 2, 4, "SASH");
+      return true;
+    };
+    dialogs::run_nuclear_frame(Scribon(), 174, 1353, 1354, 1355, 1, "dialog_refphaatm1.htm", type_on_ok, nullptr);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+  }
+  fs::remove_all(src);
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
