@@ -178,6 +178,7 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
 // The three rows of one special form-factor atom from row0 + 1 on, from its shape record.
 void put_special_rows(const Nuclear_Layout& g, int row0, const tavrel::Shape_Record& rec) {
   const bool ylmp = fixfmt::trimmed(rec.Kind) != "klj";
+  // A stored count past the table's 12 would read past it.
   const int n = std::clamp(rec.Terms, 0, 12);
   for (int k = 1; k <= 3; ++k) {
     const int row = row0 + k;
@@ -474,10 +475,17 @@ bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int fir
         for (int j = 1; j <= 3; ++j)
           pull_kit::WGridGetCellReal(g.special, 2 + j, srow + k, rec.Matrix[static_cast<std::size_t>(3 * (k - 1) + j - 1)]);
       pull_kit::WGridGetCellInteger(g.special, 6, srow + 1, rec.Terms);
+      // The index table holds 12 coefficients: a larger count typed into the spin cell would
+      // write past it (a read out of range). Its cells past the twelfth are read all the same,
+      // into scratch: the grid ends there, so the read fails and says so.
+      const int terms = rec.Terms;
       rec.Terms = std::clamp(rec.Terms, 0, 12);
       for (int k = 1; k <= (rec.Kind == "ylmp" ? 3 : 2); ++k)
-        for (int t = 1; t <= rec.Terms; ++t)
-          pull_kit::WGridGetCellInteger(g.special, 7 + t, srow + k, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
+        for (int t = 1; t <= terms; ++t) {
+          int past = 0;
+          pull_kit::WGridGetCellInteger(g.special, 7 + t, srow + k,
+                                        t <= 12 ? rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)] : past);
+        }
       if (read_failed(S)) {
         error_box("Some cells are undefined (III)");
         failed = true;

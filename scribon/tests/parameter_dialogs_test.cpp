@@ -1413,6 +1413,35 @@ TEST(AtomsDialogs, SpecialFormFactorRowsPastTheGridAreUndefinedOnOk) {
   fs::remove_all(src);
 }
 
+// Thirteen coefficients typed into the spin cell: the thirteenth index cell is past the grid, so
+// OK finds it undefined, and the stored record keeps to the table's twelve.
+TEST(AtomsDialogs, SpecialFormFactorCountPastTwelveIsUndefinedOnOk) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_thirteen_fixture");
+  {
+    std::ifstream in(src / "pbso4.pcr");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string two = "ylmp  2  1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n  0  0  1  2  0  1\n";
+    const auto at = text.find(two);
+    ASSERT_NE(at, std::string::npos);
+    std::string twelve = "ylmp 12  1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n";
+    for (int t = 1; t <= 12; ++t) twelve += "  " + std::to_string(t) + "  0  1";
+    text.replace(at, two.size(), twelve + "\n");
+    write_file(src / "pbso4.pcr", text);
+  }
+  {
+    Example_Session s(src.string(), "pbso4.pcr", Script{}.change_cell(174, 1355, 6, 1, "13").push(174, 1).box());
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+    ASSERT_EQ(J.Control.Shape_Count, 1);
+    EXPECT_EQ(J.Control.Shape_Records(1).Terms, 12);
+    EXPECT_EQ(J.Control.Shape_Records(1).Index[11][0], 12);
+  }
+  fs::remove_all(src);
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
