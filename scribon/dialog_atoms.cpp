@@ -164,6 +164,12 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
     const int a = first + static_cast<int>(r) + 1;
     ++row;
     pull_kit::WGridLabelRow(g.second, row, "Atom #" + fixfmt::I(row, 3));
+    // A row added past the end of the atom table has no stored values: it would read past the
+    // table. Its cells start empty (OK refuses such a count).
+    if (a > tavrel::NATS) {
+      for (int c = 1; c <= 28; ++c) pull_kit::WGridClearCell(g.second, c, row);
+      continue;
+    }
     if (kinds[r] == 2) {
       for (int s = 13; s <= 18; ++s) put_pair(g.second, 2 * (s - 13) + 1, row, V(a, s), C(a, s), F10);
       if (form != 0 && on_change)
@@ -622,6 +628,9 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
   int mrow = 0, arow = 0, wrow = 0;
   for (int r = 1; r <= count; ++r) {
     const int a = first + r;
+    // Rows added past the end of the atom table take no stored values: they would read past the
+    // table (OK refuses such a count).
+    if (a > tavrel::NATS) break;
     const int k = kinds[static_cast<std::size_t>(r - 1)];
     if (g.moments && (g.moments_all_rows || k == 2 || k == 4)) {
       ++mrow;

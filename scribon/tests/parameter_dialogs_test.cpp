@@ -1442,6 +1442,33 @@ TEST(AtomsDialogs, SpecialFormFactorCountPastTwelveIsUndefinedOnOk) {
   fs::remove_all(src);
 }
 
+// A second phase after 400 atoms raised to 431: its last row lies past the atom table, and made
+// anisotropic it gets an empty second-grid row, not values read past the table (there, the
+// first atom's B22).
+TEST(AtomsDialogs, RowPastTheAtomTableGetsAnEmptySecondGridRow) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_neutron", "pbso4n.pcr",
+                    Script{}.change(174, 1356, "431").change_cell(174, 1353, 13, 431, "2").focus(174, 1353, 1).push(174, 2));
+  ASSERT_EQ(tavrel::NATS, 830);
+  J.Control.Nph = 2;
+  const int nat1 = J.Control.Phase_Flags(1).Nat;
+  J.Control.Phase_Flags(1).Nat = 400;
+  J.Control.Phase_Flags(2).Nat = 0;
+  J.Control.Atom_Params.Value(1, 14) = 0.77;
+  std::string b11 = "unread";
+  pull_kit::WDialogLoad(174);
+  const auto look = [&](const dialogs::Message& x) {
+    if (x.type != platform::Event_Field_Changed || x.m.value2 != 1) return false;
+    pull_kit::WGridGetCellString(1354, 1, 1, b11);
+    return true;
+  };
+  dialogs::run_nuclear_frame(Scribon(), 174, 1353, 1354, 1355, 2, "dialog_refphaatm1.htm", look, nullptr);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(fixfmt::trimmed(b11), "");
+  J.Control.Phase_Flags(1).Nat = nat1;
+  J.Control.Nph = 1;
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
