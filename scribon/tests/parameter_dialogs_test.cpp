@@ -1469,6 +1469,23 @@ TEST(AtomsDialogs, RowPastTheAtomTableGetsAnEmptySecondGridRow) {
   J.Control.Nph = 1;
 }
 
+// The same in the nuclear and magnetic dialog: the row past the atom table made magnetic takes
+// no moment row read past the table, so the moment grid stays without rows to type into.
+TEST(AtomsDialogs, RowPastTheAtomTableTakesNoMomentRow) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("fe_flipping_ratios", "fefit.pcr",
+                    Script{}.change(185, 1356, "431").change_cell(185, 1362, 15, 431, "2").change_cell(185, 1363, 1, 1, "1.0").push(185, 2));
+  J.Control.Nph = 2;
+  const int nat1 = J.Control.Phase_Flags(1).Nat;
+  J.Control.Phase_Flags(1).Nat = 400;
+  J.Control.Phase_Flags(2).Nat = 0;
+  J.Control.Phase_Flags(2).Jbt = 10;
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 2); }).find("cannot be typed into"), std::string::npos);
+  J.Control.Phase_Flags(2).Jbt = 0;
+  J.Control.Phase_Flags(1).Nat = nat1;
+  J.Control.Nph = 1;
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
