@@ -164,6 +164,12 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
     const int a = first + static_cast<int>(r) + 1;
     ++row;
     pull_kit::WGridLabelRow(g.second, row, "Atom #" + fixfmt::I(row, 3));
+    // A row added past the end of the atom table has no stored values: it would read past the
+    // table. Its cells start empty (OK refuses such a count).
+    if (a > tavrel::NATS) {
+      for (int c = 1; c <= 28; ++c) pull_kit::WGridClearCell(g.second, c, row);
+      continue;
+    }
     if (kinds[r] == 2) {
       for (int s = 13; s <= 18; ++s) put_pair(g.second, 2 * (s - 13) + 1, row, V(a, s), C(a, s), F10);
       if (form != 0 && on_change)
@@ -178,6 +184,7 @@ void fill_second(const Nuclear_Layout& g, int first, const std::vector<int>& kin
 // The three rows of one special form-factor atom from row0 + 1 on, from its shape record.
 void put_special_rows(const Nuclear_Layout& g, int row0, const tavrel::Shape_Record& rec) {
   const bool ylmp = fixfmt::trimmed(rec.Kind) != "klj";
+  // A stored count past the table's 12 would read past it.
   const int n = std::clamp(rec.Terms, 0, 12);
   for (int k = 1; k <= 3; ++k) {
     const int row = row0 + k;
@@ -465,7 +472,7 @@ bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int fir
     tavrel::Shape_Record rec;
     for (const auto& [atom, s] : old_records)
       if (atom == a) rec = s;
-    if (!failed && srow + 3 <= pull_kit::WInfoGrid(g.special, pull_kit::Grid_Rows)) {
+    if (!failed) {
       clear_error(S);
       int option = 1;
       pull_kit::WGridGetCellOption(g.special, 1, srow + 1, option);
@@ -474,10 +481,17 @@ bool store_nuclear(Scribon_State& S, const Nuclear_Layout& g, int phase, int fir
         for (int j = 1; j <= 3; ++j)
           pull_kit::WGridGetCellReal(g.special, 2 + j, srow + k, rec.Matrix[static_cast<std::size_t>(3 * (k - 1) + j - 1)]);
       pull_kit::WGridGetCellInteger(g.special, 6, srow + 1, rec.Terms);
+      // The index table holds 12 coefficients: a larger count typed into the spin cell would
+      // write past it (a read out of range). Its cells past the twelfth are read all the same,
+      // into scratch: the grid ends there, so the read fails and says so.
+      const int terms = rec.Terms;
       rec.Terms = std::clamp(rec.Terms, 0, 12);
       for (int k = 1; k <= (rec.Kind == "ylmp" ? 3 : 2); ++k)
-        for (int t = 1; t <= rec.Terms; ++t)
-          pull_kit::WGridGetCellInteger(g.special, 7 + t, srow + k, rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)]);
+        for (int t = 1; t <= terms; ++t) {
+          int past = 0;
+          pull_kit::WGridGetCellInteger(g.special, 7 + t, srow + k,
+                                        t <= 12 ? rec.Index[static_cast<std::size_t>(t - 1)][static_cast<std::size_t>(k - 1)] : past);
+        }
       if (read_failed(S)) {
         error_box("Some cells are undefined (III)");
         failed = true;
@@ -614,6 +628,9 @@ void fill_further(const Magnetic_Layout& g, int first, int count, const std::vec
   int mrow = 0, arow = 0, wrow = 0;
   for (int r = 1; r <= count; ++r) {
     const int a = first + r;
+    // Rows added past the end of the atom table take no stored values: they would read past the
+    // table (OK refuses such a count).
+    if (a > tavrel::NATS) break;
     const int k = kinds[static_cast<std::size_t>(r - 1)];
     if (g.moments && (g.moments_all_rows || k == 2 || k == 4)) {
       ++mrow;

@@ -1425,6 +1425,102 @@ TEST(AtomsDialogs, SpecialFormFactorAtomJoiningWithoutARecordGetsEmptyRows) {
   fs::remove_all(src);
 }
 
+// A form-factor atom typed "SASH" just before OK (no kind change reached the dialog): OK takes
+// three rows more than the special grid holds and finds them undefined, and says so.
+TEST(AtomsDialogs, SpecialFormFactorRowsPastTheGridAreUndefinedOnOk) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_past_fixture");
+  {
+    Example_Session s(src.string(), "pbso4.pcr", Script{}.focus(174, 1353, 1).push(174, 1).box());
+    ASSERT_EQ(J.Control.Shape_Count, 1);
+    J.Control.Atom_N_t(4) = 4;
+    pull_kit::WDialogLoad(174);
+    // The type is typed as the focus leaves the grid for OK.
+    const auto type_on_ok = [](const dialogs::Message& x) {
+      if (x.type != platform::Event_Field_Changed) return false;
+      pull_kit::WGridPutCellString(1353, 2, 4, "SASH");
+      return true;
+    };
+    dialogs::run_nuclear_frame(Scribon(), 174, 1353, 1354, 1355, 1, "dialog_refphaatm1.htm", type_on_ok, nullptr);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+  }
+  fs::remove_all(src);
+}
+
+// Thirteen coefficients typed into the spin cell: the thirteenth index cell is past the grid, so
+// OK finds it undefined, and the stored record keeps to the table's twelve.
+TEST(AtomsDialogs, SpecialFormFactorCountPastTwelveIsUndefinedOnOk) {
+  auto& J = tavrel::job::Current();
+  const fs::path src = sash_fixture("sash_thirteen_fixture");
+  {
+    std::ifstream in(src / "pbso4.pcr");
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    in.close();
+    const std::string two = "ylmp  2  1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n  0  0  1  2  0  1\n";
+    const auto at = text.find(two);
+    ASSERT_NE(at, std::string::npos);
+    std::string twelve = "ylmp 12  1.0 0.0 0.0 0.0 1.0 0.0 0.0 0.0 1.0\n";
+    for (int t = 1; t <= 12; ++t) twelve += "  " + std::to_string(t) + "  0  1";
+    text.replace(at, two.size(), twelve + "\n");
+    write_file(src / "pbso4.pcr", text);
+  }
+  {
+    Example_Session s(src.string(), "pbso4.pcr", Script{}.change_cell(174, 1355, 6, 1, "13").push(174, 1).box());
+    Open_Atoms_Dialog(Scribon(), 1);
+    EXPECT_EQ(platform::Scripted.remaining(), 0u);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Some cells are undefined (III)"});
+    ASSERT_EQ(J.Control.Shape_Count, 1);
+    EXPECT_EQ(J.Control.Shape_Records(1).Terms, 12);
+    EXPECT_EQ(J.Control.Shape_Records(1).Index[11][0], 12);
+  }
+  fs::remove_all(src);
+}
+
+// A second phase after 400 atoms raised to 431: its last row lies past the atom table, and made
+// anisotropic it gets an empty second-grid row, not values read past the table (there, the
+// first atom's B22).
+TEST(AtomsDialogs, RowPastTheAtomTableGetsAnEmptySecondGridRow) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("pbso4_neutron", "pbso4n.pcr",
+                    Script{}.change(174, 1356, "431").change_cell(174, 1353, 13, 431, "2").focus(174, 1353, 1).push(174, 2));
+  ASSERT_EQ(tavrel::NATS, 830);
+  J.Control.Nph = 2;
+  const int nat1 = J.Control.Phase_Flags(1).Nat;
+  J.Control.Phase_Flags(1).Nat = 400;
+  J.Control.Phase_Flags(2).Nat = 0;
+  J.Control.Atom_Params.Value(1, 14) = 0.77;
+  std::string b11 = "unread";
+  pull_kit::WDialogLoad(174);
+  const auto look = [&](const dialogs::Message& x) {
+    if (x.type != platform::Event_Field_Changed || x.m.value2 != 1) return false;
+    pull_kit::WGridGetCellString(1354, 1, 1, b11);
+    return true;
+  };
+  dialogs::run_nuclear_frame(Scribon(), 174, 1353, 1354, 1355, 2, "dialog_refphaatm1.htm", look, nullptr);
+  EXPECT_EQ(platform::Scripted.remaining(), 0u);
+  EXPECT_EQ(fixfmt::trimmed(b11), "");
+  J.Control.Phase_Flags(1).Nat = nat1;
+  J.Control.Nph = 1;
+}
+
+// The same in the nuclear and magnetic dialog: the row past the atom table made magnetic takes
+// no moment row read past the table, so the moment grid stays without rows to type into.
+TEST(AtomsDialogs, RowPastTheAtomTableTakesNoMomentRow) {
+  auto& J = tavrel::job::Current();
+  Example_Session s("fe_flipping_ratios", "fefit.pcr",
+                    Script{}.change(185, 1356, "431").change_cell(185, 1362, 15, 431, "2").change_cell(185, 1363, 1, 1, "1.0").push(185, 2));
+  J.Control.Nph = 2;
+  const int nat1 = J.Control.Phase_Flags(1).Nat;
+  J.Control.Phase_Flags(1).Nat = 400;
+  J.Control.Phase_Flags(2).Nat = 0;
+  J.Control.Phase_Flags(2).Jbt = 10;
+  EXPECT_NE(script_failure([] { Open_Atoms_Dialog(Scribon(), 2); }).find("cannot be typed into"), std::string::npos);
+  J.Control.Phase_Flags(2).Jbt = 0;
+  J.Control.Phase_Flags(1).Nat = nat1;
+  J.Control.Nph = 1;
+}
+
 // Two special form-factor atoms; the first leaves the grid by its kind: the second keeps its own
 // record, and a joining atom gets its stored one.
 TEST(AtomsDialogs, SpecialFormFactorAtomsKeepTheirOwnRowsWhenAnotherLeaves) {
