@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <initializer_list>
 #include <random>
 #include <sstream>
 #include <utility>
@@ -1158,31 +1159,43 @@ TEST(CwPeakFit, AZeroIntensityGivesTheSlopeOfTheModelByThatIntensity) {
   }
 }
 
+// A single peak at 40 (fit range 39.2 to 41) with the parameters given changed, modelled at 40.02:
+// the model less its background, and the intensity times the profile value of the Ka1 line
+// there at the width fwhm (phi the profile value alone).
+struct Single_Peak_Model {
+  double y = 0, peak = 0, phi = 0, expected = 0;
+};
+Single_Peak_Model single_peak_model(Graviel2006_Job& G, std::initializer_list<std::pair<int, double>> changes, double fwhm) {
+  Case c{"single", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54056, 0.0, 0.0, 0.0, 39.2, 41.0};
+  set_up(G, c);
+  auto& v = G.Fitting.Peak_Fit.Fit_State;
+  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
+  for (const auto& [k, value] : changes) v.pv[k] = value;
+  std::vector<double> vals;
+  for (int k = 0; k < v.np; ++k)
+    if (v.code[k] != 0) vals.push_back(v.pv[k]);
+  const double x = 40.02;
+  Single_Peak_Model m;
+  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, m.y, vals, nullptr);
+  double dt, dg, de, ds, dd;
+  KSX_PowderProfiles_Finger::prof_val(G.Fitting.Peak_Fit.cw.ka1[0].eta, fwhm, 0.0, 0.0, x, v.pv[11], dt, dg, de, ds, dd,
+                                      m.phi, false, true);
+  const double s = (x - c.x1) / (c.x2 - c.x1);
+  m.peak = m.y - (v.pv[9] + s * (v.pv[10] - v.pv[9]));
+  m.expected = m.phi * v.pv[12];
+  return m;
+}
+
 // A peak whose width has gone below 0 keeps its term: the profile routine is called with that
 // width as with any other (only a width of exactly 0 is left out).
 TEST(CwPeakFit, ANegativeWidthKeepsItsTerm) {
   Session session("cwfit_negative_width", {}, false);
   Graviel2006_Job& G = session.G;
-  Case c{"single", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54056, 0.0, 0.0, 0.0, 39.2, 41.0};
-  set_up(G, c);
-  auto& v = G.Fitting.Peak_Fit.Fit_State;
-  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
   // The width shift -0.2 on the Caglioti width 0.1: a FWHM of -0.1.
-  v.pv[13] = -0.2;
-  std::vector<double> vals;
-  for (int k = 0; k < v.np; ++k)
-    if (v.code[k] != 0) vals.push_back(v.pv[k]);
-  const double x = 40.02;
-  double y = 0.0;
-  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, nullptr);
+  const Single_Peak_Model m = single_peak_model(G, {{13, -0.2}}, -0.1);
   ASSERT_NEAR(G.Fitting.Peak_Fit.cw.ka1[0].fwhm, -0.1, 1e-12);
-  double dt, dg, de, ds, dd, phi;
-  KSX_PowderProfiles_Finger::prof_val(G.Fitting.Peak_Fit.cw.ka1[0].eta, -0.1, 0.0, 0.0, x, v.pv[11], dt, dg, de, ds,
-                                      dd, phi, false, true);
-  ASSERT_NE(phi, 0.0);
-  const double s = (x - c.x1) / (c.x2 - c.x1);
-  const double background = v.pv[9] + s * (v.pv[10] - v.pv[9]);
-  EXPECT_NEAR(y - background, phi * v.pv[12], 1e-9 * std::fabs(phi * v.pv[12]));
+  ASSERT_NE(m.phi, 0.0);
+  EXPECT_NEAR(m.peak, m.expected, 1e-9 * std::fabs(m.expected));
 }
 
 // A Caglioti sum below 0 has no root: its Gaussian width is taken as 0, so that the peak keeps
@@ -1190,28 +1203,14 @@ TEST(CwPeakFit, ANegativeWidthKeepsItsTerm) {
 TEST(CwPeakFit, ANegativeCagliotiSumGivesAZeroGaussianWidth) {
   Session session("cwfit_negative_caglioti", {}, false);
   Graviel2006_Job& G = session.G;
-  Case c{"single", {{40.0, 300.0, 0.12, 0.5}}, 1.54056, 1.54056, 0.0, 0.0, 0.0, 39.2, 41.0};
-  set_up(G, c);
-  auto& v = G.Fitting.Peak_Fit.Fit_State;
-  cw_diffraction_pv::Prepare_CW_Run(G.Fitting.Peak_Fit);
-  v.pv[5] = -0.01;  // W
-  v.pv[13] = 0.15;  // the width shift
-  std::vector<double> vals;
-  for (int k = 0; k < v.np; ++k)
-    if (v.code[k] != 0) vals.push_back(v.pv[k]);
-  const double x = 40.02;
-  double y = 0.0;
-  cw_diffraction_pv::Fit_CW_Model(G.Fitting.Peak_Fit, 1, x, y, vals, nullptr);
+  // W -0.01 and the width shift 0.15.
+  const Single_Peak_Model m = single_peak_model(G, {{5, -0.01}, {13, 0.15}}, 0.15);
   const auto& ka1 = G.Fitting.Peak_Fit.cw.ka1[0];
   EXPECT_DOUBLE_EQ(ka1.fwhm, 0.15);
   EXPECT_EQ(ka1.wf[2], 0.0);
-  EXPECT_TRUE(std::isfinite(y));
-  double dt, dg, de, ds, dd, phi;
-  KSX_PowderProfiles_Finger::prof_val(ka1.eta, 0.15, 0.0, 0.0, x, v.pv[11], dt, dg, de, ds, dd, phi, false, true);
-  const double s = (x - c.x1) / (c.x2 - c.x1);
-  const double background = v.pv[9] + s * (v.pv[10] - v.pv[9]);
+  EXPECT_TRUE(std::isfinite(m.y));
   // The ratio is 0: the Ka1 line holds the whole intensity.
-  EXPECT_NEAR(y - background, phi * v.pv[12], 1e-9 * std::fabs(phi * v.pv[12]));
+  EXPECT_NEAR(m.peak, m.expected, 1e-9 * std::fabs(m.expected));
 }
 
 // A Ka2 sine just below 1 gives its own angle; only a sine of 1 or more is held below 1.

@@ -86,9 +86,6 @@ QColor colour_of(int rgb) { return QColor(rgb & 255, (rgb >> 8) & 255, (rgb >> 1
 
 }  // namespace
 
-// Replays the primitives of d onto painter over a surface of size, mapping the drawing units
-// onto it (y up). A clear fills the surface white (or with background when it is a colour) when
-// clear_fills, else it only starts anew (a plot under the drawing stays).
 QFont text_font(const Primitive& pr, const QFont& base, int height) {
   QFont font = base;
   if (!pr.font_name.empty()) {
@@ -120,6 +117,9 @@ QFont text_font(const Primitive& pr, const QFont& base, int height) {
   return font;
 }
 
+// Replays the primitives of d onto painter over a surface of size, mapping the drawing units
+// onto it (y up). A clear fills the surface white (or with background when it is a colour) when
+// clear_fills, else it only starts anew (a plot under the drawing stays).
 void paint_primitives(QPainter& p, const Drawing& d, QSize size, bool clear_fills, int background) {
   auto map = [&](Point pt) {
     const double fx = d.x1 != d.x0 ? (pt.x - d.x0) / (d.x1 - d.x0) : 0;
