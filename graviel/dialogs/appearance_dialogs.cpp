@@ -173,7 +173,10 @@ void dialog_box_select_marker(Graviel_Job& G, int i) {
   if (ok) {
     G.Appearance_Dialogs.modif_pattern_marker = true;
     if (!G.Calc_Dialogs.same_for_all && picked) drawing_record(G, i).type = *picked + 1;  // stays written when the size does not read
-    if (!typed) return;  // a size that does not read ends the call
+    // The read takes NaN and Infinity too: such a size would be written into the plot file the
+    // user saves, whose reader refuses it, so the saved plot could not be opened again; it ends
+    // the call as a size that does not read.
+    if (!typed || !std::isfinite(*typed)) return;  // a size that does not read ends the call
     if (G.Calc_Dialogs.same_for_all)
       for_shown(G, [&](Curve_Features& f) {
         if (picked) f.type = *picked + 1;

@@ -1,6 +1,7 @@
 // Dialogs of the instrumental resolution (resolution_dialogs.h).
 #include "graviel/dialogs/resolution_dialogs.h"
 
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -86,12 +87,15 @@ void default_range(int min_field, int max_field) {
   if (text_of(min_field).empty()) put_text(min_field, "0.0");
   if (text_of(max_field).empty()) put_text(max_field, "179.");
 }
+// The reads take NaN and Infinity too. Infinite limits are brought into 0 to 179 by the
+// corrections; a NaN limit passes every correction and would be made the integer first or last
+// degree of the table (undefined behaviour), so it ends the dialog as a field that does not read.
 bool read_range(int min_field, int max_field, double& tth_min, double& tth_max) {
   const std::optional<double> lo = first_real(get_text(min_field));
-  if (!lo) return false;
+  if (!lo || std::isnan(*lo)) return false;
   tth_min = *lo;
   const std::optional<double> hi = first_real(get_text(max_field));
-  if (!hi) return false;
+  if (!hi || std::isnan(*hi)) return false;
   tth_max = *hi;
   if (tth_min < -179.0) tth_min = 0.0;
   if (tth_max > 179.0) tth_max = 179.0;

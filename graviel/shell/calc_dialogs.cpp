@@ -140,7 +140,11 @@ void select_longueurdonde(Graviel_Job& G, int n) {
   G.Plot_State.click_on_ok = false;
   if (blank(text) || button != OK) return;
   double selected_lambda = 0.0;
-  if (!read_first_real(text, selected_lambda)) return;
+  // The read takes NaN and Infinity too. NaN is not above 0.1 and is refused as written; an
+  // infinite wavelength would be stored and make the user's pattern infinite or all 0 when
+  // converted to d or Q (garbage drawn as their data), so it is refused as a value that does
+  // not read.
+  if (!read_first_real(text, selected_lambda) || !std::isfinite(selected_lambda)) return;
   if (selected_lambda > 0.1) {  // a smaller value is refused without message
     G.Graviel_Params.longueur_d_onde(n) = selected_lambda;
     G.Calc_State.wl = 1;
@@ -162,7 +166,10 @@ void coefficient_passage(Graviel_Job& G, int n) {
   G.Calc_State.coef_p1 = 0;
   if (blank(text) || button != OK) return;
   double v = 0.0;
-  if (!read_first_real(text, v)) return;
+  // The read takes NaN and Infinity too: kept in p1 such a value is taken as known by the next
+  // conversion (it is not below eps) and makes every X of the user's pattern not a number or
+  // infinite, drawn as their data; so it is refused as a value that does not read.
+  if (!read_first_real(text, v) || !std::isfinite(v)) return;
   G.Graviel_Params.p1(n) = v;  // kept even when refused
   if (v > G.Plot_State.eps) G.Calc_State.coef_p1 = 1;
 }

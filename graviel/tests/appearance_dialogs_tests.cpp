@@ -172,6 +172,25 @@ TEST(Appearance_Dialogs, MarkerPenWidthAndColourForAll) {
   G.Plot_State.common_pen_width = 1;
 }
 
+// A size typed as NaN or Infinity would go into the saved plot file, whose reader refuses it:
+// it does not read, the type stays written and the size as it was.
+TEST(Appearance_Dialogs, MarkerSizeTypedAsNaNOrInfinityDoesNotRead) {
+  for (const char* typed : {"NaN", "Infinity"}) {
+    graviel_test::Test_Job test_job;
+    graviel::Graviel_Job& G = test_job.G;
+    Script s;
+    auto v = radio(2, 8);
+    v.push_back({111, typed});
+    s.dialog(Marker_Dialog, v, OK);
+    begin(G, std::move(s), 2, {1, 2});
+    G.Graviel_Params.pattern(2).size = 1.5;
+    G.Calc_Dialogs.same_for_all = false;
+    dialog_box_select_marker(G, 2);
+    EXPECT_EQ(G.Graviel_Params.pattern(2).type, 3) << typed;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.pattern(2).size, 1.5) << typed;
+  }
+}
+
 // Pattern by pattern, a Cancel on the last pattern keeps the change made on an earlier one for
 // the redraw.
 TEST(Appearance_Dialogs, MarkerPatternByPatternKeepsAnEarlierChange) {

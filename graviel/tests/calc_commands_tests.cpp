@@ -87,7 +87,8 @@ TEST(Calc_Commands, Wavelength_Entry_Takes_Only_Values_Above_A_Tenth) {
   };
   const Case cases[] = {{"0.1", 1, false}, {"0.1001", 1, true}, {"1.5406", 1, true},
                         {"", 1, false},    {"abc", 1, false},   {"1.5406", 2, false},
-                        {"1.5406 1.5444", 1, true}, {"1.5406,", 1, true}};  // a free-format read takes the first item
+                        {"1.5406 1.5444", 1, true}, {"1.5406,", 1, true},  // a free-format read takes the first item
+                        {"NaN", 1, false}, {"Infinity", 1, false}};  // infinite: the pattern converted would be garbage
   for (const Case& c : cases) {
     begin(G, Script().dialog(3551, {{102, c.typed}}, c.button));
     load(G, 1, {10, 20}, {1, 2}, "run.dat");
@@ -535,6 +536,24 @@ TEST(Calc_Commands, Conversion_Constant_Takes_The_First_Item_Typed) {
   EXPECT_EQ(G.Calc_State.coef_p1, 0);
   EXPECT_DOUBLE_EQ(G.Graviel_Params.p1(1), 0.0);
   G.Plot_State.data_tof = false;
+}
+
+// A constant typed as NaN or Infinity is not kept: the next conversion would take it as known
+// and make every X of the pattern not a number or infinite.
+TEST(Calc_Commands, Conversion_Constant_Typed_As_NaN_Or_Infinity_Does_Not_Read) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  for (const char* typed : {"NaN", "Infinity", "-Infinity"}) {
+    begin(G, Script().dialog(3552, {{102, typed}}, 1));
+    load(G, 1, {10, 20}, {1, 2}, "run.dat");
+    G.Plot_State.data_2theta = false;
+    G.Plot_State.data_tof = true;
+    G.Graviel_Params.p1(1) = 3000.0;
+    coefficient_passage(G, 1);
+    EXPECT_EQ(G.Calc_State.coef_p1, 0) << typed;
+    EXPECT_DOUBLE_EQ(G.Graviel_Params.p1(1), 3000.0) << typed;
+    G.Plot_State.data_tof = false;
+  }
 }
 
 // The X-variable dialog is built once: a choice left by Cancel is what the next call shows,

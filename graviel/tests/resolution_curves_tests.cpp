@@ -275,7 +275,8 @@ TEST_F(Resolution_Curves, RangeCorrections) {
     double want_lo, want_hi;
   };
   const Case cases[] = {{"120", "40", 0, 179},   {"30.0", "30.5", 0, 179}, {"-200", "250", 0, 179},
-                        {"-20", "100", -20, 100}, {"", "", 0, 179},        {"5", "200", 5, 179}};
+                        {"-20", "100", -20, 100}, {"", "", 0, 179},        {"5", "200", 5, 179},
+                        {"-Infinity", "Infinity", 0, 179}, {"Infinity", "100", 0, 179}};
   for (const Case& c : cases) {
     platform::Script s;
     s.dialog(IRF_Range_Dialog, {{F(3), c.lo}, {F(5), c.hi}}, 1);
@@ -285,6 +286,26 @@ TEST_F(Resolution_Curves, RangeCorrections) {
     EXPECT_TRUE(G.Plot_State.click_on_ok) << c.lo << " " << c.hi;
     EXPECT_EQ(lo, c.want_lo) << c.lo << " " << c.hi;
     EXPECT_EQ(hi, c.want_hi) << c.lo << " " << c.hi;
+  }
+}
+
+// A limit typed as NaN passes every correction and would be made the table's integer first or
+// last degree: it ends the dialog as a field that does not read, the limits as before it.
+TEST_F(Resolution_Curves, ANaNLimitEndsTheDialogAsAFieldThatDoesNotRead) {
+  struct Case {
+    const char *lo, *hi;
+    double want_lo;
+  };
+  const Case cases[] = {{"NaN", "100", 10}, {"20", "nan", 20}};
+  for (const Case& c : cases) {
+    platform::Script s;
+    s.dialog(IRF_Range_Dialog, {{F(3), c.lo}, {F(5), c.hi}}, 1);
+    begin(std::move(s), "nan range");
+    double lo = 10, hi = 150;
+    dialog_box_irf_ireso_4(G, lo, hi);
+    EXPECT_FALSE(G.Plot_State.click_on_ok) << c.lo << " " << c.hi;
+    EXPECT_EQ(lo, c.want_lo) << c.lo << " " << c.hi;
+    EXPECT_EQ(hi, 150) << c.lo << " " << c.hi;
   }
 }
 
