@@ -648,6 +648,21 @@ TEST(Calc_Commands, Integer_Entry_Shows_The_Current_Value) {
   EXPECT_EQ(label, (std::pair<std::string, bool>{"Number of excluded regions (<10):", true}));
 }
 
+// An emptied integer field becomes 0 and OK takes it; there is no lower cut.
+TEST(Calc_Commands, Integer_Entry_Emptied_Reads_As_Zero) {
+  graviel_test::Test_Job test_job;
+  graviel::Graviel_Job& G = test_job.G;
+  begin(G, Script().dialog(3622, {{102, ""}}, 1).dialog(3622, {{102, ""}}, 1));
+  int iterations = 7;
+  dialog_box_enter_integer(G, iterations, "iterations", 100);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(iterations, 0);
+  int regions = 4;
+  dialog_box_enter_integer(G, regions, "excluded regions", 10);
+  EXPECT_TRUE(G.Plot_State.click_on_ok);
+  EXPECT_EQ(regions, 0);
+}
+
 // The three dialogs stand in the program's dialog font, the integer's label in its bold font
 // and with the word as given, only its trailing blanks dropped.
 TEST(Calc_Commands, Threshold_And_Integer_Dialogs_Use_The_Program_Fonts) {

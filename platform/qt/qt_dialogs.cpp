@@ -57,7 +57,22 @@ class Stepped_Box : public Box {
   }
 };
 
-using Integer_Box = Stepped_Box<QSpinBox>;
+// An integer field the user empties reads as 0: the spin box alone would go back to the value it
+// held before, so that OK would take a value the user has cleared.
+class Integer_Box : public Stepped_Box<QSpinBox> {
+ public:
+  using Stepped_Box<QSpinBox>::Stepped_Box;
+  void fixup(QString& t) const override {
+    if (emptied(t)) t = prefix() + "0" + suffix();
+    else Stepped_Box<QSpinBox>::fixup(t);
+  }
+  bool emptied(const QString& t) const {
+    QString bare = t;
+    if (bare.startsWith(prefix())) bare.remove(0, prefix().size());
+    if (!suffix().isEmpty() && bare.endsWith(suffix())) bare.chop(suffix().size());
+    return bare.trimmed().isEmpty();
+  }
+};
 
 // A real field that shows its value in the field's format (as a grid's real cell does).
 class Real_Box : public Stepped_Box<QDoubleSpinBox> {
@@ -155,7 +170,10 @@ void keep_put(QAbstractSpinBox* s, const QVariant& put) {
 
 bool shows_put(const QAbstractSpinBox* s) { return s->text() == s->property(Shown_Text).toString(); }
 
-int integer_given(const QSpinBox* s) { return shows_put(s) ? s->property(Put_Value).toInt() : s->value(); }
+int integer_given(const QSpinBox* s) {
+  if (const auto* b = dynamic_cast<const Integer_Box*>(s); b && b->emptied(s->text())) return 0;
+  return shows_put(s) ? s->property(Put_Value).toInt() : s->value();
+}
 
 double real_given(const QDoubleSpinBox* s) { return shows_put(s) ? s->property(Put_Value).toDouble() : s->value(); }
 

@@ -199,6 +199,13 @@ bool set_field(Field& f, const std::string& v) {
       f.real_unreadable = !x && !f.format.empty();
       return x.has_value() || f.real_unreadable;
     }
+    case Field_Kind::Integer:
+      // A user may empty an integer field; the emptied field reads as 0, as the window's does.
+      if (v.find_first_not_of(' ') == std::string::npos) {
+        f.int_value = 0;
+        return true;
+      }
+      [[fallthrough]];
     default: {
       const std::optional<int> n = number_words::whole_int(v);
       if (n) f.int_value = *n;

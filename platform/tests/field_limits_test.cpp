@@ -159,3 +159,28 @@ TEST(FieldLimits, TypedCellsMustLieInTheColumnRange) {
     }
   }
 }
+
+// An integer field the user empties reads as 0, as the window's does; a text that is no integer
+// is still refused.
+TEST(FieldLimits, AnEmptiedIntegerFieldReadsAsZero) {
+  const char* integers = R"(
+dialog 201 "Integers" size 100 60
+  integer 1 range 0 9
+  integer 2 range 0 9 spin
+  button 9 "OK" default
+end
+)";
+  start_with_resources(Script{}.dialog(201, {{1, ""}, {2, "   "}}, 9), integers, "integers.res");
+  ASSERT_TRUE(pull_kit::WDialogLoad(201));
+  pull_kit::WDialogPutInteger(1, 5);
+  pull_kit::WDialogPutInteger(2, 7);
+  pull_kit::WDialogShow();
+  for (int id : {1, 2}) {
+    int n = -1;
+    pull_kit::WDialogGetInteger(id, n);
+    EXPECT_EQ(n, 0) << "field " << id;
+  }
+  start_with_resources(Script{}.dialog(201, {{1, "x"}}, 9), integers, "integers.res");
+  ASSERT_TRUE(pull_kit::WDialogLoad(201));
+  EXPECT_THROW(pull_kit::WDialogShow(), Script_Error);
+}

@@ -243,3 +243,34 @@ TEST(QtFieldLimits, ARealCellEditorClosedAsOpenedLeavesTheCell) {
   EXPECT_EQ(second, 0.5);
   WDialogUnload(210);
 }
+
+// An integer field the user empties reads as 0, whether OK follows at once or Enter (or leaving
+// the field) comes first; a spin box alone would go back to the value it held.
+TEST(QtFieldLimits, AnEmptiedIntegerFieldReadsAsZero) {
+  start_qt_backend();
+  ASSERT_TRUE(parse_resources(Loaded_Fixture, "loaded.res", Resources)) << Resource_Error_Text;
+  for (const bool enter : {false, true}) {
+    ASSERT_TRUE(WDialogLoad(210));
+    WDialogPutInteger(1, 5);
+    WDialogPutInteger(3, 7);
+    when_modal([enter](QWidget* w) {
+      for (int id : {1, 3}) {
+        auto* box = w->findChild<QSpinBox*>(QString("field_%1").arg(id));
+        ASSERT_NE(box, nullptr) << id;
+        box->selectAll();
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QApplication::sendEvent(box, &erase);
+        EXPECT_TRUE(box->text().isEmpty()) << id;
+        if (enter) type_into(box, "\r");
+      }
+      w->findChild<QPushButton*>("field_9")->click();
+    });
+    WDialogShow();
+    for (int id : {1, 3}) {
+      int n = -1;
+      WDialogGetInteger(id, n);
+      EXPECT_EQ(n, 0) << (enter ? "after Enter" : "at once") << ", field " << id;
+    }
+    WDialogUnload(210);
+  }
+}
