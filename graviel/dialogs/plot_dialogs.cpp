@@ -69,11 +69,7 @@ void dialog_box_focus(Graviel_Job& G) {
   // The reads take NaN and Infinity too: such a limit would make the graduation step of every
   // later redraw not a number, made an integer (undefined behaviour), so it ends the routine as a
   // field that does not read, before it is stored.
-  for (const auto& [field, limit] : {std::pair{lo, &G.Plot_State.zoom_Xmin}, std::pair{hi, &G.Plot_State.zoom_Xmax}}) {
-    double v = 0.0;
-    if (!d.read(field, v, 16) || !std::isfinite(v)) return;
-    *limit = v;
-  }
+  if (!read_finite(d, lo, G.Plot_State.zoom_Xmin) || !read_finite(d, hi, G.Plot_State.zoom_Xmax)) return;
   // Limits typed in reverse order are taken in order: a reversed window draws no curve, and its
   // automatic X graduations take the logarithm of a negative step (a step that is not a number,
   // made an integer).
