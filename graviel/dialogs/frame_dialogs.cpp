@@ -1,7 +1,6 @@
 // Dialogs of the frame of the plot (frame_dialogs.h).
 #include "graviel/dialogs/frame_dialogs.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "graviel/base/dialog_builder.h"
@@ -10,6 +9,7 @@
 #include "graviel/base/plot_state.h"
 #include "graviel/calc/conversions.h"
 #include "graviel/dialogs/code_dialog.h"
+#include "graviel/dialogs/plot_dialogs.h"
 #include "graviel/job/graviel_job.h"
 #include "graviel/plot/plot_driver.h"
 #include "platform/pull_kit/pull_kit.h"
@@ -182,13 +182,10 @@ void dialog_box_tics_positions(Graviel_Job& G) {
   // result), so it ends the action like a field that does not read. So does a value typed as
   // NaN or Infinity, which the reads take: it puts the tick rows or the difference curve at a
   // depth that is not a number or infinite, before it is stored.
-  double* targets[3] = {&G.Plot_State.tics_shift, &G.Plot_State.tics_interval, &G.Plot_State.prf_diff_shift};
-  const int fields[3] = {a, b, c};
-  for (int k = 0; k < 3; ++k) {
-    double v = 0.0;
-    if (!d.read(fields[k], v, 16) || !std::isfinite(v) || (k == 0 && v == 0.0)) return;
-    *targets[k] = v;
-  }
+  double shift = 0.0;
+  if (!read_finite(d, a, shift) || shift == 0.0) return;
+  G.Plot_State.tics_shift = shift;
+  if (!read_finite(d, b, G.Plot_State.tics_interval) || !read_finite(d, c, G.Plot_State.prf_diff_shift)) return;
   log_values(G, "Tics shift (for phase #1):", G.Plot_State.tics_shift);
   log_values(G, "Tics interval:", G.Plot_State.tics_interval);
   log_values(G, "Diff. shift coef.:", G.Plot_State.prf_diff_shift);
